@@ -70,10 +70,7 @@ void OnGetEventDetailReq(CEventInterface& self, void* param1, void*) {
   self.Notify(SDKMSG_GET_EVENT_DETAIL, &result, nullptr, sizeof(result), 0);
 }
 
-// Every outcome is answered: a list (possibly empty) with success, the
-// failure's code without a list otherwise, so the caller never waits for
-// an answer that does not come. The texts of the query are encoded (times
-// carry blanks).
+// The texts of the query are encoded (times carry blanks).
 void OnGetExamRelatedEventReq(CEventInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnGetExamRelatedEventReq]";
   const SdkEventListParam empty;

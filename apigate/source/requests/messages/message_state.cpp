@@ -67,8 +67,7 @@ void OnGetFirstMsg(CMsgInterface& self, void*, void*) {
   self.Notify(SDKMSG_GET_MSG_UNREAD, &result, &info, sizeof(result), sizeof(info));
 }
 
-// A failed transfer is answered with code 1 like every other request of the
-// family, so the caller learns that the state did not change.
+// Every answer is reported, code 2 for one that is no JSON object.
 void OnUpdateMsgStateReq(CMsgInterface& self, void* param1, void*) {
   static constexpr char kTag[] = "[OnUpdateMsgStateReq]";
   const SdkMsgInfo msg = CopyOrZero<SdkMsgInfo>(param1);
