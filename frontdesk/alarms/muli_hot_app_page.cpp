@@ -340,12 +340,10 @@ void CMuliHot_AppPage::OnBtnUploadCad(DirectUICore::TNotifyUI&) {
   std::wstring chosen;
   OpenImageFileDialog(chosen);
   if (chosen.empty()) return;
-  std::wstring refusal;
-  if (!TakeFloorPlanFile(vexbase::WideToUtf8(chosen), &plan_, &refusal)) {
-    if (!refusal.empty()) ShowNotifyMsg(refusal);
-    return;
-  }
-  ShowCad();
+  std::wstring notice;
+  const bool taken = TakeFloorPlanFile(vexbase::WideToUtf8(chosen), &plan_, &notice);
+  if (!notice.empty()) ShowNotifyMsg(notice);
+  if (taken) ShowCad();
 }
 
 void CMuliHot_AppPage::ReadCadEdits() {

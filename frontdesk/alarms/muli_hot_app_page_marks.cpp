@@ -19,6 +19,7 @@
 #include "base/stores/org_tree_cache.h"
 #include "base/notify_boxes.h"
 #include "ui/pictures/download_pic_ui.h"
+#include "ui/pictures/picture_helpers.h"
 #include "ui/lang_text.h"
 
 namespace {
@@ -108,7 +109,7 @@ void CMuliHot_AppPage::SelectDevice() {
   if (!markMap_) return;
   const SdkHotDeviceMarkInfo& mark = marks_[static_cast<size_t>(selected_)];
   markMapPicture_ = TilePicturePath(mark);
-  markMap_->SetBkImage(vexbase::Utf8ToWide(markMapPicture_));
+  markMap_->SetBkImage(PictureFileImage(markMapPicture_));
   if (!MuliHotFileThere(markMapPicture_) && m_pPaintManager) {
     m_pPaintManager->SetTimer(markMap_, kMarkMapTimer, kMarkMapTimerMs);
   }
@@ -122,7 +123,7 @@ void CMuliHot_AppPage::SelectDevice() {
 void CMuliHot_AppPage::OnMarkMapTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kMarkMapTimer || !markMap_ || !MuliHotFileThere(markMapPicture_)) return;
   if (m_pPaintManager) m_pPaintManager->KillTimer(markMap_, kMarkMapTimer);
-  markMap_->SetBkImage(vexbase::Utf8ToWide(markMapPicture_));
+  markMap_->SetBkImage(PictureFileImage(markMapPicture_));
   markMap_->Invalidate();
 }
 

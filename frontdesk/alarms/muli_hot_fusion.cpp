@@ -4,8 +4,10 @@
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 #include "ui/lang_text.h"
@@ -63,19 +65,16 @@ int ValidateMark(const SdkHotDeviceMarkInfo& mark, const std::string& playPicFol
   return left == right ? 3 : 0;
 }
 
-bool TakeFloorPlanFile(const std::string& path, SdkMuliHotCadInfo* record, std::wstring* refusal) {
+bool TakeFloorPlanFile(const std::string& path, SdkMuliHotCadInfo* record, std::wstring* notice) {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error || !record) return false;
-  if (size >= kFloorPlanMaxBytes) {
-    if (refusal) *refusal = LangText("STRING_MULIHOT_FILE_TOO_BIG");
-    return false;
-  }
   if (path.size() >= kFloorPlanPathField) {
-    if (refusal) *refusal = LangText("STRING_MULIHOT_PATH_TOO_LONG");
+    if (notice) *notice = LangText("STRING_MULIHOT_PATH_TOO_LONG");
     return false;
   }
-  record->file_size = static_cast<int32_t>(size);
+  if (size >= kFloorPlanMaxBytes && notice) *notice = LangText("STRING_MULIHOT_FILE_TOO_BIG");
+  record->file_size = static_cast<int32_t>(std::min<uintmax_t>(size, std::numeric_limits<int32_t>::max()));
   std::memset(record->cad_img, 0, sizeof(record->cad_img));
   std::memset(record->file_name, 0, sizeof(record->file_name));
   vexbase::CopyToField(path, record->local_path, sizeof(record->local_path));

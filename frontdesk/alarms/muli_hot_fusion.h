@@ -23,12 +23,15 @@ FishCamera BuildFishCamera(const SdkHotDeviceMarkInfo& mark, const std::string& 
 // in the play-picture folder; 3 the three anchors lie on one line.
 int ValidateMark(const SdkHotDeviceMarkInfo& mark, const std::string& playPicFolder);
 
-// A floor plan of 50 MiB or more is refused, and so is a path longer than
-// the record's field: neither is taken, cut or uploaded. Otherwise the
-// record takes the file's size and path, forgets its cloud address and
-// name, and true is returned. `refusal` gets the notice to show.
+// Takes the floor plan a user picked: the record takes the file's size and
+// path and forgets its cloud address and name, and true is returned. A file
+// of 50 MiB or more is still taken, with the size notice in `notice` (the
+// picture is decoded within the drawing layer's memory bound whatever its
+// file size). A path longer than the record's field is refused, never cut
+// (a cut path would name another file): false, the record unchanged and the
+// refusal in `notice`.
 inline constexpr uint64_t kFloorPlanMaxBytes = 52428800;
-bool TakeFloorPlanFile(const std::string& path, SdkMuliHotCadInfo* record, std::wstring* refusal);
+bool TakeFloorPlanFile(const std::string& path, SdkMuliHotCadInfo* record, std::wstring* notice);
 
 class HotsFlowFusePlugin {
  public:

@@ -110,6 +110,9 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
       if (!sub) return false;
       config.subMedia = *sub;
     }
+    std::shared_ptr<const stream::StreamMedia> switched = clips.StreamMediaOf(plan.media.SwitchedResolution(), error);
+    if (!switched) return false;
+    config.switchedMedia = *switched;
     config.keyFramePadBytes = 0;
     config.channels = plan.channels;
     config.maxStreamsPerChannel = options.liveSessionsPerChannel;
@@ -226,6 +229,10 @@ bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_
       {"drop-connection", stream::StreamFault::kDropConnection},
       {"silence", stream::StreamFault::kSilence},
       {"offline-notice", stream::StreamFault::kOfflineNotice},
+      {"truncated-frames", stream::StreamFault::kTruncatedFrames},
+      {"lost-frames", stream::StreamFault::kLostFrames},
+      {"timestamp-jump", stream::StreamFault::kTimestampJump},
+      {"resolution-change", stream::StreamFault::kResolutionChange},
   };
   if (!parts_ || index >= parts_->streams.size()) {
     if (error) *error = "no stream server " + std::to_string(index);

@@ -26,6 +26,9 @@ struct DeviceMedia {
   // same aspect (even sizes), frame rate and length, at most 512 kbit/s.
   // A clip no taller than that is its own sub stream.
   DeviceMedia SubStream() const;
+  // The same scene two thirds the size (even sizes; 1080 lines become 720),
+  // which a stream switches to when its resolution changes midway.
+  DeviceMedia SwitchedResolution() const;
 };
 
 struct RecordPeriod {

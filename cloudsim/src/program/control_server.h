@@ -12,7 +12,8 @@
 //   POST /shutdown         ask the program to stop
 //   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
 //   POST /stream/start     {"server": n} stream server n comes back on its old port
-//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} one message of its next stream breaks
+//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} its next stream breaks once (a message,
+//                          the connection, or the pictures that follow)
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
 #include <condition_variable>

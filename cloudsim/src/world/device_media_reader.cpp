@@ -37,6 +37,14 @@ DeviceMedia DeviceMedia::SubStream() const {
   return sub;
 }
 
+DeviceMedia DeviceMedia::SwitchedResolution() const {
+  constexpr int kSmallestSide = 16;
+  DeviceMedia switched = *this;
+  switched.width = std::max(kSmallestSide, (width * 2 / 3 + 1) & ~1);
+  switched.height = std::max(kSmallestSide, (height * 2 / 3 + 1) & ~1);
+  return switched;
+}
+
 DeviceMedia ReadDeviceMedia(const Json::Value& holder, const char* key, const std::string& where,
                             const DeviceMedia& fallback) {
   DeviceMedia media = fallback;

@@ -16,6 +16,7 @@ class MediaPump {
 
   // The clip the next Start plays (it outlives the pump).
   void Select(const StreamMedia& media) { media_ = &media; }
+  const StreamMedia& Selected() const { return *media_; }
 
   // Plays from clip position offsetMs, backed up to the key picture at or
   // before it. Frame timestamps are timestampBaseMs plus the clip position;
@@ -41,6 +42,8 @@ class MediaPump {
   // The head of a key picture of `size` bytes that is never sent: it takes
   // the next sequence numbers, so the clip's frames number on after it.
   FrameHead PhantomPicture(uint32_t size);
+  // The timestamp of the last frame Next gave (0 before the first).
+  uint32_t LastTimestamp() const { return lastTimestamp_; }
 
  private:
   uint64_t Elapsed() const;

@@ -29,6 +29,8 @@ StreamServer::State::State(StreamServerConfig serverConfig)
     : config([&] {
         serverConfig.media = PadKeyPictures(std::move(serverConfig.media), serverConfig.keyFramePadBytes);
         serverConfig.subMedia = PadKeyPictures(std::move(serverConfig.subMedia), serverConfig.keyFramePadBytes);
+        serverConfig.switchedMedia =
+            PadKeyPictures(std::move(serverConfig.switchedMedia), serverConfig.keyFramePadBytes);
         // The scrambler reads keyLength bytes of a 64-byte key, and a key of
         // no bytes scrambles nothing.
         serverConfig.keyLength = std::clamp<uint16_t>(serverConfig.keyLength, 1, 64);

@@ -114,6 +114,22 @@ bool StreamConnection::ApplyFault(StreamFault fault) {
       return Send(BadFrameInfo());
     case StreamFault::kNoticeFlood:
       return SendNoticeFlood();
+    case StreamFault::kTruncatedFrames:
+      picturesToCut_ = kFaultPictures;
+      return true;
+    case StreamFault::kLostFrames:
+      picturesToLose_ = kFaultPictures;
+      return true;
+    case StreamFault::kTimestampJump:
+      timestampJumpMs_ += kTimestampJumpMs;
+      return true;
+    case StreamFault::kResolutionChange:
+      if (state_.config.switchedMedia.empty() || (login_.options & (kLoginRecorded | kLoginListOnly | kLoginControl)))
+        return true;
+      ownMedia_ = &pump_.Selected();
+      switchedPicturesLeft_ = kSwitchedPictures;
+      SwitchLiveMedia(state_.config.switchedMedia);
+      return true;
     case StreamFault::kBadLengthPrefix:
     case StreamFault::kOverLongPrefix: {
       Bytes bogus = BuildStatusAnswer({}, 0);
@@ -135,13 +151,37 @@ bool StreamConnection::PumpMedia() {
     const MediaFrame* frame = pump_.Next(ConnectionNowMs(), &head);
     if (!frame) return true;
     if (frame->audio && !audioOn_) continue;
+    Bytes cut;
+    if (!DisturbFrame(*frame, &head, &cut)) continue;
     // Counted first, so a peer that holds the frame finds it counted.
     ++framesSent_;
     state_.framesSent += 1;
-    if (!SendFrame(head, frame->bytes)) return false;
+    if (!SendFrame(head, cut.empty() ? frame->bytes : cut)) return false;
     if (!ApplyFault(state_.TakeFault(framesSent_))) return false;
   }
   return true;
+}
+
+bool StreamConnection::DisturbFrame(const MediaFrame& frame, FrameHead* head, Bytes* cut) {
+  head->timestamp += timestampJumpMs_;
+  if (frame.audio) return true;
+  if (switchedPicturesLeft_ > 0 && --switchedPicturesLeft_ == 0 && ownMedia_) SwitchLiveMedia(*ownMedia_);
+  if (picturesToLose_ > 0) {
+    --picturesToLose_;
+    return false;
+  }
+  if (picturesToCut_ > 0 && frame.bytes.size() > 1) {
+    --picturesToCut_;
+    cut->assign(frame.bytes.begin(), frame.bytes.begin() + static_cast<long>(frame.bytes.size() / 2));
+    head->size = static_cast<uint32_t>(cut->size());
+  }
+  return true;
+}
+
+void StreamConnection::SwitchLiveMedia(const StreamMedia& media) {
+  const uint32_t next = pump_.LastTimestamp() + kFrameIntervalMs;
+  pump_.Select(media);
+  pump_.Start(ConnectionNowMs(), 0, next);
 }
 
 bool StreamConnection::SendFrame(const FrameHead& head, const Bytes& bytes) {

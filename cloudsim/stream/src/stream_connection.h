@@ -50,6 +50,12 @@ class StreamConnection {
   bool PumpMedia();
   bool SendFrame(const FrameHead& head, const Bytes& bytes);
   bool ApplyFault(StreamFault fault);
+  // A live stream goes on in `media` from its first key picture, its
+  // timestamps running on.
+  void SwitchLiveMedia(const StreamMedia& media);
+  // What the pictures' faults (cut, lost, late, switched) make of the next
+  // frame: false when it is lost; `cut` holds a cut picture's bytes.
+  bool DisturbFrame(const MediaFrame& frame, FrameHead* head, Bytes* cut);
   Bytes BadFrameInfo() const;
   bool SendNoticeFlood();
   bool Send(Bytes message);
@@ -74,6 +80,11 @@ class StreamConnection {
   MediaPump pump_;
   Bytes unsent_;  // queued bytes the socket did not take yet
   size_t framesSent_ = 0;
+  size_t picturesToCut_ = 0;
+  size_t picturesToLose_ = 0;
+  uint32_t timestampJumpMs_ = 0;
+  size_t switchedPicturesLeft_ = 0;
+  const StreamMedia* ownMedia_ = nullptr;  // what a switched stream returns to
   uint64_t seenOfflineNotices_;
   uint64_t seenDrops_;
   size_t seenOtherUserData_ = 0;

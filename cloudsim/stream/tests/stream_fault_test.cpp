@@ -152,5 +152,115 @@ TEST(CloudsimStreamFaultTest, PiecesWithoutDescriptionsAndInReverse) {
   EXPECT_EQ(frames[0].timestamp, 1000u);
 }
 
+// The faults of a stream's way, on a looping clip whose key pictures travel
+// unpadded (so every picture is the clip's own): the pictures after a fault
+// hit at the tenth frame, audio left out.
+StreamServerConfig WayConfig() {
+  StreamServerConfig config = BaseConfig();
+  config.loop = true;
+  config.keyFramePadBytes = 0;
+  return config;
+}
+
+std::vector<PeerFrame> PicturesAfter(StreamFault fault, size_t count, const StreamServerConfig& config) {
+  auto server = StartServer(config);
+  StreamSwitches switches;
+  switches.fault = fault;
+  switches.faultAtFrame = 10;
+  server->SetSwitches(switches);
+  auto peer = LiveLogin(*server);
+  std::vector<PeerFrame> pictures;
+  while (pictures.size() < count) {
+    const std::vector<PeerFrame> frames = peer->Frames(1, 2000);
+    if (frames.empty()) break;
+    if (!frames[0].audio) pictures.push_back(frames[0]);
+  }
+  EXPECT_EQ(pictures.size(), count);
+  return pictures;
+}
+
+// The clip's pictures in order.
+std::vector<Bytes> ClipPictures(const cloudsim::stream::StreamMedia& media) {
+  std::vector<Bytes> pictures;
+  for (const auto& frame : media.frames)
+    if (!frame.audio) pictures.push_back(frame.bytes);
+  return pictures;
+}
+
+TEST(CloudsimStreamFaultTest, TruncatedFramesCarryTheFirstHalfOfTheNextPictures) {
+  const StreamServerConfig config = WayConfig();
+  const std::vector<Bytes> clip = ClipPictures(config.media);
+  size_t cut = 0;
+  size_t firstCut = 0;
+  for (const PeerFrame& picture : PicturesAfter(StreamFault::kTruncatedFrames, 80, config)) {
+    ASSERT_EQ(picture.filled, picture.bytes.size()) << "every frame arrives whole";
+    const Bytes& whole = clip[(picture.avSequence - 1) % clip.size()];
+    if (picture.bytes == whole) continue;
+    ASSERT_EQ(picture.bytes, Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)))
+        << picture.avSequence;
+    if (cut++ == 0) firstCut = picture.avSequence;
+    EXPECT_EQ(picture.avSequence, firstCut + cut - 1) << "one run of cut pictures";
+  }
+  EXPECT_EQ(cut, cloudsim::stream::kFaultPictures);
+}
+
+TEST(CloudsimStreamFaultTest, LostFramesLeaveOneGapOfTheirNumbersAndTheirTime) {
+  const std::vector<PeerFrame> pictures = PicturesAfter(StreamFault::kLostFrames, 60, WayConfig());
+  size_t gaps = 0;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    const uint32_t step = pictures[i].avSequence - pictures[i - 1].avSequence;
+    if (step == 1) continue;
+    ++gaps;
+    EXPECT_EQ(step, cloudsim::stream::kFaultPictures + 1);
+    EXPECT_EQ(pictures[i].timestamp - pictures[i - 1].timestamp, step * cloudsim::stream::kFrameIntervalMs);
+  }
+  EXPECT_EQ(gaps, 1u);
+}
+
+TEST(CloudsimStreamFaultTest, ATimestampJumpMovesEveryLaterFrameAnHourOn) {
+  const std::vector<PeerFrame> pictures = PicturesAfter(StreamFault::kTimestampJump, 40, WayConfig());
+  size_t jumps = 0;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    const uint32_t step = pictures[i].timestamp - pictures[i - 1].timestamp;
+    EXPECT_EQ(pictures[i].avSequence, pictures[i - 1].avSequence + 1) << "no picture is lost";
+    if (step == cloudsim::stream::kFrameIntervalMs) continue;
+    ++jumps;
+    EXPECT_EQ(step, cloudsim::stream::kFrameIntervalMs + cloudsim::stream::kTimestampJumpMs);
+  }
+  EXPECT_EQ(jumps, 1u) << "one jump, and the stream runs on from there";
+}
+
+TEST(CloudsimStreamFaultTest, AResolutionChangePlaysTheSwitchedMediaFromAKeyPictureForAWhileThenItsOwnAgain) {
+  StreamServerConfig config = WayConfig();
+  // The switched scene, told apart by a filler byte on every picture.
+  config.switchedMedia = config.media;
+  for (auto& frame : config.switchedMedia.frames)
+    if (!frame.audio) frame.bytes.push_back(0xAB);
+  const std::vector<Bytes> own = ClipPictures(config.media);
+  const std::vector<Bytes> switched = ClipPictures(config.switchedMedia);
+  const std::vector<PeerFrame> pictures =
+      PicturesAfter(StreamFault::kResolutionChange, cloudsim::stream::kSwitchedPictures + 40, config);
+  std::string runs;  // 'o' own, 's' switched picture, in order
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const PeerFrame& picture = pictures[i];
+    const bool isOwn = std::find(own.begin(), own.end(), picture.bytes) != own.end();
+    const bool isSwitched = std::find(switched.begin(), switched.end(), picture.bytes) != switched.end();
+    ASSERT_NE(isOwn, isSwitched) << i;
+    const char kind = isOwn ? 'o' : 's';
+    if (runs.empty() || runs.back() != kind) {
+      EXPECT_TRUE(picture.key) << "each change starts at a key picture: " << i;
+      if (i > 0) {
+        EXPECT_EQ(picture.timestamp, pictures[i - 1].timestamp + cloudsim::stream::kFrameIntervalMs);
+      }
+      runs += kind;
+    }
+  }
+  EXPECT_EQ(runs, "oso");
+  const size_t switchedCount = static_cast<size_t>(std::count_if(pictures.begin(), pictures.end(), [&](const PeerFrame& p) {
+    return std::find(switched.begin(), switched.end(), p.bytes) != switched.end();
+  }));
+  EXPECT_EQ(switchedCount, cloudsim::stream::kSwitchedPictures);
+}
+
 }  // namespace
 }  // namespace streamtest

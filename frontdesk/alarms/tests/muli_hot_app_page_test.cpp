@@ -226,7 +226,7 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_TRUE(main().muliHotPlanSets.empty());
   CloseNotice();
 
-  // A plan of 50 MiB is refused with the size notice, not taken.
+  // A plan of 50 MiB draws the size notice and is still taken.
   const std::string huge = DataFolder() + TestFile("_huge.jpg");
   { std::ofstream make(huge, std::ios::binary); }
   std::filesystem::resize_file(huge, 52428800);
@@ -234,8 +234,8 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   Click(L"btnUploadMuliHotPic");
   EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_FILE_TOO_BIG"));
   CloseNotice();
-  EXPECT_EQ(page_->FloorPlan().local_path[0], '\0');
-  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_UPLOAD"));
+  EXPECT_EQ(vexbase::FieldText(page_->FloorPlan().local_path, sizeof(page_->FloorPlan().local_path)), huge);
+  EXPECT_EQ(ui().Text(L"btnUploadMuliHotPic"), LangText("STRING_MULIHOT_REUPLOAD"));
   std::filesystem::remove(huge);
 
   const std::string floor = DataFolder() + TestFile("_floor.jpg");

@@ -90,32 +90,34 @@ TEST(FrontdeskMuliHotFusion, AMarkNeedsFourPlacedPointsItsScreenshotAndAnchorsTh
   std::filesystem::remove_all(folder);
 }
 
-TEST(FrontdeskMuliHotFusion, AFloorPlanOfFiftyMebibytesOrAPathLongerThanItsFieldIsRefusedNotTakenOrCut) {
+TEST(FrontdeskMuliHotFusion, AFloorPlanOfFiftyMebibytesIsTakenWithTheSizeNoticeAndAPathLongerThanItsFieldIsRefused) {
   const std::string folder = FusionTestFolder();
   SdkMuliHotCadInfo record{};
-  std::strcpy(record.cad_img, "http://storage/old.jpg");
   std::strcpy(record.local_path, "/old/plan.jpg");
   const std::string big = folder + "big.jpg";
   std::ofstream(big).close();
-  std::filesystem::resize_file(big, kFloorPlanMaxBytes);
-  std::wstring refusal;
-  EXPECT_FALSE(TakeFloorPlanFile(big, &record, &refusal));
-  EXPECT_EQ(refusal, LangText("STRING_MULIHOT_FILE_TOO_BIG"));
-  EXPECT_STREQ(record.local_path, "/old/plan.jpg") << "the record keeps the plan it had";
-  EXPECT_STREQ(record.cad_img, "http://storage/old.jpg");
-
-  std::filesystem::resize_file(big, kFloorPlanMaxBytes - 1);
-  EXPECT_TRUE(TakeFloorPlanFile(big, &record, &refusal)) << "one byte less is taken";
-  EXPECT_EQ(record.file_size, static_cast<int32_t>(kFloorPlanMaxBytes - 1));
-  EXPECT_EQ(std::string(record.local_path), big);
-  EXPECT_STREQ(record.cad_img, "") << "a new plan is uploaded again";
+  struct SizeCase {
+    uint64_t bytes;
+    bool notice;
+  };
+  for (const SizeCase& c : {SizeCase{kFloorPlanMaxBytes - 1, false}, SizeCase{kFloorPlanMaxBytes, true}}) {
+    SCOPED_TRACE(c.bytes);
+    std::strcpy(record.cad_img, "http://storage/old.jpg");
+    std::filesystem::resize_file(big, c.bytes);
+    std::wstring notice;
+    EXPECT_TRUE(TakeFloorPlanFile(big, &record, &notice));
+    EXPECT_EQ(notice, c.notice ? LangText("STRING_MULIHOT_FILE_TOO_BIG") : std::wstring());
+    EXPECT_EQ(record.file_size, static_cast<int32_t>(c.bytes));
+    EXPECT_EQ(std::string(record.local_path), big);
+    EXPECT_STREQ(record.cad_img, "") << "a new plan is uploaded again";
+  }
 
   const std::string deep = folder + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
   std::filesystem::create_directories(deep);
   const std::string longPath = deep + "plan.jpg";
   ASSERT_GE(longPath.size(), sizeof(record.local_path));
   std::ofstream(longPath) << "jpeg";
-  refusal.clear();
+  std::wstring refusal;
   EXPECT_FALSE(TakeFloorPlanFile(longPath, &record, &refusal));
   EXPECT_FALSE(refusal.empty());
   EXPECT_EQ(std::string(record.local_path), big) << "never a cut path";

@@ -30,6 +30,9 @@ constexpr uint32_t kRecordsHalfDay = 43200;
 constexpr int kRecordsListenRight = 133;
 constexpr int kRecordsDeviceListMode = 1001;
 constexpr int kRecordsTokenTries = 2;
+// A failed token request gets a moment before the next one, so a service
+// that stumbled once is not asked again at once.
+constexpr uint32_t kRecordsTokenRetryMs = 100;
 constexpr int kRecordsNoRecordCode = 13;
 constexpr int kRecordsGroupCells = 9;
 constexpr size_t kRecordsKeyBytes = 127;
@@ -91,6 +94,7 @@ int CVideoReplayPage::QueryLocalRecords(CReplayWndUI* cell, uint32_t t, const st
       DeviceTokenInfo token{};
       for (int attempt = 0; attempt < kRecordsTokenTries; ++attempt) {
         if (player->GetDeviceTokenInfo(device->deviceId, device->channelId, &token) != 0) break;
+        vexbase::Clock().SleepMs(kRecordsTokenRetryMs);
       }
     }
     cell->UpdatePlayState(PlayWndInfo{}, kRecordsNoRecordCode);

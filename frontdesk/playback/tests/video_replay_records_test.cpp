@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/org_node_record.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ class FrontdeskReplayRecordsTest : public ReplayPageFixture {
   }
   void TearDown() override {
     GetAppContext()->nSyncPlayback = 0;
+    OrgTreeCache::GetInstance()->Clear();
     ReplayPageFixture::TearDown();
   }
   std::vector<ReplayCall> CallsOf(const char* op) { return hub().qzsdk().ReplayCallsOf(op); }
@@ -124,6 +128,34 @@ TEST_F(FrontdeskReplayRecordsTest, AFailedLocalQueryForANamedDeviceShowsNoRecord
   EXPECT_EQ(Scale(2)->GetDeviceSn(), "") << "one device, one cell";
   EXPECT_EQ(Scale(2)->GetDeviceState(), playback::CReplayScaleUI::kUnknown);
   EXPECT_EQ(Scale(3)->GetDeviceSn(), "sn-y");
+}
+
+struct TokenRetryCase {
+  const char* name;
+  long long tokenAnswer;  // what each token request gives
+  int requests;
+  uint64_t waitedMs;
+};
+
+TEST_F(FrontdeskReplayRecordsTest, AFailedLocalQueryAsksForTheTokenTwiceWithAPauseAfterEachFailure) {
+  CVideoReplayPage& page = ShownPage();
+  OrgTreeCache::GetInstance()->AddNode(MakeOrgNodeRecord(1, 40, OrgTreeCache::kRootId, "Store 40"));
+  AddDevice("sn-t", 12);
+  OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(new CDeviceItem(hub().device().channels["sn-t"]));
+  // The page waits on the process clock; this one moves by itself.
+  clock().SetAutoAdvance(true);
+  const TokenRetryCase cases[] = {{"the service answers", 1, 1, 0}, {"the service fails twice", 0, 2, 200}};
+  for (const TokenRetryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub().Script("HubletQzSdk.GetDeviceTokenInfo", c.tokenAnswer);
+    const int before = hub().CallCount("HubletQzSdk.GetDeviceTokenInfo");
+    const uint64_t start = clock().MonotonicMs();
+    page.QueryLocalRecords(Cell(1), kRecordsT, L"sn-t");
+    EXPECT_EQ(hub().CallCount("HubletQzSdk.GetDeviceTokenInfo") - before, c.requests);
+    EXPECT_EQ(clock().MonotonicMs() - start, c.waitedMs);
+    EXPECT_EQ(Cell(1)->nPlayTime, 0) << "no record shown either way";
+  }
+  clock().SetAutoAdvance(false);
 }
 
 struct SourceMenuCase {

@@ -392,6 +392,21 @@ Json::Value Simulator::CommandAnswer(const std::string& path, const Json::Value&
   return parsed;
 }
 
+int Simulator::StreamServerOf(int64_t device) const {
+  const Json::Value& servers = Ready()["device_chain"]["stream_servers"];
+  for (Json::ArrayIndex i = 0; i < servers.size(); ++i) {
+    for (const Json::Value& served : servers[i]["devices"]) {
+      if (served.asInt64() == device) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+bool Screen::Moves(const Rect& area, int ms) {
+  const Image start = Grab(area);
+  return WaitUntil([&] { return Grab(area).DiffersFrom(start) > start.pixels.size() / 50; }, ms);
+}
+
 // ---------------------------------------------------------------- Client
 
 struct Client::Folders {

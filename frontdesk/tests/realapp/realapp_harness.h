@@ -160,6 +160,9 @@ class Screen {
 
   Image Grab(const Rect& area);
   Image GrabAll();
+  // Whether the picture in `area` changes (in a fiftieth of its pixels or
+  // more) within `ms`: a video that plays.
+  bool Moves(const Rect& area, int ms);
   bool SavePng(const std::string& path);
 
  private:
@@ -193,6 +196,9 @@ class Simulator {
   // The same, with the endpoint's JSON answer ({"reached": n} ...); null
   // when it did not answer 200 with JSON.
   Json::Value CommandAnswer(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));
+  // The index of the device chain's stream server that serves `device`
+  // (its auto id); -1 when none does.
+  int StreamServerOf(int64_t device) const;
 
  private:
   struct Program;

@@ -1,15 +1,43 @@
-// The real client keeps its push channel through server losses: signed in
-// through its login dialog to the demonstration world, its push connection
-// is ended twice by the simulator; after each loss the client asks the
-// service for the push server again and logs in, and a store event pushed
-// once it is back pops up as a tip with its text and joins the message
-// centre's event list beside the one pushed before the losses.
+// The real client through faults of the service and of its streams.
+//
+// Its push channel survives server losses: signed in through its login
+// dialog to the demonstration world, its push connection is ended twice by
+// the simulator; after each loss the client asks the service for the push
+// server again and logs in, and a store event pushed once it is back pops
+// up as a tip with its text and joins the message centre's event list
+// beside the one pushed before the losses.
+//
+// Its live cells survive broken streams: with three cells playing from
+// three stream servers, each fault the simulator can put into a stream
+// (broken messages, a dropped or silent connection, the forced-offline
+// notice, cut or lost pictures, a timestamp jump, a resolution change) hits
+// the first cell's stream; that cell keeps playing or stops and plays again
+// (the forced-offline notice ends the stream for good: the user opens the
+// camera again), and the other two cells keep playing throughout.
+//
+// A play-token request that fails while a cell restarts its lost stream
+// closes the cell with the failure notice; the user's next double click on
+// the camera plays it as soon as the service answers again.
+//
+// The heat-map fusion page takes the floor plan a user picks: one of 50 MiB
+// draws the size notice and is still taken and shown; one whose picture is
+// beyond the decoder's memory bound shows the failure picture, not an
+// empty frame. The desktop's file dialog is a stand-in program that answers
+// the file the test chose.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "../oversized_jpeg.h"
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -90,6 +118,329 @@ TEST_F(FrontdeskRealAppPushReconnect, EventsPushedAfterEachOfTwoLostConnectionsR
   // The world's one stored event and the three pushed.
   EXPECT_TRUE(realapp::WaitUntil([&] { return CentreRows() == 4; }, 15000)) << CentreRows();
   session_.SaveScreen("message-centre-after-two-losses");
+}
+
+constexpr int kCellsSignInWaitMs = 60000;
+constexpr char kCellsRegion[] = "East region";
+constexpr char kCellsCity[] = "Harbour City";
+constexpr char kCellsStore[] = "Harbour City Store 1";
+constexpr int kTokenService = 14;
+constexpr char kTokenPath[] = "/play/play_token";
+
+// The notice boxes on screen: their OK buttons.
+std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
+  for (const realapp::Control& control : session.probe().Controls("CMessageBoxDlg")) {
+    if (control.visible && (control.name == "OK_Center" || control.name == "OK") && !control.rect.Empty()) return control;
+  }
+  return std::nullopt;
+}
+
+// One camera of the world's first store, on a stream server of its own.
+struct CellCamera {
+  const char* channel;  // the start of its row in the device tree
+  int64_t device;
+};
+constexpr CellCamera kCellCameras[] = {{"Entrance[", 50001}, {"Front door[", 50101}, {"Door counter[", 50104}};
+
+// Live cells of the demonstration world's cameras, watched by their pixels.
+class FrontdeskRealAppLiveCells : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 4; }, 10000)) << "the 2x2 grid";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, kCellsRegion, kCellsCity, kCellsStore, &problem)) << problem;
+  }
+
+  realapp::Rect CellArea(size_t cell) {
+    return session_.probe().Find("VideoWnd" + std::to_string(cell)).value_or(realapp::Control{}).rect.Inset(4);
+  }
+  // Plays `camera` in `cell` as a user does: a click selects the cell, a
+  // double click on the camera's row plays it there; true once the cell
+  // shows a picture that moves.
+  bool PlayIn(size_t cell, const CellCamera& camera) {
+    if (!session_.Click("VideoWnd" + std::to_string(cell))) return false;
+    if (!session_.DoubleClickText(camera.channel)) return false;
+    return realapp::WaitUntil(
+        [&] { return session_.screen().Grab(CellArea(cell)).DistinctColours() > 200 && Moving(cell, 1500); }, 30000);
+  }
+  // Whether the picture in the cell changes within `ms`.
+  bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
+  size_t TokenAnswers(int status) {
+    size_t count = 0;
+    for (const Json::Value& entry : session_.sim().JournalFor(kTokenService, kTokenPath))
+      count += entry["status"].asInt() == status;
+    return count;
+  }
+
+  realapp::Session session_;
+};
+
+// The world's cameras show vertical colour bars. A picture drawn whole
+// shows the same bar in every column near its top and near its bottom; a
+// picture of one size laid into a frame of another shows the bars of two
+// sizes, one above the other. Columns are compared by which of the three
+// colour channels are bright, over the left half (clear of the caption).
+bool BarsRunTopToBottom(const realapp::Image& picture) {
+  if (picture.Empty()) return false;
+  const auto brightChannels = [](uint32_t pixel) {
+    return ((pixel >> 16 & 0xFF) > 127 ? 4 : 0) | ((pixel >> 8 & 0xFF) > 127 ? 2 : 0) | ((pixel & 0xFF) > 127 ? 1 : 0);
+  };
+  const int top = picture.height / 10;
+  const int bottom = picture.height * 95 / 100;
+  int same = 0;
+  int columns = 0;
+  for (int x = picture.width / 50; x < picture.width / 2; ++x, ++columns)
+    same += brightChannels(picture.At(x, top)) == brightChannels(picture.At(x, bottom));
+  return columns > 0 && same * 10 >= columns * 9;
+}
+
+enum class FaultedCell {
+  kKeepsPlaying,     // the stream goes on through the fault
+  kPlaysAgain,       // the picture stands still, then the client plays it again by itself
+  kOpenedAgain,      // the stream ends for good; the user's double click plays it again
+};
+
+struct StreamFaultCase {
+  const char* kind;
+  FaultedCell cell;
+  bool wholePictures;  // every picture is drawn whole (a resolution change)
+};
+
+TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayingAgainAndTheOtherCellsPlay) {
+  for (size_t cell = 0; cell < std::size(kCellCameras); ++cell) {
+    ASSERT_TRUE(PlayIn(cell, kCellCameras[cell])) << kCellCameras[cell].channel << "; " << session_.SaveScreen("not-playing");
+  }
+  const int server = session_.sim().StreamServerOf(kCellCameras[0].device);
+  ASSERT_GE(server, 0);
+  for (size_t cell = 1; cell < std::size(kCellCameras); ++cell) {
+    ASSERT_NE(session_.sim().StreamServerOf(kCellCameras[cell].device), server) << "the other cells play from other servers";
+  }
+  ASSERT_TRUE(BarsRunTopToBottom(session_.screen().Grab(CellArea(0)))) << "the check holds for a picture drawn whole";
+
+  const StreamFaultCase cases[] = {
+      {"bad-length-prefix", FaultedCell::kKeepsPlaying, false},
+      {"over-long-prefix", FaultedCell::kKeepsPlaying, false},
+      {"bad-body", FaultedCell::kKeepsPlaying, false},
+      {"truncated-frames", FaultedCell::kKeepsPlaying, false},
+      {"lost-frames", FaultedCell::kKeepsPlaying, false},
+      {"timestamp-jump", FaultedCell::kKeepsPlaying, false},
+      {"resolution-change", FaultedCell::kKeepsPlaying, true},
+      {"drop-connection", FaultedCell::kKeepsPlaying, false},
+      {"silence", FaultedCell::kPlaysAgain, false},
+      {"offline-notice", FaultedCell::kOpenedAgain, false},
+  };
+  for (const StreamFaultCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Json::Value fault(Json::objectValue);
+    fault["server"] = server;
+    fault["kind"] = c.kind;
+    fault["at_frame"] = 0;
+    ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
+    // Six seconds of the fault's aftermath, a look every second: the other
+    // cells move at every look; a stream that keeps playing moves too.
+    int standing = 0;
+    bool lastMoving = false;
+    bool broken = false;
+    for (int look = 0; look < 6; ++look) {
+      lastMoving = Moving(0, 1000);
+      standing += !lastMoving;
+      if (c.wholePictures) {
+        const realapp::Image picture = session_.screen().Grab(CellArea(0));
+        if (!BarsRunTopToBottom(picture)) {
+          broken = true;
+          picture.SavePng(session_.ArtifactFolder() + "broken-cell-" + std::to_string(look) + ".png");
+        }
+      }
+      for (size_t cell = 1; cell < std::size(kCellCameras); ++cell) {
+        EXPECT_TRUE(Moving(cell, 1000)) << "cell " << cell;
+      }
+    }
+    if (c.wholePictures) {
+      EXPECT_FALSE(broken) << session_.SaveScreen(std::string("broken-") + c.kind);
+    }
+    if (c.cell == FaultedCell::kKeepsPlaying) {
+      // A second's hitch at most (a second of pictures lost), and moving at the end.
+      EXPECT_LE(standing, 1);
+      EXPECT_TRUE(lastMoving);
+    } else {
+      EXPECT_GT(standing, 0) << "the picture stood still";
+    }
+    if (c.cell == FaultedCell::kOpenedAgain) {
+      EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("Equipment [Entrance] has closed").has_value(); },
+                                     20000))
+          << "the cell says its stream ended; " << session_.SaveScreen(std::string("still-") + c.kind);
+      session_.SaveScreen(std::string("closed-by-") + c.kind);
+      ASSERT_TRUE(session_.Click("VideoWnd0"));
+      ASSERT_TRUE(session_.DoubleClickText(kCellCameras[0].channel));
+    }
+    EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(0, 1500); }, 60000))
+        << "the faulted cell plays again; " << session_.SaveScreen(std::string("after-") + c.kind);
+    for (size_t cell = 1; cell < std::size(kCellCameras); ++cell) {
+      EXPECT_TRUE(Moving(cell, 3000)) << "cell " << cell;
+    }
+    session_.SaveScreen(std::string("playing-after-") + c.kind);
+  }
+}
+
+// The stream server of a playing cell dies while the service refuses play
+// tokens: the cell's restart fails, the cell closes and the failure notice
+// shows; once the service answers again, the user's next double click on
+// the camera plays it.
+TEST_F(FrontdeskRealAppLiveCells, AFailedPlayTokenOfARestartClosesTheCellAndTheNextDoubleClickPlaysOnceTheServiceAnswers) {
+  ASSERT_TRUE(PlayIn(0, kCellCameras[0]));
+  ASSERT_TRUE(PlayIn(1, kCellCameras[1]));
+  const size_t refusedBefore = TokenAnswers(500);
+  Json::Value refuse(Json::objectValue);
+  refuse["service"] = kTokenService;
+  refuse["method"] = "GET";
+  refuse["path"] = kTokenPath;
+  refuse["status"] = 500;
+  refuse["body"] = "internal error";
+  ASSERT_TRUE(session_.sim().Command("/script", refuse));
+  Json::Value server(Json::objectValue);
+  server["server"] = session_.sim().StreamServerOf(kCellCameras[0].device);
+  ASSERT_TRUE(session_.sim().Command("/stream/stop", server));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(500) > refusedBefore; }, 90000))
+      << "the cell's restart asks for a play token";
+  const std::string notice = "Equipment information acquisition failed";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(notice).has_value(); }, 15000))
+      << session_.SaveScreen("no-token-notice");
+  session_.SaveScreen("token-refused");
+  EXPECT_TRUE(Moving(1, 3000)) << "the other cell plays on";
+
+  // The service and the stream server are back; the user closes every
+  // notice and double-clicks the camera.
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(session_.sim().Command("/stream/start", server));
+  // Each failed restart put up its notice; the user closes them all.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        if (const std::optional<realapp::Control> ok = NoticeButton(session_)) {
+          session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
+          return false;
+        }
+        return !realapp::WaitUntil([&] { return session_.probe().FindText(notice).has_value(); }, 3000);
+      },
+      60000))
+      << "the notices close; " << session_.SaveScreen("notices-stay");
+  const size_t grantedBefore = TokenAnswers(200);
+  ASSERT_TRUE(session_.Click("VideoWnd0"));
+  ASSERT_TRUE(session_.DoubleClickText(kCellCameras[0].channel));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(200) > grantedBefore; }, 20000))
+      << "the double click asks for a play token again; " << session_.SaveScreen("not-asked-again");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(0, 1500); }, 30000))
+      << "the camera plays again; " << session_.SaveScreen("not-playing-again");
+  EXPECT_FALSE(session_.probe().FindText(notice)) << "no notice over the playing cell";
+  session_.SaveScreen("playing-again");
+}
+
+constexpr uint32_t kPlanColour = 0x3366CC;
+constexpr uint32_t kNoticeButtonColour = 0x2D6CDF;
+
+class FrontdeskRealAppFloorPlan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The file dialog: a program of the dialog's name first on the path,
+    // answering the file named in `answer_`.
+    dialogFolder_ = std::filesystem::temp_directory_path() / ("vexor-dialog-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dialogFolder_);
+    answer_ = (dialogFolder_ / "answer").string();
+    const std::string program = (dialogFolder_ / "zenity").string();
+    std::ofstream(program) << "#!/bin/sh\ncat '" << answer_ << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    setenv("PATH", (dialogFolder_.string() + ":" + oldPath_).c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(dialogFolder_, ec);
+  }
+  bool WaitUsable(const char* name) {
+    return realapp::WaitUntil(
+        [&] {
+          const auto control = session_.probe().Find(name);
+          return control && control->visible && control->enabled && !control->rect.Empty();
+        },
+        45000);
+  }
+  // Picks `file` through the page's upload button.
+  bool Pick(const std::string& file) {
+    std::ofstream(answer_) << file << "\n";
+    return session_.Click("btnUploadMuliHotPic");
+  }
+  realapp::Image PlanArea() {
+    return session_.screen().Grab(session_.probe().Find("picMuliHotCad").value_or(realapp::Control{}).rect.Inset(2));
+  }
+  static size_t PixelsOf(const realapp::Image& image, uint32_t colour) {
+    size_t count = 0;
+    for (uint32_t pixel : image.pixels) {
+      const auto near = [&](int shift) {
+        return std::abs(static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(colour >> shift & 0xFF)) < 24;
+      };
+      count += near(16) && near(8) && near(0);
+    }
+    return count;
+  }
+
+  std::filesystem::path dialogFolder_;
+  std::string answer_;
+  std::string oldPath_;
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppFloorPlan, AFiftyMebibytePlanIsTakenWithTheNoticeAndAPlanBeyondTheDecodersBoundShowsTheFailurePicture) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnAppTool"));
+  ASSERT_TRUE(session_.Click("BtnAppTool"));
+  ASSERT_TRUE(WaitUsable("btnUploadMuliHotPic")) << "the heat-map fusion page, step 1";
+
+  // A plan of 50 MiB: a plain picture with the rest of the file after its end.
+  const std::string large = (dialogFolder_ / "large-plan.jpg").string();
+  ASSERT_TRUE(vexgfx::Picture(800, 500, 0xFF000000 | kPlanColour).SaveJpeg(large));
+  std::filesystem::resize_file(large, 52428800);
+  ASSERT_TRUE(Pick(large));
+  std::optional<realapp::Control> ok;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> text = session_.probe().FindText("The file is larger than 50 MB!");
+        ok = NoticeButton(session_);
+        // Drawn on the screen: its blue OK button.
+        return text && text->visible && ok && PixelsOf(session_.screen().Grab(ok->rect.Inset(2)), kNoticeButtonColour) >
+                                                   session_.screen().Grab(ok->rect.Inset(2)).pixels.size() / 2;
+      },
+      15000))
+      << "the size notice; " << session_.SaveScreen("no-size-notice");
+  session_.SaveScreen("plan-size-notice");
+  session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("lbMuliHotCad").value_or("") == large; }, 15000))
+      << "the plan is taken: " << session_.probe().Text("lbMuliHotCad").value_or("");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return PixelsOf(PlanArea(), kPlanColour) > PlanArea().pixels.size() / 2; }, 15000))
+      << "the plan is drawn; " << session_.SaveScreen("large-plan-not-drawn");
+  session_.SaveScreen("large-plan-taken");
+
+  // A plan whose picture is 8192 x 8190: refused by the decoder's bound.
+  const std::string huge = (dialogFolder_ / "huge-plan.jpg").string();
+  std::ofstream(huge, std::ios::binary) << OversizedJpeg();
+  ASSERT_TRUE(Pick(huge));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("lbMuliHotCad").value_or("") == huge; }, 15000));
+  realapp::Image shown;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        shown = PlanArea();
+        return PixelsOf(shown, kPlanColour) == 0 && shown.DistinctColours() > 2;
+      },
+      15000))
+      << "the failure picture, not an empty frame (" << shown.DistinctColours() << " colours); "
+      << session_.SaveScreen("huge-plan-not-failed");
+  session_.SaveScreen("huge-plan-failure-picture");
 }
 
 }  // namespace

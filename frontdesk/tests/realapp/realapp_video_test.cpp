@@ -150,18 +150,6 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
   }
 
-  // The index of the simulator's stream server that serves `device`; -1
-  // when none does.
-  int StreamServerOf(int64_t device) {
-    const Json::Value& servers = session_.sim().Ready()["device_chain"]["stream_servers"];
-    for (Json::ArrayIndex i = 0; i < servers.size(); ++i) {
-      for (const Json::Value& served : servers[i]["devices"]) {
-        if (served.asInt64() == device) return static_cast<int>(i);
-      }
-    }
-    return -1;
-  }
-
   // The loading notice ("The video stream load: n%") shown over `cell`, if
   // one is.
   std::optional<realapp::Control> LoadingNoticeIn(const realapp::Rect& cell) {
@@ -173,12 +161,7 @@ class FrontdeskRealAppVideo : public ::testing::Test {
     return inside ? notice : std::nullopt;
   }
 
-  // Whether the picture in `area` changes within `ms`.
-  bool Moving(const realapp::Rect& area, int ms) {
-    const realapp::Image start = session_.screen().Grab(area);
-    return realapp::WaitUntil([&] { return session_.screen().Grab(area).DiffersFrom(start) > start.pixels.size() / 50; },
-                              ms);
-  }
+  bool Moving(const realapp::Rect& area, int ms) { return session_.screen().Moves(area, ms); }
 
   realapp::Session session_;
 };
@@ -237,9 +220,9 @@ TEST_F(FrontdeskRealAppVideo, ACellWhoseStreamServerDiesShowsItAndPlaysAgainWhil
   realapp::Image secondPicture;
   ASSERT_NO_FATAL_FAILURE(WaitForPicture(second, emptySecond, &secondPicture));
 
-  const int server = StreamServerOf(kFirstDevice);
+  const int server = session_.sim().StreamServerOf(kFirstDevice);
   ASSERT_GE(server, 0) << "the first camera's stream server";
-  ASSERT_NE(server, StreamServerOf(kOtherDevice)) << "the cells play from different stream servers";
+  ASSERT_NE(server, session_.sim().StreamServerOf(kOtherDevice)) << "the cells play from different stream servers";
   Json::Value which(Json::objectValue);
   which["server"] = server;
   ASSERT_TRUE(session_.sim().Command("/stream/stop", which));

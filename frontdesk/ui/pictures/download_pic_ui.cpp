@@ -73,14 +73,28 @@ bool CDownLoadPicUI::LocalFileExists() const {
   return (widePathSet_ && TileFileExists(vexbase::WideToUtf8(localPathWide_))) || TileFileExists(localPath_);
 }
 
+std::wstring CDownLoadPicUI::LocalFileImage() {
+  const std::string path = widePathSet_ ? vexbase::WideToUtf8(localPathWide_) : localPath_;
+  // A file that told nothing is read again only once its size changed.
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (localFit_ == PictureFileFit::kUnknown && bytes != localFitBytes_) {
+    localFit_ = PictureFileFitOf(path);
+    localFitBytes_ = bytes;
+  }
+  return PictureFileImage(path, localFit_);
+}
+
 void CDownLoadPicUI::SetLocalFile(const std::string& path) {
   localPath_ = path;
   localPathWide_ = vexbase::Utf8ToWide(path);
   widePathSet_ = true;
+  localFit_ = PictureFileFit::kUnknown;
+  localFitBytes_ = 0;
   SetUserData(localPathWide_);
   if (TileFileExists(path)) {
     SetEnabled(true);
-    SetBkImage(localPathWide_);
+    SetBkImage(LocalFileImage());
   } else if (IsVideoAddress(path)) {
     SetEnabled(true);
     SetBkImage(kVideoPicture);
@@ -125,7 +139,9 @@ void CDownLoadPicUI::AskForPicture() {
 
 void CDownLoadPicUI::ShowLoaded() {
   if (!widePathSet_ || localPath_.empty()) return;
-  SetBkImage(localPathWide_);
+  localFit_ = PictureFileFit::kUnknown;
+  localFitBytes_ = 0;
+  SetBkImage(LocalFileImage());
   SetEnabled(true);
 }
 
@@ -142,6 +158,8 @@ void CDownLoadPicUI::Reset() {
   url_.clear();
   localPathWide_.clear();
   widePathSet_ = false;
+  localFit_ = PictureFileFit::kUnknown;
+  localFitBytes_ = 0;
 }
 
 void CDownLoadPicUI::OnPictureOutcome(PicLoadOutcome outcome) {
@@ -185,7 +203,7 @@ void CDownLoadPicUI::DoEvent(DirectUICore::TEventUI& event) {
 
 void CDownLoadPicUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   if (LocalFileExists()) {
-    SetBkImage(widePathSet_ ? localPathWide_ : vexbase::Utf8ToWide(localPath_));
+    SetBkImage(LocalFileImage());
   } else {
     AskForPicture();
   }

@@ -2,8 +2,9 @@
 // A picture tile: shows a picture's local copy when it has one, else asks
 // the process-wide loader (picture_load_queue.h) to download it and shows
 // it once it arrived. Until then, or when the address names a video, the
-// tile shows a placeholder; when the picture failed kMaxAttempts times it
-// shows the failure picture and stops asking.
+// tile shows a placeholder; when the picture failed kMaxAttempts times, or
+// its file holds a picture beyond the decoder's memory bound, it shows the
+// failure picture (and stops asking).
 //
 // Layout element `DownLoadPic`; class name "DownLoadPicUI", interface
 // "DownLoadPic". GUI thread only. The loader knows the tile by its ticket;
@@ -14,13 +15,14 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/pictures/picture_helpers.h"
 #include "ui/pictures/picture_load_queue.h"
 
 class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
  public:
   static constexpr const wchar_t* kNoPicture = L"file='PLAN_DEFAULT_BK.png'";
   static constexpr const wchar_t* kVideoPicture = L"file='video_defualt_bk.png'";
-  static constexpr const wchar_t* kFailedPicture = L"file='PIC_LOAD_FAILED.png'";
+  static constexpr const wchar_t* kFailedPicture = kPictureFailedImage;
 
   CDownLoadPicUI();
   ~CDownLoadPicUI() override;
@@ -70,6 +72,11 @@ class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
 
  private:
   bool MakeTask(PicLoadTask* task) const;
+  // The background that shows the local file (which exists): the file, or
+  // the failure picture when its picture is beyond the memory bound. The
+  // file's header is read until it tells its size (again only when the
+  // file's size changed), then no more.
+  std::wstring LocalFileImage();
 
   std::string localPath_;
   std::string url_;
@@ -80,6 +87,8 @@ class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
   bool opensFile_ = true;
   uint64_t ticket_ = 0;
   int failureShows_ = 0;
+  PictureFileFit localFit_ = PictureFileFit::kUnknown;
+  uintmax_t localFitBytes_ = 0;  // the file's size when its fit was read
 };
 
 // Whether a path or address names a video the tiles do not download.

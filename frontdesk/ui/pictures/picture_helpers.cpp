@@ -6,6 +6,7 @@
 #include <vexor/base/text.h>
 #include <vexor/gfx/draw_context.h>
 #include <vexor/gfx/font.h>
+#include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/picture.h>
 
 #include <algorithm>
@@ -110,6 +111,19 @@ void GetImageFileSize(const std::wstring& path, int* width, int* height) {
   if (width) *width = picture->Width();
   if (height) *height = picture->Height();
 }
+
+PictureFileFit PictureFileFitOf(const std::string& path) {
+  int32_t width = 0;
+  int32_t height = 0;
+  if (!vexgfx::ReadImageFileSize(path, &width, &height)) return PictureFileFit::kUnknown;
+  return vexgfx::ImageSizeWithinBound(width, height) ? PictureFileFit::kWithinBound : PictureFileFit::kBeyondBound;
+}
+
+std::wstring PictureFileImage(const std::string& path, PictureFileFit fit) {
+  return fit == PictureFileFit::kBeyondBound ? std::wstring(kPictureFailedImage) : vexbase::Utf8ToWide(path);
+}
+
+std::wstring PictureFileImage(const std::string& path) { return PictureFileImage(path, PictureFileFitOf(path)); }
 
 bool DrawRectsOnImage(const std::string& source, const std::string& target, const std::vector<PictureFrame>& frames) {
   if (frames.empty()) return false;

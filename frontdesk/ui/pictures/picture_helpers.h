@@ -48,5 +48,17 @@ bool DrawRectsOnImage(const std::string& source, const std::string& target, cons
 // A snapshot counts as written once its file is a JPEG that ends with the
 // end-of-image marker (the player writes it in pieces).
 bool IsCompleteJpeg(const std::wstring& path);
+// The failure picture of the picture pages and tiles.
+inline constexpr const wchar_t* kPictureFailedImage = L"file='PIC_LOAD_FAILED.png'";
+// Whether a picture file fits the decoder's memory bound, by its header;
+// unknown while the header cannot be read (a file still being written, or
+// no picture at all).
+enum class PictureFileFit { kUnknown, kWithinBound, kBeyondBound };
+PictureFileFit PictureFileFitOf(const std::string& path);
+// What a control's background names to show a picture file of that fit:
+// the file itself, or the failure picture for a picture beyond the bound
+// (the drawing layer would refuse it and the control would stay empty).
+std::wstring PictureFileImage(const std::string& path, PictureFileFit fit);
+std::wstring PictureFileImage(const std::string& path);
 // The font size in points of a stamp on a picture `width` pixels wide.
 int StampFontPoints(int width);

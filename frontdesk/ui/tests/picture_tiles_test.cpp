@@ -355,3 +355,26 @@ TEST_F(FrontdeskPictureTilesTest, ALargePictureTileThatGoesWhileItsPictureIsDeco
 }
 
 }  // namespace
+
+// A page that shows a picture file it holds (a chosen floor plan, a fused
+// heat map) shows the failure picture for one the decoder's bound refuses,
+// instead of an empty tile; a picture within the bound shows itself.
+TEST_F(FrontdeskPictureTilesTest, ALocalPictureFileBeyondTheDecodersBoundShowsTheFailurePicture) {
+  const std::string oversized = PicturePath("plan-huge.jpg");
+  std::ofstream(oversized, std::ios::binary) << OversizedJpeg();
+  const std::string plain = PicturePath("plan.jpg");
+  WriteJpeg(plain);
+  CDownLoadPicUI* tile = OpenTile();
+  tile->SetLocalFile(oversized);
+  EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kFailedPicture));
+  Repaint();
+  EXPECT_EQ(tile->GetBkImage(), std::wstring(CDownLoadPicUI::kFailedPicture)) << "painting keeps it";
+  tile->SetLocalFile(plain);
+  Repaint();
+  EXPECT_EQ(tile->GetBkImage(), vexbase::Utf8ToWide(plain));
+  EXPECT_EQ(PictureFileImage(oversized), std::wstring(kPictureFailedImage));
+  EXPECT_EQ(PictureFileImage(PicturePath("not-yet.jpg")), vexbase::Utf8ToWide(PicturePath("not-yet.jpg")))
+      << "a file not there yet keeps its name";
+  std::filesystem::remove(oversized);
+  std::filesystem::remove(plain);
+}

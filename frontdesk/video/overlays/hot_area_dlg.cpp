@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "ui/controls/hot_area_ui.h"
+#include "ui/pictures/picture_helpers.h"
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -130,7 +131,7 @@ void CDlgHotArea::RedrawAreas() {
 void CDlgHotArea::OnPictureTimer() {
   if (picture_.empty()) return;
   std::error_code error;
-  if (vtHotArea_ && std::filesystem::is_regular_file(vexbase::WideToUtf8(picture_), error)) vtHotArea_->SetBkImage(picture_);
+  if (vtHotArea_ && std::filesystem::is_regular_file(vexbase::WideToUtf8(picture_), error)) vtHotArea_->SetBkImage(PictureFileImage(vexbase::WideToUtf8(picture_)));
   if (IsWindowVisible(GetHWND())) {
     KillTimer(GetHWND(), kPictureTimer);
   } else {

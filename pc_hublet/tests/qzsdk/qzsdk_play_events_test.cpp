@@ -101,7 +101,7 @@ TEST_F(PlayEvents, EachCallbackCodeReachesTheClientAsItsNotificationOrNotAtAll) 
       {"too many streams", false, 129, nullptr, em_RVC, {WM_HUB_EXCEED_MAX_STREAM}},
       {"network data failed", false, 130, nullptr, em_RVC, {WM_HUB_NETWORK_DATA_FAILED}},
       {"playback occupied", false, 202, nullptr, em_Playback, {WM_HUB_PLAYBACK_OCCUPIED}},
-      {"occupied while live", false, 202, nullptr, em_RVC, {}},
+      {"forced offline while live", false, 202, nullptr, em_RVC, {WM_HUB_PLAY_STOPPED}},
       {"no frame on a device stream", false, 400, nullptr, em_RVC, {}},
       {"the quiet state", false, 302, nullptr, em_RVC, {}},
       {"a state outside the table", false, 126, nullptr, em_RVC, {}},
@@ -118,7 +118,10 @@ TEST_F(PlayEvents, EachCallbackCodeReachesTheClientAsItsNotificationOrNotAtAll) 
     }
     EXPECT_EQ(Told(), c.told);
     for (const playerbed::Told& told : relay().All()) {
-      if (told.msg != WM_HUB_NETWORK_DATA_FAILED) {
+      // These two carry the window's record; the others name the window.
+      if (told.msg == WM_HUB_PLAY_STOPPED) {
+        EXPECT_EQ(Record().emState, em_NoPlay) << "the window was stopped";
+      } else if (told.msg != WM_HUB_NETWORK_DATA_FAILED) {
         EXPECT_EQ(told.wParam, static_cast<WPARAM>(kEventWnd));
       }
     }

@@ -53,7 +53,21 @@ enum class StreamFault {
   kOverLongPrefix,   // a message whose length prefix says 20000 bytes
   kBadBody,          // a frame description whose data length breaks the limit
   kNoticeFlood,      // `floodNotices` key-picture descriptions of `floodFrameBytes`, never sent
+  // The faults of a stream on its way, each over the pictures that follow:
+  kTruncatedFrames,  // the next kFaultPictures pictures arrive cut to their first half
+  kLostFrames,       // the next kFaultPictures pictures never arrive (their numbers are taken)
+  kTimestampJump,    // the timestamps of every later frame jump an hour ahead
+  // A live stream goes on in `switchedMedia` (another resolution of the
+  // same scene) from its first key picture for kSwitchedPictures pictures,
+  // then in its own media again, from its first key picture.
+  kResolutionChange,
 };
+
+// How many pictures a cut or a loss hits; how long a switched resolution
+// lasts; how far a timestamp jumps.
+constexpr size_t kFaultPictures = 25;
+constexpr size_t kSwitchedPictures = 100;
+constexpr uint32_t kTimestampJumpMs = 3600000;
 
 // The link word of a live login that asks for the sub stream: the stream
 // rate of the "smooth" choice.
@@ -66,6 +80,10 @@ struct StreamServerConfig {
   // resolution: what a live login with the sub stream's link word (rate
   // 700) sees. Empty: such a login sees `media` too.
   StreamMedia subMedia;
+  // The scene at another resolution, which the resolution-change fault
+  // switches a live stream to for a while. Empty: that fault changes
+  // nothing.
+  StreamMedia switchedMedia;
   size_t keyFramePadBytes = 40000;  // key pictures padded to this size: 3 pieces of 16384
   bool pace = true;
   bool loop = true;                 // live media starts again at its end

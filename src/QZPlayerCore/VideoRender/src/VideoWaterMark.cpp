@@ -118,7 +118,14 @@ int CVideoWaterMark::BuildFilterGraph() {
 }
 
 bool CVideoWaterMark::EnsureFilterGraph(const AVFrame& in) {
-  if (initialised_) return true;
+  if (initialised_ && in.width == width_ && in.height == height_ && in.format == pixelFormat_) return true;
+  if (initialised_) {
+    // The stream changed its resolution (or format): a graph made for the
+    // old pictures would lay the new ones into a frame of the old size.
+    avfilter_graph_free(&graph_);
+    source_ = sink_ = nullptr;
+    initialised_ = false;
+  }
   const std::string imageState = WaterMarkImageState(settings_.imagePath);
   if (failing_ && imageState == failedImageState_) return false;
   width_ = in.width;
@@ -156,7 +163,7 @@ int CVideoWaterMark::PassUnmarked(AVFrame* in, AVFrame** out) {
 
 int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
   if (!out || (!in && !initialised_)) return AVERROR(EINVAL);
-  const bool marking = initialised_ || EnsureFilterGraph(*in);
+  const bool marking = in ? EnsureFilterGraph(*in) : initialised_;
   if (!keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding && ++pictures_ % 2 == 0)
     return -1;
   if (!marking) return PassUnmarked(in, out);

@@ -2,7 +2,8 @@
 // The watermark overlay: a filter graph of a buffer source, the movie source
 // reading the image (scaled to the picture's size unless that is
 // 1920 x 1080), an overlay at (0, 0) and a buffer sink, built with the first
-// picture and kept for the overlay's life. While the image cannot be read
+// picture and built again whenever a picture comes in another size or
+// format (a camera that changes its resolution). While the image cannot be read
 // the pictures pass unmarked, and the graph is tried again once the image
 // file has changed (appeared, been replaced or rewritten).
 #include <cstdint>
@@ -32,8 +33,9 @@ class CVideoWaterMark final : public IVideoProcess {
 
  private:
   int BuildFilterGraph();
-  // Builds the graph for `in` unless the last attempt failed on the image
-  // file as it still is; true when the graph is there.
+  // Builds the graph for `in` (again when `in` differs in size or format
+  // from the pictures it was built for) unless the last attempt failed on
+  // the image file as it still is; true when the graph is there.
   bool EnsureFilterGraph(const AVFrame& in);
   // Hands `in`'s references to the output picture, unmarked.
   int PassUnmarked(AVFrame* in, AVFrame** out);

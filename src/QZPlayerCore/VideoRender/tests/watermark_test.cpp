@@ -90,6 +90,28 @@ TEST_F(VideoRenderWaterMarkTest, TheImageIsStretchedOverOtherSizesAndUsedAsItIsA
   EXPECT_EQ(CVideoWaterMark::GraphDescription("/x.png", 1920, 1080).find("scale"), std::string::npos);
 }
 
+// A camera that switches its resolution midway, and back: each picture
+// comes out whole in its own size, marked over all of it. The pictures are
+// shared, as a decoder's are (it keeps a reference of its own), so the
+// overlay cannot mark them in place.
+TEST_F(VideoRenderWaterMarkTest, PicturesOfANewResolutionComeOutInTheirOwnSizeMarkedAllOver) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, {1280, 720}, {1920, 1080}}) {
+    AVFrame* in = GreyFrame(width, height);
+    AVFrame* decoderHeld = av_frame_clone(in);
+    AVFrame* out = nullptr;
+    const int result = overlay_->Process(in, &out);
+    av_frame_free(&in);
+    av_frame_free(&decoderHeld);
+    ASSERT_GE(result, 0) << width;
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->width, width);
+    EXPECT_EQ(out->height, height);
+    const int row = height * 3 / 4;
+    EXPECT_NEAR(out->data[0][row * out->linesize[0] + width / 4], 81, 3) << "red low on the left of " << width;
+    EXPECT_NEAR(out->data[0][row * out->linesize[0] + width * 3 / 4], 126, 2) << "grey low on the right of " << width;
+  }
+}
+
 TEST_F(VideoRenderWaterMarkTest, WithSixWindowsRenderingEverySecondPictureIsWithheld) {
   for (int i = 0; i < 6; ++i) {
     renders_.push_back(std::make_unique<CGDIRender>());

@@ -199,9 +199,19 @@ int CQzSdk::OnMinPlayProgress(void* data, void* extra) {
   return 0;
 }
 
+// The stream server ended the stream and will not take it back: a playback
+// is occupied; a live window is stopped, so its cell says so instead of
+// holding its last picture as if it played, and the user's next play asks
+// anew (nothing reconnects by itself).
 int CQzSdk::OnPlaybackOccupied(void* data, void*) {
   std::optional<PlayWndInfo> record = RecordOfKey(data);
-  if (record && record->llPlayTime != 0) EventTellWindow(WM_HUB_PLAYBACK_OCCUPIED, record->hWnd);
+  if (!record) return 0;
+  if (record->llPlayTime != 0) {
+    EventTellWindow(WM_HUB_PLAYBACK_OCCUPIED, record->hWnd);
+  } else if (!EventIsTour(record->emState)) {
+    QZSDK_LOG(Error, "[OnPlaybackOccupied] live stream forced offline, hwnd=%u", record->hWnd);
+    StopPlayerWindow(WindowHandle(record->hWnd), 0);
+  }
   return 0;
 }
 
