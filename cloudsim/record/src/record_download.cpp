@@ -1,8 +1,19 @@
 #include "record_download.h"
 
-#include <algorithm>
-
 namespace cloudsim::record {
+
+DownloadSpan SpanOf(const RecordDownloadAsk& ask, uint32_t clipMs) {
+  if (ask.end <= ask.start) return DownloadSpan{0, clipMs};
+  DownloadSpan span;
+  span.endMs = static_cast<uint64_t>(ask.end - ask.start) * 1000;
+  const int64_t key = ask.startKeyTimestamp;
+  if (key > ask.start && key < ask.end) {
+    span.beginMs = static_cast<uint64_t>(key - ask.start) * 1000;
+  } else if (ask.startVideoTimestamp != 0) {
+    span.beginMs = ask.startKeyTimestamp;
+  }
+  return span;
+}
 
 DownloadStream::DownloadStream(std::shared_ptr<const stream::StreamMedia> media, const RecordDownloadAsk& ask,
                                bool shortExtensions, int cutAfterPictures)
@@ -10,26 +21,29 @@ DownloadStream::DownloadStream(std::shared_ptr<const stream::StreamMedia> media,
       packer_(media_->codec),
       shortExtensions_(shortExtensions),
       cutAfterPictures_(cutAfterPictures) {
-  // A resumed download goes on behind the frames the client has: its
-  // frame indexes are those of the last video and audio frame it wrote.
-  int videoToSkip = std::max(ask.videoFrameIndex + 1, 0);
-  int audioToSkip = std::max(ask.audioFrameIndex + 1, 0);
-  skipped_.assign(media_->frames.size(), false);
-  for (size_t i = 0; i < media_->frames.size(); ++i) {
-    int& left = media_->frames[i].audio ? audioToSkip : videoToSkip;
-    if (left > 0) {
-      --left;
-      skipped_[i] = true;
-    }
+  const uint32_t clipMs = media_->durationMs > 0 ? media_->durationMs : 1;
+  const DownloadSpan span = SpanOf(ask, clipMs);
+  endMs_ = span.endMs;
+  // The pass of the clip that holds the beginning, from its last key
+  // picture at or before it: the file starts with a whole picture.
+  passStartMs_ = span.beginMs - span.beginMs % clipMs;
+  const uint32_t intoPass = static_cast<uint32_t>(span.beginMs % clipMs);
+  for (size_t i = 0; i < media_->frames.size() && media_->frames[i].timestampMs <= intoPass; ++i) {
+    if (!media_->frames[i].audio && media_->frames[i].key) next_ = i;
   }
 }
 
 StreamStep DownloadStream::Next(std::string* bytes) {
   bytes->clear();
-  while (next_ < media_->frames.size() && skipped_[next_]) ++next_;
-  if (next_ >= media_->frames.size()) return StreamStep::kEnd;
-  const stream::MediaFrame& frame = media_->frames[next_++];
-  std::vector<std::string> packets = packer_.Frame(frame);
+  if (next_ >= media_->frames.size()) {
+    next_ = 0;
+    passStartMs_ += media_->durationMs > 0 ? media_->durationMs : 1;
+  }
+  const stream::MediaFrame& frame = media_->frames[next_];
+  const uint64_t at = passStartMs_ + frame.timestampMs;
+  if (at >= endMs_) return StreamStep::kEnd;
+  ++next_;
+  std::vector<std::string> packets = packer_.Frame(frame, static_cast<uint32_t>(at));
   const bool cut = !frame.audio && cutAfterPictures_ >= 0 && pictures_ >= cutAfterPictures_ && packets.size() > 1;
   if (!frame.audio) ++pictures_;
   if (cut) packets.resize(packets.size() / 2);
