@@ -1,8 +1,8 @@
 // A record download covers the span its client asks for: the device's
 // clip played over and over from the record's start, from the time the
 // client cuts the record at, or from the last key picture a resuming
-// client holds, to the span's end, at the clip's rate and with timestamps
-// that run on in milliseconds from the record's start.
+// client holds, to the span's end, at the clip's rate and with the
+// device's clock as timestamps (milliseconds since 1970, modulo 2^32).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -98,14 +98,16 @@ std::string Download(int port, const std::string& data) {
   return received;
 }
 
+// The device clock's timestamp `ms` after the record's start.
+uint32_t ClockAt(uint64_t ms) { return static_cast<uint32_t>(static_cast<uint64_t>(kRecordStart) * 1000 + ms); }
+
 struct SpanCase {
   const char* name;
-  int64_t end;          // seconds after the record's start; 0: no span
-  int64_t cut;          // start_i_timestamp as seconds after the record's start; 0: none
-  uint32_t heldVideo;   // start_rtp_video_timestamp
-  uint32_t heldKey;     // start_i_timestamp of a resuming client
-  uint32_t firstMs;     // the first picture's timestamp
-  size_t pictures;      // pictures sent
+  int64_t end;        // seconds after the record's start; 0: no span
+  int64_t cut;        // start_i_timestamp as seconds after the record's start; 0: none
+  int64_t heldKeyMs;  // a resuming client's last key picture, ms after the record's start; -1: none held
+  uint32_t firstMs;   // the first picture, ms after the record's start
+  size_t pictures;    // pictures sent
 };
 
 class CloudsimRecordSpan : public ::testing::TestWithParam<SpanCase> {};
@@ -121,28 +123,33 @@ TEST_P(CloudsimRecordSpan, PicturesCoverTheAskedSpanAtTheClipsRate) {
   ASSERT_TRUE(server.Start());
   const SpanCase& c = GetParam();
   const int64_t end = c.end == 0 ? 0 : kRecordStart + c.end;
-  const uint32_t key = c.cut != 0 ? static_cast<uint32_t>(kRecordStart + c.cut) : c.heldKey;
+  const bool held = c.heldKeyMs >= 0;
+  const uint32_t key = held ? ClockAt(static_cast<uint64_t>(c.heldKeyMs))
+                            : static_cast<uint32_t>(c.cut != 0 ? kRecordStart + c.cut : 0);
+  const uint32_t heldVideo = held ? ClockAt(static_cast<uint64_t>(c.heldKeyMs) + 80) : 0;
   const std::string data = "{\"device_id\":1,\"channel\":0,\"record_name\":\"r\",\"s_tm\":" + std::to_string(kRecordStart) +
                            ",\"e_tm\":" + std::to_string(end) +
-                           ",\"start_rtp_video_timestamp\":" + std::to_string(c.heldVideo) +
+                           ",\"start_rtp_video_timestamp\":" + std::to_string(heldVideo) +
                            ",\"start_i_timestamp\":" + std::to_string(key) + "}";
+  // An ask without a span has no clock: the clip's own timestamps.
+  const uint32_t first = c.end == 0 ? c.firstMs : ClockAt(c.firstMs);
   const SentMedia sent = ReadSent(Download(server.Port(), data));
   ASSERT_TRUE(sent.finished) << "no finish notice";
   ASSERT_EQ(sent.pictures.size(), c.pictures);
-  EXPECT_EQ(sent.pictures.front(), c.firstMs);
+  EXPECT_EQ(sent.pictures.front(), first);
   for (size_t i = 1; i < sent.pictures.size(); ++i) {
     ASSERT_EQ(sent.pictures[i], sent.pictures[i - 1] + stream::kFrameIntervalMs) << "picture " << i;
   }
   ASSERT_EQ(sent.audio.size(), c.pictures) << "an audio block beside every picture";
-  EXPECT_EQ(sent.audio.front(), c.firstMs);
+  EXPECT_EQ(sent.audio.front(), first);
   EXPECT_EQ(sent.audio.back(), sent.pictures.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Asks, CloudsimRecordSpan,
-    ::testing::Values(SpanCase{"WholeRecord", 10, 0, 0, 0, 0, 250}, SpanCase{"CutAtASecond", 10, 4, 0, 0, 4000, 150},
-                      SpanCase{"ResumedAtTheHeldKeyPicture", 10, 0, 7080, 7000, 7000, 75},
-                      SpanCase{"NoSpanIsOnePass", 0, 0, 0, 0, 0, 25}),
+    ::testing::Values(SpanCase{"WholeRecord", 10, 0, -1, 0, 250}, SpanCase{"CutAtASecond", 10, 4, -1, 4000, 150},
+                      SpanCase{"ResumedAtTheHeldKeyPicture", 10, 0, 7000, 7000, 75},
+                      SpanCase{"NoSpanIsOnePass", 0, 0, -1, 0, 25}),
     [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,16 +2,22 @@
 
 namespace cloudsim::record {
 
+uint32_t RtpTimestampOf(int64_t seconds, uint64_t offsetMs) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(seconds) * 1000 + offsetMs);
+}
+
 DownloadSpan SpanOf(const RecordDownloadAsk& ask, uint32_t clipMs) {
   if (ask.end <= ask.start) return DownloadSpan{0, clipMs};
   DownloadSpan span;
   span.endMs = static_cast<uint64_t>(ask.end - ask.start) * 1000;
   const int64_t key = ask.startKeyTimestamp;
-  if (key > ask.start && key < ask.end) {
+  if (ask.startVideoTimestamp != 0) {
+    // Unsigned arithmetic follows the clock across its wrap.
+    span.beginMs = static_cast<uint32_t>(ask.startKeyTimestamp - RtpTimestampOf(ask.start, 0));
+  } else if (key > ask.start && key < ask.end) {
     span.beginMs = static_cast<uint64_t>(key - ask.start) * 1000;
-  } else if (ask.startVideoTimestamp != 0) {
-    span.beginMs = ask.startKeyTimestamp;
   }
+  if (span.beginMs >= span.endMs) span.beginMs = 0;
   return span;
 }
 
@@ -21,6 +27,7 @@ DownloadStream::DownloadStream(std::shared_ptr<const stream::StreamMedia> media,
       packer_(media_->codec),
       shortExtensions_(shortExtensions),
       cutAfterPictures_(cutAfterPictures) {
+  recordStart_ = ask.end > ask.start ? ask.start : 0;
   const uint32_t clipMs = media_->durationMs > 0 ? media_->durationMs : 1;
   const DownloadSpan span = SpanOf(ask, clipMs);
   endMs_ = span.endMs;
@@ -43,7 +50,7 @@ StreamStep DownloadStream::Next(std::string* bytes) {
   const uint64_t at = passStartMs_ + frame.timestampMs;
   if (at >= endMs_) return StreamStep::kEnd;
   ++next_;
-  std::vector<std::string> packets = packer_.Frame(frame, static_cast<uint32_t>(at));
+  std::vector<std::string> packets = packer_.Frame(frame, RtpTimestampOf(recordStart_, at));
   const bool cut = !frame.audio && cutAfterPictures_ >= 0 && pictures_ >= cutAfterPictures_ && packets.size() > 1;
   if (!frame.audio) ++pictures_;
   if (cut) packets.resize(packets.size() / 2);
