@@ -20,6 +20,8 @@
 
 #include "cloudsim/record_server.h"
 #include "cloudsim/stream/stream_media.h"
+#include "curl_client.h"
+#include "sim_start.h"
 
 namespace cloudsim {
 namespace {
@@ -151,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{"ResumedAtTheHeldKeyPicture", 10, 0, 7000, 7000, 75},
                       SpanCase{"NoSpanIsOnePass", 0, 0, -1, 0, 25}),
     [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
+
+// The program's control endpoint paces its record server's downloads; a
+// pace that is no count of pictures is refused and changes nothing.
+TEST(CloudsimRecordPace, TheProgramsControlEndpointTakesACountOfPicturesASecond) {
+  testing::ProgramProcess program;
+  std::string error;
+  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  const std::string pace = program.Ready()["control"].asString() + "/record/pace";
+  EXPECT_EQ(testing::HttpPost(pace, "{\"pictures_per_second\": 100}").status, 200);
+  EXPECT_EQ(testing::HttpPost(pace, "{\"pictures_per_second\": 0}").status, 200) << "the pace lifted";
+  for (const char* refused : {"{\"pictures_per_second\": -1}", "{\"pictures_per_second\": \"fast\"}", "{}",
+                              "{\"pictures_per_second\": 100001}", "not json"}) {
+    EXPECT_EQ(testing::HttpPost(pace, refused).status, 400) << refused;
+  }
+  EXPECT_EQ(program.Stop(), 0);
+}
 
 }  // namespace
 }  // namespace cloudsim
