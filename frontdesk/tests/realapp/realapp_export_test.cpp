@@ -371,7 +371,6 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResum
   ASSERT_TRUE(session_.sim().Command("/record/pace", pace));
 
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
-  session_.SaveScreen("custom-completed");
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
   std::tm local{};
@@ -382,6 +381,7 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResum
   EXPECT_NE(file->find(stamp), std::string::npos) << "the file is named by the span's start: " << *file;
   ExpectTheSpan(*file, static_cast<double>(to - from));
   ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file));
+  session_.SaveScreen("custom-completed");
 }
 
 // Live view: the camera plays in the first cell; dragged from the tree onto
