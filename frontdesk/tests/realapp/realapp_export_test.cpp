@@ -28,8 +28,10 @@ namespace {
 constexpr int kExportSignInWaitMs = 60000;
 // The camera's pictures a second.
 constexpr double kExportFrameRate = 25;
-// A composition with the account's watermark encodes every picture again.
-constexpr int kExportComposeWaitMs = 300000;
+// A composition with the account's watermark encodes every picture again
+// (two minutes of the camera take well over a minute); the wait ends
+// before the test runner gives up on the test.
+constexpr int kExportComposeWaitMs = 200000;
 // The world's first camera: its recorder's day holds device records.
 constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
