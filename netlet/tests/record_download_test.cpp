@@ -441,18 +441,12 @@ TEST_F(NetletDownload, AnotherQueryKindOfTheChannelSendsItsRunningDownloadBackTo
 TEST_F(NetletDownload, TheLastPartOfACustomDownloadComposesEveryPart) {
   UseMedia(VideoCodec::kH264);
   constexpr int kParts = 3;
-  std::vector<std::shared_ptr<StreamMedia>> parts;
-  for (int part = 0; part < kParts; ++part) {
-    auto media = std::make_shared<StreamMedia>(*media_);
-    for (MediaFrame& frame : media->frames) frame.timestampMs += part * kClipMs;
-    parts.push_back(media);
-  }
-  sim_.record().server().SetMediaSource([parts](const cloudsim::RecordDownloadAsk& ask) {
-    return parts[static_cast<size_t>(ask.recordName.back() - '1')];
-  });
+  // Three records of the device that follow each other, a clip long each.
   std::vector<DownloadRecord> records;
   for (int part = 1; part <= kParts; ++part) {
     DownloadRecord record = Record("part-" + std::to_string(part));
+    record.s_tm += (part - 1) * kClipMs / 1000;
+    record.e_tm = record.s_tm + kClipMs / 1000;
     record.nRecordKind = 1;
     record.fileIndex = static_cast<uint32_t>(part);
     record.fileCount = kParts;
@@ -534,7 +528,10 @@ TEST_P(NetletDownloadFault, APictureCutOffFailsTheDownloadAndItResumesBehindTheW
     EXPECT_EQ(video[i].kind, 1u);
     EXPECT_EQ(video[i].frameIndex, static_cast<int32_t>(i));
     EXPECT_EQ(video[i].offset, offset) << i;
-    EXPECT_EQ(video[i].timestamp, pictures[i]->timestampMs) << i;
+    // The server's timestamps are the device's clock: milliseconds since 1970.
+    EXPECT_EQ(video[i].timestamp, static_cast<uint32_t>(static_cast<uint64_t>(record.s_tm) * 1000 +
+                                                        pictures[i]->timestampMs))
+        << i;
     EXPECT_EQ(video[i].keyFrame, pictures[i]->key ? 1 : 0) << i;
     offset += video[i].size;
   }

@@ -59,6 +59,11 @@ std::vector<std::string> ExpectedUnits(const MediaFrame& picture, bool hevc) {
   return units;
 }
 
+// The record asked for starts at this second; the server's timestamps are
+// the device's clock, milliseconds since 1970 modulo 2^32.
+constexpr int64_t kRecordStart = 1700000000;
+uint32_t DeviceClock(uint32_t clipMs) { return static_cast<uint32_t>(static_cast<uint64_t>(kRecordStart) * 1000 + clipMs); }
+
 struct Case {
   const char* name;
   VideoCodec codec;
@@ -130,10 +135,10 @@ TEST_P(NetletRtpDownload, FramesArriveWholeAndDecode) {
   std::vector<std::string> frames;
   for (size_t i = 0; i < video.size(); ++i) {
     EXPECT_EQ(video[i].event.kind, kSocketMedia);
-    EXPECT_EQ(video[i].event.timestamp, pictures[i]->timestampMs) << i;
+    EXPECT_EQ(video[i].event.timestamp, DeviceClock(pictures[i]->timestampMs)) << i;
     EXPECT_EQ(Units(video[i].data), ExpectedUnits(*pictures[i], hevc)) << "picture " << i;
     if (pictures[i]->key) {
-      EXPECT_EQ(video[i].event.extension[0], pictures[i]->timestampMs) << "last key picture";
+      EXPECT_EQ(video[i].event.extension[0], DeviceClock(pictures[i]->timestampMs)) << "last key picture";
     }
     frames.push_back(video[i].data);
   }
@@ -147,7 +152,7 @@ TEST_P(NetletRtpDownload, FramesArriveWholeAndDecode) {
   ASSERT_EQ(audio.size(), blocks.size());
   for (size_t i = 0; i < audio.size(); ++i) {
     EXPECT_TRUE(audio[i].data == std::string(blocks[i]->bytes.begin(), blocks[i]->bytes.end())) << i;
-    EXPECT_EQ(audio[i].event.timestamp, blocks[i]->timestampMs);
+    EXPECT_EQ(audio[i].event.timestamp, DeviceClock(blocks[i]->timestampMs));
   }
   size_t keys = 0;
   for (const MediaFrame* picture : pictures) keys += picture->key ? 1 : 0;

@@ -87,31 +87,31 @@ void RtpPacker::Unit(const uint8_t* unit, size_t length, bool last, uint32_t tim
   }
 }
 
-void RtpPacker::Video(const stream::MediaFrame& frame, std::vector<std::string>* out) {
+void RtpPacker::Video(const stream::MediaFrame& frame, uint32_t timestampMs, std::vector<std::string>* out) {
   if (frame.key) {
-    lastKey_ = frame.timestampMs;
+    lastKey_ = timestampMs;
     std::string info;
     Put32(&info, lastKey_);
     Put32(&info, lastVideo_);
     Put32(&info, lastAudio_);
-    out->push_back(Packet(kPayloadIFrameInfo, true, &infoSequence_, frame.timestampMs,
+    out->push_back(Packet(kPayloadIFrameInfo, true, &infoSequence_, timestampMs,
                           reinterpret_cast<const uint8_t*>(info.data()), info.size()));
   }
-  lastVideo_ = frame.timestampMs;
+  lastVideo_ = timestampMs;
   const auto units = NalUnits(frame.bytes);
   for (size_t i = 0; i < units.size(); ++i) {
-    Unit(units[i].first, units[i].second, i + 1 == units.size(), frame.timestampMs, out);
+    Unit(units[i].first, units[i].second, i + 1 == units.size(), timestampMs, out);
   }
 }
 
-std::vector<std::string> RtpPacker::Frame(const stream::MediaFrame& frame) {
+std::vector<std::string> RtpPacker::Frame(const stream::MediaFrame& frame, uint32_t timestampMs) {
   std::vector<std::string> packets;
   if (frame.audio) {
-    lastAudio_ = frame.timestampMs;
-    packets.push_back(Packet(kPayloadPcma, true, &audioSequence_, frame.timestampMs, frame.bytes.data(),
+    lastAudio_ = timestampMs;
+    packets.push_back(Packet(kPayloadPcma, true, &audioSequence_, timestampMs, frame.bytes.data(),
                              frame.bytes.size()));
   } else {
-    Video(frame, &packets);
+    Video(frame, timestampMs, &packets);
   }
   return packets;
 }

@@ -23,10 +23,10 @@ class RtpPacker {
  public:
   explicit RtpPacker(stream::VideoCodec codec) : codec_(codec) {}
 
-  // The packets of one frame at `timestampMs` (the RTP timestamp is in
-  // milliseconds), each one '$'-framed; a key picture is preceded by an
+  // The packets of one frame sent at `timestampMs` (the RTP timestamp is
+  // in milliseconds), each one '$'-framed; a key picture is preceded by an
   // I-frame information packet.
-  std::vector<std::string> Frame(const stream::MediaFrame& frame);
+  std::vector<std::string> Frame(const stream::MediaFrame& frame, uint32_t timestampMs);
   // A packet whose extension flag is set but which ends inside the
   // extension: its length field promises words the packet does not hold.
   std::string ShortExtension();
@@ -34,7 +34,7 @@ class RtpPacker {
  private:
   std::string Packet(uint8_t payloadType, bool marker, uint16_t* sequence, uint32_t timestamp,
                      const uint8_t* payload, size_t length);
-  void Video(const stream::MediaFrame& frame, std::vector<std::string>* out);
+  void Video(const stream::MediaFrame& frame, uint32_t timestampMs, std::vector<std::string>* out);
   void Unit(const uint8_t* unit, size_t length, bool last, uint32_t timestamp, std::vector<std::string>* out);
 
   stream::VideoCodec codec_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -35,6 +36,11 @@ struct Connection {
   std::thread thread;                                // joined once it has ended (the accept thread reaps it)
   bool ended = false;                                // the thread is past its last use of the connection
   std::unique_ptr<record::DownloadStream> download;  // touched by the connection's thread only
+  // The pace the download last saw, and since when and from which picture
+  // it has kept to it (the connection's thread only).
+  int pace = -1;
+  std::chrono::steady_clock::time_point pacedSince;
+  int pacedFromPicture = 0;
 };
 
 RecordDownloadAsk ReadDownloadAsk(const Json::Value& data) {
@@ -198,9 +204,7 @@ class RecordServer::Impl {
     char chunk[4096];
     while (!stop_) {
       pollfd wait{c->fd, POLLIN, 0};
-      const bool stalled = c->download && c->faults.stallAfterPictures >= 0 &&
-                           c->download->Pictures() >= c->faults.stallAfterPictures;
-      const int ready = poll(&wait, 1, c->download && !stalled ? 0 : kPollMs);
+      const int ready = poll(&wait, 1, c->download && !Holding(c) ? 0 : kPollMs);
       if (ready > 0) {
         const ssize_t got = recv(c->fd, chunk, sizeof chunk, 0);
         if (got <= 0) break;
@@ -218,6 +222,23 @@ class RecordServer::Impl {
     close(c->fd);
     c->fd = -1;
     c->ended = true;
+  }
+
+  // True while the download is to send nothing: held by its fault, or
+  // ahead of the pace.
+  bool Holding(Connection* c) {
+    const int pictures = c->download->Pictures();
+    if (c->faults.stallAfterPictures >= 0 && pictures >= c->faults.stallAfterPictures) return true;
+    const int pace = pace_.load();
+    const auto now = std::chrono::steady_clock::now();
+    if (pace != c->pace) {
+      c->pace = pace;
+      c->pacedSince = now;
+      c->pacedFromPicture = pictures;
+    }
+    if (pace <= 0) return false;
+    const int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - c->pacedSince).count();
+    return pictures - c->pacedFromPicture > elapsedMs * pace / 1000;
   }
 
   bool Send(Connection* c, const std::string& bytes) {
@@ -315,6 +336,7 @@ class RecordServer::Impl {
     if (!Send(c, record::AnswerFrame("download_start_notify", 0, "", "0", notify))) return false;
     const int cut = c->faults.failMidPictureAfter >= 0 ? c->faults.failMidPictureAfter : c->faults.goneMidPictureAfter;
     c->download = std::make_unique<record::DownloadStream>(std::move(media), ask, c->faults.shortExtensions, cut);
+    c->pace = -1;
     return true;
   }
 
@@ -323,7 +345,7 @@ class RecordServer::Impl {
   bool StreamSome(Connection* c) {
     std::string bytes;
     for (int frames = 0; frames < kFramesPerPass; ++frames) {
-      if (c->faults.stallAfterPictures >= 0 && c->download->Pictures() >= c->faults.stallAfterPictures) return true;
+      if (Holding(c)) return true;
       const record::StreamStep step = c->download->Next(&bytes);
       if (step == record::StreamStep::kEnd) {
         c->download.reset();
@@ -417,6 +439,8 @@ class RecordServer::Impl {
     faults_ = std::move(faults);
   }
 
+  void SetPace(int picturesPerSecond) { pace_ = picturesPerSecond > 0 ? picturesPerSecond : 0; }
+
   int port_ = 0;
 
  private:
@@ -427,6 +451,7 @@ class RecordServer::Impl {
   bool listening_ = true;  // the listener's state, changed by the accept thread
   std::condition_variable refusalApplied_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> pace_{0};
   std::thread acceptor_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<RecordFaults> faults_;
@@ -442,6 +467,7 @@ bool RecordServer::Start() { return impl_->Start(); }
 void RecordServer::Stop() { impl_->Stop(); }
 int RecordServer::Port() const { return impl_->port_; }
 void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }
+void RecordServer::SetPace(int picturesPerSecond) { impl_->SetPace(picturesPerSecond); }
 void RecordServer::SetMediaSource(RecordMediaSource source) { impl_->SetMediaSource(std::move(source)); }
 void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue(std::move(catalogue)); }
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }

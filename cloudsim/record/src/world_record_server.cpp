@@ -11,8 +11,16 @@ namespace cloudsim {
 
 namespace {
 
-// A record file of the simulator's devices carries this many kilobytes a second.
-constexpr int64_t kRecordKilobytesPerSecond = 32;
+// A record file of a plain test picture carries this many kilobytes a
+// second; a camera-like clip as many as its bit rate and its audio give.
+constexpr int64_t kPlainRecordKilobytesPerSecond = 32;
+constexpr int64_t kAudioBytesPerSecond = 8000;  // G.711 at 8000 Hz
+
+int64_t RecordKilobytesPerSecond(const DeviceMedia& media) {
+  if (media.bitrateKbps <= 0) return kPlainRecordKilobytesPerSecond;
+  const int64_t bytes = int64_t{media.bitrateKbps} * 1000 / 8 + (media.audio ? kAudioBytesPerSecond : 0);
+  return bytes / 1024;
+}
 
 std::string RecordNameOf(const Device& device, int channel, const RecordPeriod& period) {
   return device.serial + "_" + std::to_string(channel) + "_" + std::to_string(period.start);
@@ -43,7 +51,7 @@ RecordListing WorldRecords(const World& world, const RecordQuery& query, size_t 
     if (cap != 0 && listing.files.size() == cap) break;
     RecordFile file;
     file.name = RecordNameOf(*device, channel, period);
-    file.size = (period.end - period.start) * kRecordKilobytesPerSecond;
+    file.size = (period.end - period.start) * RecordKilobytesPerSecond(device->media);
     file.start = period.start;
     file.end = period.end;
     listing.files.push_back(file);

@@ -78,6 +78,9 @@ bool FaultOf(const Json::Value& c, Fault* fault) {
   return false;
 }
 
+// A pace beyond any camera's rate.
+constexpr unsigned kMostPicturesPerSecond = 100000;
+
 void Reply(httplib::Response& out, int status, const std::string& text) {
   out.status = status;
   out.set_content(text, status == 200 ? "application/json; charset=utf-8" : "text/plain");
@@ -85,8 +88,9 @@ void Reply(httplib::Response& out, int status, const std::string& text) {
 
 }  // namespace
 
-ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams, PushServerSwitch pushes)
-    : simulator_(simulator), streams_(std::move(streams)), pushes_(std::move(pushes)) {}
+ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams, PushServerSwitch pushes,
+                             RecordServerSwitch records)
+    : simulator_(simulator), streams_(std::move(streams)), pushes_(std::move(pushes)), records_(std::move(records)) {}
 
 ControlServer::~ControlServer() { Close(); }
 
@@ -181,6 +185,15 @@ bool ControlServer::Open(std::string* error) {
     Json::Value dropped(Json::objectValue);
     dropped["dropped"] = pushes_.drop();
     Reply(out, 200, CompactJson(dropped));
+  }));
+  http.Post("/record/pace", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& pace = c["pictures_per_second"];
+    if (!pace.isUInt() || pace.asUInt() > kMostPicturesPerSecond) {
+      return Reply(out, 400, "pictures_per_second is not a count of pictures a second\n");
+    }
+    if (!records_.pace) return Reply(out, 404, "no record server\n");
+    records_.pace(static_cast<int>(pace.asUInt()));
+    Reply(out, 200, "{}");
   }));
   http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {
     {

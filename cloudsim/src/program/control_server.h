@@ -16,6 +16,7 @@
 //                          the connection, or the pictures that follow)
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
+//   POST /record/pace      {"pictures_per_second": n} record downloads send at most n pictures a second (0: unpaced)
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -43,9 +44,15 @@ struct PushServerSwitch {
   std::function<int()> drop;
 };
 
+// How the control endpoint reaches the record downloads of that server.
+struct RecordServerSwitch {
+  std::function<void(int picturesPerSecond)> pace;
+};
+
 class ControlServer {
  public:
-  explicit ControlServer(Simulator& simulator, StreamServerSwitch streams = {}, PushServerSwitch pushes = {});
+  explicit ControlServer(Simulator& simulator, StreamServerSwitch streams = {}, PushServerSwitch pushes = {},
+                         RecordServerSwitch records = {});
   ~ControlServer();
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
@@ -63,6 +70,7 @@ class ControlServer {
   Simulator& simulator_;
   StreamServerSwitch streams_;
   PushServerSwitch pushes_;
+  RecordServerSwitch records_;
   std::unique_ptr<Server> server_;
   std::mutex mutex_;
   std::condition_variable shutdownAsked_;

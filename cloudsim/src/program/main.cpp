@@ -171,7 +171,9 @@ int main(int argc, char** argv) {
   cloudsim::PushServerSwitch pushes;
   pushes.push = [&record](const std::string& message) { return record.server().Push(message); };
   pushes.drop = [&record] { return record.server().DropPushConnections(); };
-  cloudsim::ControlServer control(sim, streams, pushes);
+  cloudsim::RecordServerSwitch records;
+  records.pace = [&record](int picturesPerSecond) { record.server().SetPace(picturesPerSecond); };
+  cloudsim::ControlServer control(sim, streams, pushes, records);
   if (!control.Open(&error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;

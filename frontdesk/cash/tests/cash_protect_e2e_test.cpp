@@ -54,6 +54,9 @@
 namespace {
 
 constexpr int kProtectWaitMs = 15000;
+// A trade's download holds the whole span asked for, and its receipt is
+// laid over every picture of it.
+constexpr int kProtectComposeWaitMs = 180000;
 const char* const kUnusualPath = "/pos/loss_prevent/get_unusual_cashier_list";
 const char* const kCashierPath = "/pos/loss_prevent/get_cashier_list";
 const char* const kMarkPath = "/pos/loss_prevent/correct_all";
@@ -486,7 +489,7 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
   EXPECT_EQ(key.find(vexbase::FieldText(token.achSerial) + "#N-LP-1#"), 0u) << key;
   RecordTaskView done;
   if (PumpUntilRealTime([&] { return FindRecordTask(vexbase::Utf8ToWide(key), &done) && done.state == 4; },
-                        kProtectWaitMs)) {
+                        kProtectComposeWaitMs)) {
     const std::string video = done.folder + done.showName;
     EXPECT_EQ(ProtectProbe(video), "h264") << video;
     // The receipt (white on half-transparent black) is laid over the video

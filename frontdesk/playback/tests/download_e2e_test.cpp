@@ -215,8 +215,8 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
     const ProbedMedia media = ProbeMedia(path);
     EXPECT_EQ(media.kind, "video") << path;
     EXPECT_EQ(media.codec, "h264") << path;
-    // The simulator serves the device's 2-second clip at 25 frames a second.
-    EXPECT_NEAR(media.seconds, 2.0, 1.0 / 25 + 1e-3) << path;
+    // The record's whole span, at 25 pictures a second.
+    EXPECT_NEAR(media.seconds, static_cast<double>(task.end - task.start), 1.0 / 25 + 1e-3) << path;
   }
 
   page->OnBtnDownLoadFin();

@@ -1,12 +1,15 @@
 // The operator's tasks after an incident, in the real client over the
 // demonstration world: a camera's recorded files of the day are listed in
 // the record-download dialog, a ticked one downloads into an MP4 file that
-// ffprobe reads, and the Downloads page shows it completed, as does a
-// custom span typed into the time dialog; a camera played
+// ffprobe reads as the record's whole span, and the Downloads page shows
+// it completed; a custom span typed into the time dialog downloads with
+// its progress shown, paused and started again, into one MP4 of just that
+// span; a camera played
 // again into the cell that shows it is answered at once, without a new
 // stream; a day without records says so in the cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +26,12 @@
 namespace {
 
 constexpr int kExportSignInWaitMs = 60000;
+// The camera's pictures a second.
+constexpr double kExportFrameRate = 25;
+// A composition with the account's watermark encodes every picture again
+// (two minutes of the camera take well over a minute); the wait ends
+// before the test runner gives up on the test.
+constexpr int kExportComposeWaitMs = 200000;
 // The world's first camera: its recorder's day holds device records.
 constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
@@ -112,8 +121,8 @@ class FrontdeskRealAppExport : public ::testing::Test {
   }
 
   // Download file pressed: the dialog closes once the download started;
-  // then the Downloads tab counts one completed task.
-  void DownloadAndSeeItCompleted() {
+  // then the Downloads tab.
+  void StartTheDownload() {
     ASSERT_TRUE(session_.Click("BtnDownFile"));
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -123,24 +132,91 @@ class FrontdeskRealAppExport : public ::testing::Test {
         10000))
         << "the dialog closes once the download started";
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
+  }
+
+  // The Downloads tab counts one completed task.
+  void SeeItCompleted() {
     EXPECT_TRUE(realapp::WaitUntil(
         [&] {
           const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
           return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
         },
-        60000))
+        kExportComposeWaitMs))
         << "the completed count: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
         << session_.probe().Text("BtnDownLoadFin").value_or("");
   }
 
-  // An MP4 file below the client's data folder.
-  std::optional<std::string> DownloadedMp4() {
+  // The completed view lists the file by its name.
+  void SeeTheCompletedRow(const std::string& file) {
+    ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
+    const std::string shown = std::filesystem::path(file).filename().string();
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> finished = session_.probe().FindText(shown);
+          return finished && finished->visible;
+        },
+        10000))
+        << "the completed row of " << shown;
+  }
+
+  // The first file below the client's data folder whose name ends so.
+  std::optional<std::string> FileEndingIn(const std::string& ending) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
-      if (entry.path().extension() == ".mp4" && entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+      const std::string name = entry.path().filename().string();
+      if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
+          entry.is_regular_file(ec) && entry.file_size(ec) > 0)
         return entry.path().string();
     }
     return std::nullopt;
+  }
+  std::optional<std::string> DownloadedMp4() { return FileEndingIn(".mp4"); }
+  // The bytes of the video side file of the download that runs (0: none).
+  uintmax_t VideoSideFileBytes() {
+    const std::optional<std::string> side = FileEndingIn(".h264");
+    std::error_code ec;
+    return side ? std::filesystem::file_size(*side, ec) : 0;
+  }
+
+  // What ffprobe reads of an MP4 file's video: its codec, the seconds it
+  // lasts and the pictures it decodes.
+  struct Mp4Video {
+    std::string codec;
+    double seconds = 0;
+    long pictures = 0;
+    std::string report;
+  };
+  static Mp4Video ProbeMp4(const std::string& file) {
+    Mp4Video video;
+    video.report = realapp::CommandOutput(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=codec_name,duration,nb_read_frames "
+        "-of default=nw=1 '" + file + "' 2>&1");
+    const auto value = [&](const std::string& key) {
+      const size_t at = video.report.find(key + "=");
+      return at == std::string::npos ? std::string() : video.report.substr(at + key.size() + 1,
+                                                                             video.report.find('\n', at) - at - key.size() - 1);
+    };
+    video.codec = value("codec_name");
+    video.seconds = std::atof(value("duration").c_str());
+    video.pictures = std::atol(value("nb_read_frames").c_str());
+    return video;
+  }
+
+  // The MP4 file's video is H.264 and lasts `seconds` (within a picture),
+  // every picture of them at the camera's rate.
+  static void ExpectTheSpan(const std::string& file, double seconds) {
+    const Mp4Video video = ProbeMp4(file);
+    EXPECT_EQ(video.codec, "h264") << file << ": " << video.report;
+    EXPECT_NEAR(video.seconds, seconds, 1.5 / kExportFrameRate) << "the span asked for: " << video.report;
+    EXPECT_NEAR(static_cast<double>(video.pictures), seconds * kExportFrameRate, 1.5)
+        << "every picture of the span: " << video.report;
+  }
+
+  // The percentage the Downloads page shows for the one task that runs
+  // (-1: none shown).
+  int ShownPercent() {
+    const std::string text = session_.probe().Text("LbPer").value_or("");
+    return text.empty() || text.back() != '%' ? -1 : std::atoi(text.c_str());
   }
 
   // How many lines of the client's logs in the data folder hold `mark`.
@@ -160,8 +236,9 @@ class FrontdeskRealAppExport : public ::testing::Test {
 
 // Playback, the camera, Download: the dialog lists the day's record files
 // of the camera (not the request tip), a ticked file downloads as an MP4
-// that ffprobe reads as H.264 video, and the Downloads page counts and
-// shows it among the completed tasks.
+// that ffprobe reads as H.264 video of the file's whole span, every
+// picture of it, and the Downloads page counts and shows it among the
+// completed tasks.
 TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
   ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
@@ -184,43 +261,24 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
       },
       5000))
       << "the row is ticked";
-  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
-  std::string probe;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -show_entries "
-                    "format=duration -of default=nw=1 '" + *file + "' 2>&1");
-        return probe.find("codec_name=h264") != std::string::npos;
-      },
-      10000))
-      << *file << ": " << probe;
-  // The simulator's record server sends its device clip (seconds long)
-  // for every record, whatever the record's span.
-  const size_t at = probe.find("duration=");
-  ASSERT_NE(at, std::string::npos) << probe;
-  const double seconds = std::atof(probe.c_str() + at + 9);
-  EXPECT_GT(seconds, 1.0) << probe;
-  EXPECT_LE(seconds, static_cast<double>(listed->end - listed->start)) << probe;
-
-  ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
-  const std::string shown = std::filesystem::path(*file).filename().string();
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<realapp::Control> finished = session_.probe().FindText(shown);
-        return finished && finished->visible;
-      },
-      10000))
-      << "the completed row of " << shown << " (listed as " << row.text << ")";
+  ExpectTheSpan(*file, static_cast<double>(listed->end - listed->start));
+  ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file)) << "listed as " << row.text;
   session_.SaveScreen("completed");
 }
 
 // A custom span inside one listed file ("Download a custom period as one
 // file"): its two ends typed into the time dialog, the box ticked, the
-// download starts by itself and ends as one completed MP4 named by the
-// span.
-TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp4) {
+// download starts by itself. While the record server sends at four times
+// the camera's rate, the Downloads page shows the task's percentage and
+// bar grow; paused, the task stands still and keeps what it received;
+// started again, it goes on from there, and ends as one completed MP4
+// named by the span that holds just the two minutes asked for, every
+// picture of them.
+TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResumedIntoOneMp4OfTheSpan) {
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
   ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
@@ -236,8 +294,8 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp
       20000))
       << "no record file listed";
   ASSERT_GT(longest->end - longest->start, 600) << "a record of some minutes";
-  // Two minutes from five minutes into the record.
-  const int64_t from = longest->start + 300;
+  // Two minutes from five minutes into the record, from a whole minute.
+  const int64_t from = (longest->start + 300) / 60 * 60 + 60;
   const int64_t to = from + 120;
   for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
     std::tm local{};
@@ -259,8 +317,62 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp
   }
   ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
-  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
-  session_.SaveScreen("custom-completed");
+  Json::Value pace(Json::objectValue);
+  pace["pictures_per_second"] = static_cast<int>(4 * kExportFrameRate);
+  ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+
+  // The percentage and the bar grow while the task downloads.
+  int first = -1;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (first = ShownPercent()) >= 1; }, 30000))
+      << "no percentage shown: " << session_.probe().Text("LbPer").value_or("");
+  const std::optional<realapp::Control> bar = session_.probe().Find("Progress");
+  ASSERT_TRUE(bar && bar->visible) << "the progress bar";
+  const realapp::Image barBefore = session_.screen().Grab(bar->rect);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= first + 5; }, 30000))
+      << "the percentage stays at " << ShownPercent();
+  EXPECT_GT(session_.screen().Grab(bar->rect).DiffersFrom(barBefore), 0u) << "the bar stood still";
+  session_.SaveScreen("custom-progress");
+  EXPECT_NE(session_.probe().Text("LbSpeed").value_or("0B/s"), "0B/s") << "a speed while it downloads";
+
+  // Paused: the percentage and the side file stand still, the speed is 0.
+  const std::optional<realapp::Control> name = session_.probe().Find("LbFileName");
+  ASSERT_TRUE(name && name->visible) << "the task's row";
+  session_.screen().Click(name->rect.CentreX(), name->rect.CentreY());
+  ASSERT_TRUE(session_.Click("BtnDLPause"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbSpeed").value_or("") == "0B/s"; }, 15000))
+      << "the speed once paused: " << session_.probe().Text("LbSpeed").value_or("");
+  const int paused = ShownPercent();
+  const uintmax_t kept = VideoSideFileBytes();
+  EXPECT_LT(paused, 99) << "paused before its end";
+  EXPECT_GT(kept, 0u) << "what it received is kept";
+  realapp::WaitUntil([] { return false; }, 3000);
+  EXPECT_EQ(ShownPercent(), paused) << "a paused task goes on";
+  EXPECT_EQ(VideoSideFileBytes(), kept) << "a paused task goes on writing";
+  EXPECT_FALSE(DownloadedMp4()) << "a paused task is composed";
+  session_.SaveScreen("custom-paused");
+
+  // Started again: it goes on from what it kept.
+  ASSERT_TRUE(session_.Click("BtnDLStart"));
+  uintmax_t smallest = kept;
+  int lowest = paused;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const uintmax_t bytes = VideoSideFileBytes();
+        smallest = std::min(smallest, bytes);
+        const int percent = ShownPercent();
+        if (percent >= 0) lowest = std::min(lowest, percent);
+        return bytes > kept && ShownPercent() > paused;
+      },
+      30000))
+      << "the task does not go on: " << VideoSideFileBytes() << " bytes, " << ShownPercent() << "%";
+  EXPECT_EQ(smallest, kept) << "the side file was written anew";
+  EXPECT_EQ(lowest, paused) << "the task started from nothing again";
+  session_.SaveScreen("custom-resumed");
+  pace["pictures_per_second"] = 0;
+  ASSERT_TRUE(session_.sim().Command("/record/pace", pace));
+
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
   std::tm local{};
@@ -269,9 +381,9 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanInsideARecordDownloadsAsOneCompletedMp
   char stamp[16];
   std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
   EXPECT_NE(file->find(stamp), std::string::npos) << "the file is named by the span's start: " << *file;
-  const std::string probe = realapp::CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of "
-                                "default=nw=1 '" + *file + "' 2>&1");
-  EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << *file << ": " << probe;
+  ExpectTheSpan(*file, static_cast<double>(to - from));
+  ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file));
+  session_.SaveScreen("custom-completed");
 }
 
 // Live view: the camera plays in the first cell; dragged from the tree onto

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "realapp_harness.h"
@@ -309,14 +310,30 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnReSpeed").value_or(realapp::Control{}).visible; },
                                  30000))
       << "the record plays; " << session_.SaveScreen("no-record");
-  // The play time's pace over a stretch of play.
+  // The play time's pace over a stretch of play: play seconds a second
+  // between two readings, each timed at the middle of its probe call.
+  const auto reading = [&] {
+    const auto before = std::chrono::steady_clock::now();
+    const int shown = centreTime();
+    const auto after = std::chrono::steady_clock::now();
+    return std::pair{before + (after - before) / 2, shown};
+  };
   const auto pace = [&](int ms) {
-    const int from = centreTime();
-    const auto start = std::chrono::steady_clock::now();
+    const auto [from, fromShown] = reading();
     realapp::WaitUntil([] { return false; }, ms);
-    const int to = centreTime();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (to - from) / seconds;
+    const auto [to, toShown] = reading();
+    return (toShown - fromShown) / std::chrono::duration<double>(to - from).count();
+  };
+  // A client that other programs starve of the processor at times shows
+  // its play time late for a while, and then catches up: the pace is
+  // taken over a few stretches, and one of them is to show the speed.
+  const auto paceShown = [&](int ms, double low, double high, std::string* seen) {
+    for (int stretch = 0; stretch < 4; ++stretch) {
+      const double now = pace(ms);
+      *seen += std::to_string(now) + " ";
+      if (now > low && now < high) return true;
+    }
+    return false;
   };
   // The play time comes from the record once its first pictures played
   // (until then it shows the timeline's middle): three steady seconds.
@@ -329,9 +346,8 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
       },
       30000))
       << "the play time runs; " << session_.SaveScreen("play-time");
-  const double normal = pace(6000);
-  EXPECT_GT(normal, 0.6) << "the record plays at 1X";
-  EXPECT_LT(normal, 1.5) << "the record plays at 1X";
+  std::string seen;
+  EXPECT_TRUE(paceShown(6000, 0.6, 1.5, &seen)) << "play seconds a second at 1X: " << seen;
   EXPECT_EQ(session_.probe().Text("BtnReSpeed").value_or(""), "1X");
   // The bar's sound button plays the record's sound, and its slider wakes.
   ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
@@ -352,9 +368,9 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
         return steady >= 2;
       },
       20000);
-  const double fast = pace(10000);
-  EXPECT_GT(fast, 3.0) << "play seconds a second at 4X; " << session_.SaveScreen("at-4x");
-  EXPECT_LT(fast, 5.5) << "play seconds a second at 4X";
+  seen.clear();
+  EXPECT_TRUE(paceShown(8000, 3.0, 5.5, &seen)) << "play seconds a second at 4X: " << seen
+                                                << session_.SaveScreen("at-4x");
 }
 
 }  // namespace

@@ -73,11 +73,16 @@ struct RecordDownloadAsk {
   std::string recordName;
   int64_t size = 0;
   // The index of the last audio and video frame the client holds (-1:
-  // none); a download resumes behind them.
+  // none).
   int audioFrameIndex = -1;
   int videoFrameIndex = -1;
+  // The span asked for (seconds since 1970): the record's start, and its
+  // end or the end of the piece the client wants.
   int64_t start = 0;
   int64_t end = 0;
+  // The RTP timestamps of the last video and audio frame and of the last
+  // key picture the client holds, 0 when it holds none; a key timestamp
+  // between start and end is instead the time the client's piece begins.
   uint32_t startVideoTimestamp = 0;
   uint32_t startAudioTimestamp = 0;
   uint32_t startKeyTimestamp = 0;
@@ -113,6 +118,10 @@ class RecordServer {
   void SetCatalogue(RecordCatalogue catalogue);
   // Connection n (0-based) gets faults[n]; the last entry serves every later one.
   void SetFaults(std::vector<RecordFaults> faults);
+  // Every download, running or to come, sends at most this many pictures
+  // a second (with the audio between them); 0: as fast as the client
+  // reads, the default.
+  void SetPace(int picturesPerSecond);
   // Stops listening (connects are refused) until called with false, which
   // listens again on the same port.
   void RefuseConnections(bool refuse);

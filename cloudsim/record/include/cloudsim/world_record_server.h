@@ -2,9 +2,10 @@
 // The record and push-message server of a simulator run: it logs in the
 // tokens that the simulator's sessions hold live and lists the records of
 // the world's device channels (a device's record periods, on each of its
-// channels), and serves their downloads with the device's clip (made with
-// the ffmpeg program on the first download, in a folder of its own that
-// goes with the server). It starts before the
+// channels, sized by the device's bit rate), and serves their downloads
+// with the device's clip played over the span asked for (made with the
+// ffmpeg program on the first download, in a folder of its own that goes
+// with the server). It starts before the
 // simulator (whose options then name its port as the discovery service's
 // record node) and is attached to the simulator once that exists.
 #include <atomic>
