@@ -86,14 +86,16 @@ const std::set<std::string> kWalkClosesAsSuccess = {};
 // (never answered), and the readings whose receivers keep what they show
 // until an answer comes (the user configuration, the template and people
 // pickers, the tour states, the scan-code channels and lists, the car-park
-// names).
+// names); the scan-code detail and deletion report every answer that
+// arrives, and nothing without one.
 const std::set<std::string> kWalkSilentByDesign = {
     "Sdk_GB28181_CloseHeart",       "Sdk_GB28181_CloseVideo",        "Sdk_Get_User_Config",
     "Sdk_Get_Exam_Template_ALL",    "Sdk_Get_Exam_Creator_List",     "Sdk_Get_Admin_List",
     "Sdk_Get_Exam_Aduitor_List",    "Sdk_Get_PollGroup_State",       "Sdk_CheckPollGroupState",
     "Sdk_ScanCode_Device_Set",      "Sdk_ScanCode_Device_Get",       "Sdk_ScanCode_Get_Device_List",
     "Sdk_Scan_Get_Commmodity_List", "Sdk_Scan_Get_Commmodity_List2", "Sdk_Get_Cheliu_ParingName",
-    "Sdk_Set_Cheliu_ParingName",    "Sdk_Get_Cheliu_Inspection_List"};
+    "Sdk_Set_Cheliu_ParingName",    "Sdk_Get_Cheliu_Inspection_List",
+    "Sdk_Scan_Get_Commodity_Detail", "Sdk_Destroy_Scan_Commodity_Info"};
 
 // The names of the functions the shared library exports (global, defined,
 // default visibility), from its dynamic symbol table; C++ names (library
