@@ -213,6 +213,7 @@ struct ClientOptions {
   // program folder, so the build's bin/patchrun survives it.)
   bool firstStart = false;
   bool probe = true;  // VEXOR_TEST_PROBE=1
+  std::string program;  // empty: the build's bin/vexor
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
 };
 
@@ -291,6 +292,7 @@ class Session {
     int account = 0;
     bool english = true;
     bool firstStart = false;  // see ClientOptions
+    std::string program;      // see ClientOptions
   };
   Session();
   ~Session();
@@ -371,6 +373,11 @@ class Session {
   // did not show.
   bool PickSplit(int cells);
 
+  // A program folder of the test's own (beside the artefacts) that holds the
+  // build's programs and files but `left` (a helper it starts: "vexord");
+  // the path of its vexor, for Options::program; empty when it could not
+  // be made.
+  std::string ProgramFolderWithout(const std::string& left);
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
   std::string ArtifactFolder();
   // Saves the whole screen there as <name>.png; the path.
