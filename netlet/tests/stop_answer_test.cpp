@@ -3,7 +3,8 @@
 // are thrown away, never written. A peer of the test's own on loopback
 // answers the login and the start, sends audio frames and then the stop
 // answer while the session is held in the start notification, so that the
-// frames are queued when the answer is taken.
+// frames are queued when the answer is taken. A lost connection waits in
+// that queue too, behind the frames before it: it is kept, and told.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -62,10 +63,11 @@ std::string AudioPacket(uint16_t seq) {
 }
 
 // A record server of one connection: it answers the login and the start,
-// then sends the frames and the stop answer at once, unasked.
+// then sends the frames and the stop answer at once, unasked, and, when
+// told to, ends the connection behind them.
 class StopPeer {
  public:
-  StopPeer() {
+  explicit StopPeer(bool closeAfterStop) : closeAfterStop_(closeAfterStop) {
     listener_ = testing::ListenOnLoopback(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
@@ -125,11 +127,13 @@ class StopPeer {
           for (int i = 0; i < kFramesBeforeStop; ++i) bytes += AudioPacket(static_cast<uint16_t>(i + 1));
           bytes += Frame("stop_download_ack");
           sentAll_ = Send(bytes);
+          if (closeAfterStop_) shutdown(fd, SHUT_WR);
         }
       }
     }
   }
 
+  const bool closeAfterStop_;
   int listener_ = -1;
   int port_ = 0;
   std::mutex lock_;
@@ -143,8 +147,10 @@ std::mutex g_holdLock;
 std::condition_variable g_holdChanged;
 bool g_held = false;
 bool g_released = false;
+std::atomic<int> g_lossesTold{0};
 
 void HoldInTheStartAnswer(int32_t id, void*, void*, int32_t, int32_t) {
+  if (id == NET_NTF_KEEPALIVE_FAILED) ++g_lossesTold;
   if (id != NET_NTF_DOWNLOAD_START_RSP) return;
   std::unique_lock<std::mutex> guard(g_holdLock);
   g_held = true;
@@ -169,13 +175,15 @@ int64_t BytesOf(const std::string& path) {
   return error ? -1 : static_cast<int64_t>(size);
 }
 
-class NetletStopAnswer : public ::testing::Test {
+// Whether the server ends the connection right behind its stop answer.
+class NetletStopAnswer : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     {
       std::lock_guard<std::mutex> guard(g_holdLock);
       g_held = g_released = false;
     }
+    g_lossesTold = 0;
     Net_SetNotify(&HoldInTheStartAnswer);
     Net_SetUserDirPath(userDir_.path().c_str(), false);
   }
@@ -187,10 +195,11 @@ class NetletStopAnswer : public ::testing::Test {
 
   vextest::ScopedManualClock clock_;
   vextest::TempDir userDir_, saveDir_;
-  StopPeer peer_;
+  StopPeer peer_{GetParam()};
 };
 
-TEST_F(NetletStopAnswer, FramesStillQueuedWhenTheStopAnswerIsTakenAreNeverWritten) {
+TEST_P(NetletStopAnswer, FramesStillQueuedWhenTheStopAnswerIsTakenAreNeverWrittenAndALossIsStillTold) {
+  const bool closed = GetParam();
   NetServerParam server{};
   server.key.emType = 2;
   CopyText(server.key.achDeviceSn, "VXT0000001");
@@ -224,15 +233,20 @@ TEST_F(NetletStopAnswer, FramesStillQueuedWhenTheStopAnswerIsTakenAreNeverWritte
   vexbase::DebugOutputCapture capture;
   clock_->AdvanceMs(5000);  // the queue line is due again
   Release();
-  // Once the stop answer has been taken, a failure notice (a media
-  // message) comes and ends the record, behind whatever was still queued.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(peer_.Send(Frame("download_fail_notify", 1)));
+  if (!closed) {
+    // Once the stop answer has been taken, a failure notice (a media
+    // message) comes and ends the record, behind whatever was still queued.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(peer_.Send(Frame("download_fail_notify", 1)));
+  }
+  // A closed connection's loss waited behind the frames: it is not thrown
+  // away with them, the record fails at once and the loss is told.
   DownloadRecord listed{};
   ASSERT_TRUE(vextest::WaitUntil([&] {
     PumpSessionWindows();
-    return Net_RecordDownloadState(record.achRecordID, &listed) == kRecordFailed;
+    return Net_RecordDownloadState(record.achRecordID, &listed) == kRecordFailed && (!closed || g_lossesTold > 0);
   }, 10000));
+  EXPECT_EQ(g_lossesTold.load(), closed ? 1 : 0);
 
   std::vector<std::string> lines;
   for (const std::string& line : capture.Lines())
@@ -241,13 +255,18 @@ TEST_F(NetletStopAnswer, FramesStillQueuedWhenTheStopAnswerIsTakenAreNeverWritte
   int requests = -1, answers = -1, media = -1;
   ASSERT_EQ(std::sscanf(lines[0].c_str(), "req [%d], ack: [%d], data: [%d]", &requests, &answers, &media), 3);
   EXPECT_EQ(answers, 1) << "the stop answer waited: " << lines[0];
-  EXPECT_EQ(media, kFramesBeforeStop) << "the frames waited behind it: " << lines[0];
+  EXPECT_EQ(media, kFramesBeforeStop + (closed ? 1 : 0)) << "the frames (and the loss) waited: " << lines[0];
 
   EXPECT_EQ(listed.dwDownSize, 0u);
   const SidePaths paths = SidePathsOf(listed);
   EXPECT_EQ(BytesOf(paths.g711), 0) << paths.g711;
   EXPECT_EQ(BytesOf(paths.g711Index), 0) << paths.g711Index;
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, NetletStopAnswer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("ClosesBehindIt") : std::string("StaysConnected");
+                         });
 
 }  // namespace
 }  // namespace stop_answer
