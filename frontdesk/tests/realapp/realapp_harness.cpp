@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -381,6 +382,30 @@ bool Simulator::Command(const std::string& path, const Json::Value& command) {
   return PostControlCommand(Ready(), path, command).status == 200;
 }
 
+std::string Simulator::UrlCommand(int index, const std::string& fields) {
+  Json::Value account(Json::objectValue);
+  account["account"] = Account(index);
+  const Json::Value answer = CommandAnswer("/sign_in", account);
+  const std::string token = answer.get("token", "").asString();
+  if (token.empty()) return "";
+  // The fields are cut at '&' and then decoded: a value is percent-encoded.
+  const auto encoded = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@') {
+        out += static_cast<char>(c);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+      }
+    }
+    return out;
+  };
+  return "vexor_kefu:token:" + token + "&name:" + encoded(answer.get("business", "").asString()) +
+         "&from:" + encoded(answer.get("domain", "").asString()) + fields;
+}
+
 Json::Value Simulator::CommandAnswer(const std::string& path, const Json::Value& command) {
   const ControlAnswer answer = PostControlCommand(Ready(), path, command);
   Json::Value parsed;
@@ -443,7 +468,11 @@ bool Client::Start(const ClientOptions& options, std::string* error) {
   std::vector<char*> envp = Pointers(env);
   const std::string program = options.program.empty() ? std::string(VEXOR_PROGRAM) : options.program;
   std::vector<std::string> args{program};
-  if (!options.account.empty()) args.push_back("normalLoginFull:" + options.account + ",-");
+  if (!options.account.empty()) {
+    args.push_back("normalLoginFull:" + options.account + ",-");
+  } else if (!options.urlCommand.empty()) {
+    args.push_back(options.urlCommand);
+  }
   std::vector<char*> argv = Pointers(args);
 
   int input[2];
@@ -778,7 +807,13 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;
-  if (signIn) {
+  if (!options_.urlFields.empty()) {
+    client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
+    if (client.urlCommand.empty()) {
+      *error = "the simulator signed nobody in";
+      return false;
+    }
+  } else if (signIn) {
     client.account = sim_.Account(options_.account);
     client.password = sim_.Password(options_.account);
   }

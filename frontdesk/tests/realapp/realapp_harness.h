@@ -182,6 +182,10 @@ class Simulator {
   std::string ClientSettingsFile() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
+  // A start by URL protocol for the account: "vexor_kefu:token:...&name:
+  // ...&from:..." with a token the simulator issues and `fields` behind;
+  // "" when the simulator signs nobody in.
+  std::string UrlCommand(int index, const std::string& fields);
   // The journal of every request so far (the control endpoint's entries:
   // "service", "method", "path", "query" [[name, value]...], "status" ...).
   Json::Value Journal() const;
@@ -215,6 +219,9 @@ struct ClientOptions {
   bool probe = true;  // VEXOR_TEST_PROBE=1
   std::string program;  // empty: the build's bin/vexor
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
+  // The command-line argument of a start by URL protocol ("vexor_kefu:...")
+  // when there is no account: the sign-in it carries instead.
+  std::string urlCommand;
 };
 
 // bin/vexor in a process of its own, with a fresh data folder and a private
@@ -293,6 +300,11 @@ class Session {
     bool english = true;
     bool firstStart = false;  // see ClientOptions
     std::string program;      // see ClientOptions
+    // Not empty: the client starts by URL protocol with a token of account
+    // `account` (issued by the simulator), its business and domain, then
+    // these fields ("&page:appcenter&subpage:...&param:..."); no sign-in
+    // by hand-over.
+    std::string urlFields;
   };
   Session();
   ~Session();
