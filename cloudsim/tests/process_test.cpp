@@ -137,6 +137,24 @@ TEST_F(CloudsimProcess, ControlEndpointStopsAndRestartsAStreamServer) {
   }
 }
 
+// A test outside the process gets a token for an account of the world, as
+// its login would issue, without knowing its password.
+TEST_F(CloudsimProcess, ControlEndpointSignsAnAccountIn) {
+  Launch({"--plain"});
+  const std::string control = ready_["control"].asString();
+  const auto first = testing::HttpPost(control + "/sign_in", "{\"account\":\"carol\"}");
+  const auto second = testing::HttpPost(control + "/sign_in", "{\"account\":\"carol\"}");
+  ASSERT_EQ(first.status, 200);
+  Json::Value answer;
+  ASSERT_TRUE(ParseJson(first.body, &answer)) << first.body;
+  EXPECT_EQ(answer["token"].asString().size(), 32u) << first.body;
+  EXPECT_NE(second.body, first.body) << "each sign-in has a token of its own";
+  EXPECT_EQ(answer["business"].asString(), "Test Mart");
+  EXPECT_EQ(answer["domain"].asString(), "testmart");
+  for (const char* body : {"{\"account\":\"nobody\"}", "{}"})
+    EXPECT_EQ(testing::HttpPost(control + "/sign_in", body).status, 404) << body;
+}
+
 TEST_F(CloudsimProcess, StopsOnSigterm) {
   Launch({"--plain"});
   EXPECT_EQ(program_.Stop(), 0);

@@ -312,7 +312,7 @@ std::wstring CPollManagerDlg::CheckForm(PollGroupInfo* request) {
         }
       }
     }
-    if (groupId == 0) return LangText("STRING_POLL_GROUP_MISSING_TIP");
+    if (groupId == 0) return LangText("STRING_POLL_EMPTY_TIP");
   }
   int start = 0;
   int end = 0;

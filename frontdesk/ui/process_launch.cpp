@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "ui/message_box_dlg.h"
+
 extern char** environ;
 
 namespace {
@@ -33,9 +35,19 @@ int RunDaemonCmd(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg.size() > kMaxDaemonArgBytes) return kArgTooLong;
   }
-  const std::string program = vexbase::ProgramFolder() + "vexord";
+  return SpawnOrTell(vexbase::ProgramFolder() + "vexord", args);
+}
+
+int SpawnOrTell(const std::string& program, const std::vector<std::string>& args) {
   const int error = SpawnDetached(program, args);
-  if (error != 0) vexbase::OutputDebugText("RunDaemonCmd: vexord did not start (" + std::to_string(error) + ")");
+  if (error == 0) return 0;
+  vexbase::OutputDebugText(program + " did not start (" + std::to_string(error) + ")");
+  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
+  box.SetMsgInfo(MsgBoxParam{std::to_wstring(error), std::wstring(), nullptr, 0});
+  if (box.Create(nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW)) {
+    box.CenterWindow();
+    box.ShowModal();
+  }
   return error;
 }
 

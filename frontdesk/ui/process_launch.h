@@ -10,10 +10,14 @@ void HideOwnWindows();
 // for it. 0 when it started, else the error number. `argv0` names the
 // program to itself (empty: `program`).
 int SpawnDetached(const std::string& program, const std::vector<std::string>& args, const std::string& argv0 = "");
+// SpawnDetached; when the program cannot start, a plain modal box without
+// owner or title shows the error number before it is returned.
+int SpawnOrTell(const std::string& program, const std::vector<std::string>& args);
 // Starts the helper program vexord beside the client with these arguments
 // (an argument list, never a shell command line; standard input and output
 // on /dev/null) and does not wait for it. 0 when it started, else the
-// error number; an argument over 4096 bytes is refused (7).
+// error number, which a box has shown (SpawnOrTell); an argument over 4096
+// bytes is refused (7).
 int RunDaemonCmd(const std::vector<std::string>& args);
 // The daemon's arguments that ask it to end this process, with the restart
 // suffix ("", "r", "rl" or "rml").

@@ -26,19 +26,7 @@ constexpr size_t kChunk = 60000;
 // little of what the client sends while the peer does not read.
 class StalledPeer {
  public:
-  StalledPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int small = 4096;
-    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t size = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  StalledPeer() { listener_ = testing::ListenOnLoopback(&port_, 4096); }
   ~StalledPeer() {
     if (peer_ >= 0) close(peer_);
     close(listener_);

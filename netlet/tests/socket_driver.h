@@ -17,6 +17,10 @@ struct SeenEvent {
   std::string data;
 };
 
+// A listening socket on 127.0.0.1 at a port the kernel picks, stored in
+// *port; a receive buffer of receiveBufferBytes when it is not 0.
+int ListenOnLoopback(int* port, int receiveBufferBytes = 0);
+
 class SocketDriver final : public ISocketEventReceiver {
  public:
   SocketDriver();

@@ -1,5 +1,6 @@
 // The people lists and the task lists against the simulator's small world.
 #include <cstring>
+#include <iterator>
 
 #include "core/result_codes.h"
 #include "inspection_fixture.h"
@@ -55,22 +56,39 @@ TEST_F(ApigateInspectionPeople, AdministratorsAreOneGroupAndAuditorsKeepTheStore
   EXPECT_NE(auditors[0].request.rawQuery.find("&store_ids=301,302"), std::string::npos);
 }
 
-TEST_F(ApigateInspectionPeople, UsersWithoutIdOrNameNeverRepeatTheUserBefore) {
+// One working record serves every user of an answer: a user whose id or
+// name is absent or no text keeps the one before it (0 and empty for the
+// first), across the groups of the answer.
+TEST_F(ApigateInspectionPeople, UsersWithoutATextIdOrNameKeepTheUserBefore) {
   sim_.Script({4, "GET", "/user/admin"},
+              cloudsim::Answer::Envelope(
+                  0, "ok", R"([{"user_id":8},{"user_id":"7","user_name":"Seven"},{"user_id":9},{"user_name":"NoId"}])"));
+  sim_.Script({4, "GET", "/user/getAuditor"},
               cloudsim::Answer::Envelope(0, "ok",
-                                         R"([{"user_id":"7","user_name":"Seven"},{"user_id":8},{"user_name":"NoId"}])"));
+                                         R"([{"role":{"roles_name":"A"},"user_list":[{"user_id":"3","user_name":"Three"}]},)"
+                                         R"({"role":{"roles_name":"B"},"user_list":[{"user_name":"Four"}]}])"));
   ASSERT_EQ(Sdk_Get_Admin_List(0), 0);
   ASSERT_TRUE(WaitForPeople(1));
+  ASSERT_EQ(Sdk_Get_Exam_Aduitor_List("301", 0), 0);
+  ASSERT_TRUE(WaitForPeople(2));
   const std::list<SdkUserInfo> users = InspectionHost::People().at(0).list.lstGroups.front().lstUsers;
-  ASSERT_EQ(users.size(), 3u);
+  struct Expected {
+    int32_t id;
+    const char* name;
+  };
+  const Expected expected[] = {{0, ""}, {7, "Seven"}, {7, "Seven"}, {7, "NoId"}};
+  ASSERT_EQ(users.size(), std::size(expected));
   auto user = users.begin();
-  EXPECT_EQ(user->dwUserId, 7);
-  ++user;
-  EXPECT_EQ(user->dwUserId, 8);
-  EXPECT_STREQ(user->achRealName, "");
-  ++user;
-  EXPECT_EQ(user->dwUserId, 0);
-  EXPECT_STREQ(user->achRealName, "NoId");
+  for (const Expected& want : expected) {
+    EXPECT_EQ(user->dwUserId, want.id) << want.name;
+    EXPECT_STREQ(user->achRealName, want.name);
+    ++user;
+  }
+  const SdkExamUserListInfo& auditors = InspectionHost::People().at(1).list;
+  ASSERT_EQ(auditors.lstGroups.size(), 2u);
+  ASSERT_EQ(auditors.lstGroups.back().lstUsers.size(), 1u);
+  EXPECT_EQ(auditors.lstGroups.back().lstUsers.front().dwUserId, 3) << "the first group's user, carried over";
+  EXPECT_STREQ(auditors.lstGroups.back().lstUsers.front().achRealName, "Four");
 }
 
 // A refused list, one that is no JSON object and a failed transfer report

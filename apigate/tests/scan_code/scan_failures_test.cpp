@@ -1,9 +1,10 @@
-// The failures of a scan-code request: the statistics, the detail and the
-// deletion reach the caller with their own result (a refused connection 1,
-// an answer that is no JSON object 2, a service code its mapped code); the
-// commodity lists and the channel readings report only an answer the
-// service gave with code 0 (a "data" of the wrong type is code 3), and the
-// setting write reports nothing at all. The simulator's own routes answer;
+// The failures of a scan-code request: the statistics reach the caller with
+// their own result (a refused connection 1, an answer that is no JSON
+// object 2, a service code its mapped code); the detail and the deletion
+// report every answer that arrives the same way, and nothing when the
+// transfer failed; the commodity lists and the channel readings report only
+// an answer the service gave with code 0 (a "data" of the wrong type is
+// code 3), and the setting write reports nothing at all. The simulator's own routes answer;
 // its faults make the failures.
 #include <algorithm>
 #include <functional>
@@ -22,10 +23,9 @@ struct FailureRow {
   const char* wrongMember;  // the member read as "data" or a list; null: data is not read
   int msgId;
   std::function<int()> post;
-  bool answersFailures = true;
-  // The store statistics keep their notice of a failed transfer: the page's
-  // search waits for it. The hourly and daily figures are kept as shown.
-  bool answersFailedTransfer = true;
+  bool answersFailures = true;     // an answer that is no JSON object or a refusal
+  bool answersLostTransfer = true;  // no answer at all (the store statistics keep it: the
+                                    // page's search waits for it)
 };
 
 const FailureRow kRows[] = {
@@ -36,19 +36,19 @@ const FailureRow kRows[] = {
     {"daily", kScanReport, "POST", "/scan/statistic/daily/sum", "data.current_cycle", SDKMSG_SCAN_GET_STATISTICS_DAILY,
      [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }, true, false},
     {"cursor list", kScanReport, "GET", "/scan/commodity/cursor", "data.items", SDKMSG_SCAN_GET_COMMMODITY_LIST,
-     [] { return Sdk_Scan_Get_Commmodity_List(0, 1, 20, 0, 301, "2026-12-01", "2026-12-14", 0); }, false},
+     [] { return Sdk_Scan_Get_Commmodity_List(0, 1, 20, 0, 301, "2026-12-01", "2026-12-14", 0); }, false, false},
     {"page list", kScanReport, "GET", "/scan/commodity/page", "data", SDKMSG_SCAN_GET_COMMMODITY_LIST2,
-     [] { return Sdk_Scan_Get_Commmodity_List2(0, 1, 20, 301, "2026-12-01", "2026-12-14", 0); }, false},
+     [] { return Sdk_Scan_Get_Commmodity_List2(0, 1, 20, 301, "2026-12-01", "2026-12-14", 0); }, false, false},
     {"detail", kScanReport, "GET", "/scan/commodity/detail", "data", SDKMSG_SCAN_GET_COMMODITY_DETAIL2,
-     [] { return Sdk_Scan_Get_Commodity_Detail(301, "c-9"); }},
+     [] { return Sdk_Scan_Get_Commodity_Detail(301, "c-9"); }, true, false},
     {"channel", kScanBase, "GET", "/device/get_setting", "data", SDKMSG_SCAN_CODE_DEVICE_GET,
-     [] { return Sdk_ScanCode_Device_Get(7003, 2); }, false},
+     [] { return Sdk_ScanCode_Device_Get(7003, 2); }, false, false},
     {"channels", kScanBase, "GET", "/device/store_devices_with_settings", "data", SDKMSG_SCAN_CODE_GET_DEVICE_LIST,
-     [] { return Sdk_ScanCode_Get_Device_List(301); }, false},
+     [] { return Sdk_ScanCode_Get_Device_List(301); }, false, false},
     {"setting write", kScanBase, "GET", "/device/set_setting", nullptr, SDKMSG_SCAN_CODE_DEVICE_GET,
-     [] { return Sdk_ScanCode_Device_Set(7003, 2, 1); }, false},
+     [] { return Sdk_ScanCode_Device_Set(7003, 2, 1); }, false, false},
     {"delete", kScanReport, "POST", "/scan/commodity/destroy", nullptr, SDKMSG_DESTROY_SCAN_COMMODITY_INFO,
-     [] { return Sdk_Destroy_Scan_Commodity_Info(2, 5); }},
+     [] { return Sdk_Destroy_Scan_Commodity_Info(2, 5); }, true, false},
 };
 
 class ScanFailures : public ScanFixture {
@@ -61,15 +61,16 @@ class ScanFailures : public ScanFixture {
   static cloudsim::RouteKey Route(const FailureRow& row) {
     return cloudsim::RouteKey{row.service, row.method, row.path};
   }
-  // Once the service has seen the request, a deletion posted after it is
-  // answered, while the request's own result never comes.
+  // Once the service has seen the request, a store statistics request
+  // posted after it is answered, while the request's own result never
+  // comes.
   void ExpectSilent(int service, const char* path, int msgId, const std::function<int()>& post) {
     const size_t seen = sim_->JournalFor(service, path).size();
     const size_t mark = Mark();
     ASSERT_EQ(post(), 0);
     ASSERT_TRUE(vextest::WaitUntil([&] { return sim_->JournalFor(service, path).size() > seen; }));
-    ASSERT_EQ(Sdk_Destroy_Scan_Commodity_Info(2, 5), 0);
-    Next(SDKMSG_DESTROY_SCAN_COMMODITY_INFO, mark);
+    ASSERT_EQ(Sdk_Scan_Get_Store_Statistics("301", "2026-12-01", "2026-12-14"), 0);
+    Next(SDKMSG_SCAN_GET_STORE_STATISTICS, mark);
     const std::vector<int> ids = IdsSince(mark);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), msgId), 0) << "a failure was reported";
   }
@@ -171,12 +172,12 @@ TEST_F(ScanFailures, ASettingWriteReportsNothing) {
 TEST_F(ScanFailures, AFailedTransferIsCodeOneOrNothing) {
   for (const FailureRow& row : kRows) {
     SCOPED_TRACE(row.name);
-    if (row.answersFailures && row.answersFailedTransfer) {
+    if (row.answersLostTransfer) {
       sim_->InjectFault(Route(row), cloudsim::Fault::Refuse());
       EXPECT_EQ(Run(row).result.nCode, 1);
     } else {
       // A dropped connection fails the transfer of this route alone, so the
-      // deletion that follows still goes through.
+      // statistics request that follows still goes through.
       sim_->InjectFault(Route(row), cloudsim::Fault::Close(0));
       ExpectSilent(row);
     }

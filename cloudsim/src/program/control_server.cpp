@@ -147,6 +147,18 @@ bool ControlServer::Open(std::string* error) {
     simulator_.ExpireTokens();
     Reply(out, 200, "{}");
   }));
+  // A token for an account, as its sign-in would issue (a start of the
+  // client by URL protocol carries one), with the business and its domain.
+  http.Post("/sign_in", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const std::string token = simulator_.SignIn(c.get("account", "").asString());
+    if (token.empty()) return Reply(out, 404, "no such account\n");
+    const World world = simulator_.WorldCopy();
+    Json::Value answer(Json::objectValue);
+    answer["token"] = token;
+    answer["business"] = world.business.name;
+    answer["domain"] = world.business.domain;
+    Reply(out, 200, CompactJson(answer));
+  }));
   http.Post("/stream/stop", withCommand([this](const Json::Value& c, httplib::Response& out) {
     const Json::Value& server = c["server"];
     if (!streams_.stop || !server.isUInt() || !streams_.stop(server.asUInt())) {

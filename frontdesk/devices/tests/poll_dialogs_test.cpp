@@ -204,7 +204,7 @@ TEST_F(FrontdeskTourDialogTest, ManagerChecksTheFormInOrder) {
       {"renamed onto another", 1, L"Taken", 2, 0, 20, -1, 0, "STRING_POLL_NAME_EXIST_PGP"},
       {"own name kept", 1, L"Mine", 2, 0, 20, -1, 0, nullptr},
       {"own period does not overlap itself", 1, L"Mine", 2, 0, 20, 6 * 3600, 7 * 3600, nullptr},
-      {"id lost", 1, L"Mine", 2, 0, 20, -1, 0, "STRING_POLL_GROUP_MISSING_TIP"},
+      {"id lost", 1, L"Mine", 2, 0, 20, -1, 0, "STRING_POLL_EMPTY_TIP"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kRightRecordDownload = 16;
+// The extension the client gives the files it downloads.
+constexpr const char* kDownloadFileExtension = ".mp4";
 
 bool UserMayDownload() {
   HubletLogin* login = GetLoginPtr();
@@ -158,8 +160,9 @@ void CDownLoadPage::OnBtnDLLookFile(DirectUICore::TNotifyUI&) {
   OpenFolderOrRecordFolder(folder);
 }
 
-// A downloaded file is never opened by name (its name came from the
-// service): it is revealed in its folder.
+// A finished download opens in the desktop's player. Its name came from the
+// service, so it is opened only as the client's own MP4 inside the user's
+// download folder; anything else starts nothing.
 void CDownLoadPage::OnBtnDLLookVideo(DirectUICore::TNotifyUI&) {
   const std::wstring key = GetSelectedKey();
   if (key.empty()) return Notice("STRING_FIRST_SEL_PLAY_DEP");
@@ -175,7 +178,8 @@ void CDownLoadPage::OnBtnDLLookVideo(DirectUICore::TNotifyUI&) {
     path = vexbase::FieldText(task.achFolder) + vexbase::FieldText(task.achFileName);
   }
   if (!DownloadedFileExists(path)) return Notice("STRING_PLAY_FILE_EXIST_DEP");
-  vexshell::RevealFile(path);
+  HubletCfg* config = GetConfigPtr();
+  vexshell::OpenOwnFile(path, config ? config->GetRecordSavePath() : std::string(), {kDownloadFileExtension});
 }
 
 LRESULT CDownLoadPage::OnDownloadAdded(WPARAM wParam, LPARAM, bool& handled) {

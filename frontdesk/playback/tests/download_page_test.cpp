@@ -356,24 +356,49 @@ TEST_F(FrontdeskDownloadPageTest, TheDustbinIsEmptiedOnlyOnTheFirstButtonAndDele
   EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied + 2);
 }
 
-TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileRevealsItAndNeverOpensIt) {
-  const std::string folder = DataFolder() + "dl/";
-  ASSERT_TRUE(vexbase::EnsureFolder(folder));
-  RecordTaskView done = PageTask("r-done", 4);
-  done.folder = folder;
-  FILE* file = std::fopen((folder + done.showName).c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
+// A finished download opens in the desktop's player when it is the
+// client's own MP4 in the user's download folder; a file the task names
+// elsewhere, or under another extension, starts nothing.
+TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileOpensItOnlyInsideTheDownloadFolder) {
+  const std::string downloads = DataFolder() + "dl/";
+  const std::string elsewhere = DataFolder() + "elsewhere/";
+  for (const std::string& folder : {downloads, elsewhere}) ASSERT_TRUE(vexbase::EnsureFolder(folder));
+  hub().config().recordSavePath = downloads;
+  const auto finished = [&](const std::string& id, const std::string& folder, const std::string& name) {
+    RecordTaskView task = PageTask(id, 4);
+    task.folder = folder;
+    task.showName = name;
+    FILE* file = std::fopen((folder + name).c_str(), "wb");
+    EXPECT_NE(file, nullptr) << folder + name;
+    if (file) std::fclose(file);
+    return task;
+  };
   RecordTaskView lost = PageTask("r-lost", 4);
-  lost.folder = folder;
-  hub().stream().downloadTasks = {done, lost, PageTask("r-run", 2)};
+  lost.folder = downloads;
+  hub().stream().downloadTasks = {finished("r-done", downloads, "r-done.mp4"),
+                                  finished("r-away", elsewhere, "r-away.mp4"),
+                                  finished("r-script", downloads, "r-script.sh"), lost, PageTask("r-run", 2)};
   CDownLoadPage& page = Page();
   page.OnBtnDownLoadFin();
-  page.SetSelection(L"r-done", true);
-  page.OnBtnDLLookVideo(click_);
-  const std::vector<std::string> calls = shell().Calls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "launch xdg-open " + folder.substr(0, folder.size() - 1)) << "its folder, not the file";
+  struct Case {
+    const wchar_t* key;
+    std::string opened;  // empty: nothing starts
+  } const cases[] = {
+      {L"r-done", "launch xdg-open " + downloads + "r-done.mp4"},
+      {L"r-away", ""},
+      {L"r-script", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.key));
+    const size_t before = shell().Calls().size();
+    page.SetSelection(c.key, true);
+    page.OnBtnDLLookVideo(click_);
+    const std::vector<std::string> calls = shell().Calls();
+    ASSERT_EQ(calls.size(), before + (c.opened.empty() ? 0 : 1));
+    if (!c.opened.empty()) {
+      EXPECT_EQ(calls.back(), c.opened) << "the file itself, not its folder";
+    }
+  }
   page.SetSelection(L"r-lost", true);
   page.OnBtnDLLookVideo(click_);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAY_FILE_EXIST_DEP"));
@@ -382,7 +407,7 @@ TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileRevealsItAndNeverOpensIt) 
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_DOWNLOAD_FILE_PLAY_DEP"));
   page.SetSelection(L"r-done", true);
   page.OnBtnDLLookFile(click_);
-  EXPECT_EQ(shell().Calls().back(), "launch xdg-open " + folder);
+  EXPECT_EQ(shell().Calls().back(), "launch xdg-open " + downloads);
 }
 
 }  // namespace

@@ -153,6 +153,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnStoreReportTimeout(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreReportData(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceListReady(WPARAM wParam, LPARAM lParam, bool& handled);
+  // The URL-protocol start's page (wParam), when it is the pending one.
+  LRESULT OnOpenAppPage(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceConfigClosed(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnFaceUserDetail(WPARAM wParam, LPARAM lParam, bool& handled);
   // A blacklist message (its key) opened at its arrival.

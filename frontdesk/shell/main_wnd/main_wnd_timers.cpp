@@ -512,16 +512,24 @@ LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled)
 LRESULT CMainWnd::OnDeviceListReady(WPARAM, LPARAM, bool& handled) {
   handled = false;
   AppContext* context = GetAppContext();
-  if (context && MainKefuMode() == 2) {
-    KefuPageRequest request{context->nKefuPage, context->nKefuSubPage, context->nKefuItem, context->nKefuParam};
-    context->nKefuPage = 0;
-    if (request.page == 4) {
-      ShowAppCenterTab(false);
-      if (appCenterPage_) appCenterPage_->OnOpenApp(request);
-    }
-  }
+  // Once the stores are known, the page a URL-protocol start asked for opens.
+  if (context && MainKefuMode() == 2 && context->nKefuPage != 0)
+    PostMessageW(GetHWND(), WM_UI_OPEN_APP_PAGE, static_cast<WPARAM>(context->nKefuPage), 0);
   if (MainHasRight(kRightDeviceTree) && monitorPage_) monitorPage_->ReloadTree();
   if (HubletMain* main = GetMainPtr()) main->GetUpdatePopupInfo();
+  return 0;
+}
+
+LRESULT CMainWnd::OnOpenAppPage(WPARAM wParam, LPARAM, bool& handled) {
+  handled = true;
+  AppContext* context = GetAppContext();
+  if (!context || context->nKefuPage == 0 || static_cast<WPARAM>(context->nKefuPage) != wParam) return 0;
+  const KefuPageRequest request{context->nKefuPage, context->nKefuSubPage, context->nKefuItem, context->nKefuParam};
+  context->nKefuPage = 0;
+  if (request.page == 4) {
+    ShowAppCenterTab(false);
+    if (appCenterPage_) appCenterPage_->OnOpenApp(request);
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,72 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   ExpectTheSpan(*file, static_cast<double>(listed->end - listed->start));
   ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file)) << "listed as " << row.text;
   session_.SaveScreen("completed");
+}
+
+// The client starts the desktop's opener through PATH: here a stand-in
+// that writes down what it was asked to open.
+class FrontdeskRealAppExportOpen : public FrontdeskRealAppExport {
+ protected:
+  void SetUp() override {
+    const std::string bin = opened_.substr(0, opened_.rfind('/'));
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened_ << "'\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path_).c_str(), 1);
+    FrontdeskRealAppExport::SetUp();
+  }
+  void TearDown() override { setenv("PATH", path_.c_str(), 1); }
+
+  std::string Opened() const {
+    std::ifstream in(opened_);
+    std::string all, line;
+    while (std::getline(in, line)) all += line + "\n";
+    return all;
+  }
+
+  static std::string FreshFile(const char* name) {
+    char folder[] = "/tmp/vexor-opener-XXXXXX";
+    return mkdtemp(folder) ? std::string(folder) + "/bin/" + name : std::string();
+  }
+  ~FrontdeskRealAppExportOpen() override {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(opened_).parent_path().parent_path(), ec);
+  }
+
+  std::string opened_ = FreshFile("opened.txt");
+  std::string path_;
+};
+
+// A finished download, chosen in the Downloads page's completed view, opens
+// with "play": the desktop's opener is handed the MP4 file itself.
+TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  const std::optional<ListedFile> listed = ShortestListedFile();
+  ASSERT_TRUE(listed) << "no record file listed";
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
+  const std::string shown = std::filesystem::path(*file).filename().string();
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> row = session_.probe().FindText(shown);
+        return row && row->visible;
+      },
+      10000))
+      << "the completed row of " << shown;
+  ASSERT_TRUE(session_.ClickText(shown)) << "the row chosen";
+  ASSERT_TRUE(session_.WaitForControl("BtnDLLookVideo"));
+  ASSERT_TRUE(session_.Click("BtnDLLookVideo"));
+  const std::string expected = std::filesystem::canonical(*file).string() + "\n";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Opened() == expected; }, 10000))
+      << "opened: [" << Opened() << "], the file: " << expected;
+  session_.SaveScreen("played");
 }
 
 // A custom span inside one listed file ("Download a custom period as one

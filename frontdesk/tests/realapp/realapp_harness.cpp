@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -381,6 +382,30 @@ bool Simulator::Command(const std::string& path, const Json::Value& command) {
   return PostControlCommand(Ready(), path, command).status == 200;
 }
 
+std::string Simulator::UrlCommand(int index, const std::string& fields) {
+  Json::Value account(Json::objectValue);
+  account["account"] = Account(index);
+  const Json::Value answer = CommandAnswer("/sign_in", account);
+  const std::string token = answer.get("token", "").asString();
+  if (token.empty()) return "";
+  // The fields are cut at '&' and then decoded: a value is percent-encoded.
+  const auto encoded = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@') {
+        out += static_cast<char>(c);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        out += hex;
+      }
+    }
+    return out;
+  };
+  return "vexor_kefu:token:" + token + "&name:" + encoded(answer.get("business", "").asString()) +
+         "&from:" + encoded(answer.get("domain", "").asString()) + fields;
+}
+
 Json::Value Simulator::CommandAnswer(const std::string& path, const Json::Value& command) {
   const ControlAnswer answer = PostControlCommand(Ready(), path, command);
   Json::Value parsed;
@@ -456,8 +481,13 @@ bool Client::Start(const ClientOptions& options, std::string* error) {
   set.insert(set.end(), options.environment.begin(), options.environment.end());
   std::vector<std::string> env = EnvironmentWith(set);
   std::vector<char*> envp = Pointers(env);
-  std::vector<std::string> args{VEXOR_PROGRAM};
-  if (!options.account.empty()) args.push_back("normalLoginFull:" + options.account + ",-");
+  const std::string program = options.program.empty() ? std::string(VEXOR_PROGRAM) : options.program;
+  std::vector<std::string> args{program};
+  if (!options.account.empty()) {
+    args.push_back("normalLoginFull:" + options.account + ",-");
+  } else if (!options.urlCommand.empty()) {
+    args.push_back(options.urlCommand);
+  }
   std::vector<char*> argv = Pointers(args);
 
   int input[2];
@@ -473,13 +503,13 @@ bool Client::Start(const ClientOptions& options, std::string* error) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, folders_->output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const int spawned = posix_spawn(&pid_, VEXOR_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   if (spawned != 0) {
     close(input[1]);
     pid_ = -1;
-    *error = std::string("cannot start ") + VEXOR_PROGRAM + ": " + std::strerror(spawned);
+    *error = "cannot start " + program + ": " + std::strerror(spawned);
     return false;
   }
   if (!options.account.empty()) {
@@ -791,7 +821,14 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.serviceSettings = sim_.ClientSettingsFile();
   client.english = options_.english;
   client.firstStart = options_.firstStart;
-  if (signIn) {
+  client.program = options_.program;
+  if (!options_.urlFields.empty()) {
+    client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
+    if (client.urlCommand.empty()) {
+      *error = "the simulator signed nobody in";
+      return false;
+    }
+  } else if (signIn) {
     client.account = sim_.Account(options_.account);
     client.password = sim_.Password(options_.account);
   }
@@ -1099,6 +1136,24 @@ bool Session::PickSplit(int cells) {
   if (!Click(wanted)) return fail(std::string("cannot click ") + wanted);
   if (!gone(wanted)) return fail("the split menu stayed after the pick");
   return true;
+}
+
+std::string Session::ProgramFolderWithout(const std::string& left) {
+  const std::string folder =
+      std::string(REALAPP_ARTIFACTS_DIR) + "/programs/" + TestName() + "-without-" + left + "/";
+  const std::string built = std::filesystem::path(VEXOR_PROGRAM).parent_path().string() + "/";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(built, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == left || name == "vexor") continue;
+    std::filesystem::create_symlink(entry.path(), folder + name, ec);
+  }
+  // The client finds its folder through its own path, links resolved: the
+  // program itself is a hard link.
+  std::filesystem::create_hard_link(VEXOR_PROGRAM, folder + "vexor", ec);
+  return ec ? std::string() : folder + "vexor";
 }
 
 std::string Session::ArtifactFolder() {

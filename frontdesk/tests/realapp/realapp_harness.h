@@ -185,6 +185,10 @@ class Simulator {
   std::string ClientSettingsFile() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
+  // A start by URL protocol for the account: "vexor_kefu:token:...&name:
+  // ...&from:..." with a token the simulator issues and `fields` behind;
+  // "" when the simulator signs nobody in.
+  std::string UrlCommand(int index, const std::string& fields);
   // The journal of every request so far (the control endpoint's entries:
   // "service", "method", "path", "query" [[name, value]...], "status" ...).
   Json::Value Journal() const;
@@ -219,7 +223,11 @@ struct ClientOptions {
   // program folder, so the build's bin/patchrun survives it.)
   bool firstStart = false;
   bool probe = true;  // VEXOR_TEST_PROBE=1
+  std::string program;  // empty: the build's bin/vexor
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
+  // The command-line argument of a start by URL protocol ("vexor_kefu:...")
+  // when there is no account: the sign-in it carries instead.
+  std::string urlCommand;
 };
 
 // bin/vexor in a process of its own, with a fresh data folder and a private
@@ -297,6 +305,12 @@ class Session {
     int account = 0;
     bool english = true;
     bool firstStart = false;  // see ClientOptions
+    std::string program;      // see ClientOptions
+    // Not empty: the client starts by URL protocol with a token of account
+    // `account` (issued by the simulator), its business and domain, then
+    // these fields ("&page:appcenter&subpage:...&param:..."); no sign-in
+    // by hand-over.
+    std::string urlFields;
   };
   Session();
   ~Session();
@@ -377,6 +391,11 @@ class Session {
   // did not show.
   bool PickSplit(int cells);
 
+  // A program folder of the test's own (beside the artefacts) that holds the
+  // build's programs and files but `left` (a helper it starts: "vexord");
+  // the path of its vexor, for Options::program; empty when it could not
+  // be made.
+  std::string ProgramFolderWithout(const std::string& left);
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
   std::string ArtifactFolder();
   // Saves the whole screen there as <name>.png; the path.

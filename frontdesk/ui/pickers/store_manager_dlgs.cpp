@@ -33,6 +33,11 @@ constexpr int kTelEditLeft = 120;
 constexpr int kTelEditUp = 6;
 constexpr int kTelEditWidth = 180;
 constexpr int kTelEditHeight = 28;
+// The picker's rows: the account and name, grey, padded, cut with an
+// ellipsis when too long.
+constexpr int kPickerRowHeight = 28;
+constexpr RECT kPickerTextPadding{10, 0, 10, 0};
+constexpr DWORD kPickerTextColor = 0xFF525252;
 
 DirectUICore::CControlUI* ManagerSub(DirectUICore::CControlUI* row, const wchar_t* name) {
   auto* container = dynamic_cast<DirectUICore::CContainerUI*>(row);
@@ -89,24 +94,29 @@ SelectStoreManagerDlg::SelectStoreManagerDlg(std::vector<SdkUserInfo> accounts, 
 void SelectStoreManagerDlg::Init() {
   list_ = dynamic_cast<DirectUICore::CListUI*>(FindControl(L"lt_user"));
   if (!list_) return;
-  for (size_t index = 0; index < accounts_.size(); ++index) {
+  list_->GetListInfo()->textColor = kPickerTextColor;
+  for (const SdkUserInfo& account : accounts_) {
     auto* row = new DirectUICore::CListLabelElementUI();
-    const SdkUserInfo& account = accounts_[index];
     const std::wstring name = ManagerField(account.achUserName, sizeof(account.achUserName)) + L"[" +
                               ManagerField(account.achRealName, sizeof(account.achRealName)) + L"]";
     row->SetText(name);
     row->SetToolTip(name);
-    row->SetTag(index);
+    row->SetTag(static_cast<uint64_t>(static_cast<uint32_t>(account.dwUserId)));
+    row->SetTextPadding(kPickerTextPadding);
+    row->SetTextStyle(row->GetTextStyle() | vexgfx::DT_END_ELLIPSIS);
+    row->SetFixedHeight(kPickerRowHeight);
     list_->Add(row);
   }
 }
 
 bool SelectStoreManagerDlg::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type == L"itemclick" && list_ && msg.sender && list_->GetItemIndex(msg.sender) >= 0) {
-    const uint64_t index = msg.sender->GetTag();
-    if (index < accounts_.size()) {
-      chosen = accounts_[index];
+    const uint64_t userId = msg.sender->GetTag();
+    for (const SdkUserInfo& account : accounts_) {
+      if (static_cast<uint64_t>(static_cast<uint32_t>(account.dwUserId)) != userId) continue;
+      chosen = account;
       Close(1);
+      break;
     }
     return true;
   }

@@ -1,11 +1,15 @@
 // The user picker and the store-manager dialogs on the fake business
 // layer: role groups, the pick limit, the search menu, the result; the
 // manager editor's paging, telephone rule and save.
+#include <algorithm>
+
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/text_cuts.h>
+#include <vexor/gfx/font.h>
 #include <vexor/win32/windows.h>
 
 #include "ui/pickers/user_sel_dlg.h"
@@ -262,6 +266,56 @@ TEST_F(FrontdeskUserPickerTest, TheManagerPopupClosesWhenTheFocusLeavesIt) {
   });
   EXPECT_EQ(pick.ShowModal(), 1u);
   EXPECT_EQ(pick.chosen.dwUserId, 6);
+}
+
+// The manager popup's rows as drawn: 28 pixels high, the text 10 pixels in
+// from either side in grey, and a name too long for the row cut with an
+// ellipsis inside that padding.
+TEST_F(FrontdeskUserPickerTest, TheManagerPopupRowsArePaddedGreyAndCutWithAnEllipsis) {
+  ASSERT_TRUE(vexgfx::UseLayoutFont());
+  DirectUICore::TextCutLog::Enable(true);
+  DirectUICore::TextCutLog::Take();
+  const std::string longName(60, 'W');
+  SelectStoreManagerDlg popup({PickUser(5, "Ann"), PickUser(6, longName)});
+  ASSERT_TRUE(popup.Create(nullptr, L"", WS_POPUP, 0));
+  ShowWindow(popup.GetHWND(), SW_SHOWNOACTIVATE);
+  ui().Pump();
+  auto* list = dynamic_cast<DirectUICore::CListUI*>(popup.FindControl(L"lt_user"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 2);
+  ASSERT_TRUE(ui().SavePng(popup.GetHWND(), DataFolder() + "manager-popup.png"));
+  const std::vector<DirectUICore::TextCut> cuts = DirectUICore::TextCutLog::Take();
+  DirectUICore::TextCutLog::Enable(false);
+  for (int index = 0; index < list->GetCount(); ++index) {
+    EXPECT_EQ(list->GetItemAt(index)->GetHeight(), 28) << index;
+  }
+  EXPECT_EQ(list->GetItemAt(0)->GetTag(), 5u) << "the row carries the user id";
+
+  // The short row: nothing drawn in its padding, its darkest ink the grey.
+  const RECT row = list->GetItemAt(0)->GetPos();
+  const uint32_t background = ui().Pixel(popup.GetHWND(), row.left + 2, row.top + 2);
+  uint32_t darkest = background;
+  int firstInk = row.right;
+  for (int y = row.top; y < row.bottom; ++y) {
+    for (int x = row.left; x < row.right; ++x) {
+      const uint32_t pixel = ui().Pixel(popup.GetHWND(), x, y);
+      if (pixel == background) continue;
+      firstInk = std::min(firstInk, x);
+      if ((pixel & 0xFF) < (darkest & 0xFF)) darkest = pixel;
+    }
+  }
+  EXPECT_GE(firstInk, row.left + 10) << "the text keeps 10 pixels of padding";
+  EXPECT_LT(firstInk, row.left + 14);
+  EXPECT_EQ(darkest, 0xFF525252u);
+
+  const auto cut = std::find_if(cuts.begin(), cuts.end(), [&](const DirectUICore::TextCut& c) {
+    return c.text.find(L"WWWW") != std::wstring::npos;
+  });
+  ASSERT_NE(cut, cuts.end()) << "the long name is drawn cut";
+  EXPECT_EQ(cut->how, L"ellipsis");
+  EXPECT_EQ(cut->box.left, cut->controlRect.left + 10);
+  EXPECT_EQ(cut->box.right, cut->controlRect.right - 10);
+  DestroyWindow(popup.GetHWND());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -480,9 +481,14 @@ void CServerProc::OnQueryAnswer(const std::string& text) {
   Notify(NET_NTF_QUERY_RECORD_FIN, &last, sizeof last);
 }
 
+// A lost connection waits behind the frames that came before it; it is not
+// media, and the session must still learn of it.
 void CServerProc::DropMedia() {
   std::lock_guard<std::mutex> guard(queueLock_);
-  queues_[2].clear();
+  auto& media = queues_[2];
+  media.erase(std::remove_if(media.begin(), media.end(),
+                             [](const Message& message) { return !(message.isEvent && message.event.kind == kSocketLost); }),
+              media.end());
 }
 
 void CServerProc::OnPushMessage(const std::string& text) {

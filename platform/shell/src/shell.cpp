@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 
 #include "vexor/base/debug_output.h"
@@ -56,6 +58,24 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The path with every link and "." or ".." resolved; empty when it does
+// not exist.
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return !path.empty() && realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool HasExtension(const std::string& path, const std::vector<std::string>& extensions) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  const std::string extension = Lower(path.substr(dot));
+  for (const std::string& allowed : extensions) {
+    if (!allowed.empty() && extension == Lower(allowed)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetShellBackend(std::unique_ptr<IShellBackend> backend) {
@@ -86,6 +106,19 @@ bool RevealFile(const std::string& path) {
   if (!IsFile(path)) return false;
   const size_t slash = path.rfind('/');
   return OpenFolder(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
+}
+
+bool OpenOwnFile(const std::string& path, const std::string& folder, const std::vector<std::string>& extensions) {
+  const std::string file = RealPath(path);
+  const std::string root = RealPath(folder);
+  const bool inside = !file.empty() && !root.empty() && IsFolder(root) &&
+                      file.compare(0, root.size(), root) == 0 && file.size() > root.size() &&
+                      (root == "/" || file[root.size()] == '/');
+  if (!inside || !IsFile(file) || !HasExtension(file, extensions)) {
+    vexbase::OutputDebugText("shell: refused to open a file outside the client's own folder\n");
+    return false;
+  }
+  return ShellBackend().Launch({"xdg-open", file});
 }
 
 std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start) {

@@ -50,6 +50,49 @@ TEST_F(ShellTest, OpensOnlyWebAddressesAndExistingFolders) {
   EXPECT_EQ(calls[2], "launch xdg-open " + dir_.path());
 }
 
+// A file of the client's own folder opens with the desktop's opener; one
+// that only looks like it (another folder, a way out through "..", a link
+// out of the folder, a neighbour whose name starts like the folder, an
+// extension the client did not choose) starts nothing.
+TEST_F(ShellTest, OpensOnlyTheClientsOwnFilesInsideTheirFolder) {
+  namespace fs = std::filesystem;
+  const std::string own = dir_.File("/dl");
+  const std::string other = dir_.File("/dl2");
+  fs::create_directories(own + "/sub");
+  fs::create_directories(other);
+  fs::create_directories(own + "/folder.mp4");
+  for (const char* name : {"/dl/clip.mp4", "/dl/sub/CLIP.MP4", "/dl/run.sh", "/dl2/clip.mp4"}) {
+    vextest::WriteFile(dir_.File(name), "x");
+  }
+  fs::create_symlink(other + "/clip.mp4", own + "/link.mp4");
+  struct Case {
+    std::string path;
+    bool opened;
+  } const cases[] = {
+      {own + "/clip.mp4", true},
+      {own + "/sub/CLIP.MP4", true},
+      {own + "/sub/../clip.mp4", true},
+      {own + "/run.sh", false},
+      {other + "/clip.mp4", false},
+      {own + "/sub/../../dl2/clip.mp4", false},
+      {own + "/link.mp4", false},
+      {own + "/folder.mp4", false},
+      {own + "/missing.mp4", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const size_t before = shell_->Calls().size();
+    EXPECT_EQ(OpenOwnFile(c.path, own + "/", {".mp4"}), c.opened) << c.path;
+    const std::vector<std::string> calls = shell_->Calls();
+    ASSERT_EQ(calls.size(), before + (c.opened ? 1 : 0)) << c.path;
+    if (c.opened) {
+      EXPECT_EQ(calls.back(), "launch xdg-open " + fs::canonical(c.path).string());
+    }
+  }
+  EXPECT_FALSE(OpenOwnFile(own + "/clip.mp4", own + "/missing/", {".mp4"})) << "no folder, no file of it";
+  EXPECT_FALSE(OpenOwnFile(own + "/clip.mp4", own, {})) << "no extension chosen";
+}
+
 TEST_F(ShellTest, ShellExecuteMapsTheClientsOpenCalls) {
   const std::wstring folder = L"\"" + std::wstring(dir_.path().begin(), dir_.path().end()) + L"\"";
   const std::wstring file = std::wstring(dir_.path().begin(), dir_.path().end()) + L"/report.txt";

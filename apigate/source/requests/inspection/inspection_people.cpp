@@ -24,19 +24,21 @@ int32_t TextOrNumber(const Json::Value& value) {
   return value.isString() || value.isNumeric() ? TextNumber(value) : 0;
 }
 
-// One user of a people list. Each user starts empty, so a user without an
-// id or a name never shows the one before it.
-SdkUserInfo ReadPerson(const Json::Value& entry) {
-  SdkUserInfo user{};
-  user.dwUserId = TextOrNumber(Member(entry, "user_id"));
+// One user of a people list, read into the answer's working record, which
+// starts zeroed once per answer: a user whose id or name is absent or no
+// text keeps the value of the user before it.
+SdkUserInfo ReadPerson(const Json::Value& entry, SdkUserInfo& working) {
+  const Json::Value& id = Member(entry, "user_id");
+  if (id.isString()) working.dwUserId = TextNumber(id);
   const Json::Value& name = Member(entry, "user_name");
-  if (name.isString()) CopyJsonText(name, user.achRealName, 128);
-  return user;
+  if (name.isString()) CopyJsonText(name, working.achRealName, 128);
+  return working;
 }
 
 // Groups of "data": {"role": {"roles_name"}, "user_list": [...]}.
 void ReadRoleGroups(const Json::Value& data, bool withRoleIds, SdkExamUserListInfo& list) {
   if (!data.isArray()) return;
+  SdkUserInfo working{};
   for (const Json::Value& entry : data) {
     SdkExamUserGroup group;
     const Json::Value& roleName = Member(Member(entry, "role"), "roles_name");
@@ -44,7 +46,7 @@ void ReadRoleGroups(const Json::Value& data, bool withRoleIds, SdkExamUserListIn
     const Json::Value& users = Member(entry, "user_list");
     if (users.isArray()) {
       for (const Json::Value& user : users) {
-        group.lstUsers.push_back(ReadPerson(user));
+        group.lstUsers.push_back(ReadPerson(user, working));
         if (withRoleIds) group.nRoleId = TextOrNumber(Member(user, "role_auto_id"));
       }
     }
@@ -56,8 +58,9 @@ void ReadAdministrators(const Json::Value& data, SdkExamUserListInfo& list) {
   SdkExamUserGroup group;
   group.nRoleId = -1;
   std::memcpy(group.achRoleName, kAdministratorRole, sizeof(kAdministratorRole));
+  SdkUserInfo working{};
   if (data.isArray()) {
-    for (const Json::Value& user : data) group.lstUsers.push_back(ReadPerson(user));
+    for (const Json::Value& user : data) group.lstUsers.push_back(ReadPerson(user, working));
   }
   list.lstGroups.push_back(std::move(group));
 }

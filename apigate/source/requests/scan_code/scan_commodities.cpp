@@ -104,9 +104,13 @@ void OnGetScanCommodityDetailReq(CScanCodeOverlayInterface& self, void* param1, 
   ScanCodeRecord record;
   record.store_less = storeId == 0 ? 1 : 0;
   Json::Value root;
+  // Every answer is reported, as the record or as its failure; a failed
+  // transfer is only logged.
+  const scansteps::Reply reply = scansteps::Converse(WebCall::Get("[OnGetScanCommodityDetailReq]", url.Text()),
+                                                     "[ParseScanCommodityDetailJsonStr]", result, root);
+  if (reply == scansteps::Reply::kNone) return;
   bool filled = false;
-  if (scansteps::Exchange(WebCall::Get("[OnGetScanCommodityDetailReq]", url.Text()),
-                          "[ParseScanCommodityDetailJsonStr]", result, root)) {
+  if (reply == scansteps::Reply::kRead) {
     if (const Json::Value* data = scansteps::Typed(Member(root, "data"), Json::objectValue, result)) {
       scancommodities::ReadRecord(*data, record);
       filled = true;
@@ -130,9 +134,11 @@ void OnDestroyScanCodeCommodityReq(CScanCodeOverlayInterface& self, void* param1
   body.Key("id", scansteps::IntOf(param1));
   SdkResult result{};
   Json::Value root;
-  scansteps::Exchange(
+  // Every answer is reported with the tag; a failed transfer is only logged.
+  const scansteps::Reply reply = scansteps::Converse(
       WebCall::Post("[OnDestroyScanCodeCommodityReq]",
                     scansteps::ScanUrl(scansteps::kServiceReport, "/scan/commodity/destroy").Text(), body.Text()),
       "[ParseScanCodeDestroyCommodityJsonStr]", result, root);
+  if (reply == scansteps::Reply::kNone) return;
   scansteps::Send(self, SDKMSG_DESTROY_SCAN_COMMODITY_INFO, result, &tag, sizeof(tag));
 }

@@ -13,9 +13,13 @@ RequestUrl ScanUrl(int service, const char* path) {
 }
 
 bool Exchange(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root) {
+  return Converse(call, parserTag, result, root) == Reply::kRead;
+}
+
+Reply Converse(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root) {
   std::string answer;
-  return SendOrMarkFailure(call, answer, result) &&
-         ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
+  if (!SendOrMarkFailure(call, answer, result)) return Reply::kNone;
+  return ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma) ? Reply::kRead : Reply::kUnread;
 }
 
 const Json::Value* Typed(const Json::Value& value, Json::ValueType type, SdkResult& result) {

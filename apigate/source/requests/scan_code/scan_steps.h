@@ -31,6 +31,10 @@ RequestUrl ScanUrl(int service, const char* path);
 // only when the service answered code 0 (the code is examined before
 // anything of "data" is read).
 bool Exchange(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root);
+// How a call went for the commands that report every answer that arrives
+// but nothing when none did (the failed transfer is only logged).
+enum class Reply { kNone, kUnread, kRead };
+Reply Converse(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root);
 
 // A member that must be of `type` when present. Absent or null it reads as
 // empty; of another type the result becomes 3 and null is returned.

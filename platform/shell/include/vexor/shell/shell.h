@@ -4,9 +4,11 @@
 // text, the tray icon and starting at login.
 //
 // Only web addresses (http, https) are handed to the desktop's opener, and
-// only existing folders; a file is never opened by name (a name that came
-// from outside could start anything), it can only be revealed: its folder
-// opens. Everything goes through the installed back end (shell_backend.h).
+// only existing folders; a file is never opened by a name alone (a name
+// that came from outside could start anything): it can be revealed (its
+// folder opens), and a file the client wrote itself into one of its own
+// folders can be opened (OpenOwnFile). Everything goes through the
+// installed back end (shell_backend.h).
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ VEXSHELL_API bool OpenUrl(const std::string& url);
 VEXSHELL_API bool OpenFolder(const std::string& path);
 // Opens the folder holding an existing file.
 VEXSHELL_API bool RevealFile(const std::string& path);
+// Opens a file the client wrote itself (a download, a recording) with the
+// desktop's opener: only a regular file whose real path (links resolved)
+// lies inside the real path of `folder` and whose extension is one of
+// `extensions` (".mp4"; compared without case), which the client chose.
+// False, and nothing started, for anything else.
+VEXSHELL_API bool OpenOwnFile(const std::string& path, const std::string& folder,
+                              const std::vector<std::string>& extensions);
 
 VEXSHELL_API std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start);
 VEXSHELL_API std::vector<std::string> OpenFilesDialog(const std::string& title, const std::string& folder,

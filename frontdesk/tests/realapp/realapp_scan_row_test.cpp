@@ -1,0 +1,80 @@
+// The scan-code page in the real client's default window, in English and in
+// Chinese: its top row (quick dates, the two dates, year and month, the
+// store button, search and export) lies inside the page, no control of it
+// covers another, and every text of it is drawn whole (the client records
+// each text it cuts: VEXOR_TEXT_CUTS=1).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+// The row's controls, left to right.
+const std::vector<std::string> kTopRow = {"BtnToday",  "BtnSevenDays", "BtnThisWeek", "BtnThisMonth", "BtnLastMonth",
+                                          "BtnThreeMonths", "CldarFrom", "CldarTo", "CbYear", "CbMonth",
+                                          "BtnSelect", "BtnSearch", "BtnExport"};
+
+class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { setenv("VEXOR_TEXT_CUTS", "1", 1); }
+  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
+
+  // The shown control of that name inside the page (other pages of the
+  // main window hold controls of the same names).
+  std::optional<realapp::Control> OnPage(const std::string& name, const realapp::Rect& page) {
+    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+      if (control.name != name || !control.visible || control.rect.Empty()) continue;
+      if (control.rect.top >= page.top && control.rect.left >= page.left && control.rect.top < page.bottom) {
+        return control;
+      }
+    }
+    return std::nullopt;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_P(FrontdeskRealAppScanRow, TheTopRowFitsTheDefaultWindowWithEveryTextWhole) {
+  realapp::Session::Options options;
+  options.english = GetParam();
+  std::string error;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  const realapp::Control main = session_.probe().Window("CMainWnd").value_or(realapp::Control{});
+  EXPECT_EQ(main.rect.Width(), 1440) << "the default window";
+  const realapp::Control page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{});
+  ASSERT_FALSE(page.rect.Empty());
+  const std::optional<realapp::Control> sevenDays = OnPage("BtnSevenDays", page.rect);
+  ASSERT_TRUE(sevenDays);
+  session_.screen().Click(sevenDays->rect.CentreX(), sevenDays->rect.CentreY());
+  realapp::WaitUntil([] { return false; }, 1500);
+  int left = page.rect.left;
+  for (const std::string& name : kTopRow) {
+    const std::optional<realapp::Control> control = OnPage(name, page.rect);
+    ASSERT_TRUE(control && control->visible) << name;
+    EXPECT_GE(control->rect.left, left) << name << " overlaps the control before it";
+    EXPECT_LE(control->rect.right, page.rect.right) << name << " runs past the page";
+    EXPECT_GT(control->rect.Width(), 0) << name;
+    left = control->rect.right;
+  }
+  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
+    bool inRow = false;
+    for (const std::string& name : kTopRow) inRow = inRow || cut.control.find(name) != std::string::npos;
+    EXPECT_FALSE(inRow) << cut.Describe();
+  }
+  session_.SaveScreen(GetParam() ? "english" : "chinese");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "English" : "Chinese";
+                         });
+
+}  // namespace
