@@ -316,18 +316,12 @@ TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
   const std::optional<ListedFile> listed = ShortestListedFile();
   ASSERT_TRUE(listed) << "no record file listed";
   session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
-  ASSERT_NO_FATAL_FAILURE(DownloadAndSeeItCompleted());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
-  ASSERT_TRUE(session_.Click("BtnDownLoadFin"));
+  ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file));
   const std::string shown = std::filesystem::path(*file).filename().string();
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<realapp::Control> row = session_.probe().FindText(shown);
-        return row && row->visible;
-      },
-      10000))
-      << "the completed row of " << shown;
   ASSERT_TRUE(session_.ClickText(shown)) << "the row chosen";
   ASSERT_TRUE(session_.WaitForControl("BtnDLLookVideo"));
   ASSERT_TRUE(session_.Click("BtnDLLookVideo"));
