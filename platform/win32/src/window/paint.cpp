@@ -27,6 +27,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     } else {
       window->update = area;
       window->hasUpdate = true;
+      WindowsWithUpdates().insert(window->handle);
     }
   }
   window->queue->Wake();
