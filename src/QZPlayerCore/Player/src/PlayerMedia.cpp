@@ -11,6 +11,7 @@
 #include "playercore/IVideoDecoder.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/VideoWaterMark.h"
+#include "vexor/win32/picture_counts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,6 +161,7 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   AVFrame* frame = nullptr;
   if (!videoDecoder_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size))) return VMP_RESULT_FAIL;
   if (!videoDecoder_->GetDecodedFrame(&frame) || frame == nullptr) return VMP_RESULT_FAIL;
+  VexCountDecodedPicture(window_.load(), frame->width, frame->height);
   if (watermark_ != nullptr) {
     frame->pts = sample.timestamp;
     watermark_->KeepEveryPicture(recording_->recording());
@@ -259,6 +261,7 @@ bool CQZMediaPlayer::CopyToPrivatePicture(const VideoPicture& picture, VideoPict
 void CQZMediaPlayer::NotePresented(uint32_t timestamp) {
   presentedTimestamp_.store(timestamp);
   presentedAny_.store(true);
+  VexCountPresentedPicture(window_.load());
 }
 
 int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) {
