@@ -123,6 +123,7 @@ struct Round {
   double closedMb = 0;  // after "turn off all"
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
+  std::string screen;  // the screen after the window
 
   double ReferenceSeconds() const {
     return static_cast<double>(mainDecoded) * mainCost.cpuPerPicture +
@@ -179,6 +180,7 @@ class ClientBench {
     round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
     round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
     Count(start, end, round);
+    round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
@@ -425,5 +427,7 @@ int main(int argc, char** argv) {
     PrintSplit(cells, ofSplit, bench.Before(), static_cast<int>(cores.size()));
   }
   PrintTurnOff(rounds, bench.Before());
+  std::printf("the screen of the last round of each split: %s\n",
+              rounds.back().screen.substr(0, rounds.back().screen.rfind('/') + 1).c_str());
   return 0;
 }
