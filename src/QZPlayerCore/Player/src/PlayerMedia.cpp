@@ -11,6 +11,7 @@
 #include "playercore/IVideoDecoder.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/VideoWaterMark.h"
+#include "vexor/win32/picture_counts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,6 +161,7 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   AVFrame* frame = nullptr;
   if (!videoDecoder_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size))) return VMP_RESULT_FAIL;
   if (!videoDecoder_->GetDecodedFrame(&frame) || frame == nullptr) return VMP_RESULT_FAIL;
+  VexCountDecodedPicture(window_.load(), frame->width, frame->height);
   pictureMark_.reset();
   if (watermark_ != nullptr && !MarkPicture(sample, &frame)) return VMP_RESULT_FAIL;
   const int32_t format = frame->format == kFfmpegNv12 ? kVideoFormatNv12 : kVideoFormatYuv420p;
@@ -280,6 +282,7 @@ bool CQZMediaPlayer::CopyToPrivatePicture(const VideoPicture& picture, VideoPict
 void CQZMediaPlayer::NotePresented(uint32_t timestamp) {
   presentedTimestamp_.store(timestamp);
   presentedAny_.store(true);
+  VexCountPresentedPicture(window_.load());
 }
 
 int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) {
