@@ -43,6 +43,11 @@ TEST(Win32PaintQueue, WindowsArePaintedInCreationOrderWhileTheyStillHaveAnUpdate
   EXPECT_EQ(NextPainted(), nullptr) << "a destroyed window is not painted";
   ShowWindow(hidden, SW_SHOW);
   EXPECT_EQ(NextPainted(), hidden) << "a window shown with an update is painted";
+  ShowWindow(hidden, SW_HIDE);
+  InvalidateRect(hidden, nullptr, FALSE);
+  EXPECT_EQ(NextPainted(), nullptr);
+  SetWindowLongW(hidden, GWL_STYLE, GetWindowLongW(hidden, GWL_STYLE) | WS_VISIBLE);
+  EXPECT_EQ(NextPainted(), hidden) << "a window made visible by its style with an update is painted";
   InvalidateRect(third, nullptr, FALSE);
   EXPECT_EQ(NextPainted(), third) << "a window painted before is painted again";
   EXPECT_EQ(NextPainted(), nullptr);

@@ -54,14 +54,14 @@ bool TakePaint(MSG* out, HWND filter, UINT low, UINT high) {
   auto& updated = WindowsWithUpdates();
   for (auto it = updated.begin(); it != updated.end();) {
     const auto found = Windows().find(*it);
-    if (found == Windows().end() || !found->second->hasUpdate) {
+    if (found == Windows().end() || !found->second->hasUpdate || !(found->second->style & WS_VISIBLE)) {
       it = updated.erase(it);
       continue;
     }
     const Window& window = *found->second;
     const HWND hwnd = ToHwnd(*it);
     ++it;
-    if (window.threadId != self || !(window.style & WS_VISIBLE) || (filter && filter != hwnd)) continue;
+    if (window.threadId != self || (filter && filter != hwnd)) continue;
     *out = MSG{hwnd, WM_PAINT, 0, 0, 0, {0, 0}};
     return true;
   }

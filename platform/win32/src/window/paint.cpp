@@ -27,8 +27,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     } else {
       window->update = area;
       window->hasUpdate = true;
-      WindowsWithUpdates().insert(window->handle);
     }
+    WindowsWithUpdates().insert(window->handle);
   }
   window->queue->Wake();
   return TRUE;
