@@ -168,7 +168,8 @@ uint32_t SoftD3DDevice::DrawQuad() {
   }
   if (!PrepareConverters(quad)) return kD3DErrInvalidCall;
   // Turning the quad about x by half a turn shows its rows in reverse order.
-  SampleQuad(quad, std::cos(world_.rotationX) < 0);
+  PlanSampling(quad, std::cos(world_.rotationX) < 0);
+  marking_ = PlanWatermark();
   content_ = QuadContent::kSampled;
   return kD3DOk;
 }
@@ -300,27 +301,27 @@ void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const 
   BlendWatermarkRow(v, &mark_.v[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
 }
 
-void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
+void SoftD3DDevice::SampleStrip(const QuadArea& quad, int top, int rows) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
   const Texture8& tv = textures_[2];
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  const int chromaWidth = (width + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
   samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
-  PlanSampling(quad, upsideDown);
-  const bool marking = PlanWatermark();
   uint8_t* lumaOut = samples_.data();
   uint8_t* uOut = lumaOut + lumaBytes;
   uint8_t* vOut = uOut + chromaBytes;
-  for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
-  for (int y = 0; y < height; ++y) {
+  if (top == 0) {
+    for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
+  }
+  for (int y = top; y < top + rows; ++y) {
     if (y + kPrefetchRows < height) PrefetchRow(y + kPrefetchRows);
     const size_t row = static_cast<size_t>(rows_[static_cast<size_t>(y)]);
-    uint8_t* luma = lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width);
-    uint8_t* u = uOut + static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
-    uint8_t* v = vOut + static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
+    uint8_t* luma = lumaOut + static_cast<size_t>(y - top) * static_cast<size_t>(width);
+    uint8_t* u = uOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
+    uint8_t* v = vOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
     lumaGather_.Gather(ty.rows + row * ty.stride, luma);
     if (y % 2 == 0) {
       const size_t chromaRow = static_cast<size_t>(ChromaRow(y));
@@ -328,7 +329,7 @@ void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
       chromaGather_.Gather(tv.rows + chromaRow * tv.stride, v);
     }
     // While the rows are still in the cache.
-    if (marking) MarkRow(y, luma, u, v);
+    if (marking_) MarkRow(y, luma, u, v);
   }
 }
 
@@ -355,17 +356,15 @@ bool SoftD3DDevice::PrepareConverters(const QuadArea& quad) {
   return true;
 }
 
-bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int part, int top, int rows, uint8_t* out, int outStride) {
+bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int part, int rows, uint8_t* out, int outStride) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  const int chromaWidth = (width + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
   // Even, as a whole number of blocks: a chroma sample starts there.
   const size_t column = part == 0 ? 0 : static_cast<size_t>(StraightColumns(width));
-  const uint8_t* luma = samples_.data() + static_cast<size_t>(top) * static_cast<size_t>(width) + column;
-  const size_t chromaAt = static_cast<size_t>(top / 2) * static_cast<size_t>(chromaWidth) + column / 2;
-  const uint8_t* planes[3] = {luma, samples_.data() + lumaBytes + chromaAt,
-                              samples_.data() + lumaBytes + chromaBytes + chromaAt};
+  const uint8_t* planes[3] = {samples_.data() + column, samples_.data() + lumaBytes + column / 2,
+                              samples_.data() + lumaBytes + chromaBytes + column / 2};
   const int strides[3] = {width, chromaWidth, chromaWidth};
   SwsContext* converter = converters_[part][rows == std::min(kStripRows, height) ? 0 : 1];
   uint8_t* outs[1] = {out};
@@ -385,9 +384,10 @@ bool SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& tar
   for (int top = 0; top < height; top += stripRows) {
     const int rows = std::min(stripRows, height - top);
     uint32_t* first = target.pixels + static_cast<size_t>(quad.y0 + top) * target.stridePixels + quad.x0;
-    bool strip = straight == 0 || ConvertPart(quad, 0, top, rows, reinterpret_cast<uint8_t*>(first), windowStride);
+    SampleStrip(quad, top, rows);
+    bool strip = straight == 0 || ConvertPart(quad, 0, rows, reinterpret_cast<uint8_t*>(first), windowStride);
     if (strip && last > 0) {
-      strip = ConvertPart(quad, 1, top, rows, reinterpret_cast<uint8_t*>(converted_.data()), lastStride);
+      strip = ConvertPart(quad, 1, rows, reinterpret_cast<uint8_t*>(converted_.data()), lastStride);
       for (int y = 0; strip && y < rows; ++y) {
         std::memcpy(first + static_cast<size_t>(y) * target.stridePixels + straight,
                     converted_.data() + static_cast<size_t>(y) * static_cast<size_t>(kSwscaleBlock),

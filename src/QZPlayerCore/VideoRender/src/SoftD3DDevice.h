@@ -3,14 +3,15 @@
 // window's client area when the device was made, three 8-bit textures (Y, U,
 // V), a world transform of the quad that exactly fills the view (rotation
 // about x, scale, translation in window fractions), BT.601 conversion, and
-// presentation into the window's pixel buffer. Drawing samples the planes
-// (nearest texel, as the quad's point filter does) at the size the quad
-// covers on the view (16 pixels of a row at a time, RowGather.h) and lays
-// the picture's watermark, sampled the same way, over them; the present
-// converts those small planes with libswscale's BT.601 limited-range
-// conversion, a few rows at a time, straight into the window's buffer (the
-// last few columns of a row through a block of their own, as the converter
-// writes whole blocks of pixels). Only a
+// presentation into the window's pixel buffer. Drawing plans the quad; the
+// present samples the planes (nearest texel, as the quad's point filter
+// does) at the size the quad covers on the view (16 pixels of a row at a
+// time, RowGather.h), lays the picture's watermark, sampled the same way,
+// over them, and converts them with libswscale's BT.601 limited-range
+// conversion, a few rows at a time while they are in the processor's
+// cache, straight into the window's buffer (the last few columns of a row
+// through a block of their own, as the converter writes whole blocks of
+// pixels). Only a
 // window whose size changed since gets the frame through a back buffer,
 // stretched over its client area as a windowed swap chain is. Device loss
 // and failures come only from the fault injection switch
@@ -70,8 +71,8 @@ class SoftD3DDevice {
   uint32_t LockTextures();
   // Texture `index` takes a plane, one texture row per plane row, cut to
   // the texture's width. A plane with rows at least that wide is read in
-  // place, so it has to stay as it is until the quad is drawn; a narrower
-  // one is copied.
+  // place, so it has to stay as it is until the frame is presented; a
+  // narrower one is copied.
   void UploadPlane(int index, const uint8_t* plane, int lineSize);
   void SetTransform(const QuadTransform& world) { world_ = world; }
   // The watermark laid over the uploaded planes (null for none); it is
@@ -110,8 +111,9 @@ class SoftD3DDevice {
   bool DrawFrame(const WindowTarget& target);
   // The back buffer, made when first needed.
   WindowTarget BackBuffer();
-  // The texels each covered pixel shows, in planes of the covered size.
-  void SampleQuad(const QuadArea& quad, bool upsideDown);
+  // The texels the covered rows from `top` show, `rows` of them, with the
+  // watermark laid over them, in planes of the quad's width.
+  void SampleStrip(const QuadArea& quad, int top, int rows);
   // Makes the tables again unless they were made for this quad.
   void PlanSampling(const QuadArea& quad, bool upsideDown);
   // The texture column of each covered pixel, and of each chroma sample.
@@ -132,10 +134,9 @@ class SoftD3DDevice {
   // one), for the columns converted straight into the window and for the
   // last few; false when libswscale has none.
   bool PrepareConverters(const QuadArea& quad);
-  // Converts the strip of `rows` sampled rows from `top`, its straight
-  // columns (part 0) or its last ones (part 1), into `out` rows `outStride`
-  // bytes apart.
-  bool ConvertPart(const QuadArea& quad, int part, int top, int rows, uint8_t* out, int outStride);
+  // Converts the sampled strip of `rows` rows, its straight columns (part
+  // 0) or its last ones (part 1), into `out` rows `outStride` bytes apart.
+  bool ConvertPart(const QuadArea& quad, int part, int rows, uint8_t* out, int outStride);
   bool ConvertSamples(const QuadArea& quad, const WindowTarget& target);
 
   HWND window_;
@@ -152,8 +153,11 @@ class SoftD3DDevice {
   // Converters by width (the straight columns, the last ones) and by strip
   // height (whole, last).
   SwsContext* converters_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
-  // The sampled planes (Y, then U and V at half size, rounded up).
+  // The sampled planes of one strip (Y, then U and V at half size, rounded
+  // up), converted while they are in the processor's cache; whether the
+  // quad has a watermark to lay over them.
   std::vector<uint8_t> samples_;
+  bool marking_ = false;
   // The texture column of each covered pixel and of each chroma sample, and
   // the texture row of each covered row; the gathers of the luma and the
   // chroma rows, planned from the column tables.
