@@ -356,17 +356,17 @@ bool SoftD3DDevice::PrepareConverters(const QuadArea& quad) {
   return true;
 }
 
-bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int part, int rows, uint8_t* out, int outStride) {
+bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
   const int chromaWidth = (width + 1) / 2;
   const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
   const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
   // Even, as a whole number of blocks: a chroma sample starts there.
-  const size_t column = part == 0 ? 0 : static_cast<size_t>(StraightColumns(width));
+  const size_t column = piece == 0 ? 0 : static_cast<size_t>(StraightColumns(width));
   const uint8_t* planes[3] = {samples_.data() + column, samples_.data() + lumaBytes + column / 2,
                               samples_.data() + lumaBytes + chromaBytes + column / 2};
   const int strides[3] = {width, chromaWidth, chromaWidth};
-  SwsContext* converter = converters_[part][rows == std::min(kStripRows, height) ? 0 : 1];
+  SwsContext* converter = converters_[piece][rows == std::min(kStripRows, height) ? 0 : 1];
   uint8_t* outs[1] = {out};
   const int outStrides[1] = {outStride};
   // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.

@@ -134,9 +134,10 @@ class SoftD3DDevice {
   // one), for the columns converted straight into the window and for the
   // last few; false when libswscale has none.
   bool PrepareConverters(const QuadArea& quad);
-  // Converts the sampled strip of `rows` rows, its straight columns (part
-  // 0) or its last ones (part 1), into `out` rows `outStride` bytes apart.
-  bool ConvertPart(const QuadArea& quad, int part, int rows, uint8_t* out, int outStride);
+  // Converts the sampled strip of `rows` rows, its straight columns
+  // (`piece` 0) or its last ones (1), into `out` rows `outStride` bytes
+  // apart.
+  bool ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride);
   bool ConvertSamples(const QuadArea& quad, const WindowTarget& target);
 
   HWND window_;
