@@ -12,6 +12,7 @@
 #include <vexor/directui/control.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/text_cuts.h>
+#include <vexor/win32/picture_counts.h>
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -261,6 +262,24 @@ std::string Sound() {
          std::to_string(tap->LastAttenuation());
 }
 
+std::string Pictures() {
+  std::vector<VexPictureCount> counts(16);
+  for (;;) {
+    const int32_t windows = VexGetPictureCounts(counts.data(), static_cast<int32_t>(counts.size()));
+    if (windows <= static_cast<int32_t>(counts.size())) {
+      counts.resize(static_cast<size_t>(windows));
+      break;
+    }
+    counts.resize(static_cast<size_t>(windows));
+  }
+  std::string answer = "ok " + std::to_string(counts.size());
+  for (const VexPictureCount& count : counts) {
+    answer += "\n" + std::to_string(count.window) + " " + std::to_string(count.decoded) + " " +
+              std::to_string(count.presented) + " " + std::to_string(count.width) + " " + std::to_string(count.height);
+  }
+  return answer;
+}
+
 std::string Answer(const std::string& request) {
   const size_t space = request.find(' ');
   const std::string word = request.substr(0, space);
@@ -270,6 +289,7 @@ std::string Answer(const std::string& request) {
   if (word == "windows") return Windows();
   if (word == "textcuts") return TextCuts();
   if (word == "sound") return Sound();
+  if (word == "pictures") return Pictures();
   if (argument.empty()) return "error the request needs an argument";
   if (word == "find") return Find(argument);
   if (word == "text") return Text(argument);

@@ -41,6 +41,11 @@
 //                            process's null sinks were given: buffer writes
 //                            that carried sound, all writes, and the last
 //                            attenuation (hundredths of a dB, 0 full)
+//   pictures              -> ok <n>, then n lines
+//                            "<hwnd> <decoded> <presented> <width> <height>":
+//                            for each window a player drew into, the
+//                            pictures decoded for it and handed to it so
+//                            far, and the size of the last one decoded
 
 #include <memory>
 

@@ -7,7 +7,8 @@
 
 // Caps the arenas at two (the process's start calls it before any thread
 // runs): the freed pictures are then reused by the next cells instead of
-// lying in arenas no thread uses any more.
+// lying in arenas no thread uses any more. Pictures and other large blocks
+// get mappings of their own, which go back to the system when freed.
 void LimitAllocatorArenas();
 // Gives the system back the free memory the arenas hold; run in the
 // seconds after cells were closed, while their players let their pictures

@@ -28,18 +28,6 @@ constexpr double kFirstPictureTargetMs = 1000;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
 
-// The cores this process may run on.
-std::vector<int> GivenCores() {
-  cpu_set_t given;
-  CPU_ZERO(&given);
-  std::vector<int> cores;
-  if (sched_getaffinity(0, sizeof given, &given) != 0) return cores;
-  for (int core = 0; core < CPU_SETSIZE; ++core) {
-    if (CPU_ISSET(core, &given)) cores.push_back(core);
-  }
-  return cores;
-}
-
 // Runs `work` on a thread held to `core` and waits for it.
 void OnCore(int core, const std::function<void()>& work) {
   std::thread thread([core, &work] {
@@ -124,8 +112,19 @@ double ProcessCpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ResidentMb() {
-  std::ifstream in("/proc/self/status");
+std::vector<int> GivenCores() {
+  cpu_set_t given;
+  CPU_ZERO(&given);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof given, &given) != 0) return cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (CPU_ISSET(core, &given)) cores.push_back(core);
+  }
+  return cores;
+}
+
+double ResidentMb(pid_t pid) {
+  std::ifstream in(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
@@ -221,11 +220,6 @@ double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& ref
   return raw > 0 ? cpuSeconds / raw : 0;
 }
 
-namespace {
-
-// "3 cores given, load 12.4": the cores this process may run on and the
-// machine's load over the last minute, without which a figure measured on a
-// shared machine cannot be judged.
 std::string MachineNote() {
   const size_t cores = GivenCores().size();
   double load[1] = {0};
@@ -234,6 +228,8 @@ std::string MachineNote() {
   std::snprintf(text, sizeof text, "%zu cores given, load %.1f", cores, loadKnown ? load[0] : -1.0);
   return text;
 }
+
+namespace {
 
 // " at 24.9 fps a stream (slowest 24.6)", and the warning when a stream was
 // below full rate, for the end of each ratio's line.

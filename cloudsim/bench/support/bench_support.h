@@ -70,8 +70,15 @@ class DemoWorldRun {
 // CPU seconds (user and system) the process has used so far; pid 0 is this
 // process.
 double ProcessCpuSeconds(pid_t pid = 0);
-// Resident memory of this process in MB.
-double ResidentMb();
+// Resident memory of a process in MB (0 when unreadable); pid 0 is this
+// process.
+double ResidentMb(pid_t pid = 0);
+// The cores this process may run on.
+std::vector<int> GivenCores();
+// "3 cores given, load 12.4": the cores this process may run on and the
+// machine's load over the last minute, without which a figure measured on a
+// shared machine cannot be judged.
+std::string MachineNote();
 
 // libavcodec's cost of one stream, decoded by one decoder on one thread at a
 // time.

@@ -312,6 +312,8 @@ const Json::Value& Simulator::Ready() const {
   return program_ ? program_->process.Ready() : none;
 }
 
+pid_t Simulator::Pid() const { return program_ ? program_->process.pid() : -1; }
+
 std::string Simulator::ClientSettingsFile() const { return Ready()["client_settings"].asString(); }
 std::string Simulator::Account(int index) const { return Ready()["accounts"][index]["account"].asString(); }
 std::string Simulator::Password(int index) const { return Ready()["accounts"][index]["password"].asString(); }
@@ -669,7 +671,8 @@ std::string Probe::Request(const std::string& line, std::vector<std::string>* mo
   }
   std::string answer;
   if (!ReadLine(&answer)) return "";
-  if ((line.rfind("controls ", 0) == 0 || line == "windows" || line == "textcuts") && answer.rfind("ok ", 0) == 0) {
+  const bool listed = line.rfind("controls ", 0) == 0 || line == "windows" || line == "textcuts" || line == "pictures";
+  if (listed && answer.rfind("ok ", 0) == 0) {
     const int count = std::atoi(answer.c_str() + 3);
     for (int i = 0; i < count; ++i) {
       std::string extra;
@@ -777,6 +780,18 @@ std::vector<Control> Probe::Windows() {
     windows.push_back(window);
   }
   return windows;
+}
+
+std::vector<PictureCount> Probe::Pictures() {
+  std::vector<std::string> lines;
+  std::vector<PictureCount> counts;
+  if (Request("pictures", &lines).rfind("ok ", 0) != 0) return counts;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    PictureCount count;
+    if (in >> count.window >> count.decoded >> count.presented >> count.width >> count.height) counts.push_back(count);
+  }
+  return counts;
 }
 
 std::string Probe::Focus() {

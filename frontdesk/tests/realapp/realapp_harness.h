@@ -119,6 +119,7 @@ class XServer {
   bool Start(int width, int height, std::string* error);
   void Stop();
   const std::string& Display() const { return display_; }  // ":N"
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -182,6 +183,7 @@ class Simulator {
   bool Start(const std::string& world, std::string* error);
   void Stop();
   const Json::Value& Ready() const;
+  pid_t Pid() const;  // -1 when not running
   std::string ClientSettingsFile() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
@@ -260,6 +262,16 @@ class Client {
   int runs_ = 0;
 };
 
+// The pictures the client's players decoded for one window and handed to
+// it so far (the probe's "pictures"), and the size of the last decoded.
+struct PictureCount {
+  uint32_t window = 0;  // handle value
+  uint64_t decoded = 0;
+  uint64_t presented = 0;
+  int width = 0;
+  int height = 0;
+};
+
 // The connection to the client's test probe.
 class Probe {
  public:
@@ -286,6 +298,9 @@ class Probe {
   std::string Focus();
   // The texts the client drew cut off since the last call (each cut once).
   std::vector<TextCut> TextCuts();
+  // Every window the client's players drew into, in the order of their
+  // first picture.
+  std::vector<PictureCount> Pictures();
 
  private:
   int fd_ = -1;

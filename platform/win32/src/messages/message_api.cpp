@@ -51,11 +51,18 @@ bool TakePaint(MSG* out, HWND filter, UINT low, UINT high) {
   if (!InRange(WM_PAINT, low, high)) return false;
   const DWORD self = CurrentThreadId();
   std::lock_guard lock(TableMutex());
-  for (auto& [handle, window] : Windows()) {
-    if (window->threadId != self || !window->hasUpdate || !(window->style & WS_VISIBLE)) continue;
-    const MSG candidate{ToHwnd(handle), WM_PAINT, 0, 0, 0, {0, 0}};
-    if (filter && filter != ToHwnd(handle)) continue;
-    *out = candidate;
+  auto& updated = WindowsWithUpdates();
+  for (auto it = updated.begin(); it != updated.end();) {
+    const auto found = Windows().find(*it);
+    if (found == Windows().end() || !found->second->hasUpdate || !(found->second->style & WS_VISIBLE)) {
+      it = updated.erase(it);
+      continue;
+    }
+    const Window& window = *found->second;
+    const HWND hwnd = ToHwnd(*it);
+    ++it;
+    if (window.threadId != self || (filter && filter != hwnd)) continue;
+    *out = MSG{hwnd, WM_PAINT, 0, 0, 0, {0, 0}};
     return true;
   }
   return false;

@@ -28,6 +28,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
       window->update = area;
       window->hasUpdate = true;
     }
+    WindowsWithUpdates().insert(window->handle);
   }
   window->queue->Wake();
   return TRUE;

@@ -255,6 +255,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
         previous = static_cast<LONG>(window->style);
         visibilityChanged = ((window->style ^ static_cast<DWORD>(value)) & WS_VISIBLE) != 0;
         window->style = static_cast<DWORD>(value);
+        if (window->hasUpdate && (window->style & WS_VISIBLE)) WindowsWithUpdates().insert(window->handle);
         break;
       case GWL_EXSTYLE:
         previous = static_cast<LONG>(window->exStyle);

@@ -17,6 +17,11 @@ std::map<uint32_t, WindowPtr>& Windows() {
   return *windows;
 }
 
+std::set<uint32_t>& WindowsWithUpdates() {
+  static auto* handles = new std::set<uint32_t>();
+  return *handles;
+}
+
 WindowPtr FindLocalWindow(HWND hwnd) {
   std::lock_guard lock(TableMutex());
   auto found = Windows().find(Value(hwnd));

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ using WindowPtr = std::shared_ptr<Window>;
 std::mutex& TableMutex();
 // Windows of this process by handle (creation order); use under TableMutex.
 std::map<uint32_t, WindowPtr>& Windows();
+// The handles of windows that may wait for a WM_PAINT (given an update
+// region, or shown with one), so that looking for a window to paint does
+// not walk every window at each message; an entry whose window has no
+// update left, is hidden or is gone is dropped by whoever finds it. Under
+// TableMutex.
+std::set<uint32_t>& WindowsWithUpdates();
 
 WindowPtr FindLocalWindow(HWND hwnd);
 inline uint32_t Value(HWND hwnd) { return VexHandleValue(hwnd); }

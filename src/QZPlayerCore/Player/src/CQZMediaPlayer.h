@@ -32,6 +32,7 @@ struct SeiOverlayInfo;
 namespace VEX_Common_Player {
 class IVideoRender;
 class IVideoProcess;
+struct WatermarkImage;
 struct VideoPicture;
 }
 
@@ -113,6 +114,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   int32_t HardwareDecode(const QZMediaSample& sample);
   void FallBackToSoftware();
   int32_t SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture);
+  bool MarkPicture(const QZMediaSample& sample, AVFrame** frame);
   int32_t CreateVideoRender();
   void SizeScreenshotCopy(uint32_t height, const int32_t lineSizes[3]);
   bool CopyToPrivatePicture(const VideoPicture& picture, VideoPicture* copy);
@@ -189,6 +191,10 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   uint32_t renderWidth_ = 0;  // the picture size the software renderer was made for
   uint32_t renderHeight_ = 0;
   IVideoProcess* watermark_ = nullptr;
+  // The watermark the renderer lays over the current picture at the size it
+  // shows it; null while the pictures carry it (burnt in for a recording or
+  // the GDI renderer) or there is none. Video thread only.
+  std::shared_ptr<const WatermarkImage> pictureMark_;
   bool pendingRefresh_ = false;
   float pendingRotation_ = -1.0f;
   int32_t pendingRatio_ = -1;

@@ -11,6 +11,7 @@
 #include "playercore/IVideoDecoder.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/VideoWaterMark.h"
+#include "vexor/win32/picture_counts.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -160,13 +161,9 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   AVFrame* frame = nullptr;
   if (!videoDecoder_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size))) return VMP_RESULT_FAIL;
   if (!videoDecoder_->GetDecodedFrame(&frame) || frame == nullptr) return VMP_RESULT_FAIL;
-  if (watermark_ != nullptr) {
-    frame->pts = sample.timestamp;
-    watermark_->KeepEveryPicture(recording_->recording());
-    AVFrame* marked = nullptr;
-    if (watermark_->Process(frame, &marked) < 0 || marked == nullptr) return VMP_RESULT_FAIL;
-    frame = marked;
-  }
+  VexCountDecodedPicture(window_.load(), frame->width, frame->height);
+  pictureMark_.reset();
+  if (watermark_ != nullptr && !MarkPicture(sample, &frame)) return VMP_RESULT_FAIL;
   const int32_t format = frame->format == kFfmpegNv12 ? kVideoFormatNv12 : kVideoFormatYuv420p;
   const auto width = static_cast<uint32_t>(frame->width);
   const auto height = static_cast<uint32_t>(frame->height);
@@ -196,7 +193,28 @@ int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture
   picture->timestamp = sample.timestamp;
   picture->reserved1[0] = 0;
   picture->frame = frame;
+  picture->watermark = pictureMark_.get();
   return VMP_RESULT_OK;
+}
+
+// A recording is encoded from the pictures, and the GDI renderer converts
+// the whole picture: both get the mark burnt in at the picture's size. The
+// Direct3D renderer lays it over the picture at the size it shows it, which
+// spares a copy and a blend of every whole picture. False when the picture
+// is withheld or the overlay gave none.
+bool CQZMediaPlayer::MarkPicture(const QZMediaSample& sample, AVFrame** frame) {
+  (*frame)->pts = sample.timestamp;
+  const bool recording = recording_->recording();
+  watermark_->KeepEveryPicture(recording);
+  if (!recording && renderType_.load() != kRenderTypeGdi) {
+    if (watermark_->WithholdsPicture()) return false;
+    pictureMark_ = watermark_->ImageFor(**frame);
+    return true;
+  }
+  AVFrame* marked = nullptr;
+  if (watermark_->Process(*frame, &marked) < 0 || marked == nullptr) return false;
+  *frame = marked;
+  return true;
 }
 
 int32_t CQZMediaPlayer::CreateVideoRender() {
@@ -253,12 +271,18 @@ bool CQZMediaPlayer::CopyToPrivatePicture(const VideoPicture& picture, VideoPict
     if (picture.lineSizes[i] != 0 && picture.planes[i] != nullptr) std::memcpy(at, picture.planes[i], bytes);
     at += bytes;
   }
+  // The boxes are drawn over the mark, as on a picture that carries it.
+  if (picture.watermark != nullptr) {
+    BurnWatermark(*picture.watermark, copy->planes, copy->lineSizes);
+    copy->watermark = nullptr;
+  }
   return true;
 }
 
 void CQZMediaPlayer::NotePresented(uint32_t timestamp) {
   presentedTimestamp_.store(timestamp);
   presentedAny_.store(true);
+  VexCountPresentedPicture(window_.load());
 }
 
 int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) {

@@ -8,6 +8,7 @@
 #include "mediakit/vex_log.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/ScreenShot.h"
+#include "videorender/WatermarkImage.h"
 
 namespace VEX_Common_Player {
 
@@ -58,6 +59,11 @@ int32_t CQZMediaPlayer::Screenshot(const VmpScreenshot* record) {
   task.planes[1] = block + yBytes;
   task.planes[2] = block + yBytes + uBytes;
   for (int i = 0; i < 3; ++i) task.lineSizes[i] = copy.lineSizes[i];
+  // A picture shown with its mark laid over it gets the mark at its own size.
+  const WatermarkImage* mark = copy.watermark;
+  if (mark != nullptr && mark->width == task.width && mark->height == task.height) {
+    BurnWatermark(*mark, task.planes, task.lineSizes);
+  }
   CScreenShot::GetInstance()->AddTask(&task);
   return VMP_RESULT_OK;
 }

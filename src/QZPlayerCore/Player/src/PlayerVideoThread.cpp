@@ -218,6 +218,9 @@ void CQZMediaPlayer::WaitForLinkedAudio() {
 
 void CQZMediaPlayer::FeedRecording(const QZMediaSample& sample, const VideoPicture* picture) {
   RecordPicture shown{};
+  // A picture decoded just before the recording began does not carry its
+  // mark; the recording takes the next one.
+  if (picture != nullptr && picture->watermark != nullptr) picture = nullptr;
   if (picture != nullptr) {
     for (int i = 0; i < 3; ++i) {
       shown.planes[i] = picture->planes[i];

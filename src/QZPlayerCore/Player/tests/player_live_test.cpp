@@ -5,7 +5,9 @@
 // first: without an accelerator it falls back to software once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "cloudsim/world.h"
@@ -16,6 +18,8 @@
 #include "videorender/DxvaBackend.h"
 #include "vexor/base/debug_output.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "vexor/win32/headless.h"
+#include "vexor/win32/picture_counts.h"
 #include "vexor/win32/windows.h"
 
 namespace playertest {
@@ -140,5 +144,28 @@ TEST_F(PlayerLive, AHardwareRequestDrawsWithOrWithoutAnAccelerator) {
   VEX_Common_Player::UseDxvaBackend(VEX_Common_Player::DxvaBackendKind::Vaapi);
 }
 
+// The player counts each picture it decodes for its window and each it
+// hands to it (the window library's table, which the client's test probe
+// reads): every present the window saw, at least as many decoded, and
+// their size.
+TEST_F(PlayerLive, ALivePlayCountsThePicturesItDecodesAndPresentsForItsWindow) {
+  IQZMediaSource* source = OpenLive();
+  ASSERT_NE(source, nullptr);
+  Play(source, 0);
+  ASSERT_TRUE(Draws()) << log_.Describe();
+  destroyMediaPlayerInstance(&player_);
+  std::vector<VexPictureCount> counts(static_cast<size_t>(VexGetPictureCounts(nullptr, 0)));
+  counts.resize(static_cast<size_t>(VexGetPictureCounts(counts.data(), static_cast<int32_t>(counts.size()))));
+  const auto own = std::find_if(counts.begin(), counts.end(),
+                                [&](const VexPictureCount& count) { return count.window == VexHandleValue(window_); });
+  ASSERT_NE(own, counts.end()) << "the window's pictures were not counted";
+  EXPECT_EQ(own->presented, static_cast<uint64_t>(vexwin32::headless::PresentCount(window_)));
+  EXPECT_GE(own->decoded, own->presented);
+  EXPECT_GT(own->presented, 25u) << "over two seconds of pictures";
+  EXPECT_EQ(std::to_string(own->width) + ":" + std::to_string(own->height), log_.FirstText(VMP_STATUS_FIRST_PICTURE))
+      << "the size of the pictures decoded";
+}
+
 }  // namespace
 }  // namespace playertest
+

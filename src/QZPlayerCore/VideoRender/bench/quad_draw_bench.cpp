@@ -4,7 +4,8 @@
 // 640x360 sub stream at 512 kb/s, H.264) are decoded on one thread, which
 // gives libavcodec's CPU per picture (the median of 5 decodes); then the 50
 // decoded pictures are drawn in turn, so each is cold as a live picture is,
-// into a headless 480x270 window, the cell of a 16- or 25-cell page. The
+// into a headless 480x270 window, the cell of a 16- or 25-cell page (and
+// the 1080p ones also into the one cell of a maximised page). The
 // renderer's CPU per picture (the median of 25 rounds) is printed as a
 // share of the decoding's, against its target: 5 %, its part of the 30 %
 // the live path may spend beyond decoding. Never a test.
@@ -35,7 +36,12 @@ constexpr int kClipPictures = 50;
 constexpr int kDrawRounds = 25;
 constexpr int kDecodeRounds = 5;
 constexpr double kTargetShare = 0.05;
-constexpr int kCellWidth = 480, kCellHeight = 270;
+struct CellSize {
+  int width, height;
+};
+constexpr CellSize kSmallCell{480, 270};
+// The one cell of the client's page maximised on a 1920 x 1080 screen.
+constexpr CellSize kWholePageCell{1712, 963};
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -125,8 +131,8 @@ double Median(std::vector<double> figures) {
 
 // The renderer's CPU per picture, drawing the clip's pictures in turn: the
 // median of the rounds.
-double DrawCost(const DecodedClip& clip) {
-  HWND window = CreateWindowExW(0, L"Static", L"cell", WS_POPUP | WS_VISIBLE, 0, 0, kCellWidth, kCellHeight, nullptr,
+double DrawCost(const DecodedClip& clip, CellSize cell) {
+  HWND window = CreateWindowExW(0, L"Static", L"cell", WS_POPUP | WS_VISIBLE, 0, 0, cell.width, cell.height, nullptr,
                                 nullptr, nullptr, nullptr);
   CD3DTransRender render;
   render.SetWindow(window, 0);
@@ -148,7 +154,8 @@ double DrawCost(const DecodedClip& clip) {
   return Median(rounds);
 }
 
-bool Measure(const vextest::TempDir& folder, const char* name, int width, int height, int kbps) {
+bool Measure(const vextest::TempDir& folder, const char* name, int width, int height, int kbps,
+             const std::vector<CellSize>& cells) {
   const std::string path = folder.File(std::string(name) + ".mp4");
   DecodedClip clip;
   std::vector<double> decoding;
@@ -159,11 +166,14 @@ bool Measure(const vextest::TempDir& folder, const char* name, int width, int he
   }
   for (int again = 1; again < kDecodeRounds; ++again) decoding.push_back(DecodeCost(path, nullptr));
   const double decode = Median(decoding);
-  const double draw = DrawCost(clip);
-  const double share = draw / decode;
-  std::printf("  %dx%d into a %dx%d cell: %.3f ms a picture, decoding %.2f ms: %.1f %% of it = %.2f of the target %.0f %%\n",
-              width, height, kCellWidth, kCellHeight, draw * 1e3, decode * 1e3, share * 100,
-              share / kTargetShare, kTargetShare * 100);
+  for (const CellSize cell : cells) {
+    const double draw = DrawCost(clip, cell);
+    const double share = draw / decode;
+    std::printf(
+        "  %dx%d into a %dx%d cell: %.3f ms a picture, decoding %.2f ms: %.1f %% of it = %.2f of the target %.0f %%\n",
+        width, height, cell.width, cell.height, draw * 1e3, decode * 1e3, share * 100, share / kTargetShare,
+        kTargetShare * 100);
+  }
   return true;
 }
 
@@ -172,7 +182,8 @@ bool Measure(const vextest::TempDir& folder, const char* name, int width, int he
 int main() {
   const vextest::TempDir folder;
   std::printf("vexvideorender_bench: the Direct3D-style renderer's CPU per live picture against decoding it\n");
-  const bool ok = Measure(folder, "main", 1920, 1080, 3000) && Measure(folder, "sub", 640, 360, 512);
+  const bool ok = Measure(folder, "main", 1920, 1080, 3000, {kSmallCell, kWholePageCell}) &&
+                  Measure(folder, "sub", 640, 360, 512, {kSmallCell});
   RenderWindowRegistry::DestroyInstance();
   return ok ? 0 : 1;
 }

@@ -176,6 +176,7 @@ int CD3DTransRender::RenderTexYuv420p(VideoPicture* picture) {
     return 3;
   }
   for (int plane = 0; plane < 3; ++plane) device_->UploadPlane(plane, picture->planes[plane], picture->lineSizes[plane]);
+  device_->SetWatermark(picture->watermark);
   result = device_->DrawQuad();
   if (result != kD3DOk) {
     VEX_INFO("failed to DrawPrimitive 0x%08X", result);

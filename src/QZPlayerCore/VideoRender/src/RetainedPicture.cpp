@@ -71,6 +71,8 @@ void RetainedPicture::Keep(const VideoPicture& picture, int height) {
     KeepCopy(picture, height);
     if (!kept_) return;
   }
+  watermark_ = picture.watermark ? picture.watermark->shared_from_this() : nullptr;
+  picture_.watermark = watermark_.get();
   height_ = height;
 }
 
@@ -85,12 +87,14 @@ int RetainedPicture::CopyTo(VideoPicture* out) const {
     out->lineSizes[plane] = picture_.lineSizes[plane];
   }
   out->formatCode = picture_.formatCode;
+  out->watermark = picture_.watermark;
   return 0;
 }
 
 void RetainedPicture::Free() {
   av_frame_free(&frame_);
   block_.reset();
+  watermark_.reset();
   blockBytes_ = 0;
   picture_ = VideoPicture{};
   height_ = 0;

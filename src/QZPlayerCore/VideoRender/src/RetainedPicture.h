@@ -2,11 +2,13 @@
 // The last picture a renderer showed, kept for redraws and screenshots: a
 // reference to the decoded frame that holds its planes when the picture
 // names one, else a copy of the three planes in one block with room for
-// (height / 4) * 4 + 4 rows. Not locked: the renderer holds its lock.
+// (height / 4) * 4 + 4 rows; and a share of the watermark the picture is
+// shown with. Not locked: the renderer holds its lock.
 #include <cstdint>
 #include <memory>
 
 #include "videorender/IVideoRender.h"
+#include "videorender/WatermarkImage.h"
 
 namespace VEX_Common_Player {
 
@@ -21,7 +23,9 @@ class RetainedPicture {
   // where their line sizes are not 0). A block too small for a copy is
   // replaced; when none can be had nothing is retained.
   void Keep(const VideoPicture& picture, int height);
-  // Copies the retained planes into the caller's; 1 when nothing is kept.
+  // Copies the retained planes into the caller's, and names the watermark
+  // they are shown with (valid while this picture is kept); 1 when nothing
+  // is kept.
   int CopyTo(VideoPicture* out) const;
   bool Empty() const { return !kept_; }
   // The retained picture (its planes point into the frame or the block);
@@ -40,6 +44,7 @@ class RetainedPicture {
   void DropFrame();
 
   AVFrame* frame_ = nullptr;
+  std::shared_ptr<const WatermarkImage> watermark_;
   std::unique_ptr<uint8_t[]> block_;
   size_t blockBytes_ = 0;
   VideoPicture picture_;

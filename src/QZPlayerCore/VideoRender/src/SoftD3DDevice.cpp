@@ -78,8 +78,9 @@ SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
     : window_(window), width_(width), height_(height), epoch_(epoch) {}
 
 SoftD3DDevice::~SoftD3DDevice() {
-  sws_freeContext(stripConverter_);
-  sws_freeContext(lastStripConverter_);
+  for (auto& byHeight : converters_) {
+    for (SwsContext* converter : byHeight) sws_freeContext(converter);
+  }
 }
 
 std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
@@ -167,7 +168,8 @@ uint32_t SoftD3DDevice::DrawQuad() {
   }
   if (!PrepareConverters(quad)) return kD3DErrInvalidCall;
   // Turning the quad about x by half a turn shows its rows in reverse order.
-  SampleQuad(quad, std::cos(world_.rotationX) < 0);
+  PlanSampling(quad, std::cos(world_.rotationX) < 0);
+  marking_ = PlanWatermark();
   content_ = QuadContent::kSampled;
   return kD3DOk;
 }
@@ -245,77 +247,157 @@ void SoftD3DDevice::PrefetchRow(int y) const {
   }
 }
 
-void SoftD3DDevice::SampleQuad(const QuadArea& quad, bool upsideDown) {
+void SoftD3DDevice::SetWatermark(const WatermarkImage* image) {
+  if (image == watermark_.get()) return;
+  watermark_ = image ? image->shared_from_this() : nullptr;
+}
+
+bool SoftD3DDevice::PlanWatermark() {
+  const WatermarkImage* image = watermark_.get();
+  if (!image || image->width != textures_[0].width || image->height != textures_[0].height) return false;
+  if (mark_.image == watermark_ && mark_.plan == planned_) return true;
+  const size_t width = columns_.size(), height = rows_.size();
+  const size_t chromaWidth = chromaColumns_.size(), chromaHeight = (height + 1) / 2;
+  const auto imageWidth = static_cast<size_t>(image->width), imageChromaWidth = static_cast<size_t>(image->ChromaWidth());
+  mark_.luma.resize(width * height);
+  mark_.lumaAlpha.resize(width * height);
+  mark_.lumaRowMarked.assign(height, false);
+  for (size_t y = 0; y < height; ++y) {
+    const size_t from = static_cast<size_t>(rows_[y]) * imageWidth, to = y * width;
+    for (size_t x = 0; x < width; ++x) {
+      const size_t texel = from + static_cast<size_t>(columns_[x]);
+      mark_.luma[to + x] = image->luma[texel];
+      mark_.lumaAlpha[to + x] = image->lumaAlpha[texel];
+      if (image->lumaAlpha[texel] != 0) mark_.lumaRowMarked[y] = true;
+    }
+  }
+  mark_.u.resize(chromaWidth * chromaHeight);
+  mark_.v.resize(chromaWidth * chromaHeight);
+  mark_.chromaAlpha.resize(chromaWidth * chromaHeight);
+  mark_.chromaRowMarked.assign(chromaHeight, false);
+  for (size_t y = 0; y < chromaHeight; ++y) {
+    const size_t from = static_cast<size_t>(ChromaRow(static_cast<int>(2 * y))) * imageChromaWidth, to = y * chromaWidth;
+    for (size_t x = 0; x < chromaWidth; ++x) {
+      const size_t texel = from + static_cast<size_t>(chromaColumns_[x]);
+      mark_.u[to + x] = image->u[texel];
+      mark_.v[to + x] = image->v[texel];
+      mark_.chromaAlpha[to + x] = image->chromaAlpha[texel];
+      if (image->chromaAlpha[texel] != 0) mark_.chromaRowMarked[y] = true;
+    }
+  }
+  mark_.image = watermark_;
+  mark_.plan = planned_;
+  return true;
+}
+
+void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const {
+  const size_t width = columns_.size(), row = static_cast<size_t>(y);
+  if (mark_.lumaRowMarked[row]) {
+    BlendWatermarkRow(luma, &mark_.luma[row * width], &mark_.lumaAlpha[row * width], static_cast<int>(width));
+  }
+  if (y % 2 != 0 || !mark_.chromaRowMarked[row / 2]) return;
+  const size_t chromaWidth = chromaColumns_.size(), at = row / 2 * chromaWidth;
+  BlendWatermarkRow(u, &mark_.u[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
+  BlendWatermarkRow(v, &mark_.v[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
+}
+
+void SoftD3DDevice::SampleStrip(const QuadArea& quad, int top, int rows) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
   const Texture8& tv = textures_[2];
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
+  const int chromaWidth = (width + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
   samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
-  PlanSampling(quad, upsideDown);
   uint8_t* lumaOut = samples_.data();
   uint8_t* uOut = lumaOut + lumaBytes;
   uint8_t* vOut = uOut + chromaBytes;
-  for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
-  for (int y = 0; y < height; ++y) {
+  if (top == 0) {
+    for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
+  }
+  for (int y = top; y < top + rows; ++y) {
     if (y + kPrefetchRows < height) PrefetchRow(y + kPrefetchRows);
     const size_t row = static_cast<size_t>(rows_[static_cast<size_t>(y)]);
-    lumaGather_.Gather(ty.rows + row * ty.stride, lumaOut + static_cast<size_t>(y) * static_cast<size_t>(width));
+    uint8_t* luma = lumaOut + static_cast<size_t>(y - top) * static_cast<size_t>(width);
+    uint8_t* u = uOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
+    uint8_t* v = vOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
+    lumaGather_.Gather(ty.rows + row * ty.stride, luma);
     if (y % 2 == 0) {
       const size_t chromaRow = static_cast<size_t>(ChromaRow(y));
-      const size_t at = static_cast<size_t>(y / 2) * static_cast<size_t>(chromaWidth);
-      chromaGather_.Gather(tu.rows + chromaRow * tu.stride, uOut + at);
-      chromaGather_.Gather(tv.rows + chromaRow * tv.stride, vOut + at);
+      chromaGather_.Gather(tu.rows + chromaRow * tu.stride, u);
+      chromaGather_.Gather(tv.rows + chromaRow * tv.stride, v);
     }
+    // While the rows are still in the cache.
+    if (marking_) MarkRow(y, luma, u, v);
   }
 }
 
+namespace {
+
+// The columns converted straight into the window: whole converter blocks.
+int StraightColumns(int width) { return width / kSwscaleBlock * kSwscaleBlock; }
+
+}  // namespace
+
 bool SoftD3DDevice::PrepareConverters(const QuadArea& quad) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int widths[2] = {StraightColumns(width), width - StraightColumns(width)};
   const int stripRows = std::min(kStripRows, height);
-  stripConverter_ = sws_getCachedContext(stripConverter_, width, stripRows, AV_PIX_FMT_YUV420P, width, stripRows,
-                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-  const int lastRows = height % stripRows;
-  if (lastRows == 0) return stripConverter_ != nullptr;
-  lastStripConverter_ = sws_getCachedContext(lastStripConverter_, width, lastRows, AV_PIX_FMT_YUV420P, width, lastRows,
-                                             AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-  return stripConverter_ != nullptr && lastStripConverter_ != nullptr;
+  const int heights[2] = {stripRows, height % stripRows};
+  for (int w = 0; w < 2; ++w) {
+    for (int h = 0; h < 2; ++h) {
+      if (widths[w] == 0 || heights[h] == 0) continue;
+      converters_[w][h] = sws_getCachedContext(converters_[w][h], widths[w], heights[h], AV_PIX_FMT_YUV420P, widths[w],
+                                               heights[h], AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+      if (!converters_[w][h]) return false;
+    }
+  }
+  return true;
+}
+
+bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride) {
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const int chromaWidth = (width + 1) / 2;
+  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
+  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
+  // Even, as a whole number of blocks: a chroma sample starts there.
+  const size_t column = piece == 0 ? 0 : static_cast<size_t>(StraightColumns(width));
+  const uint8_t* planes[3] = {samples_.data() + column, samples_.data() + lumaBytes + column / 2,
+                              samples_.data() + lumaBytes + chromaBytes + column / 2};
+  const int strides[3] = {width, chromaWidth, chromaWidth};
+  SwsContext* converter = converters_[piece][rows == std::min(kStripRows, height) ? 0 : 1];
+  uint8_t* outs[1] = {out};
+  const int outStrides[1] = {outStride};
+  // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
+  return sws_scale(converter, planes, strides, 0, rows, outs, outStrides) == rows;
 }
 
 bool SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& target) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>(chromaHeight);
-  const uint8_t* luma = samples_.data();
-  const uint8_t* u = luma + lumaBytes;
-  const uint8_t* v = u + chromaBytes;
-  const int strides[3] = {width, chromaWidth, chromaWidth};
-  const int paddedWidth = (width + kSwscaleBlock - 1) / kSwscaleBlock * kSwscaleBlock;
+  const int straight = StraightColumns(width), last = width - straight;
   const int stripRows = std::min(kStripRows, height);
-  converted_.resize(static_cast<size_t>(paddedWidth) * static_cast<size_t>(stripRows) + kSwscaleSlack);
-  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted_.data())};
-  const int outStride[1] = {paddedWidth * 4};
+  const int lastStride = kSwscaleBlock * 4;
+  if (last > 0) converted_.resize(static_cast<size_t>(kSwscaleBlock) * static_cast<size_t>(stripRows) + kSwscaleSlack);
+  const auto windowStride = static_cast<int>(target.stridePixels * 4);
   bool converted = true;
   for (int top = 0; top < height; top += stripRows) {
     const int rows = std::min(stripRows, height - top);
-    SwsContext* converter = rows == stripRows ? stripConverter_ : lastStripConverter_;
-    const size_t chromaAt = static_cast<size_t>(top / 2) * static_cast<size_t>(chromaWidth);
-    const uint8_t* planes[3] = {luma + static_cast<size_t>(top) * static_cast<size_t>(width), u + chromaAt,
-                                v + chromaAt};
-    // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
-    if (sws_scale(converter, planes, strides, 0, rows, out, outStride) != rows) {
+    uint32_t* first = target.pixels + static_cast<size_t>(quad.y0 + top) * target.stridePixels + quad.x0;
+    SampleStrip(quad, top, rows);
+    bool strip = straight == 0 || ConvertPart(quad, 0, rows, reinterpret_cast<uint8_t*>(first), windowStride);
+    if (strip && last > 0) {
+      strip = ConvertPart(quad, 1, rows, reinterpret_cast<uint8_t*>(converted_.data()), lastStride);
+      for (int y = 0; strip && y < rows; ++y) {
+        std::memcpy(first + static_cast<size_t>(y) * target.stridePixels + straight,
+                    converted_.data() + static_cast<size_t>(y) * static_cast<size_t>(kSwscaleBlock),
+                    static_cast<size_t>(last) * 4);
+      }
+    }
+    if (!strip) {
       // Black rather than what the window showed before.
       FillRect(target, quad.x0, quad.y0 + top, quad.x1, quad.y0 + top + rows, 0xFF000000u);
       converted = false;
-      continue;
-    }
-    for (int y = 0; y < rows; ++y) {
-      std::memcpy(target.pixels + static_cast<size_t>(quad.y0 + top + y) * target.stridePixels + quad.x0,
-                  converted_.data() + static_cast<size_t>(y) * static_cast<size_t>(paddedWidth),
-                  static_cast<size_t>(width) * 4);
     }
   }
   return converted;

@@ -3,12 +3,15 @@
 // window's client area when the device was made, three 8-bit textures (Y, U,
 // V), a world transform of the quad that exactly fills the view (rotation
 // about x, scale, translation in window fractions), BT.601 conversion, and
-// presentation into the window's pixel buffer. Drawing samples the planes
-// (nearest texel, as the quad's point filter does) at the size the quad
-// covers on the view (16 pixels of a row at a time, RowGather.h); the
-// present converts those small planes with libswscale's BT.601
-// limited-range conversion, a few rows at a time through a block that stays
-// in the processor's cache, straight into the window's buffer. Only a
+// presentation into the window's pixel buffer. Drawing plans the quad; the
+// present samples the planes (nearest texel, as the quad's point filter
+// does) at the size the quad covers on the view (16 pixels of a row at a
+// time, RowGather.h), lays the picture's watermark, sampled the same way,
+// over them, and converts them with libswscale's BT.601 limited-range
+// conversion, a few rows at a time while they are in the processor's
+// cache, straight into the window's buffer (the last few columns of a row
+// through a block of their own, as the converter writes whole blocks of
+// pixels). Only a
 // window whose size changed since gets the frame through a back buffer,
 // stretched over its client area as a windowed swap chain is. Device loss
 // and failures come only from the fault injection switch
@@ -20,6 +23,7 @@
 
 #include "RowGather.h"
 #include "WindowPixels.h"
+#include "videorender/WatermarkImage.h"
 #include "vexor/win32/win_types.h"
 
 struct SwsContext;
@@ -67,10 +71,13 @@ class SoftD3DDevice {
   uint32_t LockTextures();
   // Texture `index` takes a plane, one texture row per plane row, cut to
   // the texture's width. A plane with rows at least that wide is read in
-  // place, so it has to stay as it is until the quad is drawn; a narrower
-  // one is copied.
+  // place, so it has to stay as it is until the frame is presented; a
+  // narrower one is copied.
   void UploadPlane(int index, const uint8_t* plane, int lineSize);
   void SetTransform(const QuadTransform& world) { world_ = world; }
+  // The watermark laid over the uploaded planes (null for none); it is
+  // drawn only when it was made for the textures' size.
+  void SetWatermark(const WatermarkImage* image);
   // Samples the textures for the quad of the current transform (black
   // before any upload); the present converts and shows it.
   uint32_t DrawQuad();
@@ -104,8 +111,9 @@ class SoftD3DDevice {
   bool DrawFrame(const WindowTarget& target);
   // The back buffer, made when first needed.
   WindowTarget BackBuffer();
-  // The texels each covered pixel shows, in planes of the covered size.
-  void SampleQuad(const QuadArea& quad, bool upsideDown);
+  // The texels the covered rows from `top` show, `rows` of them, with the
+  // watermark laid over them, in planes of the quad's width.
+  void SampleStrip(const QuadArea& quad, int top, int rows);
   // Makes the tables again unless they were made for this quad.
   void PlanSampling(const QuadArea& quad, bool upsideDown);
   // The texture column of each covered pixel, and of each chroma sample.
@@ -116,9 +124,20 @@ class SoftD3DDevice {
   int ChromaRow(int y) const;
   // Asks for the texels the covered row `y` samples, ahead of gathering them.
   void PrefetchRow(int y) const;
-  // The converters of the quad's strips: whole strips, and the shorter
-  // last one; false when libswscale has none.
+  // Samples the watermark for the current tables unless that was done for
+  // this plan and image; false when there is none to draw.
+  bool PlanWatermark();
+  // Lays the sampled watermark over sampled luma row `y` (and its chroma
+  // rows when `y` is even).
+  void MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const;
+  // The converters of the quad's strips (whole strips and the shorter last
+  // one), for the columns converted straight into the window and for the
+  // last few; false when libswscale has none.
   bool PrepareConverters(const QuadArea& quad);
+  // Converts the sampled strip of `rows` rows, its straight columns
+  // (`piece` 0) or its last ones (1), into `out` rows `outStride` bytes
+  // apart.
+  bool ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride);
   bool ConvertSamples(const QuadArea& quad, const WindowTarget& target);
 
   HWND window_;
@@ -132,10 +151,14 @@ class SoftD3DDevice {
   uint32_t clearColour_ = 0xFF000000u;
   QuadContent content_ = QuadContent::kNone;
   QuadArea drawn_{};
-  SwsContext* stripConverter_ = nullptr;
-  SwsContext* lastStripConverter_ = nullptr;
-  // The sampled planes (Y, then U and V at half size, rounded up).
+  // Converters by width (the straight columns, the last ones) and by strip
+  // height (whole, last).
+  SwsContext* converters_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+  // The sampled planes of one strip (Y, then U and V at half size, rounded
+  // up), converted while they are in the processor's cache; whether the
+  // quad has a watermark to lay over them.
   std::vector<uint8_t> samples_;
+  bool marking_ = false;
   // The texture column of each covered pixel and of each chroma sample, and
   // the texture row of each covered row; the gathers of the luma and the
   // chroma rows, planned from the column tables.
@@ -145,10 +168,22 @@ class SoftD3DDevice {
   RowGather lumaGather_;
   RowGather chromaGather_;
   std::optional<SamplingPlan> planned_;
-  // One converted strip of the quad, in rows padded to whole SIMD blocks:
-  // libswscale reads and writes past a row's last pixel up to its block
-  // size, which in the window's buffer would paint over the margin beside
-  // the quad and, on its last row, past the buffer's end.
+  // The watermark and its samples at the covered size (luma and chroma
+  // colour with their opacities), and the plan they were sampled for;
+  // whether each covered row, and each chroma row, has any opacity at all.
+  std::shared_ptr<const WatermarkImage> watermark_;
+  struct SampledMark {
+    std::shared_ptr<const WatermarkImage> image;
+    std::optional<SamplingPlan> plan;
+    std::vector<uint8_t> luma, lumaAlpha, u, v, chromaAlpha;
+    std::vector<bool> lumaRowMarked, chromaRowMarked;
+  } mark_;
+  // The last columns of a converted strip, in rows of a whole SIMD block:
+  // libswscale writes whole blocks of 8 pixels and reads up to 32 past a
+  // row, which past the quad's last column would paint over the margin and,
+  // on the last row, past the buffer's end; a row as long as its stride it
+  // leaves short instead. The columns before them are whole blocks, which
+  // it writes exactly, straight into the window.
   std::vector<uint32_t> converted_;
 };
 

@@ -1,7 +1,5 @@
 #include "VideoWaterMark.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <new>
 
@@ -15,22 +13,11 @@ extern "C" {
 }
 
 #include "FilterText.h"
+#include "WatermarkFile.h"
 #include "videorender/RenderWindowRegistry.h"
 #include "vexor/base/debug_output.h"
 
 namespace VEX_Common_Player {
-namespace {
-
-// What tells one version of the image file from another: missing, or its
-// file, size and modification time.
-std::string WaterMarkImageState(const char* path) {
-  struct stat info {};
-  if (::stat(path, &info) != 0) return "missing";
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
-         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-}
-
-}  // namespace
 
 void CVideoWaterMark::Say(const std::string& text) const {
   if (!failing_) vexbase::OutputDebugText(text);
@@ -49,6 +36,7 @@ int CVideoWaterMark::Uninit() {
   avfilter_graph_free(&graph_);
   source_ = sink_ = nullptr;
   av_frame_free(&output_);
+  image_.reset();
   initialised_ = false;
   failedImageState_.clear();
   failing_ = false;
@@ -117,6 +105,13 @@ int CVideoWaterMark::BuildFilterGraph() {
   return result;
 }
 
+void CVideoWaterMark::NoteFailure(const std::string& imageState, const std::string& why) {
+  Say(std::string("CVideoWaterMark cannot read the image, pictures pass unmarked until it changes: ") +
+      settings_.imagePath + (why.empty() ? "" : " (" + why + ")") + "\n");
+  failing_ = true;
+  failedImageState_ = imageState;
+}
+
 bool CVideoWaterMark::EnsureFilterGraph(const AVFrame& in) {
   if (initialised_ && in.width == width_ && in.height == height_ && in.format == pixelFormat_) return true;
   if (initialised_) {
@@ -126,23 +121,39 @@ bool CVideoWaterMark::EnsureFilterGraph(const AVFrame& in) {
     source_ = sink_ = nullptr;
     initialised_ = false;
   }
-  const std::string imageState = WaterMarkImageState(settings_.imagePath);
-  if (failing_ && imageState == failedImageState_) return false;
+  const std::string imageState = WatermarkFileState(settings_.imagePath);
+  if (StillFailing(imageState)) return false;
   width_ = in.width;
   height_ = in.height;
   pixelFormat_ = in.format;
   if (BuildFilterGraph() < 0) {
     avfilter_graph_free(&graph_);
     source_ = sink_ = nullptr;
-    Say(std::string("CVideoWaterMark cannot read the image, pictures pass unmarked until it changes: ") +
-        settings_.imagePath + "\n");
-    failing_ = true;
-    failedImageState_ = imageState;
+    NoteFailure(imageState, "");
     return false;
   }
   failing_ = false;
   initialised_ = true;
   return true;
+}
+
+std::shared_ptr<const WatermarkImage> CVideoWaterMark::ImageFor(const AVFrame& picture) {
+  if (image_ && image_->width == picture.width && image_->height == picture.height) return image_;
+  const std::string imageState = WatermarkFileState(settings_.imagePath);
+  if (StillFailing(imageState)) return nullptr;
+  std::string why;
+  image_ = LoadWatermarkImage(settings_.imagePath, picture.width, picture.height, &why);
+  if (!image_) {
+    NoteFailure(imageState, why);
+    return nullptr;
+  }
+  failing_ = false;
+  return image_;
+}
+
+bool CVideoWaterMark::WithholdsPicture() {
+  return !keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding &&
+         ++pictures_ % 2 == 0;
 }
 
 bool CVideoWaterMark::PrepareOutput() {
@@ -164,8 +175,7 @@ int CVideoWaterMark::PassUnmarked(AVFrame* in, AVFrame** out) {
 int CVideoWaterMark::Process(AVFrame* in, AVFrame** out) {
   if (!out || (!in && !initialised_)) return AVERROR(EINVAL);
   const bool marking = in ? EnsureFilterGraph(*in) : initialised_;
-  if (!keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding && ++pictures_ % 2 == 0)
-    return -1;
+  if (WithholdsPicture()) return -1;
   if (!marking) return PassUnmarked(in, out);
   // The overlay pairs pictures with the image by timestamp; a picture
   // without one would pass before the image is there.

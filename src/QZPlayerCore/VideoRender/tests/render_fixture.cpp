@@ -12,6 +12,20 @@
 
 namespace videorender_test {
 
+bool WriteLavfiImage(const std::string& graph, const std::string& file) {
+  return RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", graph, "-frames:v", "1", file}) == 0;
+}
+
+VEX_Common_Player::IVideoProcess* NewWatermarkOverlay(const std::string& imagePath) {
+  VEX_Common_Player::IVideoProcess* overlay = nullptr;
+  if (!VEX_Common_Player::CreateVideoWaterMark(&overlay) || !overlay) return nullptr;
+  overlay->Init(0, 0, 3);
+  VEX_Common_Player::WaterMarkSettings settings{};
+  snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", imagePath.c_str());
+  overlay->SetParam(0, &settings);
+  return overlay;
+}
+
 using namespace VEX_Common_Player;
 
 YuvPicture YuvPicture::Solid(int width, int height, uint8_t y, uint8_t u, uint8_t v) {

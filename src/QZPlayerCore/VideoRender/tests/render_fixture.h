@@ -13,6 +13,7 @@
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/win_types.h"
 #include "videorender/IVideoRender.h"
+#include "videorender/VideoWaterMark.h"
 
 namespace videorender_test {
 
@@ -34,6 +35,14 @@ struct YuvPicture {
 
 // The 0x00RRGGBB colours the tests paint and read back.
 constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0x000000;
+
+// A watermark overlay of the image at `imagePath`, initialised as a player
+// does; null when none could be made.
+VEX_Common_Player::IVideoProcess* NewWatermarkOverlay(const std::string& imagePath);
+
+// Writes the first frame of an ffmpeg lavfi graph to an image file; false
+// when ffmpeg fails.
+bool WriteLavfiImage(const std::string& graph, const std::string& file);
 
 // Runs a program (no shell, standard input on /dev/null); its exit status.
 using vextest::RunProgram;

@@ -35,17 +35,10 @@ class VideoRenderWaterMarkTest : public RenderTest {
     RenderTest::SetUp();
     // A 1920 x 1080 watermark: opaque red on the left half, clear on the right.
     image_ = temp_.File("logo.png");
-    ASSERT_EQ(RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "color=c=red:s=960x1080,format=rgba[a];color=c=black@0.0:s=960x1080,format=rgba[b];"
-                          "[a][b]hstack[out0]",
-                          "-frames:v", "1", image_}),
-              0);
-    ASSERT_TRUE(CreateVideoWaterMark(&overlay_));
+    ASSERT_TRUE(WriteLavfiImage(
+        "color=c=red:s=960x1080,format=rgba[a];color=c=black@0.0:s=960x1080,format=rgba[b];[a][b]hstack[out0]", image_));
+    overlay_ = NewWatermarkOverlay(image_);
     ASSERT_NE(overlay_, nullptr);
-    overlay_->Init(0, 0, 3);
-    WaterMarkSettings settings{};
-    snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", image_.c_str());
-    ASSERT_EQ(overlay_->SetParam(0, &settings), 0);
   }
   void TearDown() override {
     DestroyVideoWaterMark(&overlay_);
@@ -67,11 +60,8 @@ class VideoRenderWaterMarkTest : public RenderTest {
 
 TEST_F(VideoRenderWaterMarkTest, TheImageIsStretchedOverOtherSizesAndUsedAsItIsAt1080p) {
   for (const auto& [width, height] : {std::pair{1280, 720}, {1920, 1080}}) {
-    IVideoProcess* overlay = nullptr;
-    ASSERT_TRUE(CreateVideoWaterMark(&overlay));
-    WaterMarkSettings settings{};
-    snprintf(settings.imagePath, sizeof(settings.imagePath), "%s", image_.c_str());
-    overlay->SetParam(0, &settings);
+    IVideoProcess* overlay = NewWatermarkOverlay(image_);
+    ASSERT_NE(overlay, nullptr);
     AVFrame* in = GreyFrame(width, height);
     AVFrame* out = nullptr;
     ASSERT_GE(overlay->Process(in, &out), 0) << width;

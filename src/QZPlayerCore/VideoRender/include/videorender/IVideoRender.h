@@ -18,6 +18,8 @@ struct AVFrame;
 
 namespace VEX_Common_Player {
 
+struct WatermarkImage;
+
 // Picture format codes of VideoPicture::formatCode.
 constexpr int32_t kVideoFormatYuv420p = 3;  // three planes, chroma at half width and height
 constexpr int32_t kVideoFormatNv12 = 36;    // a Y plane, then one plane of interleaved U and V
@@ -43,6 +45,10 @@ struct VideoPicture {
   // and nobody writes them again: a renderer keeps a reference to it rather
   // than a copy of the planes. Null for planes of any other memory.
   const AVFrame* frame = nullptr;
+  // A watermark the renderer lays over the picture at the size it shows it
+  // (the planes do not carry it), made for the picture's size and owned
+  // by whoever made it (the renderer keeps a share of it); null for none.
+  const WatermarkImage* watermark = nullptr;
 };
 
 // Aspect modes of SetRatio.

@@ -4,9 +4,14 @@
 // corner of every picture (the image is made for 1920 x 1080 and stretched
 // to other sizes). With more than five windows rendering in the process it
 // withholds every second picture to shed load, except while it is told to
-// keep every picture (a recording takes them all). Used by one video
-// thread.
+// keep every picture (a recording takes them all). For a renderer that
+// draws the mark itself at the size it shows the picture, it also gives
+// the image made ready for the picture's size instead of burning it in.
+// Used by one video thread.
 #include <cstdint>
+#include <memory>
+
+#include "videorender/WatermarkImage.h"
 
 struct AVFrame;
 
@@ -31,6 +36,13 @@ class IVideoProcess {
   // withheld picture would be missing from the file, which would play at
   // half the stream's frame rate.
   virtual void KeepEveryPicture(bool keep) = 0;
+  // Whether this picture is withheld to shed load (as Process would);
+  // counts it.
+  virtual bool WithholdsPicture() = 0;
+  // The image for pictures of `picture`'s size, drawn over them by the
+  // renderer; null while the image cannot be read (the pictures then show
+  // unmarked, and it is tried again once its file has changed).
+  virtual std::shared_ptr<const WatermarkImage> ImageFor(const AVFrame& picture) = 0;
 };
 
 struct WaterMarkSettings {

@@ -1,0 +1,433 @@
+// client_live_bench: the real client playing live 1080p25 cameras as a
+// user plays them. bin/vexor runs under an X server of its own (1920x1080),
+// signed in to the simulator program's demonstration world (whose business
+// settings ask for the watermark, which the client draws and lays over its
+// video), its main window maximised. Each round picks a split of the live
+// grid and fills it: 1, 4, 9 and 16 cells by a double click on a channel
+// row each (main streams), 25 cells by the region's "open all" (the client
+// chooses the rate of so many at once); the round waits for every cell's
+// first picture, lets them play 3 s and then measures a window of 8 s,
+// after which "turn off all" closes them. Ten rounds go through the splits
+// (1, 4, 9, 16, 25 twice, or the splits named on the command line in
+// turn). The client's players count, per window, the pictures they decode
+// and hand to it (read through the client's test probe before and after
+// the window); the client's CPU comes from /proc.
+//
+// Printed per split, each figure as a ratio to its target and each beside
+// the rate the cells were really given pictures at:
+//  - the client's CPU over the window against raw libavcodec decoding of
+//    the pictures its players decoded (the clips of the world's first
+//    camera, main and sub stream, 300 pictures drawn before the first round
+//    and decoded back to back just before each round and just after it, a
+//    share on each of the cores given, the mean of the two): target 1.3.
+//    Where the decode alone of that many full-rate streams needs more
+//    cores than given, the split prints how many cores it needs instead;
+//  - the delivered frame rate, the pictures presented a second in the
+//    slowest cell: 25;
+//  - the first picture, from the user's open (the double click, or the
+//    menu item) to the cell's first picture handed to its window, the
+//    slowest cell's: 1 s;
+//  - resident memory per cell: the client's resident size with the cells
+//    playing less its size before the first open, over the cells: 25 MB;
+// and per round, and for the worst of the ten: the resident size after
+// "turn off all" (once the client had ten seconds to give memory back)
+// against the size before the first open: within 20 MB.
+//
+// The cores given are those of the process (taskset -c 0-2
+// client_live_bench); the client runs on them and the references are
+// decoded on them. The X server and the simulator run on the machine's
+// other cores where it has any. Never a test.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.h"
+#include "client_steps.h"
+#include "realapp_harness.h"
+#include "vexor/testsupport/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 10;
+constexpr int kSplits[] = {1, 4, 9, 16, 25};
+// So many cells are opened together by "open all"; fewer one by one.
+constexpr int kOpenAllCells = 25;
+constexpr size_t kReferencePictures = 300;
+constexpr uint16_t kSubStreamLinkWord = 700;
+constexpr auto kWarmUp = std::chrono::seconds(3);
+constexpr auto kWindow = std::chrono::seconds(8);
+// The client gives the memory of closed cells back over ten seconds.
+constexpr auto kGiveBack = std::chrono::seconds(12);
+constexpr auto kSettle = std::chrono::seconds(5);
+constexpr int kSignInWaitMs = 60000;
+constexpr int kFirstPictureWaitMs = 20000;
+
+constexpr double kCpuTarget = 1.3;
+constexpr double kFirstPictureTargetMs = 1000;
+constexpr double kCellMemoryTargetMb = 25;
+constexpr double kTurnOffTargetMb = 20;
+
+const std::vector<std::string> kTreePath = {"Demo Fresh Markets", "East region", "Harbour City"};
+// Their online channels, 16 of them, fill the largest split opened one by
+// one.
+const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2"};
+constexpr size_t kLargestOneByOne = 16;
+constexpr char kRegion[] = "East region";
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "client_live_bench: %s\n", why.c_str());
+  return 1;
+}
+
+// The machine's online cores that are not `given`.
+std::vector<int> OtherCores(const std::vector<int>& given) {
+  std::vector<int> others;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  for (int core = 0; core < online; ++core) {
+    if (std::find(given.begin(), given.end(), core) == given.end()) others.push_back(core);
+  }
+  return others;
+}
+
+void Wait(std::chrono::milliseconds span) { std::this_thread::sleep_for(span); }
+
+struct References {
+  benchsupport::ReferenceClip main;
+  benchsupport::ReferenceClip sub;
+};
+
+// One round's figures.
+struct Round {
+  int cells = 0;
+  double windowSeconds = 0;
+  double cpuSeconds = 0;
+  uint64_t decoded = 0;
+  uint64_t presented = 0;
+  uint64_t mainDecoded = 0;  // of the main stream's size
+  uint64_t subDecoded = 0;
+  uint64_t otherDecoded = 0;  // of neither size
+  int mainStreams = 0;
+  int subStreams = 0;
+  double slowestFps = 0;
+  double slowestFirstMs = 0;
+  int withoutPicture = 0;
+  double openMb = 0;    // resident with the cells playing
+  double closedMb = 0;  // after "turn off all"
+  benchsupport::DecodeCost mainCost;
+  benchsupport::DecodeCost subCost;
+  std::string screen;  // the screen after the window
+
+  double ReferenceSeconds() const {
+    return static_cast<double>(mainDecoded) * mainCost.cpuPerPicture +
+           static_cast<double>(subDecoded) * subCost.cpuPerPicture;
+  }
+  double CpuRatio() const {
+    const double reference = ReferenceSeconds();
+    return reference > 0 ? cpuSeconds / reference : 0;
+  }
+  // The cores the decode alone of the cells at full rate needs.
+  double CoresNeeded() const {
+    return (mainStreams * mainCost.cpuPerPicture + subStreams * subCost.cpuPerPicture) * benchsupport::kFullRate;
+  }
+  double MeanFps() const { return cells > 0 && windowSeconds > 0 ? presented / windowSeconds / cells : 0; }
+};
+
+class ClientBench {
+ public:
+  ClientBench(realapp::Session& session, const References& references)
+      : session_(session), references_(references) {}
+
+  bool Prepare(std::string* error) {
+    if (!session_.WaitForWindow("CMainWnd", kSignInWaitMs)) return Failed("no main window", error);
+    if (!session_.WaitForControl("VideoWnd0")) return Failed("no live grid", error);
+    if (!clientbench::Maximise(session_)) return Failed("the main window did not maximise", error);
+    std::string problem;
+    if (!clientbench::ShowChannelRows(session_, kTreePath, kStores, &problem)) return Failed(problem, error);
+    const size_t rows = clientbench::OnlineChannelRows(session_, kLargestOneByOne).size();
+    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " online channel rows show", error);
+    Wait(kSettle);
+    before_ = benchsupport::ResidentMb(session_.client().Pid());
+    return true;
+  }
+
+  bool PlayRound(int cells, Round* round, std::string* error) {
+    round->cells = cells;
+    const benchsupport::DecodeCost mainBefore = benchsupport::RemeasuredCost(references_.main);
+    const benchsupport::DecodeCost subBefore = benchsupport::RemeasuredCost(references_.sub);
+    if (!session_.PickSplit(cells)) return Failed(session_.Problem(), error);
+    if (!realapp::WaitUntil([&] { return static_cast<int>(session_.VideoCells().size()) == cells; }, 10000)) {
+      return Failed("the split of " + std::to_string(cells) + " shows " +
+                        std::to_string(session_.VideoCells().size()) + " cells",
+                    error);
+    }
+    if (!Open(cells, round, error)) return false;
+    Wait(kWarmUp);
+    const pid_t pid = session_.client().Pid();
+    round->openMb = benchsupport::ResidentMb(pid);
+    const clientbench::PictureReading start = clientbench::ReadPictures(session_);
+    const double cpuStart = benchsupport::ProcessCpuSeconds(pid);
+    const auto startTime = Clock::now();
+    Wait(kWindow);
+    const clientbench::PictureReading end = clientbench::ReadPictures(session_);
+    round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
+    round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
+    Count(start, end, round);
+    round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
+    if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+    Wait(kGiveBack);
+    round->closedMb = benchsupport::ResidentMb(pid);
+    round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main));
+    round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub));
+    return true;
+  }
+
+  double Before() const { return before_; }
+
+ private:
+  bool Failed(const std::string& why, std::string* error) {
+    *error = clientbench::Failure(session_, why);
+    return false;
+  }
+
+  // The windows given a picture since `baseline` that are not in `known`.
+  static std::vector<uint32_t> NewWindows(const clientbench::PictureReading& now,
+                                          const clientbench::PictureReading& baseline,
+                                          const std::vector<uint32_t>& known) {
+    std::vector<uint32_t> found;
+    for (const auto& [window, count] : now) {
+      const auto before = baseline.find(window);
+      const uint64_t earlier = before == baseline.end() ? 0 : before->second.presented;
+      if (count.presented > earlier && std::find(known.begin(), known.end(), window) == known.end()) {
+        found.push_back(window);
+      }
+    }
+    return found;
+  }
+
+  // Opens `cells` cameras and waits for their first pictures.
+  bool Open(int cells, Round* round, std::string* error) {
+    const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
+    std::vector<uint32_t> shown;
+    const auto awaitPictures = [&](size_t wanted, Clock::time_point from) {
+      realapp::WaitUntil(
+          [&] {
+            for (uint32_t window : NewWindows(clientbench::ReadPictures(session_), baseline, shown)) {
+              shown.push_back(window);
+              const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+              round->slowestFirstMs = std::max(round->slowestFirstMs, ms);
+            }
+            return shown.size() >= wanted;
+          },
+          kFirstPictureWaitMs);
+    };
+    if (cells >= kOpenAllCells) {
+      const auto from = Clock::now();
+      if (!clientbench::OpenAllOf(session_, kRegion)) return Failed("the region's menu shows no \"open all\"", error);
+      awaitPictures(static_cast<size_t>(cells), from);
+    } else {
+      const std::vector<realapp::Control> rows = clientbench::OnlineChannelRows(session_, static_cast<size_t>(cells));
+      if (static_cast<int>(rows.size()) < cells) return Failed("too few online channel rows", error);
+      for (int i = 0; i < cells; ++i) {
+        const auto from = Clock::now();
+        session_.screen().DoubleClick(rows[i].rect.CentreX(), rows[i].rect.CentreY());
+        awaitPictures(std::min(shown.size() + 1, static_cast<size_t>(cells)), from);
+      }
+    }
+    round->withoutPicture = cells - static_cast<int>(std::min(shown.size(), static_cast<size_t>(cells)));
+    return true;
+  }
+
+  // The pictures of the window's streams: those given pictures in it.
+  void Count(const clientbench::PictureReading& start, const clientbench::PictureReading& end, Round* round) const {
+    const int mainWidth = references_.main.atStart.width;
+    const int subWidth = references_.sub.atStart.width;
+    round->slowestFps = benchsupport::kFullRate * 10.0;
+    int streams = 0;
+    for (const auto& [window, count] : end) {
+      const auto before = start.find(window);
+      const uint64_t decoded = count.decoded - (before == start.end() ? 0 : before->second.decoded);
+      const uint64_t presented = count.presented - (before == start.end() ? 0 : before->second.presented);
+      if (decoded == 0 && presented == 0) continue;
+      ++streams;
+      round->decoded += decoded;
+      round->presented += presented;
+      round->slowestFps = std::min(round->slowestFps, presented / round->windowSeconds);
+      if (count.width == mainWidth) {
+        round->mainDecoded += decoded;
+        ++round->mainStreams;
+      } else if (count.width == subWidth) {
+        round->subDecoded += decoded;
+        ++round->subStreams;
+      } else {
+        round->otherDecoded += decoded;
+      }
+    }
+    // A cell given no picture in the window is a stream at 0 fps.
+    if (streams < round->cells) round->slowestFps = 0;
+  }
+
+  realapp::Session& session_;
+  const References& references_;
+  double before_ = 0;
+};
+
+// "  [24.9 fps a cell, slowest 24.6]" and the warning below full rate.
+std::string RateNote(const std::vector<Round>& rounds) {
+  double slowest = benchsupport::kFullRate * 10.0;
+  double presented = 0, cellSeconds = 0;
+  for (const Round& round : rounds) {
+    slowest = std::min(slowest, round.slowestFps);
+    presented += static_cast<double>(round.presented);
+    cellSeconds += round.windowSeconds * round.cells;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "  [%.1f fps a cell, slowest %.1f%s]", cellSeconds > 0 ? presented / cellSeconds : 0,
+                slowest, slowest < benchsupport::kFullRateFloor ? ", BELOW FULL FRAME RATE" : "");
+  return text;
+}
+
+void PrintRound(int number, const Round& round, double before) {
+  std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference (%llu main, %llu sub pictures decoded",
+              number, round.cells, round.cpuSeconds, round.CpuRatio(),
+              static_cast<unsigned long long>(round.mainDecoded), static_cast<unsigned long long>(round.subDecoded));
+  if (round.otherDecoded > 0) {
+    std::printf(", %llu of another size left out", static_cast<unsigned long long>(round.otherDecoded));
+  }
+  std::printf("; reference %.2f ms main, %.2f ms sub), %.1f fps a cell (slowest %.1f), first picture %.0f ms",
+              round.mainCost.cpuPerPicture * 1000, round.subCost.cpuPerPicture * 1000, round.MeanFps(),
+              round.slowestFps, round.slowestFirstMs);
+  if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
+  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB)\n", round.openMb, round.closedMb,
+              round.closedMb - before);
+  std::fflush(stdout);
+}
+
+void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int cores) {
+  if (rounds.empty()) return;
+  const std::string note = RateNote(rounds);
+  std::printf("%2d cells, %zu rounds (%.1f s windows; %s)\n", cells, rounds.size(), rounds.front().windowSeconds,
+              benchsupport::MachineNote().c_str());
+  double cpu = 0, reference = 0, needed = 0, first = 0, perCell = 0;
+  uint64_t other = 0;
+  for (const Round& round : rounds) {
+    cpu += round.cpuSeconds;
+    reference += round.ReferenceSeconds();
+    needed = std::max(needed, round.CoresNeeded());
+    first = std::max(first, round.slowestFirstMs);
+    perCell = std::max(perCell, (round.openMb - before) / round.cells);
+    other += round.otherDecoded;
+  }
+  if (needed > cores) {
+    std::printf("   CPU against raw decode      no ratio: the decode alone of %d cells at full rate needs %.1f cores, %d"
+                " given%s\n",
+                cells, needed, cores, note.c_str());
+  } else if (reference > 0) {
+    const double ratio = cpu / reference;
+    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together)%s%s\n", ratio,
+                ratio / kCpuTarget, kCpuTarget, other > 0 ? " - pictures of another size left out" : "", note.c_str());
+  } else {
+    std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
+  }
+  double slowest = benchsupport::kFullRate * 10.0;
+  for (const Round& round : rounds) slowest = std::min(slowest, round.slowestFps);
+  std::printf("   delivered rate (slowest)    %6.1f fps = %.2f of the target %d fps%s\n", slowest,
+              slowest / benchsupport::kFullRate, benchsupport::kFullRate, note.c_str());
+  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", first,
+              first / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
+  std::printf("   memory per cell (worst)     %6.1f MB = %.2f of the target %.0f MB%s\n", perCell,
+              perCell / kCellMemoryTargetMb, kCellMemoryTargetMb, note.c_str());
+  std::fflush(stdout);
+}
+
+void PrintTurnOff(const std::vector<Round>& rounds, double before) {
+  double worst = -1e9;
+  int over = 0;
+  for (const Round& round : rounds) {
+    worst = std::max(worst, round.closedMb - before);
+    if (round.closedMb - before > kTurnOffTargetMb) ++over;
+  }
+  std::printf("after \"turn off all\" (worst of %zu rounds) %+.1f MB against %.1f MB before the first open = %.2f of"
+              " the target %.0f MB; %d rounds above it\n",
+              rounds.size(), worst, before, worst / kTurnOffTargetMb, kTurnOffTargetMb, over);
+  std::fflush(stdout);
+}
+
+// The splits named on the command line, or all of them.
+bool SplitsFrom(int argc, char** argv, std::vector<int>* splits) {
+  for (int i = 1; i < argc; ++i) {
+    const int cells = std::atoi(argv[i]);
+    if (std::find(std::begin(kSplits), std::end(kSplits), cells) == std::end(kSplits)) return false;
+    splits->push_back(cells);
+  }
+  if (splits->empty()) splits->assign(std::begin(kSplits), std::end(kSplits));
+  return true;
+}
+
+bool DrawReferences(References* references, std::string* error) {
+  benchsupport::DemoWorldRun run;
+  if (!run.Start(1, error)) return false;
+  vextest::TempDir folder;
+  references->main = benchsupport::DrawReferenceClip(run.Service(), folder.path(), run.Channels()[0], kReferencePictures);
+  references->sub = benchsupport::DrawReferenceClip(run.Service(), folder.path(), run.Channels()[0], kReferencePictures,
+                                                    kSubStreamLinkWord);
+  unsetenv("VEXOR_SERVICE_INI");
+  if (references->main.atStart.pictures == 0 || references->sub.atStart.pictures == 0) {
+    *error = "no reference picture decoded";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> splits;
+  if (!SplitsFrom(argc, argv, &splits)) return Fail("the splits to play are 1, 4, 9, 16 and 25");
+  const std::vector<int> cores = benchsupport::GivenCores();
+  std::string error;
+  References references;
+  if (!DrawReferences(&references, &error)) return Fail(error);
+
+  realapp::Session session;
+  if (!session.Start({}, &error)) return Fail(error);
+  const std::vector<int> others = OtherCores(cores);
+  if (!others.empty()) {
+    clientbench::MoveToCores(session.x().Pid(), others);
+    clientbench::MoveToCores(session.sim().Pid(), others);
+  }
+  std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark, live 1080p25 cells; the client"
+              " on %zu cores, the X server and the simulator on %zu others\n",
+              cores.size(), others.size());
+  ClientBench bench(session, references);
+  if (!bench.Prepare(&error)) return Fail(error);
+  std::vector<Round> rounds;
+  for (int number = 1; number <= kRounds; ++number) {
+    Round round;
+    const int cells = splits[static_cast<size_t>(number - 1) % splits.size()];
+    if (!bench.PlayRound(cells, &round, &error)) return Fail(error);
+    PrintRound(number, round, bench.Before());
+    rounds.push_back(round);
+  }
+  std::vector<int> printed;
+  for (int cells : splits) {
+    if (std::find(printed.begin(), printed.end(), cells) != printed.end()) continue;
+    printed.push_back(cells);
+    std::vector<Round> ofSplit;
+    for (const Round& round : rounds) {
+      if (round.cells == cells) ofSplit.push_back(round);
+    }
+    PrintSplit(cells, ofSplit, bench.Before(), static_cast<int>(cores.size()));
+  }
+  PrintTurnOff(rounds, bench.Before());
+  std::printf("the screen of the last round of each split: %s\n",
+              rounds.back().screen.substr(0, rounds.back().screen.rfind('/') + 1).c_str());
+  return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the client benchmark does in the real client as a user does it,
+// through X events: the main window maximised, the live grid's split
+// picked, cameras opened from the device tree (a double click on a
+// channel row each, or a group's "open all" menu item) and closed by the
+// live page's "turn off all" button; and what it reads back: the pictures
+// each window was given (the probe's counts) and what the screen shows.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace clientbench {
+
+// A window's pictures decoded and presented at one reading.
+using PictureReading = std::map<uint32_t, realapp::PictureCount>;
+PictureReading ReadPictures(realapp::Session& session);
+
+// Moves every thread of the process to `cores` (a later thread follows the
+// thread that makes it); false when a thread could not be moved.
+bool MoveToCores(pid_t pid, const std::vector<int>& cores);
+
+// Why the last step failed, with the screen saved, for the bench's error.
+std::string Failure(realapp::Session& session, const std::string& why);
+
+// Clicks the maximise button and waits until the main window covers the
+// screen's width; false when it did not.
+bool Maximise(realapp::Session& session);
+
+// Opens the device tree along `path` (the chain's group, a region, a city)
+// and lists the channels of each of `stores` below it by a double click on
+// its row; false (with `problem`) when a row did not show.
+bool ShowChannelRows(realapp::Session& session, const std::vector<std::string>& path,
+                     const std::vector<std::string>& stores, std::string* problem);
+
+// `wanted` channel rows of online cameras (a green mark) that the device
+// tree shows whole at once, top to bottom, the tree scrolled down by the
+// mouse wheel as far as that needs; fewer when the tree has no more.
+std::vector<realapp::Control> OnlineChannelRows(realapp::Session& session, size_t wanted);
+
+// Right-clicks the group row of the tree whose text starts with `group`
+// (scrolled into sight by the wheel) and picks the menu's "open all" item;
+// false when the row or the item did not show.
+bool OpenAllOf(realapp::Session& session, const std::string& group);
+
+// How many visible cells of the grid show a picture (many colours) now.
+int CellsWithPictures(realapp::Session& session);
+
+// Clicks "turn off all" and waits until no cell shows a picture and no
+// window is given pictures any more; false when they went on.
+bool TurnOffAll(realapp::Session& session);
+
+}  // namespace clientbench
