@@ -158,7 +158,7 @@ TEST_F(ApigateStoreDetail, CompanyConfigurationCarriesTheWatermark) {
   EXPECT_EQ(config.nIsKa, 1);
   EXPECT_EQ(config.nReserved, -1);
   EXPECT_EQ(config.nIsWatermark, 1);
-  EXPECT_EQ(config.nTypefaceColor, 0xFF8800);
+  EXPECT_EQ(static_cast<uint32_t>(config.nTypefaceColor), 0xFF880060u);
   EXPECT_EQ(config.nTypefaceSize, 24);
 
   Script(kStandard, "GET", "/business/config/detail", 0,

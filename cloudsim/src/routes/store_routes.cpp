@@ -308,7 +308,9 @@ Answer BusinessConfig(const Request&, RouteContext& context) {
   data["auto_close_time"] = "30";
   data["is_ka"] = "1";
   data["is_watermark"] = context.options().businessWatermark ? "1" : "0";
-  data["typeface_color"] = "#FF8800";
+  // The colour word carries its opacity in the low byte: six digits alone
+  // would give the client a fully transparent watermark.
+  data["typeface_color"] = "#FF880060";
   data["typeface_size"] = "24";
   return JsonEnvelope(codes::kOk, "success", data);
 }

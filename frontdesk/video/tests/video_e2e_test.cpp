@@ -7,6 +7,7 @@
 #include <hublet/hublet_cfg.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/drag_drop.h>
+#include <vexor/gfx/image_codec.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
@@ -77,6 +78,17 @@ class FrontdeskVideoE2eTest : public VideoWorldTest {
     }
     return nullptr;
   }
+  // How many pixels of a picture file are not fully transparent (0 when it
+  // cannot be read).
+  static int InkedPixels(const std::string& path) {
+    const std::optional<vexgfx::Surface> picture = vexgfx::LoadImageFile(path);
+    if (!picture) return 0;
+    int inked = 0;
+    for (int32_t y = 0; y < picture->Height(); ++y)
+      for (int32_t x = 0; x < picture->Width(); ++x) inked += (picture->GetPixel(x, y) >> 24) != 0;
+    return inked;
+  }
+
   // The middle pixel of the cell's native window as the player left it.
   uint32_t CentrePixel() { return CentrePixelOf(page_->cell()->GetHWND()); }
 
@@ -97,8 +109,8 @@ TEST_F(FrontdeskVideoE2eTest, AnOnlineChannelOpensInTheLiveCellLoadsPlaysDrawsAn
   ASSERT_TRUE(PumpUntilRealTime([&] { return page_->playStarted > 0; }, kVideoWaitMs)) << "the relay told the page";
   EXPECT_EQ(page_->cell()->playStateCode, 8) << "playing";
   EXPECT_FALSE(ui().Visible(L"TipText"));
-  EXPECT_TRUE(std::filesystem::exists(vexbase::WideToUtf8(GetUserDataPath()) + "watermark.png"))
-      << "the service asks for a watermark: the account's picture is drawn for the players";
+  EXPECT_GT(InkedPixels(vexbase::WideToUtf8(GetUserDataPath()) + "watermark.png"), 1000)
+      << "the service asks for a watermark: the account's picture is drawn for the players, visibly";
   ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != before; }, kVideoWaitMs)) << "the player drew";
   const uint32_t first = CentrePixel();
   EXPECT_TRUE(PumpUntilRealTime([&] { return CentrePixel() != first; }, kVideoWaitMs)) << "the picture moves";
