@@ -213,7 +213,12 @@ void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
   if (control && VisibleArea(*control, manager_.GetClientSize(), &visible) && !InkInside(ink, visible)) {
     Record(control, drawn, L"clipped");
   }
-  drawn_.push_back(Drawn{control, ink, FromUtf8(drawn.text)});
+  // Only the ink the paint's clip lets through can meet another text: a
+  // row scrolled under its list's edge is not drawn over what lies beyond.
+  const RECT clip = FromGfxRect(dc_.ClipRegion().Bounds());
+  RECT shown{};
+  if (!IntersectRect(&shown, &ink, &clip)) return;
+  drawn_.push_back(Drawn{control, shown, FromUtf8(drawn.text)});
 }
 
 void TextCutWatch::Record(CControlUI* control, const vexgfx::DrawnText& drawn, const wchar_t* how) {

@@ -50,7 +50,8 @@ class DirectUITextCutsTest : public UiTest {
 };
 
 // Each kind of cut is told with its control and text; a whole text and a
-// row half scrolled out of its list are not cuts; a cut is told once.
+// row half scrolled out of its list are not cuts, nor is a row scrolled
+// under the list's edge over the control below it; a cut is told once.
 TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
   struct Case {
     const wchar_t* body;
@@ -76,6 +77,12 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
       {L"<VerticalLayout vscrollbar=\"true\"><Label name=\"row1\" height=\"70\" text=\"first\"/>"
        L"<Label name=\"row2\" height=\"70\" text=\"second\"/><Label name=\"row3\" height=\"70\" text=\"third\"/>"
        L"</VerticalLayout>",
+       {}},
+      // A row scrolled under its list's lower edge is drawn only inside the
+      // list: its text does not meet the label below the list.
+      {L"<VerticalLayout><VerticalLayout height=\"50\" vscrollbar=\"true\"><Label name=\"row1\" height=\"40\" "
+       L"text=\"first\"/><Label name=\"row2\" height=\"40\" text=\"second row of the list\"/></VerticalLayout>"
+       L"<Label name=\"below\" height=\"40\" text=\"the score line\"/></VerticalLayout>",
        {}},
   };
   for (const Case& c : cases) {
