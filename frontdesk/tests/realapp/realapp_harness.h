@@ -272,6 +272,10 @@ class Probe {
   std::string Focus();
   // The texts the client drew cut off since the last call (each cut once).
   std::vector<TextCut> TextCuts();
+  // Shows the client's message box or tip `kind` with `text` (a STRING_
+  // key or the text itself; see the client's shell/test_boxes.h); the
+  // refusal in `error`.
+  bool Raise(const std::string& kind, const std::string& text, std::string* error);
 
  private:
   int fd_ = -1;
