@@ -51,7 +51,8 @@ class DirectUITextCutsTest : public UiTest {
 
 // Each kind of cut is told with its control and text; a whole text and a
 // row half scrolled out of its list are not cuts, nor is a row scrolled
-// under the list's edge over the control below it; a cut is told once.
+// under the list's edge over the control below it, while a text running
+// past the edge of a page that scrolls the other way is; a cut is told once.
 TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
   struct Case {
     const wchar_t* body;
@@ -84,6 +85,12 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
        L"text=\"first\"/><Label name=\"row2\" height=\"40\" text=\"second row of the list\"/></VerticalLayout>"
        L"<Label name=\"below\" height=\"40\" text=\"the score line\"/></VerticalLayout>",
        {}},
+      // A page that scrolls up and down does not let a row run past its
+      // right edge: the panel the row's width pushes out is cut.
+      {L"<VerticalLayout vscrollbar=\"true\"><HorizontalLayout height=\"70\"><Control width=\"150\"/>"
+       L"<Label name=\"ring\" width=\"150\" text=\"share of cuts\"/></HorizontalLayout>"
+       L"<Control height=\"100\"/></VerticalLayout>",
+       {"clipped ring share of cuts"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.body));
