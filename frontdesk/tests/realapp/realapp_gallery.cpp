@@ -364,6 +364,9 @@ void FrontdeskGallery::WalkTours() {
   // in (the user clicks again until then).
   bool shown = false;
   for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
+    if (attempt % 3 == 2) session_.Click("BtnPollList");
+    if (const std::optional<realapp::Control> now = session_.probe().FindText("Opening round"); now && now->visible)
+      group = now;
     session_.screen().Click(group->rect.left + 20, group->rect.CentreY(), 3);
     shown = realapp::WaitUntil(
         [&] { return session_.probe().Find("menu_start_poll_group").value_or(realapp::Control{}).visible; }, 3000);
