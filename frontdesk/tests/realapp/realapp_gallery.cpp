@@ -137,6 +137,7 @@ class FrontdeskGallery : public ::testing::Test {
   void WalkEveryPageAndTheMainDialogs();
   void WalkPlayback();
   void WalkTours();
+  void WalkTheLiveBarOnASmallScreen();
   void WalkInspection();
   void WalkInspectionLists();
   void WalkDeviceConfiguration();
@@ -540,14 +541,26 @@ TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInChinese) {
 }
 
 // A screen of 1280 pixels, where the client opens 1024 pixels wide: the
-// live view's bar with a camera playing, where the longer English texts
-// meet the least room.
+// live view's bar with a camera playing, where the longer texts meet the
+// least room.
+void FrontdeskGallery::WalkTheLiveBarOnASmallScreen() {
+  ASSERT_NO_FATAL_FAILURE(PlayTheCamera("VideoWnd0"));
+  Save("01-live-playing");
+}
+
 TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInEnglish) {
   StartIn(true, 1280, 1024);
   if (HasFatalFailure()) return;
   language_ = "en-1280";
-  ASSERT_NO_FATAL_FAILURE(PlayTheCamera("VideoWnd0"));
-  Save("01-live-playing");
+  WalkTheLiveBarOnASmallScreen();
+  ReportCuts();
+}
+
+TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInChinese) {
+  StartIn(false, 1280, 1024);
+  if (HasFatalFailure()) return;
+  language_ = "zh-1280";
+  WalkTheLiveBarOnASmallScreen();
   ReportCuts();
 }
 
