@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kAlarmColumnWidths[] = {70, 70, 160, 0, 220, 70, 220, 160};  // 0: the rest, at least 200
+constexpr int kAlarmColumnWidths[] = {70, 80, 160, 0, 220, 85, 220, 160};  // 0: the rest, at least 200
 constexpr size_t kAlarmTextLimit = 63;
 constexpr const wchar_t* kAlarmDateButtons[] = {L"BtnAlarmSearch", L"AlarmList", L"BtnTreatedAll", L"BtnOpenVedio"};
 constexpr const wchar_t* kAlarmPagerButtons[] = {L"BtnBeginPage", L"BtnEndPage", L"BtnNextPage", L"BtnPrePage",

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/frontdesk_app.h"
+#include "shell/test_boxes.h"
 #include "tools/test_probe.h"
 #include "ui/crash_dumper.h"
 #include "video/freed_memory.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   }
   // End-to-end tests read the windows through it (VEXOR_TEST_PROBE=1 only).
   const std::unique_ptr<TestProbe> probe = TestProbe::StartIfAsked();
+  if (probe) probe->SetRaiser(PrepareTestBox);
   CFrontdeskApp app(vexbase::Utf8ToWide(line));
   if (!app.Init()) return 0;
   app.Run();

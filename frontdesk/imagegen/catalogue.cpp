@@ -123,7 +123,23 @@ Picture ButtonStates(std::string path, int size, GlyphPaint paint) {
   });
 }
 
+// A switch of the video bars shown as its word or sign (digital zoom,
+// sound): on, a pale accent face with an accent bar under it; off, only a
+// thin grey line, so the bar reads as on only while the switch is on.
+Picture BarSwitchPicture(std::string path, bool on) {
+  return Picture{std::move(path), 90, 47, [on](cairo_t* cr, int width, int height) {
+                   if (on) {
+                     FillCellBox(cr, Cell{0, 6, double(width), double(height) - 12}, 4, Rgb(kAccent, 0.14));
+                     FillCellBox(cr, Cell{0, double(height) - 3, double(width), 3}, 1.5, Rgb(kAccent));
+                   } else {
+                     FillCellBox(cr, Cell{0, double(height) - 1, double(width), 1}, 0, Rgb(kLine));
+                   }
+                 }};
+}
+
 void AddControls(std::vector<Picture>& all) {
+  all.push_back(BarSwitchPicture("BTN_BAR_SWITCH_ON.png", true));
+  all.push_back(BarSwitchPicture("BTN_BAR_SWITCH_OFF.png", false));
   all.push_back(MarkStrip("CHECK_BOX.png", 12, false));
   all.push_back(MarkStrip("CONFIG_CHECKBOX.png", 12, false));
   all.push_back(MarkStrip("CHECKBOX_16.png", 16, false));

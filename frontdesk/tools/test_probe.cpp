@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,8 @@ using DirectUICore::CPaintManagerUI;
 namespace {
 
 constexpr UINT kProbeRequest = WM_APP + 0x3A1;
+// lParam: a heap std::function<void()> that shows a raised box.
+constexpr UINT kProbeShow = WM_APP + 0x3A2;
 constexpr wchar_t kProbeClass[] = L"VexorTestProbe";
 constexpr size_t kMaxRequestBytes = 4096;
 // A request the UI thread has not run by then is answered with an error
@@ -280,7 +283,26 @@ std::string Pictures() {
   return answer;
 }
 
-std::string Answer(const std::string& request) {
+TestProbe::Raiser& ProbeRaiser() {
+  static TestProbe::Raiser raiser;
+  return raiser;
+}
+
+// "raise <kind> <text>": checked now, shown once the answer is out.
+std::string Raise(HWND probeWindow, const std::string& request) {
+  const size_t space = request.find(' ');
+  if (space == std::string::npos || space == 0) return "error raise needs a kind and a text";
+  if (!ProbeRaiser()) return "error this program raises nothing";
+  auto show = std::make_unique<std::function<void()>>();
+  const std::string refused = ProbeRaiser()(request.substr(0, space), vexbase::Utf8ToWide(request.substr(space + 1)), show.get());
+  if (!refused.empty()) return "error " + refused;
+  if (!*show || !PostMessageW(probeWindow, kProbeShow, 0, reinterpret_cast<LPARAM>(show.get())))
+    return "error the box could not be raised";
+  show.release();
+  return "ok";
+}
+
+std::string Answer(HWND probeWindow, const std::string& request) {
   const size_t space = request.find(' ');
   const std::string word = request.substr(0, space);
   const std::wstring argument = space == std::string::npos ? L"" : vexbase::Utf8ToWide(request.substr(space + 1));
@@ -296,14 +318,20 @@ std::string Answer(const std::string& request) {
   if (word == "findtext") return FindText(argument);
   if (word == "window") return Window(argument);
   if (word == "controls") return Controls(argument);
+  if (word == "raise") return Raise(probeWindow, request.substr(space + 1));
   return "error unknown request";
 }
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == kProbeRequest) {
     auto* job = reinterpret_cast<ProbeJob*>(lParam);
-    job->answer = Answer(job->request);
+    job->answer = Answer(hwnd, job->request);
     return 1;
+  }
+  if (msg == kProbeShow) {
+    const std::unique_ptr<std::function<void()>> show(reinterpret_cast<std::function<void()>*>(lParam));
+    (*show)();
+    return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -437,6 +465,8 @@ class TestProbe::Impl {
 
 TestProbe::TestProbe(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TestProbe::~TestProbe() = default;
+
+void TestProbe::SetRaiser(Raiser raiser) { ProbeRaiser() = std::move(raiser); }
 
 std::unique_ptr<TestProbe> TestProbe::StartIfAsked() {
   const char* asked = std::getenv("VEXOR_TEST_PROBE");

@@ -8,7 +8,9 @@
 // peers of this user (SO_PEERCRED). Nothing else starts it.
 //
 // It never sends input and never changes a control: the tests click and
-// type through the X server. Each request runs on the UI thread (the
+// type through the X server. Its one acting request, "raise", shows a
+// message box or tip the way the client shows it, so a gallery can look
+// at each with the longest texts it may carry. Each request runs on the UI thread (the
 // thread that called StartTestProbeIfAsked) as a message sent to a hidden
 // window, so reading it wakes that thread once.
 //
@@ -46,8 +48,15 @@
 //                            for each window a player drew into, the
 //                            pictures decoded for it and handed to it so
 //                            far, and the size of the last one decoded
+//   raise <kind> <text>   -> ok  the box or tip <kind> is shown with <text>
+//                            (a STRING_ key of the current language, or
+//                            the text itself) once the answer is sent, by
+//                            the raiser the program gave (SetRaiser);
+//                            "error ..." for a kind or key it does not know
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class TestProbe {
  public:
@@ -57,6 +66,12 @@ class TestProbe {
   // once its message loop has ended.
   static std::unique_ptr<TestProbe> StartIfAsked();
   ~TestProbe();
+
+  // Checks a "raise" request: "" and the step that shows the box in
+  // `show`, or the reason it is refused. The step runs on the UI thread
+  // after the answer went out, so a modal box does not hold the answer.
+  using Raiser = std::function<std::string(const std::string& kind, const std::wstring& text, std::function<void()>* show)>;
+  void SetRaiser(Raiser raiser);
   TestProbe(const TestProbe&) = delete;
   TestProbe& operator=(const TestProbe&) = delete;
 

@@ -106,8 +106,11 @@ int CMsgPromptDlg::ShowMessage(const PushMessageText& message) {
   const std::wstring time = Utf8ToCString(message.time.c_str());
   if (auto* label = Find(L"LblMsgTitle")) label->SetText(title);
   // The pushed text is the service's: it becomes the link's text, never markup.
-  if (auto* text = Find(L"TextMsgContent")) text->SetText(L"<a x>" + EscapeHtmlText(content) + L"</a>");
+  auto* text = dynamic_cast<DirectUICore::CLabelUI*>(Find(L"TextMsgContent"));
+  if (text) text->SetText(L"<a x>" + EscapeHtmlText(content) + L"</a>");
   if (auto* label = Find(L"LblMsgTime")) label->SetText(time);
+  // A pushed text is of any length: the prompt takes the room it needs.
+  DirectUICore::FitWindowToText(*this, pm_, text, kTipMaxClientWidth);
   if (!title.empty() && !content.empty() && !time.empty()) {
     staySeconds_ = 1800;
     // The slide-in animation belongs to the pop-up slider; shown at once here.

@@ -25,6 +25,7 @@ constexpr vexgfx::Argb kStoreBarColour = 0xFF1890FF;
 constexpr vexgfx::Argb kStoreBaseLine = 0xFFD9D9D9;
 constexpr vexgfx::Argb kStoreGridLine = 0xFFE8E8E8;
 constexpr uint32_t kStoreRightText = vexgfx::DT_RIGHT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE;
+constexpr uint32_t kStoreLeftText = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE;
 
 struct StoreTipLabel {
   int type;
@@ -114,8 +115,10 @@ void CCashpStoreReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
 
 void CCashpStoreReportUI::PaintAxis(vexgfx::DrawContext& dc, const AxisScale& scale, int width) {
   const vexgfx::Font font = manager_ ? manager_->GetFont(2) : vexgfx::Font{};
-  vexgfx::Rect title{0, 0, 55, 22};
-  dc.DrawText(vexbase::WideToUtf8(LangText("STRING_EXCEPT_COUNT")), title, kStoreRightText, font, 0xFF999999);
+  // The axis's caption runs from the left edge over the row the bars leave
+  // free above them: a longer caption than the axis labels' column shows whole.
+  vexgfx::Rect title{0, 0, width, 22};
+  dc.DrawText(vexbase::WideToUtf8(LangText("STRING_EXCEPT_COUNT")), title, kStoreLeftText, font, 0xFF999999);
   for (int j = 0; j <= scale.steps; ++j) {
     const int y = StoreGridY(scale, j);
     vexgfx::Rect label{0, y - 10, 55, y + 10};

@@ -9,6 +9,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
 #include <vexor/shell/shell.h>
@@ -314,8 +315,14 @@ void CDownLoadDlg::AddListElement(int index, bool disabled) {
   auto* row = new DirectUICore::CListContainerElementUI();
   row->SetTag(static_cast<uint64_t>(index));
   row->SetUserData(rows_[index].key);
+  // Each cell is as wide as its column's header label (the recorders'
+  // file names need more room than the other columns).
+  auto* header = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"FileListHeader"));
   for (int column = 0; column < kFileListColumns; ++column) {
     auto* cell = new DirectUICore::CLabelUI();
+    if (DirectUICore::CControlUI* title = header ? header->GetItemAt(column) : nullptr) {
+      cell->SetFixedWidth(title->GetFixedWidth());
+    }
     if (column == 0) {
       // The tick box is an image of the strip, drawn from the cell's
       // HTML-lite text.

@@ -764,6 +764,13 @@ std::vector<TextCut> Probe::TextCuts() {
   return cuts;
 }
 
+bool Probe::Raise(const std::string& kind, const std::string& text, std::string* error) {
+  const std::string answer = Request("raise " + kind + " " + text);
+  if (answer == "ok") return true;
+  *error = answer.empty() ? "the probe is gone" : answer;
+  return false;
+}
+
 std::vector<Control> Probe::Windows() {
   std::vector<std::string> lines;
   std::vector<Control> windows;

@@ -301,6 +301,10 @@ class Probe {
   // Every window the client's players drew into, in the order of their
   // first picture.
   std::vector<PictureCount> Pictures();
+  // Shows the client's message box or tip `kind` with `text` (a STRING_
+  // key or the text itself; see the client's shell/test_boxes.h); the
+  // refusal in `error`.
+  bool Raise(const std::string& kind, const std::string& text, std::string* error);
 
  private:
   int fd_ = -1;

@@ -1,5 +1,7 @@
 // The real client under Xvfb against the simulator's demonstration world:
-// a message box raised in the running client shows its whole text. The
+// a message box raised in the running client shows its whole text, as do
+// a pushed message's prompt and the boxes raised on purpose through the
+// probe; the bar's digital zoom reads as on only while it is on. The
 // client runs with the toolkit's record of cut texts on (VEXOR_TEXT_CUTS=1),
 // and the screen must show the text's full width in the box.
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ namespace {
 constexpr int kBoxShowMs = 15000;
 // The message box's text colour on its white face.
 constexpr uint32_t kBoxFace = 0xFFFFFF;
+// The client's accent: the bar's switches are marked with it while on.
+constexpr uint32_t kBarAccent = 0xFF860D;
 // The box's text: the client's own font for it (its layout's default).
 const vexgfx::Font kBoxNoteFont{"微软雅黑", 13};
 
@@ -120,6 +124,76 @@ TEST_F(FrontdeskRealAppText, ALongNoticeShowsItsWholeTextInTheBox) {
   EXPECT_LE(box->rect.bottom, session_.screen().Height());
   for (const realapp::TextCut& cut : CutsIn("CMessageBoxDlg")) ADD_FAILURE() << cut.Describe();
   EXPECT_TRUE(session_.Click("OK_Center"));
+}
+
+// A pushed message of many lines and a box of the longest text the
+// language file holds, raised in the running client: each shows its whole
+// text (nothing of their windows is recorded cut) and stays on the screen.
+TEST_F(FrontdeskRealAppText, RaisedBoxesShowTheirWholeText) {
+  struct Raised {
+    const char* kind;
+    const char* windowClass;
+    const char* seen;  // the start of a text the box shows
+  };
+  // The prompt shows the message's time above its text.
+  const Raised raised[] = {
+      {"prompt", "UIAppWindow", "2026-12-17 09:30"},
+      {"notify1", "CMessageBoxDlg", "The outside area"},
+      {"idle1", "CMSGBoxDlg", "The outside area"},
+  };
+  for (const Raised& box : raised) {
+    SCOPED_TRACE(box.kind);
+    std::string error;
+    ASSERT_TRUE(session_.probe().Raise(box.kind, "STRING_DRAW_TIPS2", &error)) << error;
+    std::optional<realapp::Control> shown;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          shown = session_.probe().FindText(box.seen);
+          return shown && shown->visible;
+        },
+        kBoxShowMs));
+    // The paint that drew the box has recorded what it cut.
+    realapp::WaitUntil([&] { return session_.screen().GrabAll().DistinctColours() > 16; }, kBoxShowMs);
+    std::printf("the box: %s\n", session_.SaveScreen(std::string("raised-") + box.kind).c_str());
+    for (const realapp::TextCut& cut : CutsIn(box.windowClass)) ADD_FAILURE() << cut.Describe();
+    const std::optional<realapp::Control> window = session_.probe().Window(box.windowClass);
+    ASSERT_TRUE(window);
+    EXPECT_LE(window->rect.right, session_.screen().Width());
+    EXPECT_LE(window->rect.bottom, session_.screen().Height());
+    ASSERT_TRUE(session_.Click("BtnClose"));
+    EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.probe().FindText(box.seen).has_value(); }, kBoxShowMs));
+  }
+  std::string error;
+  EXPECT_FALSE(session_.probe().Raise("nobox", "STRING_TIP", &error));
+  EXPECT_FALSE(session_.probe().Raise("notify0", "STRING_NO_SUCH_TEXT", &error));
+}
+
+// Digital zoom starts off: its button shows no accent under its word; a
+// click turns it on and the accent bar shows; a second click, off again.
+TEST_F(FrontdeskRealAppText, TheDigitalZoomButtonReadsAsOnOnlyWhileOn) {
+  const std::optional<realapp::Control> button = session_.probe().Find("BtnWindowScale");
+  ASSERT_TRUE(button && button->visible);
+  const realapp::Rect underline{button->rect.left, button->rect.bottom - 4, button->rect.right, button->rect.bottom};
+  const auto accentPixels = [&] {
+    const realapp::Image image = session_.screen().Grab(underline);
+    size_t count = 0;
+    for (uint32_t pixel : image.pixels) count += pixel == kBarAccent ? 1 : 0;
+    return count;
+  };
+  // The pointer off the button, so no hover look; the bar painted (its word
+  // shows on the face) before its underline is looked at.
+  session_.screen().Move(0, session_.screen().Height() - 1);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(button->rect).DistinctColours() > 2; }, kBoxShowMs))
+      << "the bar is not painted";
+  EXPECT_EQ(accentPixels(), 0u) << "accent pixels under the button while zoom is off";
+  ASSERT_TRUE(session_.Click("BtnWindowScale"));
+  session_.screen().Move(0, session_.screen().Height() - 1);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return accentPixels() > static_cast<size_t>(button->rect.Width()); }, kBoxShowMs))
+      << "no accent bar once zoom is on";
+  std::printf("zoom on: %s\n", session_.SaveScreen("zoom-on").c_str());
+  ASSERT_TRUE(session_.Click("BtnWindowScale"));
+  session_.screen().Move(0, session_.screen().Height() - 1);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return accentPixels() == 0; }, kBoxShowMs)) << "the accent stays once off";
 }
 
 }  // namespace

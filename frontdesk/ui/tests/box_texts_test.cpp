@@ -22,6 +22,7 @@
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/tip_dialogs.h"
+#include "inspection/records/dlg_exam_score.h"
 #include "video/page/video_idle_box.h"
 
 namespace {
@@ -138,6 +139,18 @@ TEST_F(FrontdeskBoxTexts, TipsTakeTheRoomOfTheirText) {
     EXPECT_EQ(rc.bottom, 40);
     DestroyWindow(trans->GetHWND());
     DestroyWindow(tip.GetHWND());
+  }
+}
+
+// The score summary before a submit: its title, question and three
+// buttons ("Review lost-score items" the longest) whole in both languages.
+TEST_F(FrontdeskBoxTexts, TheScoreSummaryShowsItsTextsWhole) {
+  for (const BoxLanguage& language : kBoxLanguages) {
+    ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", language.file));
+    inspection::DlgExamScore summary(12.5f, 15.0f, 2, 3);
+    ASSERT_TRUE(summary.Create(nullptr, L"score", WS_POPUP, 0));
+    ExpectWhole(summary.GetHWND(), std::string("exam-score-") + language.tag, LangText("STRING_SURE_SUBMIT_REPORT_VIEW"));
+    DestroyWindow(summary.GetHWND());
   }
 }
 

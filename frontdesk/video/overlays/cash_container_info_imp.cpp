@@ -2,7 +2,10 @@
 #include "video/overlays/cash_container_info_imp.h"
 
 #include <vexor/directui/container.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/label.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/text_format.h>
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +21,9 @@ struct ReceiptRowLabels {
     return row ? dynamic_cast<DirectUICore::CLabelUI*>(row->FindSubControl(name)) : nullptr;
   }
 };
+
+// Room past a measured text for the ink that anti-aliasing spills.
+constexpr int kReceiptInkRoom = 2;
 
 constexpr const wchar_t* kReceiptKeys[] = {L"KeyOne", L"KeyTwo", L"KeyThree", L"KeyFour",
                                            L"KeyFive", L"KeySix", L"KeySeven"};
@@ -43,6 +49,22 @@ void ReceiptWidth(DirectUICore::CLabelUI* label, int width) {
 
 void ReceiptFixedWidth(DirectUICore::CLabelUI* label, int width) {
   if (label) label->SetFixedWidth(width);
+}
+
+// A pair row's left label keeps its width, widened where its text needs
+// more (English labels are longer than the Chinese ones it was laid out
+// for): the whole label shows before its value.
+void ReceiptLabelWidth(DirectUICore::CLabelUI* label, int least) {
+  if (!label) return;
+  int width = least;
+  if (DirectUICore::CPaintManagerUI* manager = label->GetManager()) {
+    const vexgfx::Rect measured =
+        vexgfx::MeasureText(vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, 9999, 9999},
+                            vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(label->GetFont()));
+    const RECT padding = label->GetTextPadding();
+    width = std::max(width, static_cast<int>(measured.Width() + padding.left + padding.right) + kReceiptInkRoom);
+  }
+  label->SetFixedWidth(width);
 }
 
 // The goods name takes what the other shown columns leave.
@@ -140,7 +162,7 @@ void CashContainerInfoImp::SetPairRow(Row* row, const std::wstring& leftLabel, c
   const ReceiptRowLabels labels{row};
   if (!row) return;
   ReceiptPut(labels.Find(L"KeyOne"), leftLabel, font);
-  ReceiptFixedWidth(labels.Find(L"KeyOne"), 100);
+  ReceiptLabelWidth(labels.Find(L"KeyOne"), 100);
   ReceiptPut(labels.Find(L"KeyTwo"), leftValue, font);
   ReceiptAlign(labels.Find(L"KeyTwo"), L"left");
   ReceiptShow(labels.Find(L"KeyThree"), false);

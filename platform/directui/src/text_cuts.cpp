@@ -64,13 +64,23 @@ bool ScrollsItsChildren(const CControlUI* control) {
   return range.cx > 0 || range.cy > 0;
 }
 
-// The part of the window its ancestors leave the control, or nothing when
-// one of them scrolls (a row half scrolled out is not cut by its layout).
+// The part of the window its ancestors leave the control. An ancestor
+// that scrolls lets its children run past its edges along the way it
+// scrolls (a row half scrolled out is not cut by its list), and from it
+// upwards that way is not bounded; the other way still is (a label that
+// runs past the right edge of a page scrolling up and down is cut).
 bool VisibleArea(const CControlUI& control, const SIZE& client, RECT* area) {
-  RECT visible{0, 0, client.cx, client.cy};
+  constexpr LONG kFar = 1 << 28;
+  RECT visible{-kFar, -kFar, kFar, kFar};
+  bool acrossFree = false, downFree = false;
   const CControlUI* child = &control;
   for (const CControlUI* up = control.GetParent(); up; child = up, up = up->GetParent()) {
-    if (ScrollsItsChildren(up)) return false;
+    if (const auto* scroller = dynamic_cast<const CContainerUI*>(up)) {
+      const SIZE range = scroller->GetScrollRange();
+      acrossFree = acrossFree || range.cx > 0;
+      downFree = downFree || range.cy > 0;
+    }
+    if (acrossFree && downFree) return false;
     RECT shown = up->GetPos();
     if (!child->IsFloat()) {
       if (const auto* container = dynamic_cast<const CContainerUI*>(up)) {
@@ -79,8 +89,22 @@ bool VisibleArea(const CControlUI& control, const SIZE& client, RECT* area) {
                      shown.bottom - inset.bottom};
       }
     }
-    visible = RECT{std::max(visible.left, shown.left), std::max(visible.top, shown.top),
-                   std::min(visible.right, shown.right), std::min(visible.bottom, shown.bottom)};
+    if (!acrossFree) {
+      visible.left = std::max(visible.left, shown.left);
+      visible.right = std::min(visible.right, shown.right);
+    }
+    if (!downFree) {
+      visible.top = std::max(visible.top, shown.top);
+      visible.bottom = std::min(visible.bottom, shown.bottom);
+    }
+  }
+  if (!acrossFree) {
+    visible.left = std::max(visible.left, LONG{0});
+    visible.right = std::min(visible.right, LONG(client.cx));
+  }
+  if (!downFree) {
+    visible.top = std::max(visible.top, LONG{0});
+    visible.bottom = std::min(visible.bottom, LONG(client.cy));
   }
   *area = visible;
   return true;
@@ -213,7 +237,12 @@ void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
   if (control && VisibleArea(*control, manager_.GetClientSize(), &visible) && !InkInside(ink, visible)) {
     Record(control, drawn, L"clipped");
   }
-  drawn_.push_back(Drawn{control, ink, FromUtf8(drawn.text)});
+  // Only the ink the paint's clip lets through can meet another text: a
+  // row scrolled under its list's edge is not drawn over what lies beyond.
+  const RECT clip = FromGfxRect(dc_.ClipRegion().Bounds());
+  RECT shown{};
+  if (!IntersectRect(&shown, &ink, &clip)) return;
+  drawn_.push_back(Drawn{control, shown, FromUtf8(drawn.text)});
 }
 
 void TextCutWatch::Record(CControlUI* control, const vexgfx::DrawnText& drawn, const wchar_t* how) {

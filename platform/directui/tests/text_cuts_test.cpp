@@ -50,7 +50,9 @@ class DirectUITextCutsTest : public UiTest {
 };
 
 // Each kind of cut is told with its control and text; a whole text and a
-// row half scrolled out of its list are not cuts; a cut is told once.
+// row half scrolled out of its list are not cuts, nor is a row scrolled
+// under the list's edge over the control below it, while a text running
+// past the edge of a page that scrolls the other way is; a cut is told once.
 TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
   struct Case {
     const wchar_t* body;
@@ -77,6 +79,18 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
        L"<Label name=\"row2\" height=\"70\" text=\"second\"/><Label name=\"row3\" height=\"70\" text=\"third\"/>"
        L"</VerticalLayout>",
        {}},
+      // A row scrolled under its list's lower edge is drawn only inside the
+      // list: its text does not meet the label below the list.
+      {L"<VerticalLayout><VerticalLayout height=\"50\" vscrollbar=\"true\"><Label name=\"row1\" height=\"40\" "
+       L"text=\"first\"/><Label name=\"row2\" height=\"40\" text=\"second row of the list\"/></VerticalLayout>"
+       L"<Label name=\"below\" height=\"40\" text=\"the score line\"/></VerticalLayout>",
+       {}},
+      // A page that scrolls up and down does not let a row run past its
+      // right edge: the panel the row's width pushes out is cut.
+      {L"<VerticalLayout vscrollbar=\"true\"><HorizontalLayout height=\"70\"><Control width=\"150\"/>"
+       L"<Label name=\"ring\" width=\"150\" text=\"share of cuts\"/></HorizontalLayout>"
+       L"<Control height=\"100\"/></VerticalLayout>",
+       {"clipped ring share of cuts"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.body));

@@ -5,9 +5,10 @@
 // each window's paint checks every text its controls draw:
 // - "ellipsis": the text was shortened with "…";
 // - "overflow": its ink runs out of the box its control gave it;
-// - "clipped": its control lies partly outside the container that holds it
-//   (a container that scrolls excepted) and the ink falls in the part cut
-//   away;
+// - "clipped": its control lies partly outside what the containers above
+//   it leave in sight and the ink falls in the part cut away; a container
+//   that scrolls does not cut along the way it scrolls (nor do those above
+//   it), but still cuts the other way;
 // - "hidden": its control, shown and holding a text, lies wholly outside
 //   the container that holds it (one that scrolls excepted), so none of
 //   the text is drawn;
