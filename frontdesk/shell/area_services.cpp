@@ -3,6 +3,7 @@
 #include "base/device_config_entry.h"
 #include "base/event_type_dialogs.h"
 #include "base/live_inspection.h"
+#include "base/online_check_dialog.h"
 #include "base/password_settings.h"
 #include "devconfig/device_config_dlg.h"
 #include "inspection/inspection_services.h"
@@ -13,4 +14,5 @@ void RegisterAreaServices() {
   SetDeviceConfigEntry(DeviceConfigDialogEntry());
   SetLiveInspection(inspection::LiveInspectionServices());
   SetEventTypeDialogs(inspection::EventTypeDialogServices());
+  SetOnlineCheckDialogSource(inspection::OnlineCheckDialogServices());
 }

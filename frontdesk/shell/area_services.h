@@ -1,6 +1,7 @@
 #pragma once
 // Hands the operations of the higher areas down to the lower ones that use
 // them (the base headers say which): the settings dialog, the device
-// configuration dialog and the inspection dialogs. Start-up calls it before
-// any window opens; the tests' fixture does too. GUI thread only.
+// configuration dialog and the inspection dialogs (the online check dialog
+// of the playback page among them). Start-up calls it before any window
+// opens; the tests' fixture does too. GUI thread only.
 void RegisterAreaServices();
