@@ -3,6 +3,7 @@
 #include "base/device_config_entry.h"
 #include "base/event_type_dialogs.h"
 #include "base/live_inspection.h"
+#include "base/notify_boxes.h"
 #include "base/online_check_dialog.h"
 #include "base/password_settings.h"
 #include "devconfig/device_config_dlg.h"
@@ -10,6 +11,7 @@
 #include "shell/settings/settings_dlg.h"
 
 void RegisterAreaServices() {
+  SetNotifyBoxes(NotifyBoxServices());
   SetPasswordSettingsOpener([] { ShowPasswordSetting(); });
   SetDeviceConfigEntry(DeviceConfigDialogEntry());
   SetLiveInspection(inspection::LiveInspectionServices());

@@ -5,3 +5,8 @@
 // of the playback page among them). Start-up calls it before any window
 // opens; the tests' fixture does too. GUI thread only.
 void RegisterAreaServices();
+
+struct NotifyBoxes;
+// The notification boxes and the push-message tip behind base/
+// notify_boxes.h (shell/notify_boxes.cpp).
+NotifyBoxes NotifyBoxServices();
