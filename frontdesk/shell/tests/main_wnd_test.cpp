@@ -572,9 +572,9 @@ TEST_F(FrontdeskMainWndTest, TheLeftHideButtonSitsInTheMiddleOfItsPanel) {
 
 // Whether a label's whole text shows in its place: on one line within its
 // width, or, when it breaks words, in lines within its height.
-bool WholeTextShows(DirectUICore::CControlUI* control) {
+::testing::AssertionResult WholeTextShows(DirectUICore::CControlUI* control) {
   auto* label = dynamic_cast<DirectUICore::CLabelUI*>(control);
-  if (!label || !label->GetManager() || label->GetText().empty()) return false;
+  if (!label || !label->GetManager() || label->GetText().empty()) return ::testing::AssertionFailure() << "no text";
   const RECT pos = label->GetPos();
   const RECT padding = label->GetTextPadding();
   const int width = pos.right - pos.left - padding.left - padding.right;
@@ -584,7 +584,9 @@ bool WholeTextShows(DirectUICore::CControlUI* control) {
       vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, breaks ? width : 9999, 9999},
       (breaks ? vexgfx::DT_WORDBREAK : vexgfx::DT_SINGLELINE) | vexgfx::DT_NOPREFIX,
       label->GetManager()->GetFont(label->GetFont()));
-  return needed.Width() <= width && needed.Height() <= height;
+  if (needed.Width() <= width && needed.Height() <= height) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "needs " << needed.Width() << "x" << needed.Height() << " of " << width
+                                       << "x" << height;
 }
 
 // The tip about an old password is modal on the main window's stack: its
