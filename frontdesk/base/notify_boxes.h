@@ -1,8 +1,12 @@
 #pragma once
 // The notification boxes most pages use, the push-message tip and the web
 // page opener. GUI thread (the opener's body runs on a thread of its own).
+// The boxes are the shell's: it hands them in at start-up (SetNotifyBoxes);
+// until then a call shows nothing (the modal box answers 2, as when it
+// could not be made). The opener is base's own.
 #include <vexor/win32/win_types.h>
 
+#include <functional>
 #include <string>
 
 #include "base/push_message_text.h"
@@ -39,6 +43,18 @@ struct PushTipMessage {
   std::string faceUserId;
 };
 void ShowPushMsgTip(const PushTipMessage& message);
+
+// The calls above as the shell hands them in, in their order.
+struct NotifyBoxes {
+  std::function<void(const std::wstring& text, HWND parent, int type, int seconds)> notify;
+  std::function<void(const NotifyWithDetail& box)> notifyWithDetail;
+  std::function<void(const std::wstring& text, HWND parent)> notifyWithContent;
+  std::function<int(HWND owner, const std::wstring& title, const std::wstring& text, int type)> modalNotify;
+  std::function<void(const std::wstring& text, int type, HWND parent, int flag)> videoIdleBox;
+  std::function<void(int kind, const std::wstring& path)> savedFile;
+  std::function<void(const PushTipMessage& message)> pushTip;
+};
+void SetNotifyBoxes(NotifyBoxes boxes);
 
 // The address part (host and path) that OpenWebPageThread opens; pages are
 // opened as https through the desktop's opener.

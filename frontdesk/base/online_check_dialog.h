@@ -1,8 +1,9 @@
 #pragma once
 // What the playback page asks of the online check dialog: create it, raise
 // it, prepare it for a store and start the check, and hear when it closes.
-// The process holds the online check dialog (online_check_dlg.h) behind
-// it; tests of the pages may put a recording dialog in its place.
+// The process holds the online check dialog of the inspection area behind
+// it, as that area hands it in at start-up (SetOnlineCheckDialogSource);
+// tests of the pages may put a recording dialog in its place.
 #include <vexor/win32/win_types.h>
 
 #include <functional>
@@ -33,7 +34,16 @@ class OnlineCheckDialog {
   virtual void Close() = 0;
 };
 
-// The process's dialog: the online check dialog unless another was set.
+// How the process's dialog is made and which store its check is on, as the
+// inspection area hands them in. Until then the dialog has no window and
+// does nothing, and no store is in progress.
+struct OnlineCheckDialogSource {
+  std::function<std::unique_ptr<OnlineCheckDialog>()> make;
+  std::function<int()> storeInProgress;
+};
+void SetOnlineCheckDialogSource(OnlineCheckDialogSource source);
+
+// The process's dialog: the one the source makes unless another was set.
 OnlineCheckDialog& GetOnlineCheckDialog();
 void SetOnlineCheckDialog(std::unique_ptr<OnlineCheckDialog> dialog);
 // The store of the online inspection in progress: the online check

@@ -47,6 +47,9 @@ enum UiMessage : unsigned {
   WM_UI_PAUSE_STATE = 5033,
   WM_UI_RELOGIN_ELSEWHERE = 5034,
   WM_UI_RELOGIN_ELSEWHERE2 = 5035,
+  // A delivery through the relay's queue (sent to the relay window, lParam a
+  // RelayDeliveryRequest; see base/relay_delivery.h): 1 when queued.
+  WM_UI_RELAY_DELIVER_LATER = 5036,
   WM_UI_USER_LIST = 5037,
   WM_UI_EVENT_TEMPLATES = 5038,
   WM_UI_EVENT_DETAIL = 5039,

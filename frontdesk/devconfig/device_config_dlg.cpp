@@ -1,7 +1,5 @@
 #include "devconfig/device_config_dlg.h"
 
-#include "base/upper_calls.h"
-
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_login.h>
@@ -655,9 +653,10 @@ LRESULT CDeviceConfigDlg::OnTimer(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
-// The device list's settings entry and the capability answer it waits for
-// (base/upper_calls.h).
-void ShowDeviceConfigFunctionAnswer(const SdkDeviceFunctionInfo* record) {
+namespace {
+
+// The capability answer the device list hands on.
+void ShowFunctionAnswerInDialog(const SdkDeviceFunctionInfo* record) {
   CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
   if (!record || !dialog) return;
   // The capability answer of the channel the dialog waits to show.
@@ -671,7 +670,8 @@ void ShowDeviceConfigFunctionAnswer(const SdkDeviceFunctionInfo* record) {
   dialog->ShowWindow(true);
 }
 
-void OpenDeviceConfigFor(HWND owner, const CDeviceItem& item) {
+// The device list's settings entry.
+void OpenConfigDialogForDevice(HWND owner, const CDeviceItem& item) {
   CDeviceConfigDlg::Show(owner);
   CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
   if (!dialog) return;
@@ -684,3 +684,13 @@ void OpenDeviceConfigFor(HWND owner, const CDeviceItem& item) {
     dialog->ShowWindow(true);
   }
 }
+
+void HideConfigDialog() {
+  CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
+  const HWND window = dialog ? dialog->GetHWND() : nullptr;
+  if (window && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
+}
+
+}  // namespace
+
+DeviceConfigEntry DeviceConfigDialogEntry() { return {&OpenConfigDialogForDevice, &ShowFunctionAnswerInDialog, &HideConfigDialog}; }

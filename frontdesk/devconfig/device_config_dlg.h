@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/device_config_entry.h"
 #include "devconfig/device_config_pages.h"
 
 struct OptionItem;
@@ -387,3 +388,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnMotionSensitivityReturn(DirectUICore::TNotifyUI& msg);
   void OnMotionSliderChange(DirectUICore::TNotifyUI& msg);
 };
+
+// The dialog's entry for the areas below it (base/device_config_entry.h):
+// open it for a device, show a capability answer, hide it.
+DeviceConfigEntry DeviceConfigDialogEntry();

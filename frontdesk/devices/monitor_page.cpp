@@ -16,7 +16,7 @@
 #include <cstring>
 #include <set>
 
-#include "base/upper_calls.h"
+#include "base/device_config_entry.h"
 #include "devices/device_list_filters.h"
 #include "devices/device_list_loader.h"
 #include "devices/device_list_support.h"

@@ -23,10 +23,11 @@ class CClearAccountDlg : public DirectUICore::CAppWindow {
 };
 
 // The tip after login about a weak password (view mode 2) or an old one
-// (view mode 1); the mode is set before the window is created.
+// (view mode 1); the mode is set before the window is created. It is shown
+// modal from the main window's stack, so it does not delete itself.
 class CPasswordLevelTipDlg : public DirectUICore::CAppWindow {
  public:
-  CPasswordLevelTipDlg() : CAppWindow(L"PASSWORD_LEVEL_DLG.xml", 255, true) {}
+  CPasswordLevelTipDlg() : CAppWindow(L"PASSWORD_LEVEL_DLG.xml", 255, false) {}
   int viewMode = 2;
 
  protected:

@@ -15,6 +15,7 @@
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
+#include "shell/area_services.h"
 #include "shell/login_dlg.h"
 #include "shell/msg_recver.h"
 #include "shell/start_dlg.h"
@@ -75,6 +76,7 @@ bool CFrontdeskApp::Init() {
   ParseStartFlags();
   CreateDataFolders();
   CMsgRecver::CreateAndRegister();
+  RegisterAreaServices();
   if (!CreateHideWnd()) return false;
   if (!GetSystemCapability()) SetSystemCapability(new SystemCapability(CapabilityProbe()));
   if (GetSystemCapability()->GetLevel() == 2 && config) config->SetVideoDecode(0, 1);

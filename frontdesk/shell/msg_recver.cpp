@@ -1,7 +1,5 @@
 #include "shell/msg_recver.h"
 
-#include "base/upper_calls.h"
-
 #include <hublet/hublet.h>
 #include <hublet/wm_hub_ids.h>
 #include <vexor/win32/windows.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "base/relay_delivery.h"
 #include "base/wm_ui_ids.h"
 #include "shell/inplace_notices.h"
 #include "video/cells/play_window_notices.h"
@@ -62,6 +61,7 @@ const RelayRoute* RelayRoutes(size_t* count) {
 
 UI_BEGIN_EVENT_TABLE(CMsgRecver, DirectUICore::CAppWindow)
 UI_ON_FULL_MESSAGE(CMsgRecver::kDeliverMessage, OnDeliver)
+UI_ON_FULL_MESSAGE(WM_UI_RELAY_DELIVER_LATER, OnDeliverLater)
 #define RELAY_SEND(id, ui, field) UI_ON_FULL_MESSAGE(id, OnTableRoute)
 #define RELAY_POST(id, ui, field) UI_ON_FULL_MESSAGE(id, OnTableRoute)
 #define RELAY_OWN(id, handler) UI_ON_FULL_MESSAGE(id, handler)
@@ -80,12 +80,6 @@ CMsgRecver* CMsgRecver::GetInstance() {
   return relay;
 }
 
-void RelayPostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes, size_t lBytes) {
-  CMsgRecver::GetInstance()->PostLater(target, ui, wParam, lParam, wBytes, lBytes);
-}
-
-size_t RelayPendingDeliveries() { return CMsgRecver::GetInstance()->PendingDeliveries(); }
-
 HWND CMsgRecver::CreateAndRegister() {
   CMsgRecver* relay = GetInstance();
   HWND hwnd = relay->GetHWND();
@@ -93,6 +87,7 @@ HWND CMsgRecver::CreateAndRegister() {
     hwnd = relay->Create(nullptr, L"CMsgRecver", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_WINDOWEDGE);
   }
   SetNotifyWnd(0, hwnd);
+  SetRelayWindow(hwnd);
   return hwnd;
 }
 
@@ -100,7 +95,7 @@ CMsgRecver::CMsgRecver() : CAppWindow(L"MESSAGE_RECEIVER_WND.xml", 255, false) {
 
 CMsgRecver::~CMsgRecver() = default;
 
-void CMsgRecver::PostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes, size_t lBytes) {
+bool CMsgRecver::PostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes, size_t lBytes) {
   auto delivery = std::make_unique<Delivery>();
   delivery->target = target;
   delivery->ui = ui;
@@ -118,7 +113,16 @@ void CMsgRecver::PostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, s
   }
   Delivery* raw = delivery.get();
   pending_.push_back(std::move(delivery));
-  if (!hwnd_ || !::PostMessageW(hwnd_, kDeliverMessage, 0, reinterpret_cast<LPARAM>(raw))) pending_.pop_back();
+  if (hwnd_ && ::PostMessageW(hwnd_, kDeliverMessage, 0, reinterpret_cast<LPARAM>(raw))) return true;
+  pending_.pop_back();
+  return false;
+}
+
+LRESULT CMsgRecver::OnDeliverLater(UINT, WPARAM, LPARAM lParam, bool& handled) {
+  handled = true;
+  const auto* request = reinterpret_cast<const RelayDeliveryRequest*>(lParam);
+  if (!request) return 0;
+  return PostLater(request->target, request->ui, request->wParam, request->lParam, request->wBytes, request->lBytes);
 }
 
 LRESULT CMsgRecver::OnDeliver(UINT, WPARAM, LPARAM lParam, bool& handled) {

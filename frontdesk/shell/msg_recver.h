@@ -28,8 +28,8 @@ class CMsgRecver : public DirectUICore::CAppWindow {
 
   // Sends ui (wParam, lParam) to `target` later, in queue order; records
   // `wBytes`/`lBytes` long at non-zero wParam/lParam are copied and the
-  // copies are passed instead.
-  void PostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes = 0, size_t lBytes = 0);
+  // copies are passed instead. True when the delivery was queued.
+  bool PostLater(HWND target, UINT ui, WPARAM wParam, LPARAM lParam, size_t wBytes = 0, size_t lBytes = 0);
   size_t PendingDeliveries() const { return pending_.size(); }
 
   CMsgRecver();
@@ -39,6 +39,8 @@ class CMsgRecver : public DirectUICore::CAppWindow {
   LPCWSTR GetWindowClassName() const override { return L"CMsgRecver"; }
 
   LRESULT OnDeliver(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+  // WM_UI_RELAY_DELIVER_LATER: another area's PostLater (base/relay_delivery.h).
+  LRESULT OnDeliverLater(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTableRoute(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnNotice(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIgnore(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -1,19 +1,15 @@
-#include "base/notify_boxes.h"
+#include "shell/area_services.h"
 
 #include <vexor/directui/control.h>
 #include <sys/stat.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
-#include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
-
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 #include "playback/downloads/saved_file_dlg.h"
 #include "recognition/faces/black_tip_info.h"
 #include "base/app_context.h"
+#include "base/notify_boxes.h"
 #include "shell/main_wnd/singleton_dialogs.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
@@ -21,21 +17,6 @@
 #include "video/page/video_idle_box.h"
 
 namespace {
-
-std::mutex& WebAddressLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::string& WebAddress() {
-  static std::string address;
-  return address;
-}
-
-std::atomic<int>& WebOpenerBusy() {
-  static std::atomic<int> busy{0};
-  return busy;
-}
 
 bool FileExists(const std::wstring& path) {
   struct stat info {};
@@ -74,6 +55,9 @@ CMessageBoxDlg* NewNotifyBox(const std::wstring& text, HWND parent, int type) {
 }
 
 }  // namespace
+
+// The boxes behind base/notify_boxes.h, handed in by NotifyBoxServices.
+namespace shellboxes {
 
 void ShowNotifyMsg(const std::wstring& text, HWND parent, int type, int seconds) {
   parent = MainOr(parent);
@@ -131,13 +115,11 @@ void ShowMsgBox(const std::wstring& text, int type, HWND parent, int flag) {
 void ShowRecordSusDlg(int kind, const std::wstring& path) {
   CloseSlot(&AppContext::hRecordSusDlg);
   if (kind == 0 && !FileExists(path)) {
-    ShowNotifyMsg(LangText("STRING_RECORD_FAIL_TIME_MCP"));
+    ::ShowNotifyMsg(LangText("STRING_RECORD_FAIL_TIME_MCP"));
     return;
   }
   OpenRecordSusDlg(kind, path);
 }
-
-namespace {
 
 // A face arrival asks for the face user's detail; the answer opens the
 // face dialog over the main window (reply window 0).
@@ -149,8 +131,6 @@ void RequestPushedFaceDetail(const PushTipMessage& message) {
   vexbase::CopyToField(message.faceUserId, key.user_id, sizeof(key.user_id));
   main->GetFaceUserDetail(&key, 1);
 }
-
-}  // namespace
 
 void ShowPushMsgTip(const PushTipMessage& message) {
   if (message.state != 2) return;
@@ -177,27 +157,16 @@ void ShowPushMsgTip(const PushTipMessage& message) {
   prompt->ShowMessage(message.text);
 }
 
-void SetSharedWebAddress(const std::string& hostAndPath) {
-  std::lock_guard<std::mutex> guard(WebAddressLock());
-  WebAddress() = hostAndPath;
-}
+}  // namespace shellboxes
 
-void OpenWebPageThread() {
-  int expected = 0;
-  if (!WebOpenerBusy().compare_exchange_strong(expected, 1)) return;
-  std::string address;
-  {
-    std::lock_guard<std::mutex> guard(WebAddressLock());
-    address = WebAddress();
-  }
-  // Pages of the portal and the vendor's site are opened over TLS only; the
-  // opener refuses anything that is not a plain web address.
-  const std::string url = "https://" + address;
-  if (!vexshell::OpenUrl(url)) vexshell::OpenUrl(url);
-  WebOpenerBusy() = 0;
-}
-
-void OpenWebPage(const std::string& hostAndPath) {
-  SetSharedWebAddress(hostAndPath);
-  std::thread(OpenWebPageThread).detach();
+NotifyBoxes NotifyBoxServices() {
+  NotifyBoxes boxes;
+  boxes.notify = &shellboxes::ShowNotifyMsg;
+  boxes.notifyWithDetail = &shellboxes::ShowNotifyMsgWithDetail;
+  boxes.notifyWithContent = &shellboxes::ShowNotifyMsgEx;
+  boxes.modalNotify = &shellboxes::ShowModalNotifyMsg;
+  boxes.videoIdleBox = &shellboxes::ShowMsgBox;
+  boxes.savedFile = &shellboxes::ShowRecordSusDlg;
+  boxes.pushTip = &shellboxes::ShowPushMsgTip;
+  return boxes;
 }

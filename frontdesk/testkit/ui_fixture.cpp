@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "shell/area_services.h"
 #include "shell/frontdesk_app.h"
 #include "shell/msg_recver.h"
 #include "shell/start_state.h"
@@ -66,6 +67,7 @@ void FrontdeskUiBase::SetUp() {
   vexshell::SetShellBackend(std::move(shell));
   driver_ = std::make_unique<vexuidriver::UiDriver>(ManualClock());
   ASSERT_NE(CMsgRecver::CreateAndRegister(), nullptr);
+  RegisterAreaServices();
 }
 
 void FrontdeskUiBase::TearDown() {

@@ -6,7 +6,7 @@
 #include <vexor/base/text.h>
 
 #include "base/app_context.h"
-#include "base/upper_calls.h"
+#include "base/password_settings.h"
 #include "ui/html_escape.h"
 #include "base/helpers/text_convert.h"
 
@@ -84,7 +84,7 @@ void CModifyTipDlg::Init() {
 }
 
 void CModifyTipDlg::OnModify(TNotifyUI&) {
-  ShowPasswordSetting();
+  OpenPasswordSettings();
   Close(1);
 }
 

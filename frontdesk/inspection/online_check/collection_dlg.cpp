@@ -192,15 +192,3 @@ void CCollectionDlg::OnItemChosen(DirectUICore::TNotifyUI& msg) {
   Close();
   inspection::CDlgOnlineCheck::GetInstance().OnCollectionSelected(std::move(picture), lastGroup_, item);
 }
-
-// The collection button of a live or playback cell (video/cells/video_cell_tools.h).
-void OpenCollectionDialogAt(DirectUICore::CControlUI* collectionWindow, int32_t deviceAutoId, int32_t channel) {
-  CCollectionDlg* picker = CCollectionDlg::GetInstance();
-  if (!picker) return;
-  picker->SetChannel(deviceAutoId, channel);
-  auto* tool = dynamic_cast<DirectUICore::CControlWndUI*>(collectionWindow);
-  if (!tool) return;
-  RECT button{};
-  GetWindowRect(tool->GetHWND(), &button);
-  SetWindowPos(picker->GetHWND(), nullptr, button.right, button.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-}

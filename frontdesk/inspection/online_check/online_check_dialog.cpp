@@ -1,9 +1,10 @@
-#include "base/online_check_dialog.h"
+#include "inspection/inspection_services.h"
 
 #include <apigate/sdk_records.h>
 #include <apigate/store_records.h>
 #include <vexor/win32/windows.h>
 
+#include <memory>
 #include <string>
 
 #include "inspection/online_check/online_check_dlg.h"
@@ -62,23 +63,19 @@ class OpenedOnlineCheckDialog : public OnlineCheckDialog {
   std::function<void()> closed_;
 };
 
-std::unique_ptr<OnlineCheckDialog>& OnlineCheckDialogSlot() {
-  static std::unique_ptr<OnlineCheckDialog> dialog;
-  return dialog;
-}
-
 }  // namespace
 
-OnlineCheckDialog& GetOnlineCheckDialog() {
-  std::unique_ptr<OnlineCheckDialog>& slot = OnlineCheckDialogSlot();
-  if (!slot) slot = std::make_unique<OpenedOnlineCheckDialog>();
-  return *slot;
+namespace inspection {
+
+OnlineCheckDialogSource OnlineCheckDialogServices() {
+  OnlineCheckDialogSource source;
+  source.make = []() -> std::unique_ptr<OnlineCheckDialog> { return std::make_unique<OpenedOnlineCheckDialog>(); };
+  source.storeInProgress = [] {
+    const CDlgOnlineCheck& dialog = CDlgOnlineCheck::GetInstance();
+    const HWND window = dialog.GetHWND();
+    return window && IsWindow(window) ? dialog.StoreId() : 0;
+  };
+  return source;
 }
 
-void SetOnlineCheckDialog(std::unique_ptr<OnlineCheckDialog> dialog) { OnlineCheckDialogSlot() = std::move(dialog); }
-
-int InspectionInProgressStoreId() {
-  const inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  const HWND window = dialog.GetHWND();
-  return window && IsWindow(window) ? dialog.StoreId() : 0;
-}
+}  // namespace inspection

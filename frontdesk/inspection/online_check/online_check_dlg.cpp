@@ -1,7 +1,6 @@
 // The online check dialog's window: the instance, its controls, placement
 // on its monitor, the event table and message map, close and the small
 // handlers of the relayed answers.
-#include "base/upper_calls.h"
 #include "inspection/online_check/online_check_dlg.h"
 
 #include <vexor/directui/button.h>
@@ -321,23 +320,3 @@ void CDlgOnlineCheck::SetText(const wchar_t* name, const std::wstring& text, boo
 }
 
 }  // namespace inspection
-
-// The live page's inspection button (base/upper_calls.h).
-HWND OnlineCheckDialogWindow() { return inspection::CDlgOnlineCheck::GetInstance().GetHWND(); }
-
-HWND EnsureOnlineCheckWindowFitted(HWND opener) {
-  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  const HWND window = dialog.EnsureWindow();
-  if (window) dialog.FitToMonitorOf(opener);
-  return window;
-}
-
-void BeginOnlineCheckTask(const SdkStoreInfo& store, const SdkExamPageInfo& task) {
-  inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
-  dialog.ResetAssignee(store.nStoreId);
-  dialog.FillTaskList(task.vecTasks);
-  dialog.SetTemplateList(task.vecTemplates);
-  dialog.BeginCheck(store, 0);
-}
-
-void StartOnlineCheckAutosave() { inspection::CDlgOnlineCheck::GetInstance().StartAutosave(); }

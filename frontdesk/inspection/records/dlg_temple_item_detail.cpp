@@ -1,4 +1,3 @@
-#include "base/upper_calls.h"
 #include "inspection/records/dlg_temple_item_detail.h"
 
 #include <hublet/hublet.h>
@@ -129,6 +128,3 @@ LRESULT DlgTempleItemDetail::OnSignedUrls(WPARAM, LPARAM, bool& handled) {
 void DlgTempleItemDetail::ShowPicture(int start) { TempleItemViewer()(GetHWND(), signedUrls_, start); }
 
 }  // namespace inspection
-
-// The snapshot dialog's item detail (base/upper_calls.h).
-int ShowTemplateItemDetail(const SdkExamItem& item, HWND owner) { return inspection::DlgTempleItemDetail::Show(item, owner); }

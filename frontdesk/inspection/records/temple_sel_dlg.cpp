@@ -1,4 +1,3 @@
-#include "base/upper_calls.h"
 #include "inspection/records/temple_sel_dlg.h"
 
 #include <apigate/inspection_records.h>
@@ -319,8 +318,3 @@ LRESULT CTempleSelDlg::OnTemplateDetails(WPARAM wParam, LPARAM lParam, bool& han
 }
 
 }  // namespace inspection
-
-// The snapshot and report-event dialogs' event-type choice (base/upper_calls.h).
-int PickEventTemplateItem(HWND owner, EventTempleItem* record, bool reportMode) {
-  return inspection::CTempleSelDlg::Pick(owner, record, reportMode);
-}

@@ -7,11 +7,10 @@
 // window). GUI thread only.
 #include <vexor/win32/win_types.h>
 
-#include "base/upper_calls.h"
 
 HWND DeviceConfigWindow(bool create = false);
-// HideDeviceConfigDlg (base/upper_calls.h) hides the device configuration
-// dialog when it is open.
+// Hides the device configuration dialog when it is open.
+void HideDeviceConfigDlg();
 HWND OnlineCheckWindow(bool create = false);
 HWND SnapshotWindow();
 HWND ReportEventWindow();

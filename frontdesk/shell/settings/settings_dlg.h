@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/upper_calls.h"
 #include "shell/settings/settings_container.h"
 
 class CCfgContainerDlg : public DirectUICore::CAppWindow {
@@ -50,5 +49,6 @@ class CCfgContainerDlg : public DirectUICore::CAppWindow {
 // Shows the dialog (built on the login tab when it was not open; an open
 // one keeps its tab) centred and in front; its window.
 HWND ShowSettingDlg();
-// The same on the change-password tab (the main window and the
-// change-password tip): ShowPasswordSetting, declared in base/upper_calls.h.
+// The same on the change-password tab (the main window, and the
+// change-password tip through base/password_settings.h).
+HWND ShowPasswordSetting();

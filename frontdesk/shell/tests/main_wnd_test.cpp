@@ -8,7 +8,10 @@
 #include <vexor/base/clock.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
+#include <vexor/directui/container.h>
+#include <vexor/directui/label.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
@@ -565,6 +568,59 @@ TEST_F(FrontdeskMainWndTest, TheLeftHideButtonSitsInTheMiddleOfItsPanel) {
     DestroyWindow(Main());
     ui().Pump();
   }
+}
+
+// Whether a label's whole text shows in its place: on one line within its
+// width, or, when it breaks words, in lines within its height.
+::testing::AssertionResult WholeTextShows(DirectUICore::CControlUI* control) {
+  auto* label = dynamic_cast<DirectUICore::CLabelUI*>(control);
+  if (!label || !label->GetManager() || label->GetText().empty()) return ::testing::AssertionFailure() << "no text";
+  const RECT pos = label->GetPos();
+  const RECT padding = label->GetTextPadding();
+  const int width = pos.right - pos.left - padding.left - padding.right;
+  const int height = pos.bottom - pos.top - padding.top - padding.bottom;
+  const bool breaks = (label->GetTextStyle() & vexgfx::DT_WORDBREAK) != 0;
+  const vexgfx::Rect needed = vexgfx::MeasureText(
+      vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, breaks ? width : 9999, 9999},
+      (breaks ? vexgfx::DT_WORDBREAK : vexgfx::DT_SINGLELINE) | vexgfx::DT_NOPREFIX,
+      label->GetManager()->GetFont(label->GetFont()));
+  if (needed.Width() <= width && needed.Height() <= height) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "needs " << needed.Width() << "x" << needed.Height() << " of " << width
+                                       << "x" << height;
+}
+
+// The tip about an old password is modal on the main window's stack: its
+// closing must not free it (it deleted itself and took the client down),
+// its text and buttons show whole, Continue only closes it and the change
+// button opens the settings on the password tab.
+TEST_F(FrontdeskMainWndTest, TheOldPasswordTipClosesAndItsChangeButtonOpensThePasswordTab) {
+  Open();
+  hub().login().userInfo.dwIsChangePwd = 1;
+  const struct {
+    const wchar_t* button;
+    bool settingsOpen;
+  } cases[] = {{L"BtnContinue", false}, {L"BtnModify", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.button));
+    bool oldPasswordText = false;
+    ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
+      oldPasswordText = ui().Visible(L"vtPwdDelay") && !ui().Visible(L"vtPwdLevel");
+      auto* delay = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"vtPwdDelay"));
+      ASSERT_NE(delay, nullptr);
+      EXPECT_TRUE(WholeTextShows(delay->GetItemAt(0))) << "the tip's text";
+      for (const wchar_t* button : {L"BtnContinue", L"BtnModify"}) {
+        EXPECT_TRUE(WholeTextShows(ui().Find(button))) << vexbase::WideToUtf8(button);
+      }
+      ui().Click(c.button);
+    });
+    AccountSettings settings{};
+    Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
+    ui().Pump();
+    EXPECT_TRUE(oldPasswordText);
+    EXPECT_EQ(FindWindowW(L"CPasswordLevelTipDlg", nullptr), nullptr);
+    EXPECT_EQ(FindWindowW(L"CCfgContainerDlg", nullptr) != nullptr, c.settingsOpen);
+  }
+  EXPECT_TRUE(ui().Visible(L"ModifyPwd"));
 }
 
 }  // namespace

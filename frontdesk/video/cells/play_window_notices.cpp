@@ -1,5 +1,6 @@
 #include "video/cells/play_window_notices.h"
-#include "base/upper_calls.h"
+#include "base/device_config_entry.h"
+#include "base/relay_delivery.h"
 
 #include <apigate/gb28181_session.h>
 #include <apigate/sdk_records.h>
@@ -246,7 +247,7 @@ void OnTalk(unsigned id, WPARAM wParam, LPARAM lParam) {
 
 void OnPlaybackOccupied(WPARAM wParam) {
   const AppContext& context = NoticeContext();
-  HideDeviceConfigDlg();
+  HideDeviceConfig();
   const HWND key = NoticeKey(wParam);
   HubletQzSdk* player = GetQzSdkPtr();
   if (player) {

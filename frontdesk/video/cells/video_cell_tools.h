@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/live_inspection.h"
+
 struct MonitorEntry;
 struct PlayWndInfo;
 struct CellMenuFacts;
@@ -35,10 +37,6 @@ class CCellToolWndUI : public DirectUICore::CControlWndUI {
 };
 
 HWND CellMainWindow();
-// The evaluation-content picker (created once), given the cell's channel
-// and placed without activation at the top-right corner of the cell's
-// collection button window. Defined with the picker (inspection/online_check/collection_dlg.cpp).
-void OpenCollectionDialogAt(DirectUICore::CControlUI* collectionWindow, int32_t deviceAutoId, int32_t channel);
 bool CellHasRight(int right);
 MonitorEntry* MonitorByNumber(int number);
 // Frees the monitor entry that shows the window on its own (state 1).

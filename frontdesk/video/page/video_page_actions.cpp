@@ -21,7 +21,7 @@
 #include <ctime>
 
 #include "base/app_context.h"
-#include "base/upper_calls.h"
+#include "base/live_inspection.h"
 #include "base/notify_boxes.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"

@@ -21,7 +21,7 @@
 #include "base/stores/org_tree_cache.h"
 #include "base/stores/poll_store.h"
 #include "base/app_context.h"
-#include "base/upper_calls.h"
+#include "base/relay_delivery.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
@@ -87,10 +87,8 @@ bool MsgLeftBehindByATour(const PlayWndInfo& stopped) {
 }  // namespace
 
 bool PostMyListGroupMessage(HWND target, UINT message, const std::u16string& groupName) {
-  const size_t before = RelayPendingDeliveries();
-  RelayPostLater(target, message, reinterpret_cast<WPARAM>(groupName.c_str()), 0,
-                 (groupName.size() + 1) * sizeof(char16_t));
-  return RelayPendingDeliveries() > before;
+  return RelayPostLater(target, message, reinterpret_cast<WPARAM>(groupName.c_str()), 0,
+                        (groupName.size() + 1) * sizeof(char16_t));
 }
 
 // The reset of a cell's display: overlays, counters, loading and chrome.

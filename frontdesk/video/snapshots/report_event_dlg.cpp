@@ -14,7 +14,7 @@
 #include <set>
 #include <utility>
 
-#include "base/upper_calls.h"
+#include "base/event_type_dialogs.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/upper_calls.h"
+#include "base/event_type_dialogs.h"
 #include "base/stores/template_item_cache.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
