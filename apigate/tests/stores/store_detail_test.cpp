@@ -135,7 +135,7 @@ TEST_F(ApigateStoreDetail, WidgetCheckReturnsTheCallerWords) {
   auto notices = WaitNotices(1);
   EXPECT_EQ(notices[0].Result().nCode, 0);
   auto back = Record<SdkStoreWidgetParam>(notices[0].extra);
-  EXPECT_EQ(back.nIsWidgetExpired, 4);
+  EXPECT_EQ(back.nIsWidgetExpired, 1) << "out of date";
   EXPECT_EQ(back.anCaller1[2], 13);
   EXPECT_EQ(back.nCaller2, 14);
 
@@ -147,6 +147,12 @@ TEST_F(ApigateStoreDetail, WidgetCheckReturnsTheCallerWords) {
   back = Record<SdkStoreWidgetParam>(notices[1].extra);
   EXPECT_EQ(back.nIsWidgetExpired, -5);
   EXPECT_EQ(back.anCaller1[0], 11);
+
+  sim_->ClearScripts();
+  SdkStoreWidgetParam open{302, 1000092, {11, 12, 13}, -5, 14};
+  ASSERT_EQ(Sdk_Check_Store_Widget(&open), 0);
+  notices = WaitNotices(3);
+  EXPECT_EQ(Record<SdkStoreWidgetParam>(notices[2].extra).nIsWidgetExpired, 0) << "a widget in use is open";
 }
 
 TEST_F(ApigateStoreDetail, CompanyConfigurationCarriesTheWatermark) {

@@ -16,6 +16,10 @@ namespace {
 // The widget-expiry value the service gives a store whose widget ran out.
 constexpr const char* kWidgetExpired = "4";
 constexpr const char* kWidgetActive = "1";
+// The one store's widget state a widget check answers: 0 open, 1 out of
+// date (the client refuses every other state but 0).
+constexpr const char* kWidgetCheckOpen = "0";
+constexpr const char* kWidgetCheckOutOfDate = "1";
 
 bool ReadStoreId(const std::string& text, int64_t* id) {
   const char* end = text.data() + text.size();
@@ -279,7 +283,7 @@ Answer CheckStoreWidget(const Request& request, RouteContext& context) {
   if (!store) return Answer::Envelope(codes::kStoreUnknown, "store not exist", "");
   Json::Value e(Json::objectValue);
   e["store_id"] = AsText(storeId);
-  e["is_widget_expired"] = WidgetExpired(*store, widgetId) ? kWidgetExpired : kWidgetActive;
+  e["is_widget_expired"] = WidgetExpired(*store, widgetId) ? kWidgetCheckOutOfDate : kWidgetCheckOpen;
   Json::Value items(Json::arrayValue);
   items.append(e);
   Json::Value data(Json::objectValue);
