@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -473,6 +474,25 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("12.50").has_value(); }, kInspectWaitMs))
       << "the submitted inspection in my exams";
   session_.SaveScreen("inspection-listed");
+}
+
+// The playback page's online check asks the service whether the store's
+// inspection widget is in use; for a store whose widget is, the check
+// opens on the record the cell plays.
+TEST_F(FrontdeskRealAppInspect, ThePlaybackPagesOnlineCheckOpensForAStoreWhoseWidgetIsInUse) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", "Harbour City Store 1", kCameraChannel,
+                                      &problem))
+      << problem;
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect.Inset(4);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, kInspectWaitMs))
+      << "the record plays in the cell";
+  ASSERT_TRUE(session_.Click("BtnReplayCheck"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the online check dialog opens";
+  session_.SaveScreen("playback-online-check");
 }
 
 }  // namespace
