@@ -123,6 +123,17 @@ class FrontdeskRealAppExport : public ::testing::Test {
 
   // Download file pressed: the dialog closes once the download started;
   // then the Downloads tab.
+  // Playback, the camera, Download: the dialog's shortest record file of
+  // the day.
+  void ListTheCamerasDay(std::optional<ListedFile>* listed) {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    *listed = ShortestListedFile();
+    ASSERT_TRUE(*listed) << "no record file listed";
+  }
+
   void StartTheDownload() {
     ASSERT_TRUE(session_.Click("BtnDownFile"));
     ASSERT_TRUE(realapp::WaitUntil(
@@ -241,12 +252,8 @@ class FrontdeskRealAppExport : public ::testing::Test {
 // picture of it, and the Downloads page counts and shows it among the
 // completed tasks.
 TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
-  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> listed = ShortestListedFile();
-  ASSERT_TRUE(listed) << "no record file listed";
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
   const realapp::Control& row = listed->name;
   EXPECT_FALSE(session_.probe().Find("LbTip").value_or(realapp::Control{}).visible) << "the request tip stays";
   session_.SaveScreen("listed");
@@ -309,12 +316,8 @@ class FrontdeskRealAppExportOpen : public FrontdeskRealAppExport {
 // A finished download, chosen in the Downloads page's completed view, opens
 // with "play": the desktop's opener is handed the MP4 file itself.
 TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
-  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> listed = ShortestListedFile();
-  ASSERT_TRUE(listed) << "no record file listed";
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
   session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
