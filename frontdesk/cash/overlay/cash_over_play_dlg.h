@@ -11,30 +11,25 @@
 // thread only; the records sent with messages are copied before they are
 // kept.
 #include <apigate/cash_records.h>
-#include <vexor/directui/app_window.h>
 #include <vexor/directui/dialog_builder.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "cash/overlay/cash_play_dialog.h"
+
 struct PlayWndInfo;
-class CCashWndUI;
-class CCashScaleUI;
-class CScaleTimeTipDlg;
 class CDeviceItem;
 
 namespace DirectUICore {
 class CContainerUI;
 }
 
-class CCashOverPlayDlg : public DirectUICore::CAppWindow {
+class CCashOverPlayDlg : public CCashPlayDialog {
   UI_DECLARE_EVENT_TABLE(CCashOverPlayDlg)
 
  public:
   static constexpr const wchar_t* kLayout = L"Cash_Overlay/Dlg_CashOverlay_Play.xml";
-  static constexpr int32_t kDefaultAdvanceSeconds = 10;
-  // The display time when the service gives none that can be believed.
-  static constexpr int32_t kDefaultDisplaySeconds = 20;
   static constexpr int kTradePageSize = 20;
   // One camera tile of the device-day mode: picture, name, button.
   static constexpr const wchar_t* kCameraTileLayout = L"Cash_Overlay/WIDGET_CASH_PLAY_CAMERA.xml";
@@ -43,19 +38,13 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   explicit CCashOverPlayDlg(const SdkTradeListParam& query);
   // Trade mode for one order.
   CCashOverPlayDlg(const SdkTradeListParam& query, const TradeInfo& trade);
-  ~CCashOverPlayDlg() override;
 
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
 
   bool DeviceDayMode() const { return mode_ == 1; }
   bool Looping() const { return loop_ != 0; }
-  int32_t AdvanceSeconds() const { return advanceSeconds_; }
-  int32_t DisplaySeconds() const { return displaySeconds_; }
   const SdkTradeListParam& Query() const { return query_; }
   const TradeInfo& CurrentTrade() const { return *current_; }
-  CCashWndUI* Cell() const { return cell_; }
-  CCashScaleUI* Scale() const { return scale_; }
 
   // Query fields the page fills: camera device id, channel, start time.
   static int32_t QueryDeviceId(const SdkTradeListParam& q) { return q.anCallerValues[0]; }
@@ -64,10 +53,7 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CCashOverPlayDlg"; }
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Init() override;
-  void OnClose(DirectUICore::TNotifyUI& msg) override;
-  LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
   void ShowTradeLabels();
   void ShowStoreAndCameras();
@@ -89,25 +75,17 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   virtual void OnLoopClick(DirectUICore::TNotifyUI& msg);
   virtual LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayerLoadingMsg(WPARAM wParam, LPARAM lParam, bool& handled);
-  virtual LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayFailedMsg(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnClipEndMsg(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnTradesReadyMsg(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
-  bool IsCellRecord(const PlayWndInfo& record) const;
-  PlayWndInfo CellRecord() const;
   void EnableQueryControls(bool on);
   void AddCameraTile(const CDeviceItem& device);
   // The scale's day moves to `s` less the advance, and is redrawn.
   void MoveScaleTo(uint32_t s);
-  void TellAppContext(bool open);
-  void StopAndForget();
 
-  CCashWndUI* cell_ = nullptr;
-  CCashScaleUI* scale_ = nullptr;
-  CScaleTimeTipDlg* timeTip_ = nullptr;
   DirectUICore::CContainerUI* cameraRow_ = nullptr;
   DirectUICore::CDialogBuilder tileBuilder_;
   bool tileLayoutRead_ = false;
@@ -123,11 +101,6 @@ class CCashOverPlayDlg : public DirectUICore::CAppWindow {
   std::unique_ptr<TradeInfo> current_;  // 46 KB: kept on the heap
   uint8_t loop_ = 0;
   uint8_t mode_ = 1;
-  int32_t advanceSeconds_ = kDefaultAdvanceSeconds;
-  int32_t displaySeconds_ = kDefaultDisplaySeconds;
-  bool closed_ = false;
-  HWND window_ = nullptr;  // kept: the handle is gone when the object is freed
-  HWND cellWindow_ = nullptr;
 };
 
 // The window of the open playback dialog and the dialog, or null.

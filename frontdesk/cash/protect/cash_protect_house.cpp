@@ -14,6 +14,7 @@
 
 #include <cwchar>
 
+#include "cash/protect/cash_protect_fields.h"
 #include "cash/protect/cash_protect_page.h"
 #include "base/stores/org_group.h"
 #include "base/stores/org_tree_cache.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr DWORD kHouseHintColor = 0xFFBBBBBB;
 const wchar_t* const kHouseStates[] = {L"BtnCashhAll", L"BtnCashhNoraml", L"BtnCashhExcept"};
 const wchar_t* const kHouseTags[] = {L"BtnCashhTag0", L"BtnCashhTag1", L"BtnCashhTag2", L"BtnCashhTag3",
                                      L"BtnCashhTag4"};
@@ -45,8 +45,6 @@ std::wstring HouseMoney(double amount) {
 
 std::wstring HouseField(const char* field, size_t size) { return vexbase::Utf8ToWide(vexbase::FieldText(field, size)); }
 
-std::u16string HouseU16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
-
 }  // namespace
 
 void CCashProtect_AppPage::ShowHouseTab() {
@@ -62,7 +60,7 @@ void CCashProtect_AppPage::ResetHouseFilters() {
   for (const wchar_t* name : {L"etCashhPos", L"etCashhCard"}) {
     if (auto* edit = dynamic_cast<DirectUICore::CLabelUI*>(Find(name))) {
       edit->SetText(LangText("STRING_INPUT_PLEASE"));
-      edit->SetTextColor(kHouseHintColor);
+      edit->SetTextColor(kCashProtectHint);
     }
   }
   for (const wchar_t* name : kHouseStates)
@@ -102,10 +100,10 @@ SdkLossPreventParam CCashProtect_AppPage::BuildHouseQuery() const {
     size_t bytes;
   };
   SdkLossPreventParam* out = &query;
-  const std::u16string placeholder = HouseU16(LangText("STRING_INPUT_PLEASE"));
+  const std::u16string placeholder = CashProtectU16(LangText("STRING_INPUT_PLEASE"));
   for (const Target& target : {Target{L"etCashhPos", out->achTradeNo, 64}, Target{L"etCashhCard", out->achVipCardNo, 32}}) {
     DirectUICore::CControlUI* edit = Find(target.name);
-    if (!edit || !cash_protect::FieldTextIsSent(HouseU16(edit->GetText()), placeholder)) continue;
+    if (!edit || !cash_protect::FieldTextIsSent(CashProtectU16(edit->GetText()), placeholder)) continue;
     vexbase::CopyToField(cash_protect::CutUtf8(vexbase::WideToUtf8(edit->GetText()), target.bytes - 1), target.field,
                          target.bytes);
   }

@@ -18,8 +18,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cash/overlay/cash_controls.h"
-#include "cash/overlay/cash_play_cell.h"
 #include "cash/protect/cash_protect_list_dlg.h"
 #include "ui/controls/cash_scale_ui.h"
 #include "cash/overlay/cash_wnd_ui.h"
@@ -39,6 +37,8 @@ namespace {
 
 SinglePlayDialog<CCashProtectPlayDlg> cashProtectPlay;
 
+void ForgetCashProtectPlay(HWND window) { cashProtectPlay.ForgetWindow(window); }
+
 constexpr int kProtectAudioFunction = 5;
 constexpr int kProtectDeviceSource = 3;
 constexpr const wchar_t* kProtectPauseImage = L"file='Cash_Overlay/cash_pause.png'";
@@ -51,7 +51,7 @@ void SetProtectButtonLook(DirectUICore::CControlUI* control, const wchar_t* imag
 
 }  // namespace
 
-UI_BEGIN_EVENT_TABLE(CCashProtectPlayDlg, DirectUICore::CAppWindow)
+UI_BEGIN_EVENT_TABLE(CCashProtectPlayDlg, CCashPlayDialog)
 UI_ON_NOTIFY(L"click", L"BtnTitleClose", OnClose)
 UI_ON_NOTIFY(L"click", L"btnCashVideoPause", OnPauseClick)
 UI_ON_NOTIFY(L"click", L"BtnSpeak", OnSpeakClick)
@@ -76,7 +76,7 @@ UI_ON_MESSAGE(WM_UI_CASH_UNUSUAL, OnCashUnusual)
 UI_END_EVENT_TABLE()
 
 CCashProtectPlayDlg::CCashProtectPlayDlg(const SdkCashUnusualInfo& head, int32_t deviceId, int32_t channelId)
-    : CAppWindow(kLayout, 255, true), receipt_(std::make_unique<TradeInfo>()) {
+    : CCashPlayDialog(kLayout, ForgetCashProtectPlay), receipt_(std::make_unique<TradeInfo>()) {
   case_.nStoreId = head.nStoreId;
   case_.nDeviceId = deviceId;
   case_.nChannel = channelId;
@@ -92,38 +92,8 @@ CCashProtectPlayDlg::CCashProtectPlayDlg(const SdkCashUnusualInfo& head, int32_t
   case_.nEventId = head.nEventId;
 }
 
-// A window destroyed without a close message (its owner went first) still
-// leaves nothing behind that names it.
-CCashProtectPlayDlg::~CCashProtectPlayDlg() {
-  if (!closed_) TellAppContext(false);
-  DestroyCashTimeTip(timeTip_);
-}
-
-DirectUICore::CControlUI* CCashProtectPlayDlg::CreateControl(LPCWSTR className) {
-  if (DirectUICore::CControlUI* control = CreateCashPlaybackControl(className)) return control;
-  if (DirectUICore::CControlUI* control = CreateCashControl(className)) return control;
-  return CAppWindow::CreateControl(className);
-}
-
 void CCashProtectPlayDlg::Init() {
-  scale_ = dynamic_cast<CCashScaleUI*>(FindControl(L"scaleCash"));
-  if (scale_) scale_->SetWindowNumber(1);
-  SdkCashOverlaySetting setting{};
-  setting.nAdvanceTime = kDefaultAdvanceSeconds;
-  setting.nDisplayTime = kDefaultAdvanceSeconds;
-  if (HubletMain* main = GetMainPtr()) main->GetCashOverlaySetting(&setting);
-  advanceSeconds_ = std::max(0, setting.nAdvanceTime);
-  displaySeconds_ = setting.nDisplayTime >= 1 ? setting.nDisplayTime : kDefaultDisplaySeconds;
-  if (scale_) {
-    scale_->advanceSeconds = advanceSeconds_;
-    scale_->displaySeconds = displaySeconds_;
-  }
-  cell_ = dynamic_cast<CCashWndUI*>(FindControl(L"videoWnd"));
-  if (cell_) {
-    cell_->cashScale = scale_;
-    cell_->receiptMode = 1;
-  }
-  timeTip_ = CreateCashTimeTip(GetHWND());
+  BindCellAndScale(0);
   timerHost_ = FindControl(L"htCashProtect");
   pauseButton_ = FindControl(L"btnCashVideoPause");
   speakButton_ = FindControl(L"BtnSpeak");
@@ -164,19 +134,8 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
 
 std::string CCashProtectPlayDlg::DeviceKey() const { return scale_ ? scale_->GetDeviceSn() : std::string(); }
 
-void CCashProtectPlayDlg::TellAppContext(bool open) {
-  if (open) {
-    window_ = GetHWND();
-    cellWindow_ = cell_ ? cell_->GetHWND() : nullptr;
-    ClaimCashPlayContext(window_, cellWindow_);
-    return;
-  }
-  ReleaseCashPlayContext(window_);
-  cashProtectPlay.ForgetWindow(window_);
-}
-
 bool CCashProtectPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (FollowScaleTimeTip(msg, GetHWND(), timeTip_)) return true;
+  if (FollowTimeTip(msg)) return true;
   if (msg.type == L"scale_timechangedfinish") {
     if (scale_) PlayFrom(scale_->GetCentreTime());
     return true;
@@ -191,11 +150,6 @@ bool CCashProtectPlayDlg::Notify(DirectUICore::TNotifyUI& msg) {
   return CAppWindow::Notify(msg);
 }
 
-LRESULT CCashProtectPlayDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_MOVE && cell_) cell_->PlaceReceiptWindow();
-  return CAppWindow::HandleMessage(msg, wParam, lParam);
-}
-
 void CCashProtectPlayDlg::Notice(const std::wstring& text) { ShowNotifyMsg(text, GetHWND(), 0, 0); }
 
 void CCashProtectPlayDlg::StartTimer(UINT id, UINT ms) {
@@ -205,10 +159,6 @@ void CCashProtectPlayDlg::StartTimer(UINT id, UINT ms) {
 void CCashProtectPlayDlg::StopTimer(UINT id) {
   if (timerHost_) pm_.KillTimer(timerHost_, id);
 }
-
-bool CCashProtectPlayDlg::IsCellRecord(const PlayWndInfo& record) const { return CashCellOwnsRecord(cell_, record); }
-
-PlayWndInfo CCashProtectPlayDlg::CellRecord() const { return CashCellRecord(cell_); }
 
 // --- the chain: receipt, token, records, play
 
@@ -338,21 +288,14 @@ void CCashProtectPlayDlg::PlayFrom(uint32_t t) {
 
 LRESULT CCashProtectPlayDlg::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  if (!wParam) return 0;
-  const PlayWndInfo record = *reinterpret_cast<const PlayWndInfo*>(wParam);
-  if (!IsCellRecord(record)) return 0;
-  cell_->ShowPlayState(record, kCellReplayLoading);
-  if (scale_) scale_->SetDeviceSn(vexbase::FieldText(record.achDeviceSn));
+  ShowCellStarting(wParam);
   return 0;
 }
 
 LRESULT CCashProtectPlayDlg::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   if (!cell_) return 0;
-  PlayWndInfo record{};
-  HubletQzSdk* player = GetQzSdkPtr();
-  if (player && player->GetHwndPlayState(VexHandleFromValue(wParam), &record) == 0 && IsCellRecord(record))
-    cell_->ShowPlayState(record, kCellPlaying);
+  ShowCellPlaying(wParam);
   if (!scale_ || !ReceiptPresent()) return 0;
   const uint32_t now = scale_->GetCentreTime();
   const uint32_t start = scale_->selectedTradeStart;
@@ -373,21 +316,10 @@ void CCashProtectPlayDlg::ShowReceiptNow() {
   if (cell_ && ReceiptPresent()) cell_->ShowTrade(*receipt_);
 }
 
-LRESULT CCashProtectPlayDlg::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& handled) {
-  handled = true;
-  if (!wParam) return 0;
-  const PlayWndInfo record = *reinterpret_cast<const PlayWndInfo*>(wParam);
-  if (IsCellRecord(record)) cell_->ShowPlayState(record, kCellPlayInfo);
-  return 0;
-}
-
 LRESULT CCashProtectPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  PlayWndInfo record{};
+  if (!ShowCellStopped(wParam)) return 0;
   HubletQzSdk* player = GetQzSdkPtr();
-  if (!player || player->GetHwndPlayState(VexHandleFromValue(wParam), &record) != 0 || !IsCellRecord(record))
-    return 0;
-  cell_->ShowPlayState(record, kCellStopped);
   SetProtectButtonLook(pauseButton_, kProtectPauseImage, "STRING_PAUSE_VEP");
   talkEnabled_ = player->CheckDeviceFunction(kProtectAudioFunction, cell_->GetHWND()) != 0;
   auto* slider = dynamic_cast<DirectUICore::CProgressUI*>(volumeSlider_);
@@ -622,25 +554,10 @@ void CCashProtectPlayDlg::OnTimer(DirectUICore::TNotifyUI& msg) {
 
 // --- closing
 
-void CCashProtectPlayDlg::StopAndForget() {
-  if (closed_) return;
-  closed_ = true;
+void CCashProtectPlayDlg::StopOwnTimers() {
   StopTimer(kReceiptTimer);
   StopTimer(kSnapshotTimer);
   StopTimer(kPlayCaseTimer);
-  StopCashCell(cell_);
-  TellAppContext(false);
-}
-
-void CCashProtectPlayDlg::OnClose(DirectUICore::TNotifyUI&) {
-  StopAndForget();
-  Close(1);
-}
-
-LRESULT CCashProtectPlayDlg::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
-  StopAndForget();
-  handled = false;
-  return 0;
 }
 
 // --- opening

@@ -10,20 +10,15 @@
 // cash playback cell and timeline with the cash-overlay playback. GUI
 // thread only; records sent with messages are copied before they are kept.
 #include <apigate/cash_records.h>
-#include <vexor/directui/app_window.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "base/cash_case.h"
+#include "cash/overlay/cash_play_dialog.h"
 
-struct PlayWndInfo;
-class CCashWndUI;
-class CCashScaleUI;
-class CScaleTimeTipDlg;
-
-class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
+class CCashProtectPlayDlg : public CCashPlayDialog {
   UI_DECLARE_EVENT_TABLE(CCashProtectPlayDlg)
 
  public:
@@ -35,8 +30,6 @@ class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
   static constexpr UINT kSnapshotTimer = 5301;
   static constexpr UINT kSnapshotMs = 50;
   static constexpr int kSnapshotPolls = 11;
-  static constexpr int32_t kDefaultAdvanceSeconds = 10;
-  static constexpr int32_t kDefaultDisplaySeconds = 20;
   static constexpr int kEventWidget = 1000067;
   static constexpr int kEventRight = 30;
   static constexpr int kSnapshotRight = 17;
@@ -44,23 +37,17 @@ class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
   static constexpr int kRecordsBefore = 43200;
 
   CCashProtectPlayDlg(const SdkCashUnusualInfo& head, int32_t deviceId, int32_t channelId);
-  ~CCashProtectPlayDlg() override;
 
-  DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
 
   const CashCase& Case() const { return case_; }
   const TradeInfo& Receipt() const { return *receipt_; }
   bool ReceiptPresent() const { return receipt_->achTradeId[0] != '\0'; }
-  int32_t AdvanceSeconds() const { return advanceSeconds_; }
-  int32_t DisplaySeconds() const { return displaySeconds_; }
   const std::string& ClipKey() const { return clipKey_; }
   int32_t ClipStartOffset() const { return clipStart_; }
   int32_t ClipLength() const { return clipLength_; }
   bool Busy() const { return busy_; }
   bool TalkEnabled() const { return talkEnabled_; }
-  CCashWndUI* Cell() const { return cell_; }
-  CCashScaleUI* Scale() const { return scale_; }
 
   // The chain's steps (public so the page's tests can drive one step).
   void PlayCase();
@@ -68,10 +55,8 @@ class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CCashProtectPlayDlg"; }
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Init() override;
-  void OnClose(DirectUICore::TNotifyUI& msg) override;
-  LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  void StopOwnTimers() override;
 
   // The message map's handlers (virtual so that each entry can be traced).
   virtual void OnPauseClick(DirectUICore::TNotifyUI& msg);
@@ -81,7 +66,6 @@ class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
   virtual void OnTimer(DirectUICore::TNotifyUI& msg);
   virtual LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
-  virtual LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   virtual LRESULT OnOverlayPicture(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -108,34 +92,22 @@ class CCashProtectPlayDlg : public DirectUICore::CAppWindow {
   void StartTimer(UINT id, UINT ms);
   void StopTimer(UINT id);
   void Notice(const std::wstring& text);
-  bool IsCellRecord(const PlayWndInfo& record) const;
-  PlayWndInfo CellRecord() const;
   std::string DeviceKey() const;
-  void TellAppContext(bool open);
-  void StopAndForget();
   std::string SnapshotFile() const;
 
   CashCase case_{};
   std::unique_ptr<TradeInfo> receipt_;  // 46 KB: kept on the heap
-  int32_t advanceSeconds_ = kDefaultAdvanceSeconds;
-  int32_t displaySeconds_ = kDefaultDisplaySeconds;
   std::string clipKey_;
   int32_t clipStart_ = 0;
   int32_t clipLength_ = 0;
   bool talkEnabled_ = false;
   bool busy_ = false;
   int snapshotPolls_ = 0;
-  bool closed_ = false;
-  CCashWndUI* cell_ = nullptr;
-  CCashScaleUI* scale_ = nullptr;
-  CScaleTimeTipDlg* timeTip_ = nullptr;
   DirectUICore::CControlUI* timerHost_ = nullptr;
   DirectUICore::CControlUI* pauseButton_ = nullptr;
   DirectUICore::CControlUI* speakButton_ = nullptr;
   DirectUICore::CControlUI* volumeSlider_ = nullptr;
   DirectUICore::CControlUI* eventButton_ = nullptr;
-  HWND window_ = nullptr;  // kept: the handle is gone when the object is freed
-  HWND cellWindow_ = nullptr;
 };
 
 // The window of the open loss-prevention playback and the dialog, or null.

@@ -97,7 +97,7 @@ void CReplayWndUI::PlaceFloatingWindows() {
   GetWindowRect(GetHWND(), &cell);
   if (HotAreaOpen()) {
     hotAreaDlg_->Place(RECT{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1});
-    ShowTool(closeWnd_, false);
+    ShowCellTool(closeWnd_, false);
     return;
   }
   if (receiptWnd_) PlaceReceiptOverCell(*receiptWnd_, GetHWND());

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kReplayRightCreateEvent = 30;
-constexpr UINT kReplayClockMs = 1000;
 constexpr UINT kReplayReceiptStepMs = 1000;
 constexpr wchar_t kReadyPictureOk[] = L"file='VideoShowOkPic.png'";
 
@@ -95,20 +94,10 @@ void CReplayWndUI::InitWindow() {
   readyPicture_ = FindWindowControl(L"REVideoShowPic");
   animRow_ = FindWindowControl(L"HtAnim");
   nameText_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbShowName"));
-  recordAnim_ = dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim"));
-  recordTime_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime"));
+  recordClock_.Bind(recordWnd_, dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim")),
+                    dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime")));
   listenButton_ = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnTymbr"));
-  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}) ShowTool(tool, false);
-}
-
-void CReplayWndUI::ShowTool(DirectUICore::CControlUI* tool, bool show) {
-  if (tool && tool->IsVisible() != show) tool->SetVisible(show);
-}
-
-bool CReplayWndUI::CursorInside(POINT screen) const {
-  RECT rc{};
-  GetWindowRect(GetHWND(), &rc);
-  return screen.x >= rc.left && screen.x < rc.right && screen.y >= rc.top && screen.y < rc.bottom;
+  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}) ShowCellTool(tool, false);
 }
 
 void CReplayWndUI::NotifyPage(const wchar_t* type, WPARAM wParam) {
@@ -134,12 +123,12 @@ void CReplayWndUI::StartLoadingState(bool replay) {
   PaintRootBlack();
   SetTipText(LangFormat("STRING_STREAM_LOAD_VDP", percentage_));
   SetTimer(window, kCellLoadingTimer, kCellLoadingMs, nullptr);
-  if (replay) ShowTool(readyPicture_, false);
+  if (replay) ShowCellTool(readyPicture_, false);
   if (anim_) {
     anim_->SetVisible(true);
     anim_->PlayAnimation();
   }
-  ShowTool(animRow_, true);
+  ShowCellTool(animRow_, true);
 }
 
 void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
@@ -189,16 +178,16 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       KillTimer(window, kCellLoadingTimer);
       ticks_ = 0;
       percentage_ = 0;
-      ShowTool(readyPicture_, false);
-      ShowTool(animRow_, false);
+      ShowCellTool(readyPicture_, false);
+      ShowCellTool(animRow_, false);
       StopLoadingAnimation();
-      ShowTool(listenWnd_, record.nAudioState == 1);
+      ShowCellTool(listenWnd_, record.nAudioState == 1);
       ApplyListenLook(record);
       return;
     case kReplayQuerying:
-      ShowTool(animRow_, false);
+      ShowCellTool(animRow_, false);
       StopLoadingAnimation();
-      ShowTool(readyPicture_, false);
+      ShowCellTool(readyPicture_, false);
       SetTipText(LangText("STRING_RECORD_QUERY_VDP"));
       return;
     case kReplayReady:
@@ -222,10 +211,10 @@ void CReplayWndUI::ShowReadyPicture(const char* image, const char* deviceKey, co
   KillTimer(GetHWND(), kCellLoadingTimer);
   ticks_ = 0;
   percentage_ = 0;
-  ShowTool(animRow_, true);
+  ShowCellTool(animRow_, true);
   if (readyPicture_) {
     readyPicture_->SetBkImage(vexbase::Utf8ToWide(image));
-    ShowTool(readyPicture_, true);
+    ShowCellTool(readyPicture_, true);
   }
   StopLoadingAnimation();
   std::wstring name;
@@ -258,12 +247,12 @@ void CReplayWndUI::StopToEmpty(const PlayWndInfo& record, int code) {
   receiptDueTime_ = 0;
   replaceMode_ = false;
   receiptShown_ = false;
-  ShowTool(animRow_, false);
-  ShowTool(readyPicture_, false);
+  ShowCellTool(animRow_, false);
+  ShowCellTool(readyPicture_, false);
   StopLoadingAnimation();
   PaintRootBlack();
   Invalidate();
-  for (DirectUICore::CControlUI* tool : {nameWnd_, collectionWnd_, recordWnd_, listenWnd_}) ShowTool(tool, false);
+  for (DirectUICore::CControlUI* tool : {nameWnd_, collectionWnd_, recordWnd_, listenWnd_}) ShowCellTool(tool, false);
   const std::string name = vexbase::FieldText(record.achAlias);
   if (code == kCellTimedOut) {
     SetTipText(ReplayTextWithName("STRING_DEV_CLOSE_TIMEOUT_VDP", name));
@@ -291,7 +280,7 @@ void CReplayWndUI::ShowStoreName(const PlayWndInfo& record) {
     nameText_->SetToolTip(name);
     LayoutNameLabel();
   }
-  ShowTool(nameWnd_, true);
+  ShowCellTool(nameWnd_, true);
 }
 
 void CReplayWndUI::LayoutNameLabel() {
@@ -310,40 +299,13 @@ void CReplayWndUI::ApplyListenLook(const PlayWndInfo& record) {
 
 // --- recording clock
 
-void CReplayWndUI::ShowTimeLabel() {
-  RECT rc{};
-  GetWindowRect(GetHWND(), &rc);
-  ShowTool(recordWnd_, rc.right - rc.left >= 200);
-  if (recordAnim_) {
-    recordAnim_->SetElapse(500);
-    recordAnim_->PlayAnimation();
-  }
-  recordSeconds_ = 0;
-  if (recordTime_) recordTime_->SetText(CellClockText(0));
-  SetTimer(GetHWND(), kCellRecordTimer, kReplayClockMs, nullptr);
-}
+void CReplayWndUI::ShowTimeLabel() { recordClock_.Start(GetHWND()); }
 
-void CReplayWndUI::StopTimeLabel() {
-  if (recordSeconds_ < 0) return;
-  ShowTool(recordWnd_, false);
-  KillTimer(GetHWND(), kCellRecordTimer);
-  recordSeconds_ = -1;
-  if (recordAnim_) recordAnim_->StopAnimation();
-}
-
-void CReplayWndUI::OnRecordTimer() {
-  if (recordSeconds_ < 0) return;
-  ++recordSeconds_;
-  if (recordTime_) recordTime_->SetText(CellClockText(recordSeconds_));
-  if (recordSeconds_ <= kRecordLimitSeconds) return;
-  StopTimeLabel();
-  // The player module stops the one recording it runs.
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->StopRecordMp4(reinterpret_cast<void*>(1));
-}
+void CReplayWndUI::StopTimeLabel() { recordClock_.Stop(GetHWND()); }
 
 LRESULT CReplayWndUI::OnTimer(UINT msg, WPARAM timerId, LPARAM lParam, bool& handled) {
   if (timerId == kCellRecordTimer) {
-    OnRecordTimer();
+    recordClock_.Tick(GetHWND());
     return 1;
   }
   if (timerId == kReplayReceiptTimer) {
@@ -400,7 +362,7 @@ LRESULT CReplayWndUI::OnRButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
 LRESULT CReplayWndUI::OnRButtonUp(UINT, WPARAM, LPARAM lParam, bool& handled) {
   POINT screen = CellPointOf(lParam);
   ClientToScreen(GetHWND(), &screen);
-  if (CursorInside(screen)) ShowContextMenu();
+  if (CellCursorInside(GetHWND(), screen)) ShowContextMenu();
   handled = true;
   return 0;
 }
@@ -411,7 +373,7 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   ClientToScreen(GetHWND(), &screen);
   HubletQzSdk* player = GetQzSdkPtr();
   if (leftDown_ && ReplayWndList::GetInstance()->zoomMode) {
-    if (player && CursorInside(screen)) player->SetWindowScale(GetHWND(), point.x, point.y, 2.0f);
+    if (player && CellCursorInside(GetHWND(), screen)) player->SetWindowScale(GetHWND(), point.x, point.y, 2.0f);
     return;
   }
   if ((wParam & MK_LBUTTON) && leftDown_ && !standAlone) {
@@ -428,11 +390,11 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     DirectUICore::DoDragDropProc(DirectUICore::DRAG_FORMAT_VIDEO_CELL, &index, sizeof(index), GetHWND());
     return;
   }
-  if (recordSeconds_ >= 0 || fullScreen_ || onMonitor_) return;
+  if (recordClock_.Running() || fullScreen_ || onMonitor_) return;
   const PlayWndInfo record = PlayRecord();
-  if (record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId()) ShowTool(collectionWnd_, true);
+  if (record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId()) ShowCellTool(collectionWnd_, true);
   if (record.emState < em_RVC || record.emState > em_GroupTour) return;
-  if (!HotAreaOpen()) ShowTool(closeWnd_, true);
+  if (!HotAreaOpen()) ShowCellTool(closeWnd_, true);
 }
 
 // The cursor left the cell, or went over its name label or one of its
@@ -440,7 +402,7 @@ void CReplayWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
 bool CReplayWndUI::LeftForGood() const {
   POINT cursor{};
   GetCursorPos(&cursor);
-  if (!CursorInside(cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
+  if (!CellCursorInside(GetHWND(), cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
   if (flowWnd_ && PointOnShownWindow(flowWnd_->GetHWND(), cursor)) return true;
   return receiptWnd_ && PointOnShownWindow(receiptWnd_->GetHWND(), cursor);
 }
@@ -471,18 +433,7 @@ void CReplayWndUI::ShowContextMenu() {
   const PlayWndInfo record = PlayRecord();
   if (record.hWnd == 0 && !list->cellFullScreen && !list->pageFullScreen) return;
   if (list->cellFullScreen) DirectUICore::CMenuWnd::CloseCurrent();
-  auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &GetWindowManager());
-  if (!menu->CreateMenu(GetHWND())) {
-    delete menu;
-    return;
-  }
-  for (const CellMenuItem& item : ReplayCellMenuItems(MenuFacts(record))) {
-    DirectUICore::CMenuElementUI* element = menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), 32);
-    if (item.subMenu) FillMonitorSubMenu(element, 32);
-  }
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  menu->ShowAt(cursor, 6);
+  ShowCellMenu(GetHWND(), GetWindowManager(), ReplayCellMenuItems(MenuFacts(record)), 32, 6);
   HWND window = GetHWND();
   list->current = window;
   if (HWND main = CellMainWindow()) {
@@ -500,14 +451,8 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   const int number = static_cast<int>(tag);
   if (!player) return;
   if (RunCommonCellMenuItem(name, window, record)) return;
-  if (name == L"menu_video_record") {
-    HWND recording = player->GetRecordMp4Wnd();
-    if (recording == window) {
-      player->StopRecordMp4(reinterpret_cast<void*>(1));
-    } else if (!recording) {
-      NotifyPage(L"ReVideoRecord", 0);
-    }
-  } else if (name == L"menu_create_event") {
+  if (RunRecordMenuItem(name, window, [this] { NotifyPage(L"ReVideoRecord", 0); })) return;
+  if (name == L"menu_create_event") {
     if (!live) return;
     if (!CellHasRight(kReplayRightCreateEvent)) {
       ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
@@ -541,7 +486,7 @@ void CReplayWndUI::SetFullScreen(bool on) {
     DetachToMonitor(monitor);
     SetFloatingTopmost(true);
     SetForegroundWindow(window);
-    ShowTool(closeWnd_, false);
+    ShowCellTool(closeWnd_, false);
     return;
   }
   fullScreen_ = false;
@@ -558,7 +503,7 @@ void CReplayWndUI::MoveToMonitor(int number) {
   DetachToMonitor(entry->monitor);
   SetFloatingTopmost(true);
   SetForegroundWindow(GetHWND());
-  ShowTool(closeWnd_, false);
+  ShowCellTool(closeWnd_, false);
   entry->state = 1;
   entry->window = GetHWND();
 }
@@ -639,28 +584,18 @@ LRESULT CReplayWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: OnDoubleClick(); break;
     case WM_MOUSELEAVE:
       if (!HotAreaOpen() && LeftForGood()) {
-        ShowTool(closeWnd_, false);
-        ShowTool(collectionWnd_, false);
+        ShowCellTool(closeWnd_, false);
+        ShowCellTool(collectionWnd_, false);
       }
       break;
-    case WM_MOUSEWHEEL: {
-      const POINT screen = CellPointOf(lParam);
-      if (ReplayWndList::GetInstance()->zoomMode && CursorInside(screen)) {
-        POINT client = screen;
-        ScreenToClient(window, &client);
-        const float scale = static_cast<short>(HIWORD(wParam)) > 0 ? 4.0f : 3.0f;
-        if (HubletQzSdk* player = GetQzSdkPtr()) player->SetWindowScale(window, client.x, client.y, scale);
-        return 0;
-      }
+    case WM_MOUSEWHEEL:
+      if (ZoomCellOnWheel(window, ReplayWndList::GetInstance()->zoomMode != 0, wParam, lParam)) return 0;
       break;
-    }
     case WM_APP + 1:
       if (HubletQzSdk* player = GetQzSdkPtr()) player->SetPausePlay(window, true, 0);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
-      if (wParam == VK_SPACE && PlayRecord().hWnd != 0 && CellMainWindow())
-        SendMessageW(CellMainWindow(), WM_UI_REPLAY_CELL_CLOSED, 0, 0);
+      ForwardCellKey(wParam, wParam == VK_SPACE && PlayRecord().hWnd != 0, WM_UI_REPLAY_CELL_CLOSED);
       break;
     case WM_UI_CELL_REFRESH: ComeBackFromMonitor(); return 0;
     case WM_UI_CELL_POS_DATA: OnPosData(reinterpret_cast<const TradeInfo*>(wParam)); return 0;

@@ -17,6 +17,7 @@
 
 #include "video/overlays/flow_today_dlg.h"
 #include "video/cells/replay_hot_area_dialog.h"
+#include "video/cells/cell_record_clock.h"
 #include "video/cells/video_cell_menu.h"
 #include "video/cells/video_wnd_imp.h"
 
@@ -45,7 +46,7 @@ std::vector<CellMenuItem> ReplayCellMenuItems(const CellMenuFacts& facts);
 class CReplayWndUI : public CReplayWndImp {
  public:
   static constexpr int kDragStartPx = 10;
-  static constexpr int kRecordLimitSeconds = 1800;
+  static constexpr int kRecordLimitSeconds = kCellRecordLimitSeconds;
 
   CReplayWndUI();
   ~CReplayWndUI() override;
@@ -88,7 +89,7 @@ class CReplayWndUI : public CReplayWndImp {
   int LastState() const { return lastState_; }
   bool IsFullScreen() const { return fullScreen_; }
   bool IsOnMonitor() const { return onMonitor_; }
-  int32_t RecordingSeconds() const { return recordSeconds_; }
+  int32_t RecordingSeconds() const { return recordClock_.Seconds(); }
   int DragsStarted() const { return dragsStarted_; }
   size_t OverlayCount() const { return overlayItems_.size(); }
   bool ReplaceMode() const { return replaceMode_; }
@@ -116,15 +117,12 @@ class CReplayWndUI : public CReplayWndImp {
 
  private:
   bool HotAreaOpen() const { return hotAreaDlg_ && hotAreaDlg_->open; }
-  bool CursorInside(POINT screen) const;
   void NotifyPage(const wchar_t* type, WPARAM wParam);
-  void ShowTool(DirectUICore::CControlUI* tool, bool show);
   void ShowReadyPicture(const char* image, const char* deviceKey, const char* namedKey);
   void StopToEmpty(const PlayWndInfo& record, int code);
   void StartLoadingState(bool replay);
   void ShowStoreName(const PlayWndInfo& record);
   void LayoutNameLabel();
-  void OnRecordTimer();
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   bool LeftForGood() const;
   void OnDoubleClick();
@@ -150,7 +148,7 @@ class CReplayWndUI : public CReplayWndImp {
   POINT downPoint_{-1, -1};
   bool leftDown_ = false;
   int dragsStarted_ = 0;
-  int32_t recordSeconds_ = -1;
+  CellRecordClock recordClock_;
   int32_t lastState_ = 0;
   RECT savedRect_{};
   std::vector<std::unique_ptr<TradeInfo>> overlayItems_;
@@ -170,8 +168,6 @@ class CReplayWndUI : public CReplayWndImp {
   DirectUICore::CControlUI* readyPicture_ = nullptr;
   DirectUICore::CControlUI* animRow_ = nullptr;
   DirectUICore::CControlUI* recordWnd_ = nullptr;
-  DirectUICore::CAnimationUI* recordAnim_ = nullptr;
-  DirectUICore::CLabelUI* recordTime_ = nullptr;
   DirectUICore::CControlUI* listenWnd_ = nullptr;
   DirectUICore::CButtonUI* listenButton_ = nullptr;
 };

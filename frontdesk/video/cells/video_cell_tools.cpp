@@ -1,6 +1,7 @@
 #include "video/cells/video_cell_tools.h"
 
 #include <hublet/hublet.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/menu.h>
 
 #include <cstdio>
@@ -70,6 +71,20 @@ std::wstring CellClockText(int seconds) {
   wchar_t text[16];
   std::swprintf(text, 16, L"%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
+}
+
+bool RunRecordMenuItem(const std::wstring& name, HWND window, const std::function<void()>& startRecording) {
+  if (name != L"menu_video_record") return false;
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!player) return true;
+  HWND recording = player->GetRecordMp4Wnd();
+  if (recording == window) {
+    // The player module stops the one recording it runs.
+    player->StopRecordMp4(reinterpret_cast<void*>(1));
+  } else if (!recording) {
+    startRecording();
+  }
+  return true;
 }
 
 POINT CellPointOf(LPARAM lParam) {
@@ -192,4 +207,48 @@ DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cel
     if (DirectUICore::CControlUI* found = window->FindWindowControl(name)) return found;
   }
   return nullptr;
+}
+
+void ShowCellTool(DirectUICore::CControlUI* tool, bool show) {
+  if (tool && tool->IsVisible() != show) tool->SetVisible(show);
+}
+
+bool CellCursorInside(HWND cell, POINT screen) {
+  RECT rc{};
+  GetWindowRect(cell, &rc);
+  return screen.x >= rc.left && screen.x < rc.right && screen.y >= rc.top && screen.y < rc.bottom;
+}
+
+bool ZoomCellOnWheel(HWND cell, bool zoomMode, WPARAM wParam, LPARAM lParam) {
+  const POINT screen = CellPointOf(lParam);
+  if (!zoomMode || !CellCursorInside(cell, screen)) return false;
+  POINT client = screen;
+  ScreenToClient(cell, &client);
+  const float scale = static_cast<short>(HIWORD(wParam)) > 0 ? 4.0f : 3.0f;
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->SetWindowScale(cell, client.x, client.y, scale);
+  return true;
+}
+
+void ForwardCellKey(WPARAM key, bool playing, UINT closedMessage) {
+  HWND main = CellMainWindow();
+  if (!main) return;
+  if (key == VK_ESCAPE) SendMessageW(main, WM_UI_CELL_DBLCLICK, 0, 0);
+  if (key == VK_SPACE && playing) SendMessageW(main, closedMessage, 0, 0);
+}
+
+void ShowCellMenu(HWND cell, DirectUICore::CPaintManagerUI& manager, const std::vector<CellMenuItem>& items,
+                  int itemHeight, DWORD alignment) {
+  auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &manager);
+  if (!menu->CreateMenu(cell)) {
+    delete menu;
+    return;
+  }
+  for (const CellMenuItem& item : items) {
+    DirectUICore::CMenuElementUI* element =
+        menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), itemHeight);
+    if (item.subMenu) FillMonitorSubMenu(element, itemHeight);
+  }
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  menu->ShowAt(cursor, alignment);
 }

@@ -9,12 +9,14 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/live_inspection.h"
 
 struct MonitorEntry;
 struct PlayWndInfo;
 struct CellMenuFacts;
+struct CellMenuItem;
 
 // A tool window's name and the layout it is built from.
 struct CellToolLayout {
@@ -47,6 +49,9 @@ std::wstring CellClockText(int seconds);
 // The menu items both cells handle alike (play/pause, sound, snapshot and
 // rate, for a live window only); false for any other item.
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record);
+// "menu_video_record": the cell's own recording stops, or the page is asked
+// to start one (`startRecording`) when none runs. False for any other item.
+bool RunRecordMenuItem(const std::wstring& name, HWND window, const std::function<void()>& startRecording);
 POINT CellPointOf(LPARAM lParam);
 // Whether a screen point lies on a shown window, or on the shown native
 // window of a cell's tool (a control owning a native window).
@@ -75,3 +80,17 @@ CellMenuFacts CellMenuFactsOf(HWND window, const PlayWndInfo& record, bool fullS
 // A control of a cell's window or of one of its tool windows.
 DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cell,
                                           std::initializer_list<DirectUICore::CControlUI*> tools, const wchar_t* name);
+// A tool window shown or hidden (only when that changes it).
+void ShowCellTool(DirectUICore::CControlUI* tool, bool show);
+// Whether a screen point lies on the cell's window.
+bool CellCursorInside(HWND cell, POINT screen);
+// The wheel over a zoomed cell zooms at the cursor: true when it did (the
+// message is then the cell's alone).
+bool ZoomCellOnWheel(HWND cell, bool zoomMode, WPARAM wParam, LPARAM lParam);
+// Escape leaves the cell's full screen; space closes a playing cell (the
+// main window's `closedMessage`).
+void ForwardCellKey(WPARAM key, bool playing, UINT closedMessage);
+// The cell's context menu with `items` at the cursor (`itemHeight` px a
+// row, `alignment` where the menu stands), or nothing when it cannot be made.
+void ShowCellMenu(HWND cell, DirectUICore::CPaintManagerUI& manager, const std::vector<CellMenuItem>& items,
+                  int itemHeight, DWORD alignment);

@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int kRightCreateEvent = 30;
-constexpr UINT kRecordBadgeMs = 1000;
 
 // The tool windows of a cell and the layouts they are built from.
 constexpr CellToolLayout kCellToolLayouts[] = {
@@ -84,15 +83,11 @@ void CVideoWndUI::InitWindow() {
   flushOption_ = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnVideoFlush"));
   playOption_ = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnVideoPlay"));
   slider_ = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"MinPlayVolumnSlider"));
-  recordAnim_ = dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim"));
-  recordTime_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime"));
-  for (DirectUICore::CControlUI* tool : {closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}) ShowTool(tool, false);
+  recordClock_.Bind(recordWnd_, dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim")),
+                    dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime")));
+  for (DirectUICore::CControlUI* tool : {closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}) ShowCellTool(tool, false);
   if (slider_) slider_->SetEnabled(false);
   ApplyAttributeList(L"bordersize=\"2\" bordercolor=\"#FFD7D7D7\"");
-}
-
-void CVideoWndUI::ShowTool(DirectUICore::CControlUI* tool, bool show) {
-  if (tool && tool->IsVisible() != show) tool->SetVisible(show);
 }
 
 PlayWndInfo CVideoWndUI::PlayRecord() const {
@@ -106,14 +101,8 @@ const char* CVideoWndUI::ChannelKey(const PlayWndInfo& record) const {
   return channelKey_.c_str();
 }
 
-bool CVideoWndUI::CursorInside(POINT screen) const {
-  RECT rc{};
-  GetWindowRect(GetHWND(), &rc);
-  return screen.x >= rc.left && screen.x < rc.right && screen.y >= rc.top && screen.y < rc.bottom;
-}
-
 bool CVideoWndUI::LeftForGood(POINT cursor) const {
-  if (!CursorInside(cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
+  if (!CellCursorInside(GetHWND(), cursor) || PointOnCellTool(nameWnd_, cursor)) return true;
   if (flowDlg_ && PointOnShownWindow(flowDlg_->GetHWND(), cursor)) return true;
   return cashDlg_ && PointOnShownWindow(cashDlg_->GetHWND(), cursor);
 }
@@ -125,14 +114,14 @@ void CVideoWndUI::OnMouseLeave() {
   POINT cursor{};
   GetCursorPos(&cursor);
   if (PointOnCellTool(shortcutWnd_, cursor)) {
-    ShowTool(closeWnd_, false);
+    ShowCellTool(closeWnd_, false);
   } else {
-    ShowTool(shortcutWnd_, false);
+    ShowCellTool(shortcutWnd_, false);
   }
   if (LeftForGood(cursor)) {
-    ShowTool(speedWnd_, false);
-    ShowTool(closeWnd_, false);
-    ShowTool(collectionWnd_, false);
+    ShowCellTool(speedWnd_, false);
+    ShowCellTool(closeWnd_, false);
+    ShowCellTool(collectionWnd_, false);
   }
   tracking_ = 0;
 }
@@ -177,7 +166,7 @@ void CVideoWndUI::SetFullScreen(bool on) {
     }
     DetachToMonitor(monitor);
     SetForegroundWindow(window);
-    ShowTool(closeWnd_, false);
+    ShowCellTool(closeWnd_, false);
     return;
   }
   for (MonitorEntry& entry : MonitorList()) {
@@ -190,36 +179,9 @@ void CVideoWndUI::SetFullScreen(bool on) {
   if (GetManager() && GetManager()->GetRoot()) GetManager()->GetRoot()->Invalidate();
 }
 
-void CVideoWndUI::StartRecordBadge() {
-  RECT rc{};
-  GetWindowRect(GetHWND(), &rc);
-  ShowTool(recordWnd_, rc.right - rc.left > 199);
-  if (recordAnim_) {
-    recordAnim_->SetElapse(500);
-    recordAnim_->PlayAnimation();
-  }
-  recordSeconds_ = 0;
-  if (recordTime_) recordTime_->SetText(CellClockText(0));
-  SetTimer(GetHWND(), kCellRecordTimer, kRecordBadgeMs, nullptr);
-}
+void CVideoWndUI::StartRecordBadge() { recordClock_.Start(GetHWND()); }
 
-void CVideoWndUI::StopRecordBadge() {
-  if (recordSeconds_ < 0) return;
-  KillTimer(GetHWND(), kCellRecordTimer);
-  recordSeconds_ = -1;
-  ShowTool(recordWnd_, false);
-  if (recordAnim_) recordAnim_->StopAnimation();
-}
-
-void CVideoWndUI::OnRecordTimer() {
-  if (recordSeconds_ < 0) return;
-  ++recordSeconds_;
-  if (recordTime_) recordTime_->SetText(CellClockText(recordSeconds_));
-  if (recordSeconds_ <= kRecordLimitSeconds) return;
-  StopRecordBadge();
-  // The player module stops the one recording it runs.
-  if (HubletQzSdk* player = GetQzSdkPtr()) player->StopRecordMp4(reinterpret_cast<void*>(1));
-}
+void CVideoWndUI::StopRecordBadge() { recordClock_.Stop(GetHWND()); }
 
 void CVideoWndUI::LayoutNameLabel() {
   if (!nameText_ || !nameWnd_) return;
@@ -239,7 +201,7 @@ void CVideoWndUI::StartLoading() {
   flowShown_ = false;
   CDlgTodayFlow::Hide(flowDlg_.get());
   if (DirectUICore::CControlUI* root = GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
-  ShowTool(animRow_, true);
+  ShowCellTool(animRow_, true);
   if (anim_) anim_->PlayAnimation();
   SetTipText(LangFormat("STRING_STREAM_LOAD_VDP", 0));
   SetTimer(GetHWND(), kCellLoadingTimer, kCellLoadingMs, nullptr);
@@ -250,7 +212,7 @@ void CVideoWndUI::ShowStream() {
   ticks_ = 0;
   percentage_ = 0;
   KillTimer(GetHWND(), kCellLoadingTimer);
-  ShowTool(animRow_, false);
+  ShowCellTool(animRow_, false);
   if (anim_) anim_->StopAnimation();
   SetTipText(std::wstring());
   // A channel whose customer flow is shown asks today's figures at once.
@@ -291,7 +253,7 @@ void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   ClientToScreen(GetHWND(), &screen);
   HubletQzSdk* player = GetQzSdkPtr();
   if (pressed_ && controller->windowScale) {
-    if (player && CursorInside(screen)) player->SetWindowScale(GetHWND(), point.x, point.y, 2.0f);
+    if (player && CellCursorInside(GetHWND(), screen)) player->SetWindowScale(GetHWND(), point.x, point.y, 2.0f);
     return;
   }
   if ((wParam & MK_LBUTTON) && pressed_) {
@@ -299,29 +261,29 @@ void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
     const int dx = point.x - press_.x;
     const int dy = point.y - press_.y;
     const bool far = dx >= kDragStartPx || -dx >= kDragStartPx || dy >= kDragStartPx || -dy >= kDragStartPx;
-    if (!far || !CursorInside(screen)) return;
+    if (!far || !CellCursorInside(GetHWND(), screen)) return;
     pressed_ = false;
     ++dragsStarted_;
     const int32_t index = gridIndex;
     DirectUICore::DoDragDropProc(DirectUICore::DRAG_FORMAT_VIDEO_CELL, &index, sizeof(index), GetHWND());
     return;
   }
-  if (recordSeconds_ >= 0) {
-    ShowTool(shortcutWnd_, false);
-    ShowTool(speedWnd_, false);
-    ShowTool(closeWnd_, true);
+  if (recordClock_.Running()) {
+    ShowCellTool(shortcutWnd_, false);
+    ShowCellTool(speedWnd_, false);
+    ShowCellTool(closeWnd_, true);
     return;
   }
   if (fullScreenMode || onMonitor_) return;
   const PlayWndInfo record = PlayRecord();
-  ShowTool(collectionWnd_, record.nPosition != 0 && record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId());
-  ShowTool(closeWnd_, record.emState >= em_RVC && record.emState <= em_GroupTour);
+  ShowCellTool(collectionWnd_, record.nPosition != 0 && record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId());
+  ShowCellTool(closeWnd_, record.emState >= em_RVC && record.emState <= em_GroupTour);
   if (record.emState == em_RVC && playStateCode == 8) {
     RECT rc{};
     GetWindowRect(GetHWND(), &rc);
     const bool paused = player && player->GetPausePlay(GetHWND()) != 0;
-    ShowTool(shortcutWnd_, !paused && !controller->windowScale && !controller->GetCellFlag() && rc.right - rc.left >= 290);
-    ShowTool(speedWnd_, !replayIdle_ && !controller->GetCellFlag());
+    ShowCellTool(shortcutWnd_, !paused && !controller->windowScale && !controller->GetCellFlag() && rc.right - rc.left >= 290);
+    ShowCellTool(speedWnd_, !replayIdle_ && !controller->GetCellFlag());
   }
 }
 
@@ -363,19 +325,7 @@ void CVideoWndUI::ShowContextMenu() {
   const PlayWndInfo record = PlayRecord();
   if (record.hWnd == 0 && !controller->fullScreen && !controller->fullScreen2) return;
   if (fullScreenMode) DirectUICore::CMenuWnd::CloseCurrent();
-  auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &GetWindowManager());
-  if (!menu->CreateMenu(GetHWND())) {
-    delete menu;
-    return;
-  }
-  for (const CellMenuItem& item : LiveCellMenuItems(MenuFacts(record))) {
-    DirectUICore::CMenuElementUI* element =
-        menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), 28);
-    if (item.subMenu) FillMonitorSubMenu(element, 28);
-  }
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  menu->ShowAt(cursor);
+  ShowCellMenu(GetHWND(), GetWindowManager(), LiveCellMenuItems(MenuFacts(record)), 28, 0);
   controller->SetSelectedWnd(GetHWND());
 }
 
@@ -386,7 +336,7 @@ void CVideoWndUI::MoveToMonitor(int number) {
   onMonitor_ = 1;
   DetachToMonitor(entry->monitor);
   SetForegroundWindow(GetHWND());
-  ShowTool(closeWnd_, false);
+  ShowCellTool(closeWnd_, false);
   entry->state = 1;
   entry->window = GetHWND();
 }
@@ -405,14 +355,8 @@ void CVideoWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   const PlayWndInfo record = PlayRecord();
   if (!player) return;
   if (RunCommonCellMenuItem(name, window, record)) return;
-  if (name == L"menu_video_record") {
-    HWND recording = player->GetRecordMp4Wnd();
-    if (recording == window) {
-      player->StopRecordMp4(reinterpret_cast<void*>(1));
-    } else if (!recording) {
-      NotifyPage(L"VideoRecord");
-    }
-  } else if (name == L"menu_create_event") {
+  if (RunRecordMenuItem(name, window, [this] { NotifyPage(L"VideoRecord"); })) return;
+  if (name == L"menu_create_event") {
     if (record.hWnd == 0) return;
     if (!CellHasRight(kRightCreateEvent)) {
       ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
@@ -444,7 +388,7 @@ bool CVideoWndUI::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type == L"click") {
     if (name == L"BtnVideoClose") {
       VideoPlayController::GetInstance()->CloseWnd(window);
-      ShowTool(closeWnd_, false);
+      ShowCellTool(closeWnd_, false);
     } else if (name == L"BtnCollection") {
       OpenCollectionDialogAt(collectionWnd_, record.nDeviceAutoId, record.nChannelIndex);
       if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CREATE_EVENT, reinterpret_cast<WPARAM>(window), 0);
@@ -529,7 +473,7 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       LayoutNameLabel();
       break;
     case WM_TIMER:
-      if (wParam == kCellRecordTimer) OnRecordTimer();
+      if (wParam == kCellRecordTimer) recordClock_.Tick(GetHWND());
       if (wParam == kCellLoadingTimer) OnLoadingTimer();
       if (wParam == kCellHideTipTimer) {
         KillTimer(window, kCellHideTipTimer);
@@ -550,25 +494,15 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: {
       POINT screen = CellPointOf(lParam);
       ClientToScreen(window, &screen);
-      if (CursorInside(screen)) ShowContextMenu();
+      if (CellCursorInside(GetHWND(), screen)) ShowContextMenu();
       break;
     }
-    case WM_MOUSEWHEEL: {
-      const POINT screen = CellPointOf(lParam);
-      if (VideoPlayController::GetInstance()->windowScale && CursorInside(screen)) {
-        POINT client = screen;
-        ScreenToClient(window, &client);
-        const float scale = static_cast<short>(HIWORD(wParam)) > 0 ? 4.0f : 3.0f;
-        if (player) player->SetWindowScale(window, client.x, client.y, scale);
-        return 0;
-      }
+    case WM_MOUSEWHEEL:
+      if (ZoomCellOnWheel(window, VideoPlayController::GetInstance()->windowScale != 0, wParam, lParam)) return 0;
       break;
-    }
     case WM_MOUSELEAVE: OnMouseLeave(); break;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_CELL_DBLCLICK, 0, 0);
-      if (wParam == VK_SPACE && PlayRecord().hWnd != 0 && CellMainWindow())
-        SendMessageW(CellMainWindow(), WM_UI_CELL_CLOSED, 0, 0);
+      ForwardCellKey(wParam, wParam == VK_SPACE && PlayRecord().hWnd != 0, WM_UI_CELL_CLOSED);
       break;
     case WM_UI_CELL_REFRESH: ComeBackFromMonitor(); return 0;
     case WM_UI_CELL_POS_DATA: OnPosData(reinterpret_cast<const void*>(wParam)); return 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "video/cells/cell_record_clock.h"
 #include "video/cells/video_cell_menu.h"
 
 namespace DirectUICore {
@@ -30,7 +31,7 @@ class CDlgCashInfo;
 class CVideoWndUI : public DirectUICore::CControlWndUI {
  public:
   static constexpr int kDragStartPx = 10;
-  static constexpr int kRecordLimitSeconds = 1800;
+  static constexpr int kRecordLimitSeconds = kCellRecordLimitSeconds;
 
   CVideoWndUI();
   ~CVideoWndUI() override;
@@ -66,7 +67,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   int32_t gridCells = 4;
 
   bool IsOnMonitor() const { return onMonitor_ != 0; }
-  int32_t RecordingSeconds() const { return recordSeconds_; }
+  int32_t RecordingSeconds() const { return recordClock_.Seconds(); }
   int32_t LoadingPercentage() const { return percentage_; }
   int DragsStarted() const { return dragsStarted_; }
   bool CashOverlayShown() const { return cashShown_; }
@@ -88,7 +89,6 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
 
  private:
   PlayWndInfo PlayRecord() const;
-  bool CursorInside(POINT screen) const;
   // The cursor left the cell, or went over its name label or one of its
   // overlays (which lie over the video).
   bool LeftForGood(POINT cursor) const;
@@ -100,14 +100,12 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void ShowContextMenu();
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void OnLoadingTimer();
-  void OnRecordTimer();
   void OnStallTimer();
   void MoveToMonitor(int number);
   void ComeBackFromMonitor();
   void OnPosData(const void* trade);
   void OnDrawArea(const void* area);
   void PlaceToolWindows();
-  void ShowTool(DirectUICore::CControlUI* tool, bool show);
   CellMenuFacts MenuFacts(const PlayWndInfo& record) const;
   const char* ChannelKey(const PlayWndInfo& record) const;
 
@@ -119,7 +117,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   POINT press_{-1, -1};
   bool pressed_ = false;
   int dragsStarted_ = 0;
-  int32_t recordSeconds_ = -1;
+  CellRecordClock recordClock_;
   char lastReceipt_[32] = {};
   bool cashShown_ = false;
   bool cashHasData_ = false;
@@ -144,6 +142,4 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   DirectUICore::COptionUI* playOption_ = nullptr;
   DirectUICore::CSliderUI* slider_ = nullptr;
   DirectUICore::CControlUI* recordWnd_ = nullptr;
-  DirectUICore::CAnimationUI* recordAnim_ = nullptr;
-  DirectUICore::CLabelUI* recordTime_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/animation.h>
+#include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
@@ -29,6 +30,7 @@
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/cells/video_wnd_imp.h"
+#include "video/cells/video_cell_tools.h"
 #include "video/cells/video_wnd_ui.h"
 
 namespace {
@@ -48,13 +50,9 @@ PlayWndInfo MsgRecordOfWindow(HWND window) {
   return record;
 }
 
-void MsgShowTool(DirectUICore::CControlUI* control, bool show) {
-  if (control && control->IsVisible() != show) control->SetVisible(show);
-}
-
 void MsgStopAnimation(CVideoWndUI* cell) {
   if (auto* anim = dynamic_cast<DirectUICore::CAnimationUI*>(cell->FindControl(L"Anim"))) anim->StopAnimation();
-  MsgShowTool(cell->FindControl(L"HtAnim"), false);
+  ShowCellTool(cell->FindControl(L"HtAnim"), false);
 }
 
 int MsgStoreIdOf(const char16_t* text, size_t units) {
@@ -101,7 +99,7 @@ void CVideoPage::ResetCellDisplay(CVideoWndUI* cell) {
   MsgStopAnimation(cell);
   if (DirectUICore::CControlUI* root = cell->GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
   for (const wchar_t* tool : {L"LbName", L"BtnWnd", L"BtnCollectionWnd", L"BtnPlaySpeedWnd", L"BtnShortcutWnd"}) {
-    MsgShowTool(cell->FindControl(tool), false);
+    ShowCellTool(cell->FindControl(tool), false);
   }
   cell->playStateCode = 0;
   cell->Invalidate();
@@ -116,7 +114,7 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
       cell->SetTipText(LangText("STRING_DEV_INFO_CHECK_TIP_VDP"));
       const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
       if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"LbShowName"))) label->SetText(name);
-      MsgShowTool(cell->FindControl(L"LbName"), !name.empty());
+      ShowCellTool(cell->FindControl(L"LbName"), !name.empty());
       KillTimer(window, kCellHideTipTimer);
       KillTimer(window, kCellStallTimer);
       break;
@@ -162,7 +160,7 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
         label->SetToolTip(name);
         cell->LayoutNameLabel();
       }
-      MsgShowTool(cell->FindControl(L"LbName"), true);
+      ShowCellTool(cell->FindControl(L"LbName"), true);
       break;
     }
     case 8:
@@ -252,7 +250,7 @@ LRESULT CVideoPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool&) {
   if (!MsgLeftBehindByATour(*record)) ShowCellStateOfRecord(wParam, code);
   const HWND window = VexHandleFromValue(record->hWnd);
   if (window && window == VideoPlayController::GetInstance()->GetSelectedWnd() && m_pRoot) {
-    MsgShowTool(m_pRoot->FindSubControl(L"BtnVideoRate"), true);
+    ShowCellTool(m_pRoot->FindSubControl(L"BtnVideoRate"), true);
   }
   return 0;
 }
@@ -281,15 +279,15 @@ LRESULT CVideoPage::OnStreamQuality(WPARAM, LPARAM, bool& handled) {
   DirectUICore::CControlUI* rate = m_pRoot->FindSubControl(L"BtnVideoRate");
   const PlayWndInfo record = MsgRecordOfWindow(VideoPlayController::GetInstance()->GetSelectedWnd());
   if (record.emState != em_RVC) {
-    MsgShowTool(rate, true);
+    ShowCellTool(rate, true);
     return 0;
   }
   handled = true;
   if (record.nDeviceType == kMsgGbDeviceType) {
-    MsgShowTool(rate, false);
+    ShowCellTool(rate, false);
     return 0;
   }
-  MsgShowTool(rate, true);
+  ShowCellTool(rate, true);
   if (rate) rate->SetText(LangText(record.nRate == kMsgRateHigh ? "STRING_HD_VEP" : "STRING_SD_VEP"));
   return 0;
 }
