@@ -109,6 +109,14 @@ class CVideoReplayPage : public CBasePage {
   void ShowCalendarDate(const LocalSystemTime& date, bool textOnly);
   void ShowCellDay(uint32_t t);
   void ReloadRecordsForDay(uint32_t t);
+  // The rows on a narrow window.
+  void FindFittedRows();
+  void FitRowsToWidth();
+  void ShowDayButtons();
+  int DayRoom() const;
+  int OneLineToolWidth() const;
+  void FitToolRow();
+  void CollapseSidePanelWhenNarrow();
 
   // State (tests and the page's later handlers).
   // Cell and timeline by number, 1 to 25; null for any other number.
@@ -357,6 +365,13 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::COptionUI* pBtnDay[31] = {};
   DirectUICore::CCalendarUI* pCalendar = nullptr;
   DirectUICore::CControlUI* pLbMonth = nullptr;
+  DirectUICore::CContainerUI* pCalendarRow = nullptr;
+  DirectUICore::CContainerUI* pToolRow = nullptr;
+  DirectUICore::CContainerUI* pToolLine = nullptr;
+  DirectUICore::CContainerUI* pToolLine2 = nullptr;
+  // The date the day buttons show, kept for a re-fit when the row resizes.
+  LocalSystemTime shownDate_{};
+  bool sidePanelFitted_ = false;
   DirectUICore::CContainerUI* pScaleBody = nullptr;
   DirectUICore::CContainerUI* pScaleTip = nullptr;
   DirectUICore::CContainerUI* pListenBar = nullptr;
