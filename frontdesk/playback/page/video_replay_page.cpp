@@ -166,6 +166,7 @@ CVideoReplayPage::CVideoReplayPage() = default;
 
 CVideoReplayPage::~CVideoReplayPage() {
   if (pLayout && layoutSizeKey) pLayout->RemoveSizeHandler(layoutSizeKey);
+  ForgetFittedRows();
   if (m_pPaintManager && pLayout) m_pPaintManager->KillTimer(pLayout);
   if (pTimeTipDlg) {
     if (pTimeTipDlg->GetHWND()) DestroyWindow(pTimeTipDlg->GetHWND());

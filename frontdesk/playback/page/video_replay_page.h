@@ -111,10 +111,11 @@ class CVideoReplayPage : public CBasePage {
   void ReloadRecordsForDay(uint32_t t);
   // The rows on a narrow window.
   void FindFittedRows();
-  void FitRowsToWidth();
+  void ForgetFittedRows();
   void ShowDayButtons();
   int DayRoom() const;
-  int OneLineToolWidth() const;
+  std::vector<DirectUICore::CControlUI*> ToolControls() const;
+  std::vector<int> ToolLinesFor(const std::vector<DirectUICore::CControlUI*>& controls, int width) const;
   void FitToolRow();
   void CollapseSidePanelWhenNarrow();
 
@@ -367,8 +368,10 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::CControlUI* pLbMonth = nullptr;
   DirectUICore::CContainerUI* pCalendarRow = nullptr;
   DirectUICore::CContainerUI* pToolRow = nullptr;
-  DirectUICore::CContainerUI* pToolLine = nullptr;
-  DirectUICore::CContainerUI* pToolLine2 = nullptr;
+  // The tool row's lines, the first always shown.
+  std::vector<DirectUICore::CContainerUI*> pToolLines;
+  int calendarSizeKey = 0;
+  int toolRowSizeKey = 0;
   // The date the day buttons show, kept for a re-fit when the row resizes.
   LocalSystemTime shownDate_{};
   bool sidePanelFitted_ = false;

@@ -203,8 +203,6 @@ void CVideoReplayPage::ApplyResizeRule() {
   if (!m_pRoot || !m_pRoot->IsVisible() || !m_pPaintManager) return;
   m_pPaintManager->NeedUpdate();
   m_pPaintManager->UpdateLayout();
-  FitRowsToWidth();
-  m_pPaintManager->UpdateLayout();
   if (pExpandedCell && pLayout) {
     pLayout->SetColumns(1);
     pExpandedCell->SetFixedHeight(pLayout->GetHeight());
