@@ -21,6 +21,15 @@ int ShownDays(int year, int month) {
 
 uint32_t DayBorder(int day, int chosenDay) { return day == chosenDay ? kChosenDayBorder : kOtherDayBorder; }
 
+DayRun ShownDayRun(int days, int chosenDay, int room) {
+  if (days <= 0) return DayRun{1, 0};
+  if (room >= days) return DayRun{1, days};
+  const int length = std::max(room, 1);
+  const int chosen = std::clamp(chosenDay, 1, days);
+  const int first = std::clamp(chosen - (length - 1) / 2, 1, days - length + 1);
+  return DayRun{first, first + length - 1};
+}
+
 uint32_t DayAtTimeOf(int year, int month, int day, uint32_t timeOfDay) {
   LocalSystemTime clock{};
   UnixTimeToLocalTime(timeOfDay, &clock);

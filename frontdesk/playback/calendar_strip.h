@@ -19,6 +19,15 @@ const char* MonthLabelKey(int month);
 int ShownDays(int year, int month);
 uint32_t DayBorder(int day, int chosenDay);
 
+// The days a row with room for `room` buttons shows of a month of `days`:
+// all of them when they fit, else `room` days in a run around the chosen
+// day, kept inside the month (at least the chosen day itself).
+struct DayRun {
+  int first = 1;
+  int last = 0;
+};
+DayRun ShownDayRun(int days, int chosenDay, int room);
+
 // The local time of day (year clamped to 1970..2037) at the hour, minute and
 // second of `timeOfDay`; the system decides daylight saving, and a day past
 // the month's end rolls into the next month.

@@ -166,6 +166,7 @@ CVideoReplayPage::CVideoReplayPage() = default;
 
 CVideoReplayPage::~CVideoReplayPage() {
   if (pLayout && layoutSizeKey) pLayout->RemoveSizeHandler(layoutSizeKey);
+  ForgetFittedRows();
   if (m_pPaintManager && pLayout) m_pPaintManager->KillTimer(pLayout);
   if (pTimeTipDlg) {
     if (pTimeTipDlg->GetHWND()) DestroyWindow(pTimeTipDlg->GetHWND());
@@ -186,6 +187,7 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
   pAppContainer = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"ReplayAppContainer"));
   pCalendar = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnDate"));
   pLbMonth = FindControl(L"LbReMonth");
+  FindFittedRows();
   for (int day = 1; day <= 31; ++day) {
     pBtnDay[day - 1] = dynamic_cast<DirectUICore::COptionUI*>(FindControl(ReplayPageNumbered(L"BtnReDay", day).c_str()));
   }
@@ -479,7 +481,9 @@ LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam,
 
 void CVideoReplayPage::OnPageShown(DirectUICore::TNotifyUI& msg) {
   VideoPlayController::GetInstance()->playbackMode = msg.wParam != 0 ? 1 : 0;
-  if (msg.wParam != 0) ApplyResizeRule();
+  if (msg.wParam == 0) return;
+  ApplyResizeRule();
+  CollapseSidePanelWhenNarrow();
 }
 
 // The toolkit tells a tab change by this message rather than by a

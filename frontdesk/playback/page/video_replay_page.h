@@ -109,6 +109,15 @@ class CVideoReplayPage : public CBasePage {
   void ShowCalendarDate(const LocalSystemTime& date, bool textOnly);
   void ShowCellDay(uint32_t t);
   void ReloadRecordsForDay(uint32_t t);
+  // The rows on a narrow window.
+  void FindFittedRows();
+  void ForgetFittedRows();
+  void ShowDayButtons();
+  int DayRoom() const;
+  std::vector<DirectUICore::CControlUI*> ToolControls() const;
+  std::vector<int> ToolLinesFor(const std::vector<DirectUICore::CControlUI*>& controls, int width) const;
+  void FitToolRow();
+  void CollapseSidePanelWhenNarrow();
 
   // State (tests and the page's later handlers).
   // Cell and timeline by number, 1 to 25; null for any other number.
@@ -357,6 +366,15 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::COptionUI* pBtnDay[31] = {};
   DirectUICore::CCalendarUI* pCalendar = nullptr;
   DirectUICore::CControlUI* pLbMonth = nullptr;
+  DirectUICore::CContainerUI* pCalendarRow = nullptr;
+  DirectUICore::CContainerUI* pToolRow = nullptr;
+  // The tool row's lines, the first always shown.
+  std::vector<DirectUICore::CContainerUI*> pToolLines;
+  int calendarSizeKey = 0;
+  int toolRowSizeKey = 0;
+  // The date the day buttons show, kept for a re-fit when the row resizes.
+  LocalSystemTime shownDate_{};
+  bool sidePanelFitted_ = false;
   DirectUICore::CContainerUI* pScaleBody = nullptr;
   DirectUICore::CContainerUI* pScaleTip = nullptr;
   DirectUICore::CContainerUI* pListenBar = nullptr;

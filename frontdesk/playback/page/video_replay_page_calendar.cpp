@@ -32,15 +32,10 @@ void CVideoReplayPage::ShowCalendarDate(const LocalSystemTime& date, bool textOn
     pCalendar->SetSelectedDate(DirectUICore::UIDate{date.wYear, date.wMonth, date.wDay});
   }
   if (textOnly) return;
-  const int days = calendar_strip::ShownDays(date.wYear, date.wMonth);
-  if (days == 0) return;
+  if (calendar_strip::ShownDays(date.wYear, date.wMonth) == 0) return;
   if (pLbMonth) pLbMonth->SetText(LangText(calendar_strip::MonthLabelKey(date.wMonth)));
-  for (int day = 1; day <= 31; ++day) {
-    DirectUICore::COptionUI* button = pBtnDay[day - 1];
-    if (!button) continue;
-    button->SetBorderColor(calendar_strip::DayBorder(day, date.wDay));
-    button->SetVisible(day <= days);
-  }
+  shownDate_ = date;
+  ShowDayButtons();
 }
 
 void CVideoReplayPage::ShowCellDay(uint32_t t) {

@@ -26,6 +26,22 @@ TEST(FrontdeskReplayCalendar, ShownDaysFollowTheMonthAndLeapYears) {
   EXPECT_EQ(calendar_strip::DayBorder(8, 7), calendar_strip::kOtherDayBorder);
 }
 
+TEST(FrontdeskReplayCalendar, ANarrowRowShowsTheDaysAroundTheChosenOneInsideTheMonth) {
+  const struct {
+    int days, chosen, room;
+    int first, last;
+  } cases[] = {
+      {31, 17, 31, 1, 31}, {30, 17, 40, 1, 30}, {31, 17, 24, 6, 29}, {31, 1, 24, 1, 24},
+      {31, 31, 24, 8, 31}, {28, 28, 10, 19, 28}, {31, 17, 1, 17, 17}, {31, 17, 0, 17, 17},
+      {31, 2, 5, 1, 5},    {0, 5, 10, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const calendar_strip::DayRun run = calendar_strip::ShownDayRun(c.days, c.chosen, c.room);
+    EXPECT_EQ(run.first, c.first) << c.days << " days, day " << c.chosen << ", room " << c.room;
+    EXPECT_EQ(run.last, c.last) << c.days << " days, day " << c.chosen << ", room " << c.room;
+  }
+}
+
 TEST(FrontdeskReplayCalendar, TheMonthArrowsCrossYearsAndKeepTheDayInsideTheNewMonth) {
   const struct {
     int year, month, day, step;

@@ -540,16 +540,21 @@ TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInChinese) {
   ReportCuts();
 }
 
-// A screen of 1280 pixels, where the client opens 1024 pixels wide: the
-// live view's bar with a camera playing, where the longer texts meet the
+// A screen of 1280 by 800 pixels, where the client opens 1024 pixels wide:
+// the live view's bar with a camera playing, then the playback page's day
+// row and tool row with a record playing, where the longer texts meet the
 // least room.
 void FrontdeskGallery::WalkTheLiveBarOnASmallScreen() {
   ASSERT_NO_FATAL_FAILURE(PlayTheCamera("VideoWnd0"));
   Save("01-live-playing");
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  CloseMessageBoxes();
+  ASSERT_NO_FATAL_FAILURE(PlayTheCamera("ReplayWnd1"));
+  Save("02-playback-playing");
 }
 
 TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInEnglish) {
-  StartIn(true, 1280, 1024);
+  StartIn(true, 1280, 800);
   if (HasFatalFailure()) return;
   language_ = "en-1280";
   WalkTheLiveBarOnASmallScreen();
@@ -557,7 +562,7 @@ TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInEnglish) {
 }
 
 TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInChinese) {
-  StartIn(false, 1280, 1024);
+  StartIn(false, 1280, 800);
   if (HasFatalFailure()) return;
   language_ = "zh-1280";
   WalkTheLiveBarOnASmallScreen();
