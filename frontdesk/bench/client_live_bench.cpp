@@ -4,9 +4,11 @@
 // settings ask for the watermark, which the client draws and lays over its
 // video), its main window maximised. Each round picks a split of the live
 // grid and fills it: 1, 4, 9 and 16 cells by a double click on a channel
-// row each (main streams), 25 cells by the region's "open all" (the client
-// chooses the rate of so many at once); the round waits for every cell's
-// first picture, lets them play 3 s and then measures a window of 8 s,
+// row each (the main streams of the first stores' channels in tree order:
+// rows of cameras offline or of a recorder that offers a lower rate are
+// left out, the latter closed again by a second double click), 25 cells by
+// the region's "open all" (the client chooses the cells and the rate of so
+// many at once); the round waits for every cell's first picture, lets them play 3 s and then measures a window of 8 s,
 // after which "turn off all" closes them. Ten rounds go through the splits
 // (1, 4, 9, 16, 25 twice, or the splits named on the command line in
 // turn). The client's players count, per window, the pictures they decode
@@ -43,6 +45,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,11 +81,12 @@ constexpr double kCellMemoryTargetMb = 25;
 constexpr double kTurnOffTargetMb = 20;
 
 const std::vector<std::string> kTreePath = {"Demo Fresh Markets", "East region", "Harbour City"};
-// Their online channels, 16 of them, fill the largest split opened one by
-// one.
-const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2"};
+// Their channels (19 main streams online) fill the largest split opened one
+// by one.
+const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2", "Harbour City Store 3"};
 constexpr size_t kLargestOneByOne = 16;
 constexpr char kRegion[] = "East region";
+constexpr char kWatermarkFile[] = "watermark.png";
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "client_live_bench: %s\n", why.c_str());
@@ -151,11 +157,22 @@ class ClientBench {
     if (!clientbench::Maximise(session_)) return Failed("the main window did not maximise", error);
     std::string problem;
     if (!clientbench::ShowChannelRows(session_, kTreePath, kStores, &problem)) return Failed(problem, error);
-    const size_t rows = clientbench::OnlineChannelRows(session_, kLargestOneByOne).size();
-    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " online channel rows show", error);
+    const size_t rows = clientbench::ChannelRowsInOrder(session_).size();
+    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " channel rows show", error);
+    if (WatermarkPicture().empty()) return Failed("the client drew no watermark picture", error);
     Wait(kSettle);
     before_ = benchsupport::ResidentMb(session_.client().Pid());
     return true;
+  }
+
+  // The watermark picture the client drew for the account, which its
+  // players lay over their pictures; empty when there is none.
+  std::string WatermarkPicture() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
+      if (entry.path().filename() == kWatermarkFile) return entry.path().string();
+    }
+    return "";
   }
 
   bool PlayRound(int cells, Round* round, std::string* error) {
@@ -212,37 +229,84 @@ class ClientBench {
     return found;
   }
 
+  // The first window given a picture since `baseline` that is not in
+  // `known`, waited for; nullopt when none came.
+  std::optional<uint32_t> AwaitNewWindow(const clientbench::PictureReading& baseline,
+                                         const std::vector<uint32_t>& known) {
+    std::optional<uint32_t> found;
+    realapp::WaitUntil(
+        [&] {
+          const std::vector<uint32_t> windows = NewWindows(clientbench::ReadPictures(session_), baseline, known);
+          if (!windows.empty()) found = windows.front();
+          return found.has_value();
+        },
+        kFirstPictureWaitMs);
+    return found;
+  }
+
   // Opens `cells` cameras and waits for their first pictures.
   bool Open(int cells, Round* round, std::string* error) {
+    return cells >= kOpenAllCells ? OpenAll(cells, round, error) : OpenOneByOne(cells, round, error);
+  }
+
+  // The region's "open all": the client chooses the cells and the rate.
+  bool OpenAll(int cells, Round* round, std::string* error) {
     const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
+    const auto from = Clock::now();
+    if (!clientbench::OpenAllOf(session_, kRegion)) return Failed("the region's menu shows no \"open all\"", error);
     std::vector<uint32_t> shown;
-    const auto awaitPictures = [&](size_t wanted, Clock::time_point from) {
-      realapp::WaitUntil(
-          [&] {
-            for (uint32_t window : NewWindows(clientbench::ReadPictures(session_), baseline, shown)) {
-              shown.push_back(window);
-              const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-              round->slowestFirstMs = std::max(round->slowestFirstMs, ms);
-            }
-            return shown.size() >= wanted;
-          },
-          kFirstPictureWaitMs);
-    };
-    if (cells >= kOpenAllCells) {
-      const auto from = Clock::now();
-      if (!clientbench::OpenAllOf(session_, kRegion)) return Failed("the region's menu shows no \"open all\"", error);
-      awaitPictures(static_cast<size_t>(cells), from);
-    } else {
-      const std::vector<realapp::Control> rows = clientbench::OnlineChannelRows(session_, static_cast<size_t>(cells));
-      if (static_cast<int>(rows.size()) < cells) return Failed("too few online channel rows", error);
-      for (int i = 0; i < cells; ++i) {
-        const auto from = Clock::now();
-        session_.screen().DoubleClick(rows[i].rect.CentreX(), rows[i].rect.CentreY());
-        awaitPictures(std::min(shown.size() + 1, static_cast<size_t>(cells)), from);
-      }
+    for (int cell = 0; cell < cells; ++cell) {
+      const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown);
+      if (!window) break;
+      shown.push_back(*window);
+      round->slowestFirstMs = std::max(round->slowestFirstMs, MsSince(from));
     }
-    round->withoutPicture = cells - static_cast<int>(std::min(shown.size(), static_cast<size_t>(cells)));
+    round->withoutPicture = cells - static_cast<int>(shown.size());
     return true;
+  }
+
+  // The channel rows in tree order, each opened by a double click and its
+  // first picture waited for. A row whose camera is offline, or whose
+  // stream is not the main one (a recorder that offers a lower rate), is
+  // left out from then on; such a stream is closed again by a second
+  // double click.
+  bool OpenOneByOne(int cells, Round* round, std::string* error) {
+    const int mainWidth = references_.main.atStart.width;
+    std::vector<uint32_t> shown;
+    for (size_t index = 0; static_cast<int>(shown.size()) + round->withoutPicture < cells; ++index) {
+      if (leftOut_.count(index) > 0) continue;
+      std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
+      if (!row && index >= clientbench::ChannelRowsInOrder(session_).size()) {
+        return Failed("only " + std::to_string(shown.size()) + " main streams among the channel rows", error);
+      }
+      const clientbench::Mark mark = row ? clientbench::MarkOf(session_, *row) : clientbench::Mark::kHidden;
+      if (mark == clientbench::Mark::kOffline) leftOut_.insert(index);
+      if (mark != clientbench::Mark::kOnline) continue;  // offline, or out of the tree's reach this time
+      const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
+      const auto from = Clock::now();
+      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown);
+      if (!window) {
+        ++round->withoutPicture;
+        continue;
+      }
+      const double firstMs = MsSince(from);
+      if (clientbench::ReadPictures(session_)[*window].width == mainWidth) {
+        shown.push_back(*window);
+        round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
+        continue;
+      }
+      leftOut_.insert(index);
+      row = clientbench::ScrollToChannelRow(session_, index);
+      if (!row) return Failed("the row of a lower rate's stream went", error);
+      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      if (!clientbench::PicturesStandStill(session_, {*window})) return Failed("a stream went on after its close", error);
+    }
+    return true;
+  }
+
+  static double MsSince(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   }
 
   // The pictures of the window's streams: those given pictures in it.
@@ -277,6 +341,8 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
+  // Channel rows found offline or of a lower rate.
+  std::set<size_t> leftOut_;
 };
 
 // "  [24.9 fps a cell, slowest 24.6]" and the warning below full rate.
@@ -331,8 +397,10 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
                 cells, needed, cores, note.c_str());
   } else if (reference > 0) {
     const double ratio = cpu / reference;
-    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together)%s%s\n", ratio,
-                ratio / kCpuTarget, kCpuTarget, other > 0 ? " - pictures of another size left out" : "", note.c_str());
+    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together; the decode alone"
+                " needs %.1f of the %d cores)%s%s\n",
+                ratio, ratio / kCpuTarget, kCpuTarget, needed, cores,
+                other > 0 ? " - pictures of another size left out" : "", note.c_str());
   } else {
     std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
   }
@@ -403,11 +471,11 @@ int main(int argc, char** argv) {
     clientbench::MoveToCores(session.x().Pid(), others);
     clientbench::MoveToCores(session.sim().Pid(), others);
   }
-  std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark, live 1080p25 cells; the client"
-              " on %zu cores, the X server and the simulator on %zu others\n",
-              cores.size(), others.size());
   ClientBench bench(session, references);
   if (!bench.Prepare(&error)) return Fail(error);
+  std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark (%s), live 1080p25 cells; the"
+              " client on %zu cores, the X server and the simulator on %zu others\n",
+              bench.WatermarkPicture().c_str(), cores.size(), others.size());
   std::vector<Round> rounds;
   for (int number = 1; number <= kRounds; ++number) {
     Round round;

@@ -23,8 +23,16 @@ constexpr size_t kPictureColours = 200;
 // store's.
 constexpr char kChannelRow[] = "employee";
 constexpr char kGroupRow[] = "GroupName";
-// Wheel notches a search of the tree's rows scrolls at most.
-constexpr int kMostNotches = 80;
+// Wheel notches a search of the tree's rows scrolls at most, a few at a
+// time (a notch moves the tree by a fraction of a row).
+constexpr int kMostNotches = 400;
+constexpr int kNotchesAStep = 4;
+constexpr int kWheelUp = 4;
+constexpr int kWheelDown = 5;
+constexpr int kScrollDrawMs = 120;
+constexpr int kUnmovedSteps = 4;
+// An offline camera's mark is grey; the tree's background is white.
+constexpr int kMarkGreyAbove = 230;
 
 }  // namespace
 
@@ -73,9 +81,11 @@ bool ShowChannelRows(realapp::Session& session, const std::vector<std::string>& 
     *problem = session.Problem();
     return false;
   }
-  for (const std::string& store : stores) {
-    if (!session.DoubleClickText(store, kRowsWaitMs)) {
-      *problem = "the row of " + store + " did not show";
+  // The last store first: its row stays where it was while the channels of
+  // a store below it open.
+  for (auto store = stores.rbegin(); store != stores.rend(); ++store) {
+    if (!session.DoubleClickText(*store, kRowsWaitMs)) {
+      *problem = "the row of " + *store + " did not show";
       return false;
     }
   }
@@ -107,56 +117,75 @@ std::vector<realapp::Control> RowsShown(realapp::Session& session, const realapp
   return rows;
 }
 
-// The mark left of a channel's name is green while its camera is online
-// (grey when not).
-bool MarkedOnline(realapp::Session& session, const realapp::Control& row) {
-  const realapp::Image mark =
-      session.screen().Grab(realapp::Rect{row.rect.left, row.rect.top + 8, row.rect.left + 24, row.rect.bottom - 8});
-  for (uint32_t pixel : mark.pixels) {
-    const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF);
-    if (green > red + 80) return true;
-  }
-  return false;
-}
-
-// One notch of the wheel over the tree (4 up, 5 down), and a moment for
-// the tree to draw.
-void Wheel(realapp::Session& session, const realapp::Rect& area, int button) {
+// Notches of the wheel over the tree, and a moment for the tree to draw.
+void Wheel(realapp::Session& session, const realapp::Rect& area, int button, int notches) {
   session.screen().Move(area.CentreX(), area.CentreY());
-  session.screen().Press(button);
-  session.screen().Release(button);
-  realapp::WaitUntil([] { return false; }, 150);
+  for (int notch = 0; notch < notches; ++notch) {
+    session.screen().Press(button);
+    session.screen().Release(button);
+  }
+  realapp::WaitUntil([] { return false; }, kScrollDrawMs);
 }
 
 }  // namespace
 
-std::vector<realapp::Control> OnlineChannelRows(realapp::Session& session, size_t wanted) {
-  const std::optional<realapp::Rect> area = TreeArea(session);
-  std::vector<realapp::Control> online;
-  if (!area) return online;
-  for (int notch = 0; notch <= kMostNotches; ++notch) {
-    online.clear();
-    for (const realapp::Control& row : RowsShown(session, *area, kChannelRow)) {
-      if (MarkedOnline(session, row)) online.push_back(row);
-    }
-    if (online.size() >= wanted) {
-      online.resize(wanted);
-      return online;
-    }
-    Wheel(session, *area, 5);
+Mark MarkOf(realapp::Session& session, const realapp::Control& row) {
+  const realapp::Image mark =
+      session.screen().Grab(realapp::Rect{row.rect.left, row.rect.top + 8, row.rect.left + 24, row.rect.bottom - 8});
+  bool grey = false;
+  for (uint32_t pixel : mark.pixels) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF),
+              blue = static_cast<int>(pixel & 0xFF);
+    if (green > red + 80) return Mark::kOnline;
+    grey = grey || (red == green && green == blue && red < kMarkGreyAbove);
   }
-  return online;
+  return grey ? Mark::kOffline : Mark::kHidden;
+}
+
+std::vector<realapp::Control> ChannelRowsInOrder(realapp::Session& session) {
+  std::vector<realapp::Control> rows;
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return rows;
+  // The cells' captions carry the rows' name too: only what lies in the
+  // tree's column counts.
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+    const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
+    if (control.visible && control.name == kChannelRow && !control.rect.Empty() && inColumn) rows.push_back(control);
+  }
+  return rows;
+}
+
+std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index) {
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return std::nullopt;
+  std::optional<int> lastTop;
+  int unmoved = 0;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
+    const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
+    if (index >= rows.size()) return std::nullopt;
+    const realapp::Rect& row = rows[index].rect;
+    // The tree draws its rows only down to a little above the bottom of
+    // its rectangle: a row there shows no mark until it is scrolled up.
+    if (Inside(row, *area) && MarkOf(session, rows[index]) != Mark::kHidden) return rows[index];
+    // A loaded client may draw a scroll late: only steps that never move
+    // the row say that the tree scrolls no further.
+    unmoved = lastTop == row.top ? unmoved + 1 : 0;
+    if (unmoved >= kUnmovedSteps) return std::nullopt;
+    lastTop = row.top;
+    Wheel(session, *area, row.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
+  }
+  return std::nullopt;
 }
 
 bool OpenAllOf(realapp::Session& session, const std::string& group) {
   const std::optional<realapp::Rect> area = TreeArea(session);
   if (!area) return false;
   std::optional<realapp::Control> row;
-  for (int notch = 0; notch <= kMostNotches && !row; ++notch) {
+  for (int step = 0; step <= kMostNotches / kNotchesAStep && !row; ++step) {
     for (const realapp::Control& shown : RowsShown(session, *area, kGroupRow)) {
       if (shown.text.rfind(group, 0) == 0) row = shown;
     }
-    if (!row) Wheel(session, *area, 4);
+    if (!row) Wheel(session, *area, kWheelUp, kNotchesAStep);
   }
   if (!row) return false;
   return realapp::WaitUntil(
@@ -183,15 +212,23 @@ int CellsWithPictures(realapp::Session& session) {
 bool TurnOffAll(realapp::Session& session) {
   if (!session.Click("BtnStopAll")) return false;
   if (!realapp::WaitUntil([&] { return CellsWithPictures(session) == 0; }, kTurnOffWaitMs)) return false;
+  return PicturesStandStill(session, {});
+}
+
+bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows) {
   PictureReading last = ReadPictures(session);
   int stillFor = 0;
   constexpr int kPollMs = 250;
+  const auto watched = [&](uint32_t window) {
+    return windows.empty() || std::find(windows.begin(), windows.end(), window) != windows.end();
+  };
   return realapp::WaitUntil(
       [&] {
         realapp::WaitUntil([] { return false; }, kPollMs);
         PictureReading now = ReadPictures(session);
-        bool still = now.size() == last.size();
+        bool still = true;
         for (const auto& [window, count] : now) {
+          if (!watched(window)) continue;
           const auto before = last.find(window);
           still = still && before != last.end() && before->second.presented == count.presented &&
                   before->second.decoded == count.decoded;
