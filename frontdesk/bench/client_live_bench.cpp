@@ -7,8 +7,9 @@
 // row each (the main streams of the first stores' channels in tree order:
 // rows of cameras offline or of a recorder that offers a lower rate are
 // left out, the latter closed again by a second double click), 25 cells by
-// the region's "open all" (the client chooses the cells and the rate of so
-// many at once); the round waits for every cell's first picture, lets them play 3 s and then measures a window of 8 s,
+// "open all" of two stores and a city in turn (the client chooses the
+// cells and the rate of each list); the round waits for every cell's first
+// picture, lets them play 3 s and then measures a window of 8 s,
 // after which "turn off all" closes them. Ten rounds go through the splits
 // (1, 4, 9, 16, 25 twice, or the splits named on the command line in
 // turn). The client's players count, per window, the pictures they decode
@@ -27,8 +28,8 @@
 //  - the delivered frame rate, the pictures presented a second in the
 //    slowest cell: 25;
 //  - the first picture, from the user's open (the double click, or the
-//    menu item) to the cell's first picture handed to its window, the
-//    slowest cell's: 1 s;
+//    group's menu item) to the cell's first picture handed to its window,
+//    the slowest cell's: 1 s;
 //  - resident memory per cell: the client's resident size with the cells
 //    playing less its size before the first open, over the cells: 25 MB;
 // and per round, and for the worst of the ten: the resident size after
@@ -85,7 +86,11 @@ const std::vector<std::string> kTreePath = {"Demo Fresh Markets", "East region",
 // by one.
 const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2", "Harbour City Store 3"};
 constexpr size_t kLargestOneByOne = 16;
-constexpr char kRegion[] = "East region";
+// 25 cells are the channels of these groups opened by "open all" in turn.
+const std::vector<std::string> kOpenAllGroups = {"Harbour City Store 3", "Harbour City Store 2", "Lakeside"};
+constexpr int kNextPictureWaitMs = 8000;
+constexpr int kCloseAttempts = 3;
+constexpr int kCloseWaitMs = 6000;
 constexpr char kWatermarkFile[] = "watermark.png";
 
 int Fail(const std::string& why) {
@@ -185,6 +190,7 @@ class ClientBench {
                         std::to_string(session_.VideoCells().size()) + " cells",
                     error);
     }
+    if (!clientbench::RefoldStore(session_, kStores[1])) return Failed("the tree shows no " + kStores[1], error);
     if (!Open(cells, round, error)) return false;
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();
@@ -232,7 +238,7 @@ class ClientBench {
   // The first window given a picture since `baseline` that is not in
   // `known`, waited for; nullopt when none came.
   std::optional<uint32_t> AwaitNewWindow(const clientbench::PictureReading& baseline,
-                                         const std::vector<uint32_t>& known) {
+                                         const std::vector<uint32_t>& known, int waitMs = kFirstPictureWaitMs) {
     std::optional<uint32_t> found;
     realapp::WaitUntil(
         [&] {
@@ -240,7 +246,7 @@ class ClientBench {
           if (!windows.empty()) found = windows.front();
           return found.has_value();
         },
-        kFirstPictureWaitMs);
+        waitMs);
     return found;
   }
 
@@ -249,17 +255,23 @@ class ClientBench {
     return cells >= kOpenAllCells ? OpenAll(cells, round, error) : OpenOneByOne(cells, round, error);
   }
 
-  // The region's "open all": the client chooses the cells and the rate.
+  // "Open all" of groups in turn until the cells are full: the client
+  // chooses the rate of each group's channels and stops a group's list
+  // where the grid has no free cell left. A group's first pictures count
+  // from its menu item, until none more came for a while.
   bool OpenAll(int cells, Round* round, std::string* error) {
     const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
-    const auto from = Clock::now();
-    if (!clientbench::OpenAllOf(session_, kRegion)) return Failed("the region's menu shows no \"open all\"", error);
     std::vector<uint32_t> shown;
-    for (int cell = 0; cell < cells; ++cell) {
-      const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown);
-      if (!window) break;
-      shown.push_back(*window);
-      round->slowestFirstMs = std::max(round->slowestFirstMs, MsSince(from));
+    for (const std::string& group : kOpenAllGroups) {
+      if (static_cast<int>(shown.size()) >= cells) break;
+      const auto from = Clock::now();
+      if (!clientbench::OpenAllOf(session_, group)) return Failed(group + "'s menu shows no \"open all\"", error);
+      while (static_cast<int>(shown.size()) < cells) {
+        const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown, kNextPictureWaitMs);
+        if (!window) break;
+        shown.push_back(*window);
+        round->slowestFirstMs = std::max(round->slowestFirstMs, MsSince(from));
+      }
     }
     round->withoutPicture = cells - static_cast<int>(shown.size());
     return true;
@@ -297,12 +309,21 @@ class ClientBench {
         continue;
       }
       leftOut_.insert(index);
-      row = clientbench::ScrollToChannelRow(session_, index);
-      if (!row) return Failed("the row of a lower rate's stream went", error);
-      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
-      if (!clientbench::PicturesStandStill(session_, {*window})) return Failed("a stream went on after its close", error);
+      if (!Close(index, *window)) return Failed("a stream of a lower rate went on after its close", error);
     }
     return true;
+  }
+
+  // Closes the stream of the channel row by a double click, again while a
+  // click comes before the client has settled the play and is lost.
+  bool Close(size_t index, uint32_t window) {
+    for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
+      const std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
+      if (!row) return false;
+      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      if (clientbench::PicturesStandStill(session_, {window}, kCloseWaitMs)) return true;
+    }
+    return false;
   }
 
   static double MsSince(Clock::time_point from) {
@@ -343,6 +364,7 @@ class ClientBench {
   double before_ = 0;
   // Channel rows found offline or of a lower rate.
   std::set<size_t> leftOut_;
+
 };
 
 // "  [24.9 fps a cell, slowest 24.6]" and the warning below full rate.

@@ -31,6 +31,7 @@ constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
 constexpr int kScrollDrawMs = 120;
 constexpr int kUnmovedSteps = 4;
+constexpr int kRefoldDrawMs = 600;
 // An offline camera's mark is grey; the tree's background is white.
 constexpr int kMarkGreyAbove = 230;
 
@@ -105,18 +106,6 @@ bool Inside(const realapp::Rect& row, const realapp::Rect& area) {
   return !row.Empty() && row.top >= area.top && row.bottom <= area.bottom;
 }
 
-// The tree's rows of one kind (kChannelRow, kGroupRow) shown whole.
-std::vector<realapp::Control> RowsShown(realapp::Session& session, const realapp::Rect& area, const char* kind) {
-  std::vector<realapp::Control> rows;
-  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
-    if (control.visible && control.name == kind && Inside(control.rect, area)) rows.push_back(control);
-  }
-  std::sort(rows.begin(), rows.end(), [](const realapp::Control& a, const realapp::Control& b) {
-    return a.rect.top < b.rect.top;
-  });
-  return rows;
-}
-
 // Notches of the wheel over the tree, and a moment for the tree to draw.
 void Wheel(realapp::Session& session, const realapp::Rect& area, int button, int notches) {
   session.screen().Move(area.CentreX(), area.CentreY());
@@ -164,7 +153,7 @@ std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, si
     const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
     if (index >= rows.size()) return std::nullopt;
     const realapp::Rect& row = rows[index].rect;
-    // The tree draws its rows only down to a little above the bottom of
+    // The tree draws its rows only down to some way above the bottom of
     // its rectangle: a row there shows no mark until it is scrolled up.
     if (Inside(row, *area) && MarkOf(session, rows[index]) != Mark::kHidden) return rows[index];
     // A loaded client may draw a scroll late: only steps that never move
@@ -177,16 +166,39 @@ std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, si
   return std::nullopt;
 }
 
-bool OpenAllOf(realapp::Session& session, const std::string& group) {
+std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, const std::string& group) {
   const std::optional<realapp::Rect> area = TreeArea(session);
-  if (!area) return false;
-  std::optional<realapp::Control> row;
-  for (int step = 0; step <= kMostNotches / kNotchesAStep && !row; ++step) {
-    for (const realapp::Control& shown : RowsShown(session, *area, kGroupRow)) {
-      if (shown.text.rfind(group, 0) == 0) row = shown;
+  if (!area) return std::nullopt;
+  std::optional<int> lastTop;
+  int unmoved = 0;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
+    std::optional<realapp::Control> row;
+    for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+      const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
+      if (control.visible && control.name == kGroupRow && inColumn && control.text.rfind(group, 0) == 0) row = control;
     }
-    if (!row) Wheel(session, *area, kWheelUp, kNotchesAStep);
+    if (!row) return std::nullopt;
+    if (Inside(row->rect, *area) && session.screen().Grab(row->rect).DistinctColours() > 1) return row;
+    unmoved = lastTop == row->rect.top ? unmoved + 1 : 0;
+    if (unmoved >= kUnmovedSteps) return std::nullopt;
+    lastTop = row->rect.top;
+    Wheel(session, *area, row->rect.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
   }
+  return std::nullopt;
+}
+
+bool RefoldStore(realapp::Session& session, const std::string& store) {
+  for (int fold = 0; fold < 2; ++fold) {
+    const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
+    if (!row) return false;
+    session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+    realapp::WaitUntil([] { return false; }, kRefoldDrawMs);
+  }
+  return true;
+}
+
+bool OpenAllOf(realapp::Session& session, const std::string& group) {
+  const std::optional<realapp::Control> row = ScrollToGroupRow(session, group);
   if (!row) return false;
   return realapp::WaitUntil(
       [&] {
@@ -212,10 +224,10 @@ int CellsWithPictures(realapp::Session& session) {
 bool TurnOffAll(realapp::Session& session) {
   if (!session.Click("BtnStopAll")) return false;
   if (!realapp::WaitUntil([&] { return CellsWithPictures(session) == 0; }, kTurnOffWaitMs)) return false;
-  return PicturesStandStill(session, {});
+  return PicturesStandStill(session, {}, kTurnOffWaitMs);
 }
 
-bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows) {
+bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs) {
   PictureReading last = ReadPictures(session);
   int stillFor = 0;
   constexpr int kPollMs = 250;
@@ -237,7 +249,7 @@ bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& 
         last = std::move(now);
         return stillFor >= kStillMs;
       },
-      kTurnOffWaitMs);
+      waitMs);
 }
 
 }  // namespace clientbench

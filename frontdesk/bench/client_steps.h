@@ -51,6 +51,16 @@ Mark MarkOf(realapp::Session& session, const realapp::Control& row);
 // such row, or the tree cannot scroll it into sight).
 std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index);
 
+// Scrolls the tree by the wheel until the group or store row whose text
+// starts with `group` shows (drawn: the tree leaves the bottom of its
+// rectangle blank); the row then (nullopt when there is none, or
+// the tree cannot scroll it into sight).
+std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, const std::string& group);
+// Folds the store's channels and opens them again by two double clicks on
+// its row. After a split is picked the device tree's rows stand off their
+// scrolled place, and the wheel no longer reaches its top rows; a store
+// folded and opened lays the tree out again.
+bool RefoldStore(realapp::Session& session, const std::string& store);
 // Right-clicks the group row of the tree whose text starts with `group`
 // (scrolled into sight by the wheel) and picks the menu's "open all" item;
 // false when the row or the item did not show.
@@ -62,8 +72,8 @@ int CellsWithPictures(realapp::Session& session);
 // Clicks "turn off all" and waits until no cell shows a picture and no
 // window is given pictures any more; false when they went on.
 bool TurnOffAll(realapp::Session& session);
-// Waits until none of `windows` (all when empty) is given pictures any
-// more; false when they went on.
-bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows);
+// Waits up to waitMs until none of `windows` (all when empty) is given
+// pictures any more; false when they went on.
+bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs);
 
 }  // namespace clientbench
