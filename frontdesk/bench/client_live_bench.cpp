@@ -91,6 +91,7 @@ const std::vector<std::string> kOpenAllGroups = {"Harbour City Store 3", "Harbou
 constexpr int kNextPictureWaitMs = 8000;
 constexpr int kCloseAttempts = 3;
 constexpr int kCloseWaitMs = 6000;
+constexpr int kMovedRetries = 20;
 constexpr char kWatermarkFile[] = "watermark.png";
 
 int Fail(const std::string& why) {
@@ -165,6 +166,7 @@ class ClientBench {
     const size_t rows = clientbench::ChannelRowsInOrder(session_).size();
     if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " channel rows show", error);
     if (WatermarkPicture().empty()) return Failed("the client drew no watermark picture", error);
+    usualWindows_ = clientbench::ShownWindowClasses(session_);
     Wait(kSettle);
     before_ = benchsupport::ResidentMb(session_.client().Pid());
     return true;
@@ -204,6 +206,7 @@ class ClientBench {
     round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
+    clientbench::DismissPrompts(session_, usualWindows_);
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
@@ -285,6 +288,7 @@ class ClientBench {
   bool OpenOneByOne(int cells, Round* round, std::string* error) {
     const int mainWidth = references_.main.atStart.width;
     std::vector<uint32_t> shown;
+    int retries = 0;
     for (size_t index = 0; static_cast<int>(shown.size()) + round->withoutPicture < cells; ++index) {
       if (leftOut_.count(index) > 0) continue;
       std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
@@ -294,11 +298,18 @@ class ClientBench {
       const clientbench::Mark mark = row ? clientbench::MarkOf(session_, *row) : clientbench::Mark::kHidden;
       if (mark == clientbench::Mark::kOffline) leftOut_.insert(index);
       if (mark != clientbench::Mark::kOnline) continue;  // offline, or out of the tree's reach this time
+      if (!StillAt(index, *row) && retries++ < kMovedRetries) {
+        --index;  // the tree moved since: this row again
+        continue;
+      }
       const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
       const auto from = Clock::now();
       session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
       const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown);
       if (!window) {
+        // A row the tree had moved under the pointer may have been another
+        // (an offline camera's: the client's notice says so).
+        if (clientbench::DismissPrompts(session_, usualWindows_)) continue;
         ++round->withoutPicture;
         continue;
       }
@@ -324,6 +335,12 @@ class ClientBench {
       if (clientbench::PicturesStandStill(session_, {window}, kCloseWaitMs)) return true;
     }
     return false;
+  }
+
+  // Whether the channel row of that index is still where it was seen.
+  bool StillAt(size_t index, const realapp::Control& row) {
+    const std::vector<realapp::Control> rows = clientbench::ChannelRowsInOrder(session_);
+    return index < rows.size() && rows[index].rect.top == row.rect.top;
   }
 
   static double MsSince(Clock::time_point from) {
@@ -364,6 +381,7 @@ class ClientBench {
   double before_ = 0;
   // Channel rows found offline or of a lower rate.
   std::set<size_t> leftOut_;
+  std::set<std::string> usualWindows_;
 
 };
 

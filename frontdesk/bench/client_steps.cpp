@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace clientbench {
 
@@ -31,7 +32,8 @@ constexpr int kWheelUp = 4;
 constexpr int kWheelDown = 5;
 constexpr int kScrollDrawMs = 120;
 constexpr int kUnmovedSteps = 4;
-constexpr int kRefoldDrawMs = 600;
+constexpr int kToggleAttempts = 3;
+constexpr int kToggleWaitMs = 3000;
 // An offline camera's mark is grey; the tree's background is white.
 constexpr int kMarkGreyAbove = 230;
 
@@ -188,13 +190,39 @@ std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, cons
 }
 
 bool RefoldStore(realapp::Session& session, const std::string& store) {
-  for (int fold = 0; fold < 2; ++fold) {
-    const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
-    if (!row) return false;
-    session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
-    realapp::WaitUntil([] { return false; }, kRefoldDrawMs);
+  const size_t open = ChannelRowsInOrder(session).size();
+  // Each double click is seen taken by the number of channel rows: fewer
+  // once folded, as many as before once open again (a click the client
+  // takes while busy is lost, so it is given again).
+  const auto toggle = [&](const std::function<bool(size_t)>& taken) {
+    for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
+      const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
+      if (!row) return false;
+      session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      if (realapp::WaitUntil([&] { return taken(ChannelRowsInOrder(session).size()); }, kToggleWaitMs)) return true;
+    }
+    return false;
+  };
+  return toggle([&](size_t rows) { return rows < open; }) && toggle([&](size_t rows) { return rows == open; });
+}
+
+bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual) {
+  bool dismissed = false;
+  for (const realapp::Control& window : session.probe().Windows()) {
+    if (!window.visible || usual.count(window.className) > 0) continue;
+    session.screen().Key("Return");
+    dismissed = true;
   }
-  return true;
+  if (dismissed) realapp::WaitUntil([] { return false; }, kToggleWaitMs / 2);
+  return dismissed;
+}
+
+std::set<std::string> ShownWindowClasses(realapp::Session& session) {
+  std::set<std::string> classes;
+  for (const realapp::Control& window : session.probe().Windows()) {
+    if (window.visible) classes.insert(window.className);
+  }
+  return classes;
 }
 
 bool OpenAllOf(realapp::Session& session, const std::string& group) {

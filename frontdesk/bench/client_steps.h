@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, cons
 // scrolled place, and the wheel no longer reaches its top rows; a store
 // folded and opened lays the tree out again.
 bool RefoldStore(realapp::Session& session, const std::string& store);
+// The classes of the client's windows shown now.
+std::set<std::string> ShownWindowClasses(realapp::Session& session);
+// Presses Return for each shown window whose class is not one of `usual`
+// (the client's prompts, such as the notice that a camera is offline,
+// keep their window on top until they are answered); whether there was one.
+bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual);
 // Right-clicks the group row of the tree whose text starts with `group`
 // (scrolled into sight by the wheel) and picks the menu's "open all" item;
 // false when the row or the item did not show.
