@@ -192,7 +192,15 @@ class ClientBench {
                         std::to_string(session_.VideoCells().size()) + " cells",
                     error);
     }
-    if (!clientbench::RefoldStore(session_, kStores[1])) return Failed("the tree shows no " + kStores[1], error);
+    if (!clientbench::RefoldStore(session_, kStores[1], usualWindows_)) {
+      return Failed("the tree shows no " + kStores[1], error);
+    }
+    // A double click the tree took on a row that had moved under it may
+    // have opened a camera.
+    clientbench::DismissPrompts(session_, usualWindows_);
+    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) && !clientbench::TurnOffAll(session_)) {
+      return Failed("a camera opened by the tree's layout went on", error);
+    }
     if (!Open(cells, round, error)) return false;
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();

@@ -33,7 +33,11 @@ constexpr int kWheelDown = 5;
 constexpr int kScrollDrawMs = 120;
 constexpr int kUnmovedSteps = 4;
 constexpr int kToggleAttempts = 3;
-constexpr int kToggleWaitMs = 3000;
+// The tree lays its rows out again a while after a split is picked.
+constexpr int kSettlePollMs = 300;
+constexpr int kSettledPolls = 6;
+constexpr int kSettleWaitMs = 8000;
+constexpr int kToggleWaitMs = 6000;
 // An offline camera's mark is grey; the tree's background is white.
 constexpr int kMarkGreyAbove = 230;
 
@@ -189,17 +193,37 @@ std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, cons
   return std::nullopt;
 }
 
-bool RefoldStore(realapp::Session& session, const std::string& store) {
+void WaitForTreeToSettle(realapp::Session& session) {
+  std::optional<int> lastTop;
+  int still = 0;
+  realapp::WaitUntil(
+      [&] {
+        const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
+        const std::optional<int> top = rows.empty() ? std::nullopt : std::optional<int>(rows.front().rect.top);
+        still = top == lastTop ? still + 1 : 0;
+        lastTop = top;
+        realapp::WaitUntil([] { return false; }, kSettlePollMs);
+        return still >= kSettledPolls;
+      },
+      kSettleWaitMs);
+}
+
+bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual) {
   const size_t open = ChannelRowsInOrder(session).size();
   // Each double click is seen taken by the number of channel rows: fewer
   // once folded, as many as before once open again (a click the client
   // takes while busy is lost, so it is given again).
   const auto toggle = [&](const std::function<bool(size_t)>& taken) {
     for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
+      DismissPrompts(session, usual);
+      WaitForTreeToSettle(session);
       const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
       if (!row) return false;
       session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
-      if (realapp::WaitUntil([&] { return taken(ChannelRowsInOrder(session).size()); }, kToggleWaitMs)) return true;
+      if (realapp::WaitUntil([&] { return taken(ChannelRowsInOrder(session).size()); }, kToggleWaitMs)) {
+        WaitForTreeToSettle(session);
+        return true;
+      }
     }
     return false;
   };

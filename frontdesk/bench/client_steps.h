@@ -60,8 +60,11 @@ std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, cons
 // Folds the store's channels and opens them again by two double clicks on
 // its row. After a split is picked the device tree's rows stand off their
 // scrolled place, and the wheel no longer reaches its top rows; a store
-// folded and opened lays the tree out again.
-bool RefoldStore(realapp::Session& session, const std::string& store);
+// folded and opened lays the tree out again. Prompts not of the `usual`
+// windows are answered first.
+bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual);
+// Waits until the tree's rows stand still (a second).
+void WaitForTreeToSettle(realapp::Session& session);
 // The classes of the client's windows shown now.
 std::set<std::string> ShownWindowClasses(realapp::Session& session);
 // Presses Return for each shown window whose class is not one of `usual`
