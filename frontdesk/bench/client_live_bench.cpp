@@ -525,13 +525,19 @@ int main(int argc, char** argv) {
               " client on %zu cores, the X server and the simulator on %zu others\n",
               bench.WatermarkPicture().c_str(), cores.size(), others.size());
   std::vector<Round> rounds;
-  for (int number = 1; number <= kRounds; ++number) {
+  bool played = true;
+  for (int number = 1; number <= kRounds && played; ++number) {
     Round round;
     const int cells = splits[static_cast<size_t>(number - 1) % splits.size()];
-    if (!bench.PlayRound(cells, &round, &error)) return Fail(error);
+    played = bench.PlayRound(cells, &round, &error);
+    if (!played) {
+      Fail("round " + std::to_string(number) + ": " + error + "\nthe figures of the rounds before it:");
+      break;
+    }
     PrintRound(number, round, bench.Before());
     rounds.push_back(round);
   }
+  if (rounds.empty()) return 1;
   std::vector<int> printed;
   for (int cells : splits) {
     if (std::find(printed.begin(), printed.end(), cells) != printed.end()) continue;
@@ -545,5 +551,5 @@ int main(int argc, char** argv) {
   PrintTurnOff(rounds, bench.Before());
   std::printf("the screen of the last round of each split: %s\n",
               rounds.back().screen.substr(0, rounds.back().screen.rfind('/') + 1).c_str());
-  return 0;
+  return played ? 0 : 1;
 }

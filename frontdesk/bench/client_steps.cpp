@@ -33,6 +33,8 @@ constexpr int kWheelDown = 5;
 constexpr int kScrollDrawMs = 120;
 constexpr int kUnmovedSteps = 4;
 constexpr int kToggleAttempts = 3;
+constexpr int kPromptButtonFromRight = 75;
+constexpr int kPromptButtonFromBottom = 25;
 // The tree lays its rows out again a while after a split is picked.
 constexpr int kSettlePollMs = 300;
 constexpr int kSettledPolls = 6;
@@ -234,7 +236,8 @@ bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usua
   bool dismissed = false;
   for (const realapp::Control& window : session.probe().Windows()) {
     if (!window.visible || usual.count(window.className) > 0) continue;
-    session.screen().Key("Return");
+    // Its one button, "OK", stands at its bottom right.
+    session.screen().Click(window.rect.right - kPromptButtonFromRight, window.rect.bottom - kPromptButtonFromBottom);
     dismissed = true;
   }
   if (dismissed) realapp::WaitUntil([] { return false; }, kToggleWaitMs / 2);

@@ -67,7 +67,7 @@ bool RefoldStore(realapp::Session& session, const std::string& store, const std:
 void WaitForTreeToSettle(realapp::Session& session);
 // The classes of the client's windows shown now.
 std::set<std::string> ShownWindowClasses(realapp::Session& session);
-// Presses Return for each shown window whose class is not one of `usual`
+// Clicks "OK" of each shown window whose class is not one of `usual`
 // (the client's prompts, such as the notice that a camera is offline,
 // keep their window on top until they are answered); whether there was one.
 bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual);
