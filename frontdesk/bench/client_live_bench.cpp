@@ -4,9 +4,12 @@
 // settings ask for the watermark, which the client draws and lays over its
 // video), its main window maximised. Each round picks a split of the live
 // grid and fills it: 1, 4, 9 and 16 cells by a double click on a channel
-// row each (main streams), 25 cells by the region's "open all" (the client
-// chooses the rate of so many at once); the round waits for every cell's
-// first picture, lets them play 3 s and then measures a window of 8 s,
+// row each (the main streams of the first stores' channels in tree order:
+// rows of cameras offline or of a recorder that offers a lower rate are
+// left out, the latter closed again by a second double click), 25 cells by
+// "open all" of two stores and a city in turn (the client chooses the
+// cells and the rate of each list); the round waits for every cell's first
+// picture, lets them play 3 s and then measures a window of 8 s,
 // after which "turn off all" closes them. Ten rounds go through the splits
 // (1, 4, 9, 16, 25 twice, or the splits named on the command line in
 // turn). The client's players count, per window, the pictures they decode
@@ -25,8 +28,8 @@
 //  - the delivered frame rate, the pictures presented a second in the
 //    slowest cell: 25;
 //  - the first picture, from the user's open (the double click, or the
-//    menu item) to the cell's first picture handed to its window, the
-//    slowest cell's: 1 s;
+//    group's menu item) to the cell's first picture handed to its window,
+//    the slowest cell's: 1 s;
 //  - resident memory per cell: the client's resident size with the cells
 //    playing less its size before the first open, over the cells: 25 MB;
 // and per round, and for the worst of the ten: the resident size after
@@ -43,6 +46,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,11 +82,17 @@ constexpr double kCellMemoryTargetMb = 25;
 constexpr double kTurnOffTargetMb = 20;
 
 const std::vector<std::string> kTreePath = {"Demo Fresh Markets", "East region", "Harbour City"};
-// Their online channels, 16 of them, fill the largest split opened one by
-// one.
-const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2"};
+// Their channels (19 main streams online) fill the largest split opened one
+// by one.
+const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2", "Harbour City Store 3"};
 constexpr size_t kLargestOneByOne = 16;
-constexpr char kRegion[] = "East region";
+// 25 cells are the channels of these groups opened by "open all" in turn.
+const std::vector<std::string> kOpenAllGroups = {"Harbour City Store 3", "Harbour City Store 2", "Lakeside"};
+constexpr int kNextPictureWaitMs = 8000;
+constexpr int kCloseAttempts = 3;
+constexpr int kCloseWaitMs = 6000;
+constexpr int kMovedRetries = 20;
+constexpr char kWatermarkFile[] = "watermark.png";
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "client_live_bench: %s\n", why.c_str());
@@ -151,11 +163,23 @@ class ClientBench {
     if (!clientbench::Maximise(session_)) return Failed("the main window did not maximise", error);
     std::string problem;
     if (!clientbench::ShowChannelRows(session_, kTreePath, kStores, &problem)) return Failed(problem, error);
-    const size_t rows = clientbench::OnlineChannelRows(session_, kLargestOneByOne).size();
-    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " online channel rows show", error);
+    const size_t rows = clientbench::ChannelRowsInOrder(session_).size();
+    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " channel rows show", error);
+    if (WatermarkPicture().empty()) return Failed("the client drew no watermark picture", error);
+    usualWindows_ = clientbench::ShownWindowClasses(session_);
     Wait(kSettle);
     before_ = benchsupport::ResidentMb(session_.client().Pid());
     return true;
+  }
+
+  // The watermark picture the client drew for the account, which its
+  // players lay over their pictures; empty when there is none.
+  std::string WatermarkPicture() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
+      if (entry.path().filename() == kWatermarkFile) return entry.path().string();
+    }
+    return "";
   }
 
   bool PlayRound(int cells, Round* round, std::string* error) {
@@ -167,6 +191,15 @@ class ClientBench {
       return Failed("the split of " + std::to_string(cells) + " shows " +
                         std::to_string(session_.VideoCells().size()) + " cells",
                     error);
+    }
+    if (!clientbench::RefoldStore(session_, kStores[1], usualWindows_)) {
+      return Failed("the tree shows no " + kStores[1], error);
+    }
+    // A double click the tree took on a row that had moved under it may
+    // have opened a camera.
+    clientbench::DismissPrompts(session_, usualWindows_);
+    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) && !clientbench::TurnOffAll(session_)) {
+      return Failed("a camera opened by the tree's layout went on", error);
     }
     if (!Open(cells, round, error)) return false;
     Wait(kWarmUp);
@@ -181,6 +214,7 @@ class ClientBench {
     round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
+    clientbench::DismissPrompts(session_, usualWindows_);
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
@@ -212,37 +246,113 @@ class ClientBench {
     return found;
   }
 
+  // The first window given a picture since `baseline` that is not in
+  // `known`, waited for; nullopt when none came.
+  std::optional<uint32_t> AwaitNewWindow(const clientbench::PictureReading& baseline,
+                                         const std::vector<uint32_t>& known, int waitMs = kFirstPictureWaitMs) {
+    std::optional<uint32_t> found;
+    realapp::WaitUntil(
+        [&] {
+          const std::vector<uint32_t> windows = NewWindows(clientbench::ReadPictures(session_), baseline, known);
+          if (!windows.empty()) found = windows.front();
+          return found.has_value();
+        },
+        waitMs);
+    return found;
+  }
+
   // Opens `cells` cameras and waits for their first pictures.
   bool Open(int cells, Round* round, std::string* error) {
+    return cells >= kOpenAllCells ? OpenAll(cells, round, error) : OpenOneByOne(cells, round, error);
+  }
+
+  // "Open all" of groups in turn until the cells are full: the client
+  // chooses the rate of each group's channels and stops a group's list
+  // where the grid has no free cell left. A group's first pictures count
+  // from its menu item, until none more came for a while.
+  bool OpenAll(int cells, Round* round, std::string* error) {
     const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
     std::vector<uint32_t> shown;
-    const auto awaitPictures = [&](size_t wanted, Clock::time_point from) {
-      realapp::WaitUntil(
-          [&] {
-            for (uint32_t window : NewWindows(clientbench::ReadPictures(session_), baseline, shown)) {
-              shown.push_back(window);
-              const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-              round->slowestFirstMs = std::max(round->slowestFirstMs, ms);
-            }
-            return shown.size() >= wanted;
-          },
-          kFirstPictureWaitMs);
-    };
-    if (cells >= kOpenAllCells) {
+    for (const std::string& group : kOpenAllGroups) {
+      if (static_cast<int>(shown.size()) >= cells) break;
       const auto from = Clock::now();
-      if (!clientbench::OpenAllOf(session_, kRegion)) return Failed("the region's menu shows no \"open all\"", error);
-      awaitPictures(static_cast<size_t>(cells), from);
-    } else {
-      const std::vector<realapp::Control> rows = clientbench::OnlineChannelRows(session_, static_cast<size_t>(cells));
-      if (static_cast<int>(rows.size()) < cells) return Failed("too few online channel rows", error);
-      for (int i = 0; i < cells; ++i) {
-        const auto from = Clock::now();
-        session_.screen().DoubleClick(rows[i].rect.CentreX(), rows[i].rect.CentreY());
-        awaitPictures(std::min(shown.size() + 1, static_cast<size_t>(cells)), from);
+      if (!clientbench::OpenAllOf(session_, group)) return Failed(group + "'s menu shows no \"open all\"", error);
+      while (static_cast<int>(shown.size()) < cells) {
+        const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown, kNextPictureWaitMs);
+        if (!window) break;
+        shown.push_back(*window);
+        round->slowestFirstMs = std::max(round->slowestFirstMs, MsSince(from));
       }
     }
-    round->withoutPicture = cells - static_cast<int>(std::min(shown.size(), static_cast<size_t>(cells)));
+    round->withoutPicture = cells - static_cast<int>(shown.size());
     return true;
+  }
+
+  // The channel rows in tree order, each opened by a double click and its
+  // first picture waited for. A row whose camera is offline, or whose
+  // stream is not the main one (a recorder that offers a lower rate), is
+  // left out from then on; such a stream is closed again by a second
+  // double click.
+  bool OpenOneByOne(int cells, Round* round, std::string* error) {
+    const int mainWidth = references_.main.atStart.width;
+    std::vector<uint32_t> shown;
+    int retries = 0;
+    for (size_t index = 0; static_cast<int>(shown.size()) + round->withoutPicture < cells; ++index) {
+      if (leftOut_.count(index) > 0) continue;
+      std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
+      if (!row && index >= clientbench::ChannelRowsInOrder(session_).size()) {
+        return Failed("only " + std::to_string(shown.size()) + " main streams among the channel rows", error);
+      }
+      const clientbench::Mark mark = row ? clientbench::MarkOf(session_, *row) : clientbench::Mark::kHidden;
+      if (mark == clientbench::Mark::kOffline) leftOut_.insert(index);
+      if (mark != clientbench::Mark::kOnline) continue;  // offline, or out of the tree's reach this time
+      if (!StillAt(index, *row) && retries++ < kMovedRetries) {
+        --index;  // the tree moved since: this row again
+        continue;
+      }
+      const clientbench::PictureReading baseline = clientbench::ReadPictures(session_);
+      const auto from = Clock::now();
+      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown);
+      if (!window) {
+        // A row the tree had moved under the pointer may have been another
+        // (an offline camera's: the client's notice says so).
+        if (clientbench::DismissPrompts(session_, usualWindows_)) continue;
+        ++round->withoutPicture;
+        continue;
+      }
+      const double firstMs = MsSince(from);
+      if (clientbench::ReadPictures(session_)[*window].width == mainWidth) {
+        shown.push_back(*window);
+        round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
+        continue;
+      }
+      leftOut_.insert(index);
+      if (!Close(index, *window)) return Failed("a stream of a lower rate went on after its close", error);
+    }
+    return true;
+  }
+
+  // Closes the stream of the channel row by a double click, again while a
+  // click comes before the client has settled the play and is lost.
+  bool Close(size_t index, uint32_t window) {
+    for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
+      const std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
+      if (!row) return false;
+      session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      if (clientbench::PicturesStandStill(session_, {window}, kCloseWaitMs)) return true;
+    }
+    return false;
+  }
+
+  // Whether the channel row of that index is still where it was seen.
+  bool StillAt(size_t index, const realapp::Control& row) {
+    const std::vector<realapp::Control> rows = clientbench::ChannelRowsInOrder(session_);
+    return index < rows.size() && rows[index].rect.top == row.rect.top;
+  }
+
+  static double MsSince(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   }
 
   // The pictures of the window's streams: those given pictures in it.
@@ -277,6 +387,10 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
+  // Channel rows found offline or of a lower rate.
+  std::set<size_t> leftOut_;
+  std::set<std::string> usualWindows_;
+
 };
 
 // "  [24.9 fps a cell, slowest 24.6]" and the warning below full rate.
@@ -331,8 +445,10 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
                 cells, needed, cores, note.c_str());
   } else if (reference > 0) {
     const double ratio = cpu / reference;
-    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together)%s%s\n", ratio,
-                ratio / kCpuTarget, kCpuTarget, other > 0 ? " - pictures of another size left out" : "", note.c_str());
+    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together; the decode alone"
+                " needs %.1f of the %d cores)%s%s\n",
+                ratio, ratio / kCpuTarget, kCpuTarget, needed, cores,
+                other > 0 ? " - pictures of another size left out" : "", note.c_str());
   } else {
     std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
   }
@@ -403,19 +519,25 @@ int main(int argc, char** argv) {
     clientbench::MoveToCores(session.x().Pid(), others);
     clientbench::MoveToCores(session.sim().Pid(), others);
   }
-  std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark, live 1080p25 cells; the client"
-              " on %zu cores, the X server and the simulator on %zu others\n",
-              cores.size(), others.size());
   ClientBench bench(session, references);
   if (!bench.Prepare(&error)) return Fail(error);
+  std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark (%s), live 1080p25 cells; the"
+              " client on %zu cores, the X server and the simulator on %zu others\n",
+              bench.WatermarkPicture().c_str(), cores.size(), others.size());
   std::vector<Round> rounds;
-  for (int number = 1; number <= kRounds; ++number) {
+  bool played = true;
+  for (int number = 1; number <= kRounds && played; ++number) {
     Round round;
     const int cells = splits[static_cast<size_t>(number - 1) % splits.size()];
-    if (!bench.PlayRound(cells, &round, &error)) return Fail(error);
+    played = bench.PlayRound(cells, &round, &error);
+    if (!played) {
+      Fail("round " + std::to_string(number) + ": " + error + "\nthe figures of the rounds before it:");
+      break;
+    }
     PrintRound(number, round, bench.Before());
     rounds.push_back(round);
   }
+  if (rounds.empty()) return 1;
   std::vector<int> printed;
   for (int cells : splits) {
     if (std::find(printed.begin(), printed.end(), cells) != printed.end()) continue;
@@ -429,5 +551,5 @@ int main(int argc, char** argv) {
   PrintTurnOff(rounds, bench.Before());
   std::printf("the screen of the last round of each split: %s\n",
               rounds.back().screen.substr(0, rounds.back().screen.rfind('/') + 1).c_str());
-  return 0;
+  return played ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace clientbench {
 
@@ -23,8 +24,24 @@ constexpr size_t kPictureColours = 200;
 // store's.
 constexpr char kChannelRow[] = "employee";
 constexpr char kGroupRow[] = "GroupName";
-// Wheel notches a search of the tree's rows scrolls at most.
-constexpr int kMostNotches = 80;
+// Wheel notches a search of the tree's rows scrolls at most, a few at a
+// time (a notch moves the tree by a fraction of a row).
+constexpr int kMostNotches = 400;
+constexpr int kNotchesAStep = 4;
+constexpr int kWheelUp = 4;
+constexpr int kWheelDown = 5;
+constexpr int kScrollDrawMs = 120;
+constexpr int kUnmovedSteps = 4;
+constexpr int kToggleAttempts = 3;
+constexpr int kPromptButtonFromRight = 75;
+constexpr int kPromptButtonFromBottom = 25;
+// The tree lays its rows out again a while after a split is picked.
+constexpr int kSettlePollMs = 300;
+constexpr int kSettledPolls = 6;
+constexpr int kSettleWaitMs = 8000;
+constexpr int kToggleWaitMs = 6000;
+// An offline camera's mark is grey; the tree's background is white.
+constexpr int kMarkGreyAbove = 230;
 
 }  // namespace
 
@@ -73,9 +90,11 @@ bool ShowChannelRows(realapp::Session& session, const std::vector<std::string>& 
     *problem = session.Problem();
     return false;
   }
-  for (const std::string& store : stores) {
-    if (!session.DoubleClickText(store, kRowsWaitMs)) {
-      *problem = "the row of " + store + " did not show";
+  // The last store first: its row stays where it was while the channels of
+  // a store below it open.
+  for (auto store = stores.rbegin(); store != stores.rend(); ++store) {
+    if (!session.DoubleClickText(*store, kRowsWaitMs)) {
+      *problem = "the row of " + *store + " did not show";
       return false;
     }
   }
@@ -95,69 +114,146 @@ bool Inside(const realapp::Rect& row, const realapp::Rect& area) {
   return !row.Empty() && row.top >= area.top && row.bottom <= area.bottom;
 }
 
-// The tree's rows of one kind (kChannelRow, kGroupRow) shown whole.
-std::vector<realapp::Control> RowsShown(realapp::Session& session, const realapp::Rect& area, const char* kind) {
-  std::vector<realapp::Control> rows;
-  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
-    if (control.visible && control.name == kind && Inside(control.rect, area)) rows.push_back(control);
-  }
-  std::sort(rows.begin(), rows.end(), [](const realapp::Control& a, const realapp::Control& b) {
-    return a.rect.top < b.rect.top;
-  });
-  return rows;
-}
-
-// The mark left of a channel's name is green while its camera is online
-// (grey when not).
-bool MarkedOnline(realapp::Session& session, const realapp::Control& row) {
-  const realapp::Image mark =
-      session.screen().Grab(realapp::Rect{row.rect.left, row.rect.top + 8, row.rect.left + 24, row.rect.bottom - 8});
-  for (uint32_t pixel : mark.pixels) {
-    const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF);
-    if (green > red + 80) return true;
-  }
-  return false;
-}
-
-// One notch of the wheel over the tree (4 up, 5 down), and a moment for
-// the tree to draw.
-void Wheel(realapp::Session& session, const realapp::Rect& area, int button) {
+// Notches of the wheel over the tree, and a moment for the tree to draw.
+void Wheel(realapp::Session& session, const realapp::Rect& area, int button, int notches) {
   session.screen().Move(area.CentreX(), area.CentreY());
-  session.screen().Press(button);
-  session.screen().Release(button);
-  realapp::WaitUntil([] { return false; }, 150);
+  for (int notch = 0; notch < notches; ++notch) {
+    session.screen().Press(button);
+    session.screen().Release(button);
+  }
+  realapp::WaitUntil([] { return false; }, kScrollDrawMs);
 }
 
 }  // namespace
 
-std::vector<realapp::Control> OnlineChannelRows(realapp::Session& session, size_t wanted) {
-  const std::optional<realapp::Rect> area = TreeArea(session);
-  std::vector<realapp::Control> online;
-  if (!area) return online;
-  for (int notch = 0; notch <= kMostNotches; ++notch) {
-    online.clear();
-    for (const realapp::Control& row : RowsShown(session, *area, kChannelRow)) {
-      if (MarkedOnline(session, row)) online.push_back(row);
-    }
-    if (online.size() >= wanted) {
-      online.resize(wanted);
-      return online;
-    }
-    Wheel(session, *area, 5);
+Mark MarkOf(realapp::Session& session, const realapp::Control& row) {
+  const realapp::Image mark =
+      session.screen().Grab(realapp::Rect{row.rect.left, row.rect.top + 8, row.rect.left + 24, row.rect.bottom - 8});
+  bool grey = false;
+  for (uint32_t pixel : mark.pixels) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF),
+              blue = static_cast<int>(pixel & 0xFF);
+    if (green > red + 80) return Mark::kOnline;
+    grey = grey || (red == green && green == blue && red < kMarkGreyAbove);
   }
-  return online;
+  return grey ? Mark::kOffline : Mark::kHidden;
+}
+
+std::vector<realapp::Control> ChannelRowsInOrder(realapp::Session& session) {
+  std::vector<realapp::Control> rows;
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return rows;
+  // The cells' captions carry the rows' name too: only what lies in the
+  // tree's column counts.
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+    const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
+    if (control.visible && control.name == kChannelRow && !control.rect.Empty() && inColumn) rows.push_back(control);
+  }
+  return rows;
+}
+
+std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index) {
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return std::nullopt;
+  std::optional<int> lastTop;
+  int unmoved = 0;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
+    const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
+    if (index >= rows.size()) return std::nullopt;
+    const realapp::Rect& row = rows[index].rect;
+    // The tree draws its rows only down to some way above the bottom of
+    // its rectangle: a row there shows no mark until it is scrolled up.
+    if (Inside(row, *area) && MarkOf(session, rows[index]) != Mark::kHidden) return rows[index];
+    // A loaded client may draw a scroll late: only steps that never move
+    // the row say that the tree scrolls no further.
+    unmoved = lastTop == row.top ? unmoved + 1 : 0;
+    if (unmoved >= kUnmovedSteps) return std::nullopt;
+    lastTop = row.top;
+    Wheel(session, *area, row.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
+  }
+  return std::nullopt;
+}
+
+std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, const std::string& group) {
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return std::nullopt;
+  std::optional<int> lastTop;
+  int unmoved = 0;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
+    std::optional<realapp::Control> row;
+    for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+      const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
+      if (control.visible && control.name == kGroupRow && inColumn && control.text.rfind(group, 0) == 0) row = control;
+    }
+    if (!row) return std::nullopt;
+    if (Inside(row->rect, *area) && session.screen().Grab(row->rect).DistinctColours() > 1) return row;
+    unmoved = lastTop == row->rect.top ? unmoved + 1 : 0;
+    if (unmoved >= kUnmovedSteps) return std::nullopt;
+    lastTop = row->rect.top;
+    Wheel(session, *area, row->rect.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
+  }
+  return std::nullopt;
+}
+
+void WaitForTreeToSettle(realapp::Session& session) {
+  std::optional<int> lastTop;
+  int still = 0;
+  realapp::WaitUntil(
+      [&] {
+        const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
+        const std::optional<int> top = rows.empty() ? std::nullopt : std::optional<int>(rows.front().rect.top);
+        still = top == lastTop ? still + 1 : 0;
+        lastTop = top;
+        realapp::WaitUntil([] { return false; }, kSettlePollMs);
+        return still >= kSettledPolls;
+      },
+      kSettleWaitMs);
+}
+
+bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual) {
+  const size_t open = ChannelRowsInOrder(session).size();
+  // Each double click is seen taken by the number of channel rows: fewer
+  // once folded, as many as before once open again (a click the client
+  // takes while busy is lost, so it is given again).
+  const auto toggle = [&](const std::function<bool(size_t)>& taken) {
+    for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
+      DismissPrompts(session, usual);
+      WaitForTreeToSettle(session);
+      const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
+      if (!row) return false;
+      session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
+      if (realapp::WaitUntil([&] { return taken(ChannelRowsInOrder(session).size()); }, kToggleWaitMs)) {
+        WaitForTreeToSettle(session);
+        return true;
+      }
+    }
+    return false;
+  };
+  return toggle([&](size_t rows) { return rows < open; }) && toggle([&](size_t rows) { return rows == open; });
+}
+
+bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual) {
+  bool dismissed = false;
+  for (const realapp::Control& window : session.probe().Windows()) {
+    if (!window.visible || usual.count(window.className) > 0) continue;
+    // Its one button, "OK", stands at its bottom right.
+    session.screen().Click(window.rect.right - kPromptButtonFromRight, window.rect.bottom - kPromptButtonFromBottom);
+    dismissed = true;
+  }
+  if (dismissed) realapp::WaitUntil([] { return false; }, kToggleWaitMs / 2);
+  return dismissed;
+}
+
+std::set<std::string> ShownWindowClasses(realapp::Session& session) {
+  std::set<std::string> classes;
+  for (const realapp::Control& window : session.probe().Windows()) {
+    if (window.visible) classes.insert(window.className);
+  }
+  return classes;
 }
 
 bool OpenAllOf(realapp::Session& session, const std::string& group) {
-  const std::optional<realapp::Rect> area = TreeArea(session);
-  if (!area) return false;
-  std::optional<realapp::Control> row;
-  for (int notch = 0; notch <= kMostNotches && !row; ++notch) {
-    for (const realapp::Control& shown : RowsShown(session, *area, kGroupRow)) {
-      if (shown.text.rfind(group, 0) == 0) row = shown;
-    }
-    if (!row) Wheel(session, *area, 4);
-  }
+  const std::optional<realapp::Control> row = ScrollToGroupRow(session, group);
   if (!row) return false;
   return realapp::WaitUntil(
       [&] {
@@ -183,15 +279,23 @@ int CellsWithPictures(realapp::Session& session) {
 bool TurnOffAll(realapp::Session& session) {
   if (!session.Click("BtnStopAll")) return false;
   if (!realapp::WaitUntil([&] { return CellsWithPictures(session) == 0; }, kTurnOffWaitMs)) return false;
+  return PicturesStandStill(session, {}, kTurnOffWaitMs);
+}
+
+bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs) {
   PictureReading last = ReadPictures(session);
   int stillFor = 0;
   constexpr int kPollMs = 250;
+  const auto watched = [&](uint32_t window) {
+    return windows.empty() || std::find(windows.begin(), windows.end(), window) != windows.end();
+  };
   return realapp::WaitUntil(
       [&] {
         realapp::WaitUntil([] { return false; }, kPollMs);
         PictureReading now = ReadPictures(session);
-        bool still = now.size() == last.size();
+        bool still = true;
         for (const auto& [window, count] : now) {
+          if (!watched(window)) continue;
           const auto before = last.find(window);
           still = still && before != last.end() && before->second.presented == count.presented &&
                   before->second.decoded == count.decoded;
@@ -200,7 +304,7 @@ bool TurnOffAll(realapp::Session& session) {
         last = std::move(now);
         return stillFor >= kStillMs;
       },
-      kTurnOffWaitMs);
+      waitMs);
 }
 
 }  // namespace clientbench

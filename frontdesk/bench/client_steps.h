@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,43 @@ std::string Failure(realapp::Session& session, const std::string& why);
 bool Maximise(realapp::Session& session);
 
 // Opens the device tree along `path` (the chain's group, a region, a city)
-// and lists the channels of each of `stores` below it by a double click on
-// its row; false (with `problem`) when a row did not show.
+// and lists the channels of each of `stores` (in tree order) by a double
+// click on its row; false (with `problem`) when a row did not show.
 bool ShowChannelRows(realapp::Session& session, const std::vector<std::string>& path,
                      const std::vector<std::string>& stores, std::string* problem);
 
-// `wanted` channel rows of online cameras (a green mark) that the device
-// tree shows whole at once, top to bottom, the tree scrolled down by the
-// mouse wheel as far as that needs; fewer when the tree has no more.
-std::vector<realapp::Control> OnlineChannelRows(realapp::Session& session, size_t wanted);
+// The device tree's channel rows of the stores listed, in tree order,
+// also those scrolled out of sight (the tree's controls keep their order
+// while it scrolls, so an index names a row).
+std::vector<realapp::Control> ChannelRowsInOrder(realapp::Session& session);
+// The mark left of a channel row: green while its camera is online, grey
+// when not, neither where the tree does not draw the row.
+enum class Mark { kOnline, kOffline, kHidden };
+Mark MarkOf(realapp::Session& session, const realapp::Control& row);
+// Scrolls the tree by the mouse wheel until the row of that index shows
+// whole with its mark; the row as shown then (nullopt when there is no
+// such row, or the tree cannot scroll it into sight).
+std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index);
 
+// Scrolls the tree by the wheel until the group or store row whose text
+// starts with `group` shows (drawn: the tree leaves the bottom of its
+// rectangle blank); the row then (nullopt when there is none, or
+// the tree cannot scroll it into sight).
+std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, const std::string& group);
+// Folds the store's channels and opens them again by two double clicks on
+// its row. After a split is picked the device tree's rows stand off their
+// scrolled place, and the wheel no longer reaches its top rows; a store
+// folded and opened lays the tree out again. Prompts not of the `usual`
+// windows are answered first.
+bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual);
+// Waits until the tree's rows stand still (a second).
+void WaitForTreeToSettle(realapp::Session& session);
+// The classes of the client's windows shown now.
+std::set<std::string> ShownWindowClasses(realapp::Session& session);
+// Clicks "OK" of each shown window whose class is not one of `usual`
+// (the client's prompts, such as the notice that a camera is offline,
+// keep their window on top until they are answered); whether there was one.
+bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual);
 // Right-clicks the group row of the tree whose text starts with `group`
 // (scrolled into sight by the wheel) and picks the menu's "open all" item;
 // false when the row or the item did not show.
@@ -54,5 +82,8 @@ int CellsWithPictures(realapp::Session& session);
 // Clicks "turn off all" and waits until no cell shows a picture and no
 // window is given pictures any more; false when they went on.
 bool TurnOffAll(realapp::Session& session);
+// Waits up to waitMs until none of `windows` (all when empty) is given
+// pictures any more; false when they went on.
+bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs);
 
 }  // namespace clientbench
