@@ -162,6 +162,10 @@ namespace {
 // to cover the memory's latency.
 constexpr int kPrefetchRows = 4;
 
+// The granularity of a watermark's runs: a row's opacity is looked at in
+// blocks of this many samples, and only blocks with any are blended.
+constexpr size_t kRunBlock = 16;
+
 // Asks for the bytes of a row between the first and last column it samples.
 void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
   const uint8_t* first = row + gather.First();
@@ -241,20 +245,17 @@ bool SoftD3DDevice::PlanWatermark() {
   const auto imageWidth = static_cast<size_t>(image->width), imageChromaWidth = static_cast<size_t>(image->ChromaWidth());
   mark_.luma.resize(width * height);
   mark_.lumaAlpha.resize(width * height);
-  mark_.lumaRowMarked.assign(height, false);
   for (size_t y = 0; y < height; ++y) {
     const size_t from = static_cast<size_t>(rows_[y]) * imageWidth, to = y * width;
     for (size_t x = 0; x < width; ++x) {
       const size_t texel = from + static_cast<size_t>(columns_[x]);
       mark_.luma[to + x] = image->luma[texel];
       mark_.lumaAlpha[to + x] = image->lumaAlpha[texel];
-      if (image->lumaAlpha[texel] != 0) mark_.lumaRowMarked[y] = true;
     }
   }
   mark_.u.resize(chromaWidth * chromaHeight);
   mark_.v.resize(chromaWidth * chromaHeight);
   mark_.chromaAlpha.resize(chromaWidth * chromaHeight);
-  mark_.chromaRowMarked.assign(chromaHeight, false);
   for (size_t y = 0; y < chromaHeight; ++y) {
     const size_t from = static_cast<size_t>(ChromaRow(static_cast<int>(2 * y))) * imageChromaWidth, to = y * chromaWidth;
     for (size_t x = 0; x < chromaWidth; ++x) {
@@ -262,23 +263,51 @@ bool SoftD3DDevice::PlanWatermark() {
       mark_.u[to + x] = image->u[texel];
       mark_.v[to + x] = image->v[texel];
       mark_.chromaAlpha[to + x] = image->chromaAlpha[texel];
-      if (image->chromaAlpha[texel] != 0) mark_.chromaRowMarked[y] = true;
     }
   }
+  mark_.lumaRuns.Find(mark_.lumaAlpha, width, height);
+  mark_.chromaRuns.Find(mark_.chromaAlpha, chromaWidth, chromaHeight);
   mark_.image = watermark_;
   mark_.plan = planned_;
   return true;
 }
 
+void SoftD3DDevice::MarkedRuns::Find(const std::vector<uint8_t>& alpha, size_t width, size_t height) {
+  runs.clear();
+  firstRun.assign(height + 1, 0);
+  for (size_t y = 0; y < height; ++y) {
+    firstRun[y] = runs.size();
+    const uint8_t* row = alpha.data() + y * width;
+    for (size_t block = 0; block < width; block += kRunBlock) {
+      const size_t end = std::min(block + kRunBlock, width);
+      if (std::all_of(row + block, row + end, [](uint8_t opacity) { return opacity == 0; })) continue;
+      if (runs.size() > firstRun[y] && runs.back().end == block) {
+        runs.back().end = end;
+      } else {
+        runs.push_back(Run{block, end});
+      }
+    }
+  }
+  firstRun[height] = runs.size();
+}
+
 void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const {
   const size_t width = columns_.size(), row = static_cast<size_t>(y);
-  if (mark_.lumaRowMarked[row]) {
-    BlendWatermarkRow(luma, &mark_.luma[row * width], &mark_.lumaAlpha[row * width], static_cast<int>(width));
+  const MarkedRuns& lumaRuns = mark_.lumaRuns;
+  for (size_t r = lumaRuns.firstRun[row]; r < lumaRuns.firstRun[row + 1]; ++r) {
+    const size_t at = row * width + lumaRuns.runs[r].begin;
+    const auto count = static_cast<int>(lumaRuns.runs[r].end - lumaRuns.runs[r].begin);
+    BlendWatermarkRow(luma + lumaRuns.runs[r].begin, &mark_.luma[at], &mark_.lumaAlpha[at], count);
   }
-  if (y % 2 != 0 || !mark_.chromaRowMarked[row / 2]) return;
-  const size_t chromaWidth = chromaColumns_.size(), at = row / 2 * chromaWidth;
-  BlendWatermarkRow(u, &mark_.u[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
-  BlendWatermarkRow(v, &mark_.v[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
+  if (y % 2 != 0) return;
+  const size_t chromaWidth = chromaColumns_.size(), chromaRow = row / 2;
+  const MarkedRuns& chromaRuns = mark_.chromaRuns;
+  for (size_t r = chromaRuns.firstRun[chromaRow]; r < chromaRuns.firstRun[chromaRow + 1]; ++r) {
+    const size_t begin = chromaRuns.runs[r].begin, at = chromaRow * chromaWidth + begin;
+    const auto count = static_cast<int>(chromaRuns.runs[r].end - begin);
+    BlendWatermarkRow(u + begin, &mark_.u[at], &mark_.chromaAlpha[at], count);
+    BlendWatermarkRow(v + begin, &mark_.v[at], &mark_.chromaAlpha[at], count);
+  }
 }
 
 void SoftD3DDevice::SampleRow(int y) {

@@ -154,15 +154,27 @@ class SoftD3DDevice {
   RowGather lumaGather_;
   RowGather chromaGather_;
   std::optional<SamplingPlan> planned_;
+  // The stretches of each row of a sampled watermark that have any
+  // opacity: a mark of a few words over a large cell leaves most of each
+  // row untouched, and those bytes are not read per frame at all.
+  struct MarkedRuns {
+    struct Run {
+      size_t begin, end;
+    };
+    std::vector<Run> runs;
+    // Row y's runs are runs[firstRun[y]] up to runs[firstRun[y + 1]].
+    std::vector<size_t> firstRun;
+    void Find(const std::vector<uint8_t>& alpha, size_t width, size_t height);
+  };
   // The watermark and its samples at the covered size (luma and chroma
-  // colour with their opacities), and the plan they were sampled for;
-  // whether each covered row, and each chroma row, has any opacity at all.
+  // colour with their opacities), and the plan they were sampled for; the
+  // runs of each covered row, and each chroma row, that have opacity.
   std::shared_ptr<const WatermarkImage> watermark_;
   struct SampledMark {
     std::shared_ptr<const WatermarkImage> image;
     std::optional<SamplingPlan> plan;
     std::vector<uint8_t> luma, lumaAlpha, u, v, chromaAlpha;
-    std::vector<bool> lumaRowMarked, chromaRowMarked;
+    MarkedRuns lumaRuns, chromaRuns;
   } mark_;
 };
 
