@@ -5,9 +5,7 @@
 // Where the processor has AVX2, 32 pixels at a time; the rest, and every
 // pixel elsewhere, one at a time with the same arithmetic, so a pixel's
 // value does not depend on where in a row it lies. Reads and writes only
-// the row's own samples and pixels. The wide path writes past the cache
-// where the row's pixels allow it (the window's buffer is the display
-// server's to read); FinishConvertedRows orders those writes.
+// the row's own samples and pixels.
 #include <cstdint>
 
 namespace VEX_Common_Player {
