@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace VEX_Common_Player {
 namespace {
@@ -57,7 +56,6 @@ __attribute__((target("avx2"))) __m256i ChannelBytes(__m256i low, __m256i high) 
 // 256-bit unpacks work within each 128-bit half: the luma halves below hold
 // pixels 0-7 and 16-23 (low) and 8-15 and 24-31 (high), the doubled chroma
 // terms the same pixels, and packing them back puts 0-31 in order.
-template <bool kStreamed>
 __attribute__((target("avx2"))) void ConvertBlocks(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int blocks,
                                                    uint32_t* out) {
   const __m256i zero = _mm256_setzero_si256();
@@ -92,48 +90,19 @@ __attribute__((target("avx2"))) void ConvertBlocks(const uint8_t* luma, const ui
     const __m256i p2 = _mm256_unpacklo_epi16(blueGreenHigh, redAlphaHigh);
     const __m256i p3 = _mm256_unpackhi_epi16(blueGreenHigh, redAlphaHigh);
     auto* to = reinterpret_cast<__m256i*>(out);
-    const __m256i pixels[4] = {_mm256_permute2x128_si256(p0, p1, 0x20), _mm256_permute2x128_si256(p2, p3, 0x20),
-                               _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_permute2x128_si256(p2, p3, 0x31)};
-    for (int i = 0; i < 4; ++i) {
-      if constexpr (kStreamed) {
-        _mm256_stream_si256(to + i, pixels[i]);
-      } else {
-        _mm256_storeu_si256(to + i, pixels[i]);
-      }
-    }
+    _mm256_storeu_si256(to, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
   }
-}
-
-// The pixels before `out` reaches a 32-byte boundary, from where the wide
-// path writes whole cache lines past the cache: the window's buffer is
-// read by the display server, and a store into a line another processor
-// holds must first fetch it back; -1 when that boundary falls on an odd
-// pixel, which would part a chroma sample's two pixels between the paths.
-int PixelsBeforeAlignment(const uint32_t* out) {
-  const auto address = reinterpret_cast<uintptr_t>(out);
-  const int before = (8 - static_cast<int>(address % 32 / 4)) % 8;
-  return before % 2 == 0 && address % 4 == 0 ? before : -1;
 }
 
 }  // namespace
 
 void ConvertRowToBgra(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int width, uint32_t* out) {
-  if (!HasWideConversion()) {
-    ConvertOneByOne(luma, u, v, 0, width, out);
-    return;
-  }
-  const int aligned = PixelsBeforeAlignment(out);
-  const int first = std::clamp(aligned, 0, width);
-  const int blocks = (width - first) / kPixelBlock;
-  ConvertOneByOne(luma, u, v, 0, first, out);
-  if (blocks > 0 && aligned >= 0) {
-    ConvertBlocks<true>(luma + first, u + first / 2, v + first / 2, blocks, out + first);
-  } else if (blocks > 0) {
-    ConvertBlocks<false>(luma, u, v, blocks, out);
-  }
-  ConvertOneByOne(luma, u, v, first + blocks * kPixelBlock, width, out);
+  const int blocks = HasWideConversion() ? width / kPixelBlock : 0;
+  if (blocks > 0) ConvertBlocks(luma, u, v, blocks, out);
+  ConvertOneByOne(luma, u, v, blocks * kPixelBlock, width, out);
 }
-
-void FinishConvertedRows() { _mm_sfence(); }
 
 }  // namespace VEX_Common_Player

@@ -11,8 +11,5 @@
 namespace VEX_Common_Player {
 
 void ConvertRowToBgra(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int width, uint32_t* out);
-// Orders the converted rows' writes, which may bypass the cache, before any
-// later store (the window's presentation): after the last row of a frame.
-void FinishConvertedRows();
 
 }  // namespace VEX_Common_Player

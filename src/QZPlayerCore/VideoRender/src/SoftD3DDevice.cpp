@@ -341,7 +341,6 @@ void SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& tar
     uint32_t* out = target.pixels + static_cast<size_t>(quad.y0 + y) * target.stridePixels + quad.x0;
     ConvertRowToBgra(luma, luma + width, luma + width + chromaWidth, width, out);
   }
-  FinishConvertedRows();
 }
 
 void SoftD3DDevice::DrawFrame(const WindowTarget& target) {

@@ -12,7 +12,6 @@ namespace videorender_test {
 namespace {
 
 using VEX_Common_Player::ConvertRowToBgra;
-using VEX_Common_Player::FinishConvertedRows;
 
 // BT.601 limited range in real numbers, rounded to the nearest level.
 uint32_t ExactPixel(int y, int u, int v) {
@@ -71,7 +70,6 @@ TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
       std::vector<uint32_t> buffer(static_cast<size_t>(width + kShifts + 1), kUntouched);
       uint32_t* out = buffer.data() + shift;
       ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out);
-      FinishConvertedRows();
       for (int x = 0; x < width; ++x) {
         uint32_t alone = 0;
         ConvertRowToBgra(&luma[static_cast<size_t>(x)], &u[static_cast<size_t>(x / 2)], &v[static_cast<size_t>(x / 2)],
