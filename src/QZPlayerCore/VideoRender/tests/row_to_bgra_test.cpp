@@ -52,25 +52,33 @@ TEST(RowToBgraTest, EveryPixelIsWithinOneLevelOfTheExactConversion) {
 }
 
 // A pixel's value depends on its samples only, not on whether it fell in a
-// wide block or the row's last few; each chroma sample serves two pixels.
+// wide block or among the pixels around them (the row's first few, before
+// the window's memory reaches a boundary, and its last few), wherever the
+// row starts in memory; each chroma sample serves two pixels.
 TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
+  constexpr uint32_t kUntouched = 0x12345678u;
+  constexpr int kShifts = 8;
   std::mt19937 random(129);
-  for (int width : {1, 31, 32, 33, 95, 1712}) {
+  for (int width : {1, 7, 31, 32, 33, 95, 1712}) {
     std::vector<uint8_t> luma(static_cast<size_t>(width)), u(static_cast<size_t>((width + 1) / 2)),
         v(static_cast<size_t>((width + 1) / 2));
     for (auto* plane : {&luma, &u, &v}) {
       for (uint8_t& sample : *plane) sample = static_cast<uint8_t>(random());
     }
-    // One sentinel past the row: nothing is written beyond its last pixel.
-    std::vector<uint32_t> out(static_cast<size_t>(width) + 1, 0x12345678u);
-    ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out.data());
-    for (int x = 0; x < width; ++x) {
-      uint32_t alone = 0;
-      ConvertRowToBgra(&luma[static_cast<size_t>(x)], &u[static_cast<size_t>(x / 2)], &v[static_cast<size_t>(x / 2)], 1,
-                       &alone);
-      ASSERT_EQ(out[static_cast<size_t>(x)], alone) << "width " << width << ", pixel " << x;
+    for (int shift = 0; shift < kShifts; ++shift) {
+      // Untouched pixels around the row: nothing is written beyond it.
+      std::vector<uint32_t> buffer(static_cast<size_t>(width + kShifts + 1), kUntouched);
+      uint32_t* out = buffer.data() + shift;
+      ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out);
+      for (int x = 0; x < width; ++x) {
+        uint32_t alone = 0;
+        ConvertRowToBgra(&luma[static_cast<size_t>(x)], &u[static_cast<size_t>(x / 2)], &v[static_cast<size_t>(x / 2)],
+                         1, &alone);
+        ASSERT_EQ(out[x], alone) << "width " << width << ", shift " << shift << ", pixel " << x;
+      }
+      for (int x = 0; x < shift; ++x) EXPECT_EQ(buffer[static_cast<size_t>(x)], kUntouched);
+      for (size_t x = static_cast<size_t>(shift + width); x < buffer.size(); ++x) EXPECT_EQ(buffer[x], kUntouched);
     }
-    EXPECT_EQ(out.back(), 0x12345678u) << "width " << width;
   }
 }
 
