@@ -5,11 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
+#include "RowToBgra.h"
 #include "WindowPixels.h"
 #include "videorender/D3DFaultInjection.h"
 #include "vexor/win32/windows.h"
@@ -23,17 +19,6 @@ std::atomic<int> gFailDraws{0};
 std::atomic<uint64_t> gEpoch{1};
 std::atomic<uint64_t> gLossEpoch{0};
 std::atomic<bool> gResetAllowed{false};
-
-// libswscale's SIMD converters work in blocks of up to 32 pixels and may
-// read or write that far past a row's end; the slack is bytes (or words)
-// past a buffer's last row.
-constexpr int kSwscaleBlock = 32;
-constexpr size_t kSwscaleSlack = 256;
-// The rows converted at a time: a strip of a cell's width stays in the
-// processor's nearest caches between its conversion and its copy into the
-// window, where a whole converted frame would go out to memory and come
-// back. Even, so that a strip starts on a chroma row.
-constexpr int kStripRows = 16;
 
 bool TakeOne(std::atomic<int>& counter) {
   int left = counter.load();
@@ -77,11 +62,7 @@ void Clear() {
 SoftD3DDevice::SoftD3DDevice(HWND window, int width, int height, uint64_t epoch)
     : window_(window), width_(width), height_(height), epoch_(epoch) {}
 
-SoftD3DDevice::~SoftD3DDevice() {
-  for (auto& byHeight : converters_) {
-    for (SwsContext* converter : byHeight) sws_freeContext(converter);
-  }
-}
+SoftD3DDevice::~SoftD3DDevice() = default;
 
 std::unique_ptr<SoftD3DDevice> SoftD3DDevice::Create(HWND window, int width, int height, uint32_t* result) {
   if (TakeOne(gFailCreations) || !IsWindow(window) || width <= 0 || height <= 0) {
@@ -166,7 +147,6 @@ uint32_t SoftD3DDevice::DrawQuad() {
     content_ = QuadContent::kBlack;
     return kD3DOk;
   }
-  if (!PrepareConverters(quad)) return kD3DErrInvalidCall;
   // Turning the quad about x by half a turn shows its rows in reverse order.
   PlanSampling(quad, std::cos(world_.rotationX) < 0);
   marking_ = PlanWatermark();
@@ -181,6 +161,10 @@ namespace {
 // the rows this many ahead of the one being gathered are asked for, enough
 // to cover the memory's latency.
 constexpr int kPrefetchRows = 4;
+
+// The granularity of a watermark's runs: a row's opacity is looked at in
+// blocks of this many samples, and only blocks with any are blended.
+constexpr size_t kRunBlock = 16;
 
 // Asks for the bytes of a row between the first and last column it samples.
 void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
@@ -261,20 +245,17 @@ bool SoftD3DDevice::PlanWatermark() {
   const auto imageWidth = static_cast<size_t>(image->width), imageChromaWidth = static_cast<size_t>(image->ChromaWidth());
   mark_.luma.resize(width * height);
   mark_.lumaAlpha.resize(width * height);
-  mark_.lumaRowMarked.assign(height, false);
   for (size_t y = 0; y < height; ++y) {
     const size_t from = static_cast<size_t>(rows_[y]) * imageWidth, to = y * width;
     for (size_t x = 0; x < width; ++x) {
       const size_t texel = from + static_cast<size_t>(columns_[x]);
       mark_.luma[to + x] = image->luma[texel];
       mark_.lumaAlpha[to + x] = image->lumaAlpha[texel];
-      if (image->lumaAlpha[texel] != 0) mark_.lumaRowMarked[y] = true;
     }
   }
   mark_.u.resize(chromaWidth * chromaHeight);
   mark_.v.resize(chromaWidth * chromaHeight);
   mark_.chromaAlpha.resize(chromaWidth * chromaHeight);
-  mark_.chromaRowMarked.assign(chromaHeight, false);
   for (size_t y = 0; y < chromaHeight; ++y) {
     const size_t from = static_cast<size_t>(ChromaRow(static_cast<int>(2 * y))) * imageChromaWidth, to = y * chromaWidth;
     for (size_t x = 0; x < chromaWidth; ++x) {
@@ -282,131 +263,90 @@ bool SoftD3DDevice::PlanWatermark() {
       mark_.u[to + x] = image->u[texel];
       mark_.v[to + x] = image->v[texel];
       mark_.chromaAlpha[to + x] = image->chromaAlpha[texel];
-      if (image->chromaAlpha[texel] != 0) mark_.chromaRowMarked[y] = true;
     }
   }
+  mark_.lumaRuns.Find(mark_.lumaAlpha, width, height);
+  mark_.chromaRuns.Find(mark_.chromaAlpha, chromaWidth, chromaHeight);
   mark_.image = watermark_;
   mark_.plan = planned_;
   return true;
 }
 
-void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const {
-  const size_t width = columns_.size(), row = static_cast<size_t>(y);
-  if (mark_.lumaRowMarked[row]) {
-    BlendWatermarkRow(luma, &mark_.luma[row * width], &mark_.lumaAlpha[row * width], static_cast<int>(width));
+void SoftD3DDevice::MarkedRuns::Find(const std::vector<uint8_t>& alpha, size_t width, size_t height) {
+  runs.clear();
+  firstRun.assign(height + 1, 0);
+  for (size_t y = 0; y < height; ++y) {
+    firstRun[y] = runs.size();
+    const uint8_t* row = alpha.data() + y * width;
+    for (size_t block = 0; block < width; block += kRunBlock) {
+      const size_t end = std::min(block + kRunBlock, width);
+      if (std::all_of(row + block, row + end, [](uint8_t opacity) { return opacity == 0; })) continue;
+      if (runs.size() > firstRun[y] && runs.back().end == block) {
+        runs.back().end = end;
+      } else {
+        runs.push_back(Run{block, end});
+      }
+    }
   }
-  if (y % 2 != 0 || !mark_.chromaRowMarked[row / 2]) return;
-  const size_t chromaWidth = chromaColumns_.size(), at = row / 2 * chromaWidth;
-  BlendWatermarkRow(u, &mark_.u[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
-  BlendWatermarkRow(v, &mark_.v[at], &mark_.chromaAlpha[at], static_cast<int>(chromaWidth));
+  firstRun[height] = runs.size();
 }
 
-void SoftD3DDevice::SampleStrip(const QuadArea& quad, int top, int rows) {
+void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const {
+  const size_t width = columns_.size(), row = static_cast<size_t>(y);
+  const MarkedRuns& lumaRuns = mark_.lumaRuns;
+  for (size_t r = lumaRuns.firstRun[row]; r < lumaRuns.firstRun[row + 1]; ++r) {
+    const size_t at = row * width + lumaRuns.runs[r].begin;
+    const auto count = static_cast<int>(lumaRuns.runs[r].end - lumaRuns.runs[r].begin);
+    BlendWatermarkRow(luma + lumaRuns.runs[r].begin, &mark_.luma[at], &mark_.lumaAlpha[at], count);
+  }
+  if (y % 2 != 0) return;
+  const size_t chromaWidth = chromaColumns_.size(), chromaRow = row / 2;
+  const MarkedRuns& chromaRuns = mark_.chromaRuns;
+  for (size_t r = chromaRuns.firstRun[chromaRow]; r < chromaRuns.firstRun[chromaRow + 1]; ++r) {
+    const size_t begin = chromaRuns.runs[r].begin, at = chromaRow * chromaWidth + begin;
+    const auto count = static_cast<int>(chromaRuns.runs[r].end - begin);
+    BlendWatermarkRow(u + begin, &mark_.u[at], &mark_.chromaAlpha[at], count);
+    BlendWatermarkRow(v + begin, &mark_.v[at], &mark_.chromaAlpha[at], count);
+  }
+}
+
+void SoftD3DDevice::SampleRow(int y) {
   const Texture8& ty = textures_[0];
   const Texture8& tu = textures_[1];
   const Texture8& tv = textures_[2];
-  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
-  samples_.resize(lumaBytes + 2 * chromaBytes + kSwscaleSlack);
-  uint8_t* lumaOut = samples_.data();
-  uint8_t* uOut = lumaOut + lumaBytes;
-  uint8_t* vOut = uOut + chromaBytes;
-  if (top == 0) {
-    for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
+  const size_t width = columns_.size(), chromaWidth = chromaColumns_.size();
+  uint8_t* luma = rowSamples_.data();
+  uint8_t* u = luma + width;
+  uint8_t* v = u + chromaWidth;
+  const size_t row = static_cast<size_t>(rows_[static_cast<size_t>(y)]);
+  lumaGather_.Gather(ty.rows + row * ty.stride, luma);
+  // An odd row shares the chroma of the even one before it, still in place.
+  if (y % 2 == 0) {
+    const size_t chromaRow = static_cast<size_t>(ChromaRow(y));
+    chromaGather_.Gather(tu.rows + chromaRow * tu.stride, u);
+    chromaGather_.Gather(tv.rows + chromaRow * tv.stride, v);
   }
-  for (int y = top; y < top + rows; ++y) {
+  if (marking_) MarkRow(y, luma, u, v);
+}
+
+void SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& target) {
+  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
+  const size_t chromaWidth = chromaColumns_.size();
+  rowSamples_.resize(static_cast<size_t>(width) + 2 * chromaWidth);
+  for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
+  for (int y = 0; y < height; ++y) {
     if (y + kPrefetchRows < height) PrefetchRow(y + kPrefetchRows);
-    const size_t row = static_cast<size_t>(rows_[static_cast<size_t>(y)]);
-    uint8_t* luma = lumaOut + static_cast<size_t>(y - top) * static_cast<size_t>(width);
-    uint8_t* u = uOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
-    uint8_t* v = vOut + static_cast<size_t>((y - top) / 2) * static_cast<size_t>(chromaWidth);
-    lumaGather_.Gather(ty.rows + row * ty.stride, luma);
-    if (y % 2 == 0) {
-      const size_t chromaRow = static_cast<size_t>(ChromaRow(y));
-      chromaGather_.Gather(tu.rows + chromaRow * tu.stride, u);
-      chromaGather_.Gather(tv.rows + chromaRow * tv.stride, v);
-    }
-    // While the rows are still in the cache.
-    if (marking_) MarkRow(y, luma, u, v);
+    SampleRow(y);
+    const uint8_t* luma = rowSamples_.data();
+    uint32_t* out = target.pixels + static_cast<size_t>(quad.y0 + y) * target.stridePixels + quad.x0;
+    ConvertRowToBgra(luma, luma + width, luma + width + chromaWidth, width, out);
   }
 }
 
-namespace {
-
-// The columns converted straight into the window: whole converter blocks.
-int StraightColumns(int width) { return width / kSwscaleBlock * kSwscaleBlock; }
-
-}  // namespace
-
-bool SoftD3DDevice::PrepareConverters(const QuadArea& quad) {
-  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int widths[2] = {StraightColumns(width), width - StraightColumns(width)};
-  const int stripRows = std::min(kStripRows, height);
-  const int heights[2] = {stripRows, height % stripRows};
-  for (int w = 0; w < 2; ++w) {
-    for (int h = 0; h < 2; ++h) {
-      if (widths[w] == 0 || heights[h] == 0) continue;
-      converters_[w][h] = sws_getCachedContext(converters_[w][h], widths[w], heights[h], AV_PIX_FMT_YUV420P, widths[w],
-                                               heights[h], AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-      if (!converters_[w][h]) return false;
-    }
-  }
-  return true;
-}
-
-bool SoftD3DDevice::ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride) {
-  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int chromaWidth = (width + 1) / 2;
-  const size_t lumaBytes = static_cast<size_t>(width) * static_cast<size_t>(rows);
-  const size_t chromaBytes = static_cast<size_t>(chromaWidth) * static_cast<size_t>((rows + 1) / 2);
-  // Even, as a whole number of blocks: a chroma sample starts there.
-  const size_t column = piece == 0 ? 0 : static_cast<size_t>(StraightColumns(width));
-  const uint8_t* planes[3] = {samples_.data() + column, samples_.data() + lumaBytes + column / 2,
-                              samples_.data() + lumaBytes + chromaBytes + column / 2};
-  const int strides[3] = {width, chromaWidth, chromaWidth};
-  SwsContext* converter = converters_[piece][rows == std::min(kStripRows, height) ? 0 : 1];
-  uint8_t* outs[1] = {out};
-  const int outStrides[1] = {outStride};
-  // BGRA in memory is 0xAARRGGBB in a little-endian word, alpha opaque.
-  return sws_scale(converter, planes, strides, 0, rows, outs, outStrides) == rows;
-}
-
-bool SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& target) {
-  const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  const int straight = StraightColumns(width), last = width - straight;
-  const int stripRows = std::min(kStripRows, height);
-  const int lastStride = kSwscaleBlock * 4;
-  if (last > 0) converted_.resize(static_cast<size_t>(kSwscaleBlock) * static_cast<size_t>(stripRows) + kSwscaleSlack);
-  const auto windowStride = static_cast<int>(target.stridePixels * 4);
-  bool converted = true;
-  for (int top = 0; top < height; top += stripRows) {
-    const int rows = std::min(stripRows, height - top);
-    uint32_t* first = target.pixels + static_cast<size_t>(quad.y0 + top) * target.stridePixels + quad.x0;
-    SampleStrip(quad, top, rows);
-    bool strip = straight == 0 || ConvertPart(quad, 0, rows, reinterpret_cast<uint8_t*>(first), windowStride);
-    if (strip && last > 0) {
-      strip = ConvertPart(quad, 1, rows, reinterpret_cast<uint8_t*>(converted_.data()), lastStride);
-      for (int y = 0; strip && y < rows; ++y) {
-        std::memcpy(first + static_cast<size_t>(y) * target.stridePixels + straight,
-                    converted_.data() + static_cast<size_t>(y) * static_cast<size_t>(kSwscaleBlock),
-                    static_cast<size_t>(last) * 4);
-      }
-    }
-    if (!strip) {
-      // Black rather than what the window showed before.
-      FillRect(target, quad.x0, quad.y0 + top, quad.x1, quad.y0 + top + rows, 0xFF000000u);
-      converted = false;
-    }
-  }
-  return converted;
-}
-
-bool SoftD3DDevice::DrawFrame(const WindowTarget& target) {
+void SoftD3DDevice::DrawFrame(const WindowTarget& target) {
   if (content_ == QuadContent::kNone) {
     FillRect(target, 0, 0, width_, height_, clearColour_);
-    return true;
+    return;
   }
   const QuadArea& quad = drawn_;
   FillRect(target, 0, 0, width_, quad.y0, clearColour_);
@@ -415,9 +355,9 @@ bool SoftD3DDevice::DrawFrame(const WindowTarget& target) {
   FillRect(target, quad.x1, quad.y0, width_, quad.y1, clearColour_);
   if (content_ == QuadContent::kBlack) {
     FillRect(target, quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
-    return true;
+    return;
   }
-  return ConvertSamples(quad, target);
+  ConvertSamples(quad, target);
 }
 
 WindowTarget SoftD3DDevice::BackBuffer() {
@@ -427,22 +367,21 @@ WindowTarget SoftD3DDevice::BackBuffer() {
 
 uint32_t SoftD3DDevice::Present() {
   if (TestCooperativeLevel() != kD3DOk) return kD3DErrDeviceLost;
-  bool drawn = true;
-  const WindowDraw direct = DrawWindowOfSize(window_, width_, height_,
-                                             [this, &drawn](const WindowTarget& target) { drawn = DrawFrame(target); });
+  const WindowDraw direct =
+      DrawWindowOfSize(window_, width_, height_, [this](const WindowTarget& target) { DrawFrame(target); });
   if (direct == WindowDraw::kNoBuffer) return kD3DErrDeviceLost;
   if (direct == WindowDraw::kOtherSize) {
     // Like a windowed swap chain, the frame is stretched over the client
     // area the window has now.
     const WindowTarget back = BackBuffer();
-    drawn = DrawFrame(back);
+    DrawFrame(back);
     const PixelPicture picture{back.pixels, width_, height_, width_};
     const RECT whole{0, 0, width_, height_};
     RECT client = ClientRectOf(window_);
     if (client.right <= client.left || client.bottom <= client.top) client = whole;
     if (!StretchToWindow(window_, picture, whole, client)) return kD3DErrDeviceLost;
   }
-  return drawn ? kD3DOk : kD3DErrInvalidCall;
+  return kD3DOk;
 }
 
 }  // namespace VEX_Common_Player

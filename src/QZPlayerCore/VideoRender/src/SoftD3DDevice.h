@@ -7,11 +7,10 @@
 // present samples the planes (nearest texel, as the quad's point filter
 // does) at the size the quad covers on the view (16 pixels of a row at a
 // time, RowGather.h), lays the picture's watermark, sampled the same way,
-// over them, and converts them with libswscale's BT.601 limited-range
-// conversion, a few rows at a time while they are in the processor's
-// cache, straight into the window's buffer (the last few columns of a row
-// through a block of their own, as the converter writes whole blocks of
-// pixels). Only a
+// over them, and converts each sampled row (BT.601 limited range,
+// RowToBgra.h) while it is in the processor's nearest cache straight into
+// the window's buffer: one pass over the picture's rows, no frame-sized
+// copy on the way. Only a
 // window whose size changed since gets the frame through a back buffer,
 // stretched over its client area as a windowed swap chain is. Device loss
 // and failures come only from the fault injection switch
@@ -25,8 +24,6 @@
 #include "WindowPixels.h"
 #include "videorender/WatermarkImage.h"
 #include "vexor/win32/win_types.h"
-
-struct SwsContext;
 
 namespace VEX_Common_Player {
 
@@ -106,14 +103,14 @@ class SoftD3DDevice {
   // What a frame's quad shows.
   enum class QuadContent { kNone, kBlack, kSampled };
   bool QuadOnView(QuadArea* area) const;
-  // The frame, all of the view's pixels, into `target`; false when a strip
-  // of the quad could not be converted (it is black).
-  bool DrawFrame(const WindowTarget& target);
+  // The frame, all of the view's pixels, into `target`.
+  void DrawFrame(const WindowTarget& target);
   // The back buffer, made when first needed.
   WindowTarget BackBuffer();
-  // The texels the covered rows from `top` show, `rows` of them, with the
-  // watermark laid over them, in planes of the quad's width.
-  void SampleStrip(const QuadArea& quad, int top, int rows);
+  // The texels the covered row `y` shows, with the watermark laid over
+  // them, into the row's samples (Y, then U and V at half width, rounded
+  // up); an odd row keeps the chroma of the even one before it.
+  void SampleRow(int y);
   // Makes the tables again unless they were made for this quad.
   void PlanSampling(const QuadArea& quad, bool upsideDown);
   // The texture column of each covered pixel, and of each chroma sample.
@@ -130,15 +127,8 @@ class SoftD3DDevice {
   // Lays the sampled watermark over sampled luma row `y` (and its chroma
   // rows when `y` is even).
   void MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const;
-  // The converters of the quad's strips (whole strips and the shorter last
-  // one), for the columns converted straight into the window and for the
-  // last few; false when libswscale has none.
-  bool PrepareConverters(const QuadArea& quad);
-  // Converts the sampled strip of `rows` rows, its straight columns
-  // (`piece` 0) or its last ones (1), into `out` rows `outStride` bytes
-  // apart.
-  bool ConvertPart(const QuadArea& quad, int piece, int rows, uint8_t* out, int outStride);
-  bool ConvertSamples(const QuadArea& quad, const WindowTarget& target);
+  // The sampled rows of the quad, row by row, into `target`.
+  void ConvertSamples(const QuadArea& quad, const WindowTarget& target);
 
   HWND window_;
   int width_;
@@ -151,13 +141,9 @@ class SoftD3DDevice {
   uint32_t clearColour_ = 0xFF000000u;
   QuadContent content_ = QuadContent::kNone;
   QuadArea drawn_{};
-  // Converters by width (the straight columns, the last ones) and by strip
-  // height (whole, last).
-  SwsContext* converters_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
-  // The sampled planes of one strip (Y, then U and V at half size, rounded
-  // up), converted while they are in the processor's cache; whether the
-  // quad has a watermark to lay over them.
-  std::vector<uint8_t> samples_;
+  // The samples of one row (see SampleRow); whether the quad has a
+  // watermark to lay over them.
+  std::vector<uint8_t> rowSamples_;
   bool marking_ = false;
   // The texture column of each covered pixel and of each chroma sample, and
   // the texture row of each covered row; the gathers of the luma and the
@@ -168,23 +154,28 @@ class SoftD3DDevice {
   RowGather lumaGather_;
   RowGather chromaGather_;
   std::optional<SamplingPlan> planned_;
+  // The stretches of each row of a sampled watermark that have any
+  // opacity: a mark of a few words over a large cell leaves most of each
+  // row untouched, and those bytes are not read per frame at all.
+  struct MarkedRuns {
+    struct Run {
+      size_t begin, end;
+    };
+    std::vector<Run> runs;
+    // Row y's runs are runs[firstRun[y]] up to runs[firstRun[y + 1]].
+    std::vector<size_t> firstRun;
+    void Find(const std::vector<uint8_t>& alpha, size_t width, size_t height);
+  };
   // The watermark and its samples at the covered size (luma and chroma
-  // colour with their opacities), and the plan they were sampled for;
-  // whether each covered row, and each chroma row, has any opacity at all.
+  // colour with their opacities), and the plan they were sampled for; the
+  // runs of each covered row, and each chroma row, that have opacity.
   std::shared_ptr<const WatermarkImage> watermark_;
   struct SampledMark {
     std::shared_ptr<const WatermarkImage> image;
     std::optional<SamplingPlan> plan;
     std::vector<uint8_t> luma, lumaAlpha, u, v, chromaAlpha;
-    std::vector<bool> lumaRowMarked, chromaRowMarked;
+    MarkedRuns lumaRuns, chromaRuns;
   } mark_;
-  // The last columns of a converted strip, in rows of a whole SIMD block:
-  // libswscale writes whole blocks of 8 pixels and reads up to 32 past a
-  // row, which past the quad's last column would paint over the margin and,
-  // on the last row, past the buffer's end; a row as long as its stride it
-  // leaves short instead. The columns before them are whole blocks, which
-  // it writes exactly, straight into the window.
-  std::vector<uint32_t> converted_;
 };
 
 }  // namespace VEX_Common_Player

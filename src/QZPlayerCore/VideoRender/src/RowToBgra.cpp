@@ -1,0 +1,108 @@
+#include "RowToBgra.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace VEX_Common_Player {
+namespace {
+
+// The products are taken as the high half of a 16-bit multiply rounded
+// (a * b + 2^14) >> 15: luma enters shifted by 7, chroma by 8, so the
+// coefficients below scale to units of 1/64.
+constexpr int16_t kLumaScale = 19071;   // 1.164 * 2^14
+constexpr int16_t kVToRed = 13074;      // 1.596 * 2^13
+constexpr int16_t kUToGreen = 3203;     // 0.391 * 2^13
+constexpr int16_t kVToGreen = 6660;     // 0.813 * 2^13
+constexpr int16_t kUToBlue = 16531;     // 2.018 * 2^13
+constexpr int kFractionBits = 6;
+constexpr int kPixelBlock = 32;
+
+bool HasWideConversion() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+int16_t Product(int a, int16_t b) { return static_cast<int16_t>((a * b + (1 << 14)) >> 15); }
+
+int16_t SaturatedSum(int a, int b) { return static_cast<int16_t>(std::clamp(a + b, -32768, 32767)); }
+
+uint8_t ToByte(int16_t value) {
+  return static_cast<uint8_t>(std::clamp(SaturatedSum(value, 1 << (kFractionBits - 1)) >> kFractionBits, 0, 255));
+}
+
+uint32_t PixelOf(uint8_t luma, uint8_t u, uint8_t v) {
+  const int16_t y = Product((luma - 16) << 7, kLumaScale);
+  const int cu = (u - 128) << 8, cv = (v - 128) << 8;
+  const uint8_t red = ToByte(SaturatedSum(y, Product(cv, kVToRed)));
+  const int16_t greenTerms = SaturatedSum(Product(cu, kUToGreen), Product(cv, kVToGreen));
+  const uint8_t green = ToByte(SaturatedSum(y, -greenTerms));
+  const uint8_t blue = ToByte(SaturatedSum(y, Product(cu, kUToBlue)));
+  return 0xFF000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue;
+}
+
+void ConvertOneByOne(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int from, int to, uint32_t* out) {
+  for (int x = from; x < to; ++x) out[x] = PixelOf(luma[x], u[x / 2], v[x / 2]);
+}
+
+// Eight-bit channel values from 16-bit sums of 1/64 units.
+__attribute__((target("avx2"))) __m256i ChannelBytes(__m256i low, __m256i high) {
+  const __m256i half = _mm256_set1_epi16(1 << (kFractionBits - 1));
+  low = _mm256_srai_epi16(_mm256_adds_epi16(low, half), kFractionBits);
+  high = _mm256_srai_epi16(_mm256_adds_epi16(high, half), kFractionBits);
+  return _mm256_packus_epi16(low, high);
+}
+
+// 256-bit unpacks work within each 128-bit half: the luma halves below hold
+// pixels 0-7 and 16-23 (low) and 8-15 and 24-31 (high), the doubled chroma
+// terms the same pixels, and packing them back puts 0-31 in order.
+__attribute__((target("avx2"))) void ConvertBlocks(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int blocks,
+                                                   uint32_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lumaOffset = _mm256_set1_epi16(16 << 7);
+  const __m256i chromaOffset = _mm256_set1_epi16(128);
+  const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xFF));
+  for (int b = 0; b < blocks; ++b, luma += kPixelBlock, u += kPixelBlock / 2, v += kPixelBlock / 2, out += kPixelBlock) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma));
+    const __m256i cu = _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u))), chromaOffset), 8);
+    const __m256i cv = _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))), chromaOffset), 8);
+    const __m256i red = _mm256_mulhrs_epi16(cv, _mm256_set1_epi16(kVToRed));
+    const __m256i green = _mm256_adds_epi16(_mm256_mulhrs_epi16(cu, _mm256_set1_epi16(kUToGreen)),
+                                            _mm256_mulhrs_epi16(cv, _mm256_set1_epi16(kVToGreen)));
+    const __m256i blue = _mm256_mulhrs_epi16(cu, _mm256_set1_epi16(kUToBlue));
+    const __m256i lumaLow = _mm256_mulhrs_epi16(
+        _mm256_sub_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(y, zero), 7), lumaOffset), _mm256_set1_epi16(kLumaScale));
+    const __m256i lumaHigh = _mm256_mulhrs_epi16(
+        _mm256_sub_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(y, zero), 7), lumaOffset), _mm256_set1_epi16(kLumaScale));
+    const __m256i r = ChannelBytes(_mm256_adds_epi16(lumaLow, _mm256_unpacklo_epi16(red, red)),
+                              _mm256_adds_epi16(lumaHigh, _mm256_unpackhi_epi16(red, red)));
+    const __m256i g = ChannelBytes(_mm256_subs_epi16(lumaLow, _mm256_unpacklo_epi16(green, green)),
+                              _mm256_subs_epi16(lumaHigh, _mm256_unpackhi_epi16(green, green)));
+    const __m256i bl = ChannelBytes(_mm256_adds_epi16(lumaLow, _mm256_unpacklo_epi16(blue, blue)),
+                               _mm256_adds_epi16(lumaHigh, _mm256_unpackhi_epi16(blue, blue)));
+    const __m256i blueGreenLow = _mm256_unpacklo_epi8(bl, g), blueGreenHigh = _mm256_unpackhi_epi8(bl, g);
+    const __m256i redAlphaLow = _mm256_unpacklo_epi8(r, opaque), redAlphaHigh = _mm256_unpackhi_epi8(r, opaque);
+    // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
+    const __m256i p0 = _mm256_unpacklo_epi16(blueGreenLow, redAlphaLow);
+    const __m256i p1 = _mm256_unpackhi_epi16(blueGreenLow, redAlphaLow);
+    const __m256i p2 = _mm256_unpacklo_epi16(blueGreenHigh, redAlphaHigh);
+    const __m256i p3 = _mm256_unpackhi_epi16(blueGreenHigh, redAlphaHigh);
+    auto* to = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(to, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  }
+}
+
+}  // namespace
+
+void ConvertRowToBgra(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int width, uint32_t* out) {
+  const int blocks = HasWideConversion() ? width / kPixelBlock : 0;
+  if (blocks > 0) ConvertBlocks(luma, u, v, blocks, out);
+  ConvertOneByOne(luma, u, v, blocks * kPixelBlock, width, out);
+}
+
+}  // namespace VEX_Common_Player
