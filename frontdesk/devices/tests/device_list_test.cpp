@@ -660,3 +660,26 @@ TEST_F(FrontdeskMonitorListTest, RowsFollowTheRememberedStateSearchMatchesAndNot
 }
 
 }  // namespace
+
+// A tree scrolled by part of its rows and then refreshed (a camera's state
+// changed, a store opened) rebinds its rows from the new top row: each
+// camera stays where it was drawn, and the rows reach the tree's bottom.
+TEST_F(FrontdeskDeviceListTest, AScrolledTreeRefreshedKeepsEveryRowInPlace) {
+  ScriptOrganisation(1, 20);
+  Open();
+  ASSERT_TRUE(LoadAll());
+  Press(GroupRow(11));
+  Press(GroupRow(100));
+  GroupDeviceTree& tree = Tree();
+  const int step = tree.ItemHeight() + tree.ItemSpacing();
+  tree.SetScrollPos(SIZE{0, step * 3 + 10});
+  ui().Pump();
+  ASSERT_NE(DeviceRow(10012), nullptr);
+  const int drawnAt = DeviceRow(10012)->GetPos().top;
+  tree.Refresh(false);
+  ui().Pump();
+  ASSERT_GT(tree.TopIndex(), 0) << "the rows are bound from a later node";
+  ASSERT_NE(DeviceRow(10012), nullptr);
+  EXPECT_EQ(DeviceRow(10012)->GetPos().top, drawnAt);
+  EXPECT_EQ(tree.GetList()->GetPos().top, tree.GetPos().top) << "the body stays where the tree is";
+}

@@ -96,14 +96,14 @@ void* CVerticalLayoutUI::GetInterface(LPCWSTR name) {
 void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   RECT in = InnerRect();
-  const SIZE need = StackChildren(Axis{true}, items_, in, childPadding_, GetScrollPos(),
+  const SIZE need = StackChildren(Axis{true}, items_, in, childPadding_, OwnScrollPos(),
                                   [this](CControlUI* c) { SetFloatPos(c); });
   const bool barBefore = verticalBar_ && verticalBar_->IsVisible();
   RECT full{rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
             rcItem_.bottom - inset_.bottom};
   ProcessScrollBar(full, need.cx, need.cy);
   if (verticalBar_ && verticalBar_->IsVisible() != barBefore) {
-    StackChildren(Axis{true}, items_, InnerRect(), childPadding_, GetScrollPos(),
+    StackChildren(Axis{true}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                   [this](CControlUI* c) { SetFloatPos(c); });
   }
 }
@@ -116,14 +116,14 @@ void* CHorizontalLayoutUI::GetInterface(LPCWSTR name) {
 
 void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
-  const SIZE need = StackChildren(Axis{false}, items_, InnerRect(), childPadding_, GetScrollPos(),
+  const SIZE need = StackChildren(Axis{false}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                                   [this](CControlUI* c) { SetFloatPos(c); });
   const bool barBefore = horizontalBar_ && horizontalBar_->IsVisible();
   RECT full{rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
             rcItem_.bottom - inset_.bottom};
   ProcessScrollBar(full, need.cx, need.cy);
   if (horizontalBar_ && horizontalBar_->IsVisible() != barBefore) {
-    StackChildren(Axis{false}, items_, InnerRect(), childPadding_, GetScrollPos(),
+    StackChildren(Axis{false}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                   [this](CControlUI* c) { SetFloatPos(c); });
   }
 }

@@ -178,6 +178,29 @@ TEST_F(DirectUIInputTest, ManyNamedRowsLeaveTheNameTableWithTheirList) {
   EXPECT_EQ(window.FindControl(L"list"), list);
 }
 
+// A list reports its body's scroll position as its own; laying the list out
+// again (a window resized, a refresh) must not move the body by it, or its
+// rows draw shifted and the rows past its old bottom stay blank.
+TEST_F(DirectUIInputTest, AScrolledListLaidOutAgainKeepsItsBodyInPlace) {
+  RecordingWindow window(L"layout_list.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  auto* list = static_cast<CListUI*>(window.FindControl(L"list"));
+  CDialogBuilder rows;
+  ASSERT_NE(rows.Create(L"row_item.xml", nullptr, nullptr, list), nullptr);
+  for (int i = 1; i < 200; ++i) ASSERT_NE(rows.Create(nullptr, nullptr, list), nullptr);
+  Pump();
+  const RECT bodyBefore = list->GetList()->GetPos();
+  const RECT firstBefore = list->GetItemAt(0)->GetPos();
+  list->SetScrollPos(SIZE{0, 100});
+  ASSERT_EQ(list->GetScrollPos().cy, 100);
+  const int firstScrolled = list->GetItemAt(0)->GetPos().top;
+  EXPECT_EQ(firstScrolled, firstBefore.top - 100);
+  list->SetPos(list->GetPos(), true);
+  EXPECT_EQ(list->GetList()->GetPos().top, bodyBefore.top) << "the body stays where the list is";
+  EXPECT_EQ(list->GetList()->GetPos().bottom, bodyBefore.bottom);
+  EXPECT_EQ(list->GetItemAt(0)->GetPos().top, firstScrolled) << "the rows keep their scrolled places";
+}
+
 TEST_F(DirectUIInputTest, MultiSelectListTogglesWithControl) {
   RecordingWindow window(L"layout_list.xml");
   ASSERT_NE(window.CreateShown(), nullptr);

@@ -76,6 +76,10 @@ class DUI_API CContainerUI : public CControlUI {
   void ApplyLanguage() override;
 
  protected:
+  // The position of this container's own bars, which its layout scrolls its
+  // children by. A control whose GetScrollPos reports an inner part's (a
+  // list reports its body's) must not move that part by it.
+  SIZE OwnScrollPos() const { return CContainerUI::GetScrollPos(); }
   // The inner rectangle: the item rectangle less inset and visible bars.
   RECT InnerRect() const;
   // Places a floating child relative to this container.
