@@ -389,6 +389,20 @@ LRESULT CVideoReplayPage::OnHotArea(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
+namespace {
+
+// The local midnight that starts the day a timeline is centred on.
+uint32_t ReplayCentreDayStart(const playback::CReplayScaleUI& scale) {
+  LocalSystemTime day{};
+  UnixTimeToLocalTime(scale.GetCentreTime(), &day);
+  day.wHour = 0;
+  day.wMinute = 0;
+  day.wSecond = 0;
+  return static_cast<uint32_t>(LocalTimeToUnixTime(day));
+}
+
+}  // namespace
+
 // The heat map of the current cell's camera on the day its timeline shows:
 // the answer lays the picture and the camera's heat areas over the cell.
 void CVideoReplayPage::OnHotAreaButton(DirectUICore::TNotifyUI&) {
@@ -402,14 +416,9 @@ void CVideoReplayPage::OnHotAreaButton(DirectUICore::TNotifyUI&) {
   // The service knows its heat cameras by their device id text.
   const CDeviceItem* device = OrgTreeCache::GetInstance()->FindDevice(record.nDeviceAutoId, record.nChannelIndex, nullptr);
   if (!hub || !device) return;
-  LocalSystemTime day{};
-  UnixTimeToLocalTime(scale->GetCentreTime(), &day);
-  day.wHour = 0;
-  day.wMinute = 0;
-  day.wSecond = 0;
   SdkHotPicParam query{};
   vexbase::CopyToField(vexbase::WideToUtf8(device->deviceText), query.sn, sizeof(query.sn));
-  query.start_time = static_cast<uint32_t>(LocalTimeToUnixTime(day));
+  query.start_time = ReplayCentreDayStart(*scale);
   query.tag = static_cast<int32_t>(VexHandleValue(pCurCell->GetHWND()));
   if (pBtnHotArea) pBtnHotArea->SetEnabled(false);
   hub->GetHotPic(&query);
@@ -419,14 +428,9 @@ void CVideoReplayPage::RequestHeatFlowForDay(const std::string& serial) {
   playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
   HubletMain* hub = GetMainPtr();
   if (!scale || !hub) return;
-  LocalSystemTime day{};
-  UnixTimeToLocalTime(scale->GetCentreTime(), &day);
-  day.wHour = 0;
-  day.wMinute = 0;
-  day.wSecond = 0;
   SdkHotKeliuParam query{};
   vexbase::CopyToField(serial, query.sn, sizeof(query.sn));
-  query.start_time = static_cast<uint32_t>(LocalTimeToUnixTime(day));
+  query.start_time = ReplayCentreDayStart(*scale);
   query.end_time = query.start_time + 86399;
   hub->GetHotKeliu(&query);
 }
