@@ -219,19 +219,11 @@ TEST(CloudsimRecordNode, TheProgramStartsTheRecordServerItsDiscoveryNames) {
   testing::ProgramProcess program;
   std::string error;
   ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
-  std::string auth, discovery;
-  for (const Json::Value& service : program.Ready()["services"]) {
-    if (service["short_name"].asString() == "auth") auth = service["base"].asString();
-    if (service["short_name"].asString() == "discovery") discovery = service["base"].asString();
-  }
-  ASSERT_FALSE(discovery.empty());
-  const testing::HttpResult login = testing::HttpGet(auth + "/access/login?account=13800000001&av=3&pwd=" +
-                                                     Md5Hex("small-pass-1") + "&platform=pc&user_type=1");
-  Json::Value root;
-  ASSERT_TRUE(ParseJson(login.body, &root)) << login.body;
-  const std::string token = root["data"]["token"].asString();
-  ASSERT_FALSE(token.empty()) << login.body;
-  const RecordNode node = AskRecordNode(discovery, "", token);
+  const ProgramBases bases = BasesOf(program);
+  ASSERT_FALSE(bases.discovery.empty());
+  const std::string token = ProgramToken(bases);
+  ASSERT_FALSE(token.empty()) << "the program's login";
+  const RecordNode node = AskRecordNode(bases.discovery, "", token);
   ASSERT_GT(node.port, 0);
   EXPECT_NE(program.Output().find("record server   127.0.0.1:" + std::to_string(node.port)), std::string::npos);
   EXPECT_EQ(RecordLogin(node.port, token), 0);
@@ -258,18 +250,11 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointPushesToAndDropsThePushConnec
   testing::ProgramProcess program;
   std::string error;
   ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
-  std::string auth, discovery;
-  for (const Json::Value& service : program.Ready()["services"]) {
-    if (service["short_name"].asString() == "auth") auth = service["base"].asString();
-    if (service["short_name"].asString() == "discovery") discovery = service["base"].asString();
-  }
+  const ProgramBases bases = BasesOf(program);
   const std::string control = program.Ready()["control"].asString();
-  const testing::HttpResult login = testing::HttpGet(auth + "/access/login?account=13800000001&av=3&pwd=" +
-                                                     Md5Hex("small-pass-1") + "&platform=pc&user_type=1");
-  Json::Value root;
-  ASSERT_TRUE(ParseJson(login.body, &root)) << login.body;
-  const std::string token = root["data"]["token"].asString();
-  const RecordNode node = AskRecordNode(discovery, "", token);
+  const std::string token = ProgramToken(bases);
+  ASSERT_FALSE(token.empty()) << "the program's login";
+  const RecordNode node = AskRecordNode(bases.discovery, "", token);
   ASSERT_GT(node.port, 0);
 
   EXPECT_EQ(testing::HttpPost(control + "/push", "{\"message\":{\"type\":2}}").body, "{\"reached\":0}");
