@@ -12,7 +12,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
-#include <cstring>
+#include <cstdio>
 
 #include "base/stores/device_item.h"
 #include "base/stores/mylist_store.h"
@@ -43,8 +43,7 @@ void ShiftRecordsPlayTime(CReplayWndUI* cell, int64_t t) {
 }
 
 void CopyRecordsText(char* to, size_t size, const char* from) {
-  std::strncpy(to, from, size - 1);
-  to[size - 1] = 0;
+  std::snprintf(to, size, "%s", from);
 }
 
 }  // namespace
