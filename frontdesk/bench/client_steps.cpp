@@ -210,26 +210,44 @@ void WaitForTreeToSettle(realapp::Session& session) {
       kSettleWaitMs);
 }
 
+// Whether the store's channel rows follow its row in the tree's order (its
+// next row is a channel's, not a group's); nullopt when the tree shows no
+// such store. The count of rows in sight cannot tell: it changes as the
+// folding scrolls the tree.
+std::optional<bool> StoreIsOpen(realapp::Session& session, const std::string& store) {
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return std::nullopt;
+  bool atStore = false;
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+    const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
+    if (!control.visible || !inColumn) continue;
+    if (atStore && (control.name == kChannelRow || control.name == kGroupRow)) return control.name == kChannelRow;
+    atStore = atStore || (control.name == kGroupRow && control.text.rfind(store, 0) == 0);
+  }
+  return atStore ? std::optional<bool>(false) : std::nullopt;
+}
+
 bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual) {
-  const size_t open = ChannelRowsInOrder(session).size();
-  // Each double click is seen taken by the number of channel rows: fewer
-  // once folded, as many as before once open again (a click the client
-  // takes while busy is lost, so it is given again).
-  const auto toggle = [&](const std::function<bool(size_t)>& taken) {
+  // Each double click is seen taken by the store's rows folded or open
+  // again (a click the client takes while busy is lost, so it is given
+  // again).
+  const auto toggle = [&](bool open) {
     for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
       DismissPrompts(session, usual);
       WaitForTreeToSettle(session);
       const std::optional<realapp::Control> row = ScrollToGroupRow(session, store);
       if (!row) return false;
       session.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
-      if (realapp::WaitUntil([&] { return taken(ChannelRowsInOrder(session).size()); }, kToggleWaitMs)) {
+      if (realapp::WaitUntil([&] { return StoreIsOpen(session, store) == open; }, kToggleWaitMs)) {
         WaitForTreeToSettle(session);
         return true;
       }
     }
     return false;
   };
-  return toggle([&](size_t rows) { return rows < open; }) && toggle([&](size_t rows) { return rows == open; });
+  const std::optional<bool> open = StoreIsOpen(session, store);
+  if (!open) return false;
+  return (!*open || toggle(false)) && toggle(true);
 }
 
 bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual) {
