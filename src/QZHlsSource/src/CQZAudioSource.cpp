@@ -43,10 +43,8 @@ int32_t CQZAudioSource::run() {
   VEX_INFO("audio source start!\n");
   std::lock_guard<std::mutex> once(runLock_);
   if (isAttached() && !finished_.load()) return VMS_OK;
-  budget().clearAbort();
-  setRunning(true);
   finished_.store(false);
-  if (start(kThreadStartArgument, nullptr) == 0) finished_.store(true);
+  if (!StartWorker()) finished_.store(true);
   return VMS_OK;
 }
 

@@ -22,6 +22,12 @@ int32_t CQZDemuxSource::setOpenParam(const MediaSourceOpenParam* param) {
   return result;
 }
 
+bool CQZDemuxSource::StartWorker() {
+  budget_.clearAbort();
+  setRunning(true);
+  return start(kThreadStartArgument, nullptr) != 0;
+}
+
 void CQZDemuxSource::StopWorker() {
   budget_.restart(kStopBudgetMs);
   budget_.abort();

@@ -24,6 +24,9 @@ class CQZDemuxSource : public CQZSourceBase {
   int32_t setOpenParam(const MediaSourceOpenParam* param) override;
 
  protected:
+  // Starts the worker with the budget no longer aborted; false when the
+  // thread did not start.
+  bool StartWorker();
   // Stops the worker: its blocking FFmpeg call returns at once, then the
   // thread is joined.
   void StopWorker();

@@ -43,10 +43,8 @@ int32_t CQZHlsSource::open() {
 int32_t CQZHlsSource::run() {
   VEX_INFO("hls source start!\n");
   if (workerActive_.load()) return VMS_OK;
-  budget().clearAbort();
-  setRunning(true);
   workerActive_.store(true);
-  if (start(kThreadStartArgument, nullptr) == 0) workerActive_.store(false);
+  if (!StartWorker()) workerActive_.store(false);
   return VMS_OK;
 }
 
