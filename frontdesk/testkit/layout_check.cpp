@@ -51,6 +51,23 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
   return found;
 }
 
+// The header whose names count as a source file's own: the one of its
+// stem, or, for a part of a class split over several files, the header of
+// its folder that declares the class whose members it defines.
+std::string OwnHeaderText(const std::string& file, const std::string& source) {
+  const std::string stemHeader = vextest::ReadFile(file.substr(0, file.size() - 4) + ".h");
+  if (!stemHeader.empty()) return stemHeader;
+  const std::string folder = file.substr(0, file.rfind('/') + 1);
+  const std::regex includePattern("#include \"(?:[A-Za-z0-9_]+/)*([A-Za-z0-9_]+\\.h)\"");
+  const std::regex classPattern("(?:^|\\n)class ([A-Za-z0-9_]+)[^;{]*\\{");
+  for (const std::string& name : Matches(source, includePattern)) {
+    const std::string header = vextest::ReadFile(folder + name);
+    for (const std::string& declared : Matches(header, classPattern))
+      if (source.find(declared + "::") != std::string::npos) return header;
+  }
+  return std::string();
+}
+
 bool IsCjk(char32_t c) {
   return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
@@ -264,9 +281,8 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     for (const std::string& file : FilesIn(folder, ".cpp")) {
       if (std::find(input.skippedSources.begin(), input.skippedSources.end(), file) != input.skippedSources.end())
         continue;
-      const std::string header = file.substr(0, file.size() - 4) + ".h";
       const std::string source = vextest::ReadFile(file);
-      const std::string text = source + vextest::ReadFile(header);
+      const std::string text = source + OwnHeaderText(file, source);
       for (const std::string& key : Matches(text, keyPattern)) keys.insert(key);
       const std::set<std::string> named = Matches(text, layoutPattern);
       std::set<std::string> wanted = Matches(source, lookupPattern);

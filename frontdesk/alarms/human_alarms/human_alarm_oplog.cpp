@@ -1,7 +1,6 @@
 // The human-alarm page's operation log: who changed the plans and when,
 // by date range and user name, on the settings tab's second sub-page.
 #include <hublet/hublet.h>
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
@@ -22,12 +21,6 @@ using human_alarm::QuickRange;
 const wchar_t* const kHumanOpPager[] = {L"btnFaceSetBegin", L"btnFaceSetPre", L"btnFaceSetNext", L"btnFaceSetEnd"};
 const QuickRange kHumanOpRanges[] = {QuickRange::kToday,     QuickRange::kSevenDays, QuickRange::kThisWeek,
                                      QuickRange::kThisMonth, QuickRange::kLastMonth, QuickRange::kThreeMonths};
-
-int64_t HumanOpNow() { return static_cast<int64_t>(vexbase::Clock().WallTimeMs() / 1000); }
-
-std::wstring HumanOpField(const char* text, size_t size) {
-  return Utf8ToCString(vexbase::FieldText(text, size).c_str());
-}
 
 }  // namespace
 
@@ -58,7 +51,7 @@ void CHumanAlarm_AppPage::QueryOpLog(int page) {
 }
 
 void CHumanAlarm_AppPage::ResetOpFilters() {
-  ApplyOpRange(HumanOpNow() - 518400, 518400);
+  ApplyOpRange(human_alarm_parts::NowSeconds() - 518400, 518400);
   SetText(L"EditHumanOpSearch", LangText("STRING_HUUMAN_OP_SEARCH"));
   SetText(L"edFaceSetNum", L"1");
   SetText(L"lbFaceSetTotalPage", L"");
@@ -79,7 +72,7 @@ void CHumanAlarm_AppPage::EnableOpControls(bool on) {
 }
 
 void CHumanAlarm_AppPage::ApplyOpRange(int64_t start, int64_t span) {
-  const QuickRange match = human_alarm::MatchQuickRange(start, static_cast<int32_t>(span / 86400), HumanOpNow());
+  const QuickRange match = human_alarm::MatchQuickRange(start, static_cast<int32_t>(span / 86400), human_alarm_parts::NowSeconds());
   const wchar_t* chosen = nullptr;
   for (int i = 0; i < 6; ++i)
     if (kHumanOpRanges[i] == match && span % 86400 == 0) chosen = human_alarm_parts::kOpQuickNames[i];
@@ -106,7 +99,7 @@ void CHumanAlarm_AppPage::OnOpQuick(DirectUICore::TNotifyUI& msg) {
   const std::wstring name = msg.sender->GetName();
   for (int i = 0; i < 6; ++i) {
     if (name != human_alarm_parts::kOpQuickNames[i]) continue;
-    const human_alarm::DayRange range = human_alarm::QuickRangeAt(kHumanOpRanges[i], HumanOpNow());
+    const human_alarm::DayRange range = human_alarm::QuickRangeAt(kHumanOpRanges[i], human_alarm_parts::NowSeconds());
     ApplyOpRange(range.start, static_cast<int64_t>(range.days) * 86400);
     QueryOpLog(1);
     return;
@@ -152,13 +145,13 @@ void CHumanAlarm_AppPage::FillOpRow(DirectUICore::CControlUI* row, const SdkHuma
     if (!tip.empty()) label->SetToolTip(tip);
     return label;
   };
-  const std::wstring user = HumanOpField(entry.user_name, sizeof(entry.user_name)) + L"(" +
-                            HumanOpField(entry.real_name, sizeof(entry.real_name)) + L")";
+  const std::wstring user = human_alarm_parts::FieldText(entry.user_name, sizeof(entry.user_name)) + L"(" +
+                            human_alarm_parts::FieldText(entry.real_name, sizeof(entry.real_name)) + L")";
   put(L"LbOpUser", user, user);
-  put(L"LbOpTime", HumanOpField(entry.create_time, sizeof(entry.create_time)), L"");
-  put(L"LbOpModule", HumanOpField(entry.module, sizeof(entry.module)), L"");
-  put(L"LbOpIp", HumanOpField(entry.ip, sizeof(entry.ip)), L"");
-  const std::wstring contents = HumanOpField(entry.contents, sizeof(entry.contents));
+  put(L"LbOpTime", human_alarm_parts::FieldText(entry.create_time, sizeof(entry.create_time)), L"");
+  put(L"LbOpModule", human_alarm_parts::FieldText(entry.module, sizeof(entry.module)), L"");
+  put(L"LbOpIp", human_alarm_parts::FieldText(entry.ip, sizeof(entry.ip)), L"");
+  const std::wstring contents = human_alarm_parts::FieldText(entry.contents, sizeof(entry.contents));
   std::string whole;
   if (HubletDevice* device = GetDevicePtr()) whole = device->GetOperateLogContent(entry.id);
   DirectUICore::CControlUI* label = put(L"LbOpContent", contents, whole.empty() ? contents : Utf8ToCString(whole.c_str()));

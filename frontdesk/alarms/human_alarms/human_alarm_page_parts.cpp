@@ -1,7 +1,10 @@
 #include "alarms/human_alarms/human_alarm_page_parts.h"
 
+#include <vexor/base/clock.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/combo.h>
 
+#include "base/helpers/text_convert.h"
 #include "ui/lang_text.h"
 
 namespace human_alarm_parts {
@@ -38,5 +41,9 @@ int SelectedStateTag(DirectUICore::CControlUI* control) {
   DirectUICore::CControlUI* item = combo->GetItemAt(combo->GetCurSel());
   return item ? static_cast<int>(item->GetTag()) : 2;
 }
+
+std::wstring FieldText(const char* text, size_t size) { return Utf8ToCString(vexbase::FieldText(text, size).c_str()); }
+
+int64_t NowSeconds() { return static_cast<int64_t>(vexbase::Clock().WallTimeMs() / 1000); }
 
 }  // namespace human_alarm_parts

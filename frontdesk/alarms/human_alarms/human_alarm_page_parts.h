@@ -1,8 +1,11 @@
 #pragma once
-// Pieces the human-alarm page's three source files share: the quick-range
-// button names of the two date filters, the pager rule and the plan-state
-// filter's entries.
+// Pieces the human-alarm page's source files share: the quick-range
+// button names of the two date filters, the pager rule, the plan-state
+// filter's entries, the service's text fields and the clock's time.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace DirectUICore {
 class CControlUI;
@@ -23,5 +26,9 @@ void SetPagerButtons(const wchar_t* const (&buttons)[4], int totalPages, int pag
 void FillStateCombo(DirectUICore::CControlUI* combo);
 // The tag of the combo box's selected entry (2 when none).
 int SelectedStateTag(DirectUICore::CControlUI* combo);
+// A fixed-size UTF-8 field of a service record as text.
+std::wstring FieldText(const char* text, size_t size);
+// The clock's wall time in seconds.
+int64_t NowSeconds();
 
 }  // namespace human_alarm_parts

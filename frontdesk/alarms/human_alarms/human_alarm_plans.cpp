@@ -33,10 +33,6 @@ const wchar_t* const kHumanSetPager[] = {L"btnFaceSetBegin", L"btnFaceSetPre", L
 const wchar_t* const kHumanBatchButtons[] = {L"btnHumanBatchProtect", L"btnHumanBatchRemove", L"btnHumanBatchMore",
                                              L"btnHumanBatchDelete"};
 
-std::wstring HumanPlanField(const char* text, size_t size) {
-  return Utf8ToCString(vexbase::FieldText(text, size).c_str());
-}
-
 std::wstring HumanPlanTrim(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
   if (first == std::wstring::npos) return std::wstring();
@@ -209,7 +205,7 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
     picture->SetUrl(vexbase::FieldText(plan.pic, sizeof(plan.pic)));
     picture->QueueDownload();
   }
-  const std::wstring store = HumanPlanField(plan.store_name, sizeof(plan.store_name));
+  const std::wstring store = human_alarm_parts::FieldText(plan.store_name, sizeof(plan.store_name));
   if (DirectUICore::CControlUI* name = sub(L"LbStoreName")) {
     name->SetText(store);
     name->SetToolTip(store);

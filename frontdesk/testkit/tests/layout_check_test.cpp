@@ -19,8 +19,12 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
     for (const std::string& folder : CodeFolders(source + "/" + area + "/")) input.sourceFolders.push_back(folder);
   }
   // The device list's pickers that moved into these areas, which this
-  // check did not read in devices/ (their rows come from row layouts).
-  input.skippedSources = {source + "/ui/pickers/user_sel_dlg.cpp", source + "/inspection/online_check/collection_dlg.cpp"};
+  // check did not read in devices/ (their rows come from row layouts), and
+  // two parts of split classes that look up controls of another window
+  // (the receipt dialog, the user picker).
+  input.skippedSources = {source + "/ui/pickers/user_sel_dlg.cpp", source + "/inspection/online_check/collection_dlg.cpp",
+                          source + "/cash/overlay/cash_over_play_dlg_trades.cpp",
+                          source + "/inspection/online_check/online_check_dlg_users.cpp"};
   const std::vector<std::string> findings = CheckLayoutsAndTexts(input);
   for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }

@@ -1,6 +1,5 @@
 #include "CQZAudioSource.h"
 
-#include <cstring>
 #include <string>
 
 extern "C" {
@@ -18,7 +17,6 @@ using VEX_Common_Player::vex_AutoMutex;
 using VEX_Common_Player::vex_sleep;
 
 namespace {
-constexpr uint32_t kAudioStopBudgetMs = 2;
 constexpr size_t kFromUrlBytes = sizeof(VexMSFrom::_url);
 }  // namespace
 
@@ -31,8 +29,7 @@ CQZAudioSource::~CQZAudioSource() {
 }
 
 int32_t CQZAudioSource::setOpenParam(const MediaSourceOpenParam* param) {
-  int32_t result = CQZSourceBase::setOpenParam(param);
-  tlsHook_.caFile = ServiceCaFile();
+  int32_t result = CQZDemuxSource::setOpenParam(param);
   if (result == VMS_OK && location()[0] != '\0') SetState(kStateLocationWaiting);
   return VMS_OK;
 }
@@ -46,19 +43,14 @@ int32_t CQZAudioSource::run() {
   VEX_INFO("audio source start!\n");
   std::lock_guard<std::mutex> once(runLock_);
   if (isAttached() && !finished_.load()) return VMS_OK;
-  budget_.clearAbort();
-  setRunning(true);
   finished_.store(false);
-  if (start(kThreadStartArgument, nullptr) == 0) finished_.store(true);
+  if (!StartWorker()) finished_.store(true);
   return VMS_OK;
 }
 
 int32_t CQZAudioSource::stopSource() {
   VEX_INFO("audio source stop!\n");
-  budget_.restart(kAudioStopBudgetMs);
-  budget_.abort();
-  setRunning(false);
-  vex_thread::stop();
+  StopWorker();
   return VMS_OK;
 }
 
@@ -154,26 +146,14 @@ int32_t CQZAudioSource::initHLSDemuxContext() {
     vex_AutoMutex lock(&mutex_);
     url = location();
   }
-  format_ = NewGuardedFormatContext(&budget_, &tlsHook_);
-  if (format_ == nullptr) return VMS_E_OPEN_FAILED;
-  AVDictionary* options = nullptr;
-  int result = avformat_open_input(&format_, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    VEX_ERROR("avformat_open_input %s fail %d\n", MaskLocation(url).c_str(), result);
-    return VMS_E_OPEN_FAILED;
-  }
-  result = avformat_find_stream_info(format_, nullptr);
-  if (result < 0) {
-    VEX_ERROR("avformat_find_stream_info fail %d\n", result);
-    return VMS_E_OPEN_FAILED;
-  }
-  for (unsigned i = 0; i < format_->nb_streams; ++i) {
-    const AVStream* stream = format_->streams[i];
+  if (OpenDemuxer(url.c_str(), nullptr) != VMS_OK) return VMS_E_OPEN_FAILED;
+  const AVFormatContext* format = demuxer();
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* stream = format->streams[i];
     if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
     audioIndex_ = static_cast<int>(i);
     timeBase_ = stream->time_base;
-    codec_ = codecs_.publish(stream->codecpar, stream->time_base);
+    codec_ = codecs().publish(stream->codecpar, stream->time_base);
     break;
   }
   return VMS_OK;
@@ -183,30 +163,15 @@ int32_t CQZAudioSource::initHLSDemuxContext() {
 void CQZAudioSource::CloseLocation() {
   codec_ = nullptr;
   audioIndex_ = -1;
-  avformat_close_input(&format_);
+  CloseDemuxer();
 }
 
 void CQZAudioSource::AddMediaTrackInfo() {
   if (codec_ == nullptr) return;
-  QZMediaSample* header = createMediaSample(0);
-  if (header == nullptr) {
-    VEX_ERROR("new QZMediaSample fail\n");
-    return;
-  }
-  QZMediaTrackInfo* info = createMediaTrackInfo(0);
-  if (info == nullptr) {
-    VEX_ERROR("new QZMediaTrackInfo fail\n");
-    releaseMediaSample(header);
-    return;
-  }
-  info->trackType = QZ_TRACK_AUDIO;
-  info->codecType = codec_->codec_id == AV_CODEC_ID_OPUS ? QZ_AUDIO_CODEC_OPUS : QZ_AUDIO_CODEC_OTHER;
-  info->sampleRate = codec_->sample_rate != 0 ? static_cast<uint32_t>(codec_->sample_rate) : 8000;
-  info->channels = static_cast<uint16_t>(codec_->ch_layout.nb_channels);
-  info->sampleBits = 16;
-  info->codecContext = codec_;
-  header->flags = SAMPLE_FLAG_MEDIA_HEADER;
-  header->trackInfo = info;
+  QZMediaSample* header = NewTrackHeader(QZ_TRACK_AUDIO, codec_);
+  if (header == nullptr) return;
+  header->trackInfo->codecType = codec_->codec_id == AV_CODEC_ID_OPUS ? QZ_AUDIO_CODEC_OPUS : QZ_AUDIO_CODEC_OTHER;
+  SetAudioFormat(header->trackInfo, codec_);
   AddSample(QZ_TRACK_AUDIO, header);
 }
 
@@ -219,7 +184,7 @@ bool CQZAudioSource::DoPendingSeek() {
   }
   if (audioIndex_ < 0 || timeBase_.num == 0) return false;
   int64_t position = static_cast<int64_t>(target) * timeBase_.den / (static_cast<int64_t>(timeBase_.num) * 1000);
-  int result = av_seek_frame(format_, audioIndex_, position, AVSEEK_FLAG_BACKWARD);
+  int result = av_seek_frame(demuxer(), audioIndex_, position, AVSEEK_FLAG_BACKWARD);
   if (result < 0) {
     VEX_ERROR("av_seek_frame %d fail %d!\n", static_cast<int32_t>(target), result);
     return false;
@@ -237,7 +202,7 @@ void CQZAudioSource::DealHlsDemux() {
       vex_sleep(20);
       continue;
     }
-    budget_.restart(InterruptBudget::kReadBudgetMs);
+    budget().restart(InterruptBudget::kReadBudgetMs);
     if (!DoPendingSeek()) break;
     int32_t cached = 0;
     if (manager() != nullptr) manager()->query(VMM_PID_AUDIO_CACHE_DURATION, &cached);
@@ -249,7 +214,7 @@ void CQZAudioSource::DealHlsDemux() {
     int result;
     do {
       VEX_INFO("av_read_frame start!\n");
-      result = av_read_frame(format_, packet);
+      result = av_read_frame(demuxer(), packet);
       VEX_INFO("av_read_frame end! iRet =%d\n", result);
     } while (result == AVERROR(EAGAIN) && running());
     if (result < 0) {
@@ -278,8 +243,7 @@ void CQZAudioSource::AddEndSample(QZMediaSample* sample, uint32_t timestamp) {
 }
 
 bool CQZAudioSource::AddPacketSample(const AVPacket* packet) {
-  int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : (packet->dts != AV_NOPTS_VALUE ? packet->dts : 0);
-  auto raw = static_cast<uint32_t>(av_rescale_q(pts, timeBase_, AVRational{1, 1000}));
+  auto raw = static_cast<uint32_t>(av_rescale_q(PacketTime(packet), timeBase_, AVRational{1, 1000}));
   uint32_t timestamp;
   bool pastLimit;
   {
@@ -292,13 +256,8 @@ bool CQZAudioSource::AddPacketSample(const AVPacket* packet) {
     AddEndSample(createMediaSample(0), timestamp);
     return true;
   }
-  QZMediaSample* sample = createMediaSample(static_cast<uint32_t>(packet->size));
-  if (sample == nullptr) {
-    VEX_ERROR("new QZMediaSample fail\n");
-    return false;
-  }
-  if (packet->size > 0) std::memcpy(sample->data, packet->data, static_cast<size_t>(packet->size));
-  sample->size = static_cast<uint32_t>(packet->size);
+  QZMediaSample* sample = NewPacketSample(packet);
+  if (sample == nullptr) return false;
   sample->avSeq = ++sequence_;
   sample->timestamp = timestamp;
   AddSample(QZ_TRACK_AUDIO, sample);

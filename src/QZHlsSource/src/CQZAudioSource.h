@@ -11,10 +11,7 @@
 #include <cstdint>
 
 #include "AudioTimeline.h"
-#include "CQZSourceBase.h"
-#include "CodecContextStore.h"
-#include "InterruptBudget.h"
-#include "OpenOptions.h"
+#include "CQZDemuxSource.h"
 #include "VexMSFrom.h"
 #include "mediakit/vex_mutex.h"
 
@@ -22,12 +19,11 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
-struct AVFormatContext;
 struct AVPacket;
 
 namespace VEX_Common_HLS {
 
-class CQZAudioSource final : public CQZSourceBase {
+class CQZAudioSource final : public CQZDemuxSource {
  public:
   // States read with VMS_PID_STATE.
   static constexpr int32_t kStateIdle = 0;
@@ -78,15 +74,10 @@ class CQZAudioSource final : public CQZSourceBase {
   // new location) may both start the worker: one at a time, so the second
   // sees the first worker running instead of starting over it.
   std::mutex runLock_;
-  AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVRational timeBase_{0, 1};
   int audioIndex_ = -1;
   uint32_t sequence_ = 0;
-  InterruptBudget budget_;
-  TlsOpenHook tlsHook_;
-  // Outlives the manager and the demuxer, both released by the destructor's body.
-  CodecContextStore codecs_;
 };
 
 }  // namespace VEX_Common_HLS

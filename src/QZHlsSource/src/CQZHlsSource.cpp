@@ -18,14 +18,9 @@ using VEX_Common_Player::vex_sleep;
 
 namespace {
 
-constexpr uint32_t kStopBudgetMs = 2;
 constexpr int32_t kVideoCacheLimitMs = 500;
 constexpr int kReadFailuresBeforeReconnect = 3;
 constexpr int kUngatedReads = 10;
-
-int64_t PacketTime(const AVPacket* packet) {
-  return packet->pts != AV_NOPTS_VALUE ? packet->pts : (packet->dts != AV_NOPTS_VALUE ? packet->dts : 0);
-}
 
 }  // namespace
 
@@ -35,12 +30,6 @@ CQZHlsSource::~CQZHlsSource() {
   stopSource();
   ReleaseManager();
   unitHLSDemuxContext();
-}
-
-int32_t CQZHlsSource::setOpenParam(const MediaSourceOpenParam* param) {
-  int32_t result = CQZSourceBase::setOpenParam(param);
-  tlsHook_.caFile = ServiceCaFile();
-  return result;
 }
 
 int32_t CQZHlsSource::open() {
@@ -54,19 +43,14 @@ int32_t CQZHlsSource::open() {
 int32_t CQZHlsSource::run() {
   VEX_INFO("hls source start!\n");
   if (workerActive_.load()) return VMS_OK;
-  budget_.clearAbort();
-  setRunning(true);
   workerActive_.store(true);
-  if (start(kThreadStartArgument, nullptr) == 0) workerActive_.store(false);
+  if (!StartWorker()) workerActive_.store(false);
   return VMS_OK;
 }
 
 int32_t CQZHlsSource::stopSource() {
   VEX_INFO("hls source stop!\n");
-  budget_.restart(kStopBudgetMs);
-  budget_.abort();
-  setRunning(false);
-  vex_thread::stop();
+  StopWorker();
   return VMS_OK;
 }
 
@@ -119,31 +103,19 @@ void CQZHlsSource::ut_thread_function() {
 }
 
 int32_t CQZHlsSource::initHLSDemuxContext(bool fast) {
-  format_ = NewGuardedFormatContext(&budget_, &tlsHook_);
-  if (format_ == nullptr) return VMS_E_OPEN_FAILED;
-  AVDictionary* options = BuildOpenOptions(location(), fast);
   if (std::strlen(location()) < 512) VEX_INFO("source %p open url %s\n", static_cast<void*>(this), MaskLocation(location()).c_str());
-  int result = avformat_open_input(&format_, location(), nullptr, &options);
-  av_dict_free(&options);
-  if (result < 0) {
-    VEX_ERROR("avformat_open_input fail %d\n", result);
-    return VMS_E_OPEN_FAILED;
-  }
-  result = avformat_find_stream_info(format_, nullptr);
-  if (result < 0) {
-    VEX_ERROR("avformat_find_stream_info fail %d\n", result);
-    return VMS_E_OPEN_FAILED;
-  }
-  for (unsigned i = 0; i < format_->nb_streams; ++i) {
-    const AVStream* stream = format_->streams[i];
+  if (OpenDemuxer(location(), BuildOpenOptions(location(), fast)) != VMS_OK) return VMS_E_OPEN_FAILED;
+  const AVFormatContext* format = demuxer();
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVStream* stream = format->streams[i];
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
       videoIndex_ = static_cast<int>(i);
       videoTimeBase_ = stream->time_base;
-      videoCodec_ = codecs_.publish(stream->codecpar, stream->time_base);
+      videoCodec_ = codecs().publish(stream->codecpar, stream->time_base);
     } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
       audioIndex_ = static_cast<int>(i);
       audioTimeBase_ = stream->time_base;
-      audioCodec_ = codecs_.publish(stream->codecpar, stream->time_base);
+      audioCodec_ = codecs().publish(stream->codecpar, stream->time_base);
     }
   }
   return VMS_OK;
@@ -156,9 +128,7 @@ void CQZHlsSource::unitHLSDemuxContext() {
   audioCodec_ = nullptr;
   videoIndex_ = -1;
   audioIndex_ = -1;
-  if (format_ != nullptr) avformat_close_input(&format_);
-  avformat_free_context(format_);
-  format_ = nullptr;
+  CloseDemuxer();
 }
 
 void CQZHlsSource::AddMediaTrackInfo() {
@@ -167,29 +137,15 @@ void CQZHlsSource::AddMediaTrackInfo() {
 }
 
 void CQZHlsSource::AddTrackHeader(int32_t track, AVCodecContext* context) {
-  QZMediaSample* header = createMediaSample(0);
-  if (header == nullptr) {
-    VEX_ERROR("new QZMediaSample fail\n");
-    return;
-  }
-  QZMediaTrackInfo* info = createMediaTrackInfo(0);
-  if (info == nullptr) {
-    VEX_ERROR("new QZMediaTrackInfo fail\n");
-    releaseMediaSample(header);
-    return;
-  }
-  info->trackType = static_cast<uint32_t>(track);
+  QZMediaSample* header = NewTrackHeader(track, context);
+  if (header == nullptr) return;
+  QZMediaTrackInfo* info = header->trackInfo;
   if (track == QZ_TRACK_VIDEO) {
     info->codecType = context->codec_id == AV_CODEC_ID_HEVC ? QZ_VIDEO_CODEC_H265 : QZ_VIDEO_CODEC_H264;
   } else {
     info->codecType = context->codec_id == AV_CODEC_ID_AAC ? QZ_AUDIO_CODEC_AAC : QZ_AUDIO_CODEC_OTHER;
-    info->sampleRate = context->sample_rate != 0 ? static_cast<uint32_t>(context->sample_rate) : 8000;
-    info->channels = static_cast<uint16_t>(context->ch_layout.nb_channels);
-    info->sampleBits = 16;
+    SetAudioFormat(info, context);
   }
-  info->codecContext = context;
-  header->flags = SAMPLE_FLAG_MEDIA_HEADER;
-  header->trackInfo = info;
   header->avSeq = track == QZ_TRACK_VIDEO ? HeaderSequence(videoSeq_, videoZeroTaken_)
                                           : HeaderSequence(audioSeq_, audioZeroTaken_);
   AddSample(track, header);
@@ -213,7 +169,7 @@ int CQZHlsSource::DealHlsDemux() {
       vex_sleep(20);
       continue;
     }
-    budget_.restart(InterruptBudget::kReadBudgetMs);
+    budget().restart(InterruptBudget::kReadBudgetMs);
     int32_t cached = 0;
     if (manager() != nullptr) manager()->query(VMM_PID_VIDEO_CACHE_DURATION, &cached);
     if (cached > kVideoCacheLimitMs) {
@@ -224,7 +180,7 @@ int CQZHlsSource::DealHlsDemux() {
     int result;
     do {
       VEX_INFO("av_read_frame start!\n");
-      result = av_read_frame(format_, packet);
+      result = av_read_frame(demuxer(), packet);
       VEX_INFO("av_read_frame end! iRet =%d\n", result);
     } while (result == AVERROR(EAGAIN) && running());
     if (result < 0) {
@@ -262,13 +218,8 @@ int CQZHlsSource::DealHlsDemux() {
 // Each track's timestamps are converted with that track's own time base
 // (containers such as MP4 give audio and video different ones).
 void CQZHlsSource::AddPacketSample(const AVPacket* packet) {
-  QZMediaSample* sample = createMediaSample(static_cast<uint32_t>(packet->size));
-  if (sample == nullptr) {
-    VEX_ERROR("new QZMediaSample fail\n");
-    return;
-  }
-  if (packet->size > 0) std::memcpy(sample->data, packet->data, static_cast<size_t>(packet->size));
-  sample->size = static_cast<uint32_t>(packet->size);
+  QZMediaSample* sample = NewPacketSample(packet);
+  if (sample == nullptr) return;
   const bool video = packet->stream_index == videoIndex_;
   AVRational timeBase = video ? videoTimeBase_ : audioTimeBase_;
   auto raw = static_cast<uint32_t>(av_rescale_q(PacketTime(packet), timeBase, AVRational{1, 1000}));

@@ -11,27 +11,22 @@
 #include <atomic>
 #include <cstdint>
 
-#include "CQZSourceBase.h"
-#include "CodecContextStore.h"
-#include "InterruptBudget.h"
-#include "OpenOptions.h"
+#include "CQZDemuxSource.h"
 #include "TimestampAligner.h"
 
 extern "C" {
 #include <libavutil/rational.h>
 }
 
-struct AVFormatContext;
 struct AVPacket;
 
 namespace VEX_Common_HLS {
 
-class CQZHlsSource final : public CQZSourceBase {
+class CQZHlsSource final : public CQZDemuxSource {
  public:
   CQZHlsSource();
   ~CQZHlsSource() override;
 
-  int32_t setOpenParam(const MediaSourceOpenParam* param) override;
   int32_t open() override;
   int32_t run() override;
   int32_t stopSource() override;
@@ -57,7 +52,6 @@ class CQZHlsSource final : public CQZSourceBase {
 
   // Set by run, cleared by the worker as it ends.
   std::atomic<bool> workerActive_{false};
-  AVFormatContext* format_ = nullptr;
   AVCodecContext* videoCodec_ = nullptr;
   AVCodecContext* audioCodec_ = nullptr;
   AVRational videoTimeBase_{0, 1};
@@ -70,11 +64,6 @@ class CQZHlsSource final : public CQZSourceBase {
   bool audioZeroTaken_ = false;
   uint32_t firstKeyFrameTime_ = 0;
   TimestampAligner aligner_;
-  InterruptBudget budget_;
-  TlsOpenHook tlsHook_;
-  // The destructor's body releases the manager (with the header samples
-  // that name these contexts) and the demuxer before the store goes.
-  CodecContextStore codecs_;
 };
 
 }  // namespace VEX_Common_HLS
