@@ -148,6 +148,26 @@ TEST_F(DirectUIStateLookTest, ASliderDrawsAGrooveFilledToItsValueAndARoundThumb)
   EXPECT_NE(At(L"slider", 150, 10), kLookAccent) << "disabled: greyed";
 }
 
+// The 12-px round thumb of a 200-px slider lies whole on its track at
+// either end as in the middle: its ring at its outer edge, white inside.
+TEST_F(DirectUIStateLookTest, ASlidersWholeThumbStaysOnItsTrackAtEveryValue) {
+  auto* slider = Get<CSliderUI>(L"slider");
+  struct Case {
+    int value;
+    int ringX;    // a pixel of the ring just inside the thumb's outer edge
+    int middleX;  // the thumb's middle
+  };
+  for (const Case& c : {Case{0, 1, 6}, Case{100, 198, 194}, Case{50, 95, 100}}) {
+    slider->SetValue(c.value);
+    const RECT thumb = slider->GetThumbRect();
+    const RECT rc = slider->GetPos();
+    EXPECT_GE(thumb.left, rc.left) << c.value;
+    EXPECT_LE(thumb.right, rc.right) << c.value;
+    EXPECT_EQ(At(L"slider", c.ringX, 10), kLookAccent) << "value " << c.value << ": the thumb's edge is drawn";
+    EXPECT_EQ(At(L"slider", c.middleX, 10), kLookWhite) << "value " << c.value << ": the thumb's middle";
+  }
+}
+
 TEST_F(DirectUIStateLookTest, ASliderOnABackgroundBandFillsTheBandNotTheWholeControl) {
   auto* slider = Get<CSliderUI>(L"slider");
   slider->SetBkImage(L"file='no_such_band.png' dest='0,2,200,5'");
