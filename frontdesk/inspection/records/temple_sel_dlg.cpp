@@ -127,6 +127,7 @@ void CTempleSelDlg::BuildTree() {
   if (!list_) return;
   if (list_->GetCount() > 0) list_->RemoveAll();
   chosen_ = nullptr;
+  askedFolder_ = nullptr;
   const std::vector<EventTempleItem> tops = TopEntries();
   for (size_t i = 0; i < tops.size(); ++i) {
     ListItemInfo row;
@@ -200,6 +201,7 @@ bool CTempleSelDlg::OnRowClick(DirectUICore::TNotifyUI& msg) {
   if (TemplateItemCache::Get().Holds(templateId)) {
     list_->SetChildVisible(node, true);
   } else if (HubletQzSdk* player = GetQzSdkPtr()) {
+    askedFolder_ = node;
     player->GetExamTemplateDetails(templateId, 0, 0, static_cast<int>(VexHandleValue(GetHWND())));
   }
   return true;
@@ -290,8 +292,12 @@ LRESULT CTempleSelDlg::OnTemplateDetails(WPARAM wParam, LPARAM lParam, bool& han
   handled = true;
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* details = reinterpret_cast<const SdkExamTemplateDetail*>(lParam);
-  if (!details || (result && result->nCode != 0)) return 0;
+  if (!details || (result && result->nCode != 0)) {
+    OpenWithoutStandards();
+    return 0;
+  }
   const int templateId = details->stHead.nTemplateId;
+  askedFolder_ = nullptr;
   TemplateItemCache& cache = TemplateItemCache::Get();
   cache.Store(templateId, details->vecItems);
   if (!list_) return 0;
@@ -315,6 +321,16 @@ LRESULT CTempleSelDlg::OnTemplateDetails(WPARAM wParam, LPARAM lParam, bool& han
   }
   list_->SetChildVisible(node, true);
   return 0;
+}
+
+// The folder's rows come from the event templates; its details only add
+// the items' standards. When they cannot be had the folder opens all the
+// same, its standards not shown and not kept, so the next opening asks
+// for them again.
+void CTempleSelDlg::OpenWithoutStandards() {
+  Node* folder = askedFolder_;
+  askedFolder_ = nullptr;
+  if (list_ && folder) list_->SetChildVisible(folder, true);
 }
 
 }  // namespace inspection

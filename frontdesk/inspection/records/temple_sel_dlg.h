@@ -71,6 +71,7 @@ class CTempleSelDlg : public DirectUICore::CAppWindow {
   std::vector<EventTempleItem> TopEntries() const;
   bool OnRowClick(DirectUICore::TNotifyUI& msg);
   void Choose(DirectUICore::COptionUI* box);
+  void OpenWithoutStandards();
   void ShowListOrTip(bool listShown);
   std::wstring SearchText() const;
   std::wstring Placeholder() const;
@@ -80,6 +81,9 @@ class CTempleSelDlg : public DirectUICore::CAppWindow {
   EventTempleItem* result_ = nullptr;
   bool reportMode_ = false;
   std::vector<int> topTemplateIds_;
+  // The folder whose template details were asked last (null: none): a
+  // failed answer names no template. The rows live as long as the dialog.
+  DirectUICore::Node* askedFolder_ = nullptr;
 };
 
 }  // namespace inspection

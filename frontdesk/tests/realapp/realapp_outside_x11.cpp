@@ -106,4 +106,17 @@ bool OutsideClient::MoveResize(unsigned long xid, int x, int y, int width, int h
   return true;
 }
 
+bool OutsideClient::Raise(unsigned long xid) {
+  if (!x_) return false;
+  XRaiseWindow(x_->display, xid);
+  XSync(x_->display, False);
+  return true;
+}
+
+unsigned long OutsideClient::TransientFor(unsigned long xid) {
+  if (!x_) return 0;
+  Window owner = 0;
+  return XGetTransientForHint(x_->display, xid, &owner) ? owner : 0;
+}
+
 }  // namespace realapp

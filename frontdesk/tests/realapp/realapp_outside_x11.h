@@ -36,6 +36,11 @@ class OutsideClient {
   // XResizeWindow / XMoveResizeWindow from this connection.
   bool Resize(unsigned long xid, int width, int height);
   bool MoveResize(unsigned long xid, int x, int y, int width, int height);
+  // XRaiseWindow from this connection, as a window manager raises a window
+  // the user clicked.
+  bool Raise(unsigned long xid);
+  // The window named in the X window's WM_TRANSIENT_FOR (0: none).
+  unsigned long TransientFor(unsigned long xid);
 
  private:
   struct Connection;

@@ -26,4 +26,14 @@ bool OpenDemoCamera(Session& session, const char* region, const char* city, cons
   return true;
 }
 
+bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem) {
+  if (!session.Click("VideoWnd0")) return TreeStepFailed("the first cell", problem);
+  if (!OpenDemoCamera(session, "East region", "Harbour City", "Harbour City Store 1", "Entrance[", problem)) return false;
+  const Rect cell = session.probe().Find("VideoWnd0").value_or(Control{}).rect.Inset(4);
+  if (!WaitUntil([&] { return session.screen().Moves(cell, 1500); }, 30000)) {
+    return TreeStepFailed("the camera's picture moving in the cell", problem);
+  }
+  return true;
+}
+
 }  // namespace realapp

@@ -18,4 +18,9 @@ bool OpenDemoStore(Session& session, const char* region, const char* city, const
 bool OpenDemoCamera(Session& session, const char* region, const char* city, const char* store, const char* channel,
                     std::string* problem);
 
+// The first store's "Entrance" camera (East region, Harbour City, Harbour
+// City Store 1) played in the first cell as a user plays it: the cell
+// clicked, then OpenDemoCamera; true once the cell's picture moves.
+bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem);
+
 }  // namespace realapp

@@ -207,20 +207,30 @@ void CVideoWndUI::StartLoading() {
   SetTimer(GetHWND(), kCellLoadingTimer, kCellLoadingMs, nullptr);
 }
 
-void CVideoWndUI::ShowStream() {
-  playStateCode = 8;  // the stream is shown
+void CVideoWndUI::EndLoading() {
   ticks_ = 0;
   percentage_ = 0;
   KillTimer(GetHWND(), kCellLoadingTimer);
   ShowCellTool(animRow_, false);
   if (anim_) anim_->StopAnimation();
   SetTipText(std::wstring());
+}
+
+void CVideoWndUI::ShowStream() {
+  playStateCode = 8;  // the stream is shown
+  EndLoading();
   // A channel whose customer flow is shown asks today's figures at once.
   const PlayWndInfo record = PlayRecord();
   CKeliuLogic::GetInstance()->QueryAreas(record.nStoreId, record.nDeviceAutoId, record.nChannelIndex);
 }
 
 void CVideoWndUI::OnLoadingTimer() {
+  // A play that went while the cell loaded it (a start whose play token
+  // was refused names no window when it fails) leaves nothing to load.
+  if (PlayRecord().emState == em_NoPlay) {
+    StopLoadingWithoutPlay();
+    return;
+  }
   AdvanceLoading(&ticks_, &percentage_);
   if (percentage_ < 100) {
     SetTipText(LangFormat("STRING_STREAM_LOAD_VDP", percentage_));
@@ -233,6 +243,11 @@ void CVideoWndUI::OnLoadingTimer() {
   if (record.emState == em_RVC) {
     if (HubletQzSdk* player = GetQzSdkPtr()) player->ReStartPlay(GetHWND(), record.nRestartFlag);
   }
+}
+
+void CVideoWndUI::StopLoadingWithoutPlay() {
+  EndLoading();
+  playStateCode = 0;
 }
 
 void CVideoWndUI::OnStallTimer() {

@@ -100,6 +100,11 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void ShowContextMenu();
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void OnLoadingTimer();
+  // Ends the loading display of a cell whose play is gone: no text, no
+  // animation, nothing shown.
+  void StopLoadingWithoutPlay();
+  // Counters, timer, animation and text of the loading display gone.
+  void EndLoading();
   void OnStallTimer();
   void MoveToMonitor(int number);
   void ComeBackFromMonitor();

@@ -47,8 +47,36 @@ void CLabelUI::SetAutoCalcWidth(bool on) {
 }
 
 void CLabelUI::DoEvent(TEventUI& event) {
+  if (PassToCaptioned(event)) return;
   if (event.type == UIEVENT_DBLCLICK && IsEnabled()) SendNotify(L"dbclick");
   CControlUI::DoEvent(event);
+}
+
+bool CLabelUI::PassToCaptioned(const TEventUI& event) {
+  if (for_.empty() || !manager_) return false;
+  switch (event.type) {
+    case UIEVENT_MOUSEENTER:
+    case UIEVENT_MOUSELEAVE:
+    case UIEVENT_MOUSEMOVE:
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_BUTTONUP:
+    case UIEVENT_DBLCLICK:
+      break;
+    default:
+      return false;
+  }
+  CControlUI* captioned = manager_->FindControl(for_);
+  if (!captioned || captioned == this) return false;
+  TEventUI passed = event;
+  passed.sender = captioned;
+  // Over the caption is over the control; a pointer dragged off both
+  // keeps its own place, so a press taken away is no click.
+  if (Contains(rcItem_, event.mouse)) {
+    const RECT& at = captioned->GetPos();
+    passed.mouse = POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+  }
+  captioned->DoEvent(passed);
+  return true;
 }
 
 RECT CLabelUI::TextRect() const {
@@ -136,6 +164,8 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetShowHtml(ParseBool(value));
   } else if (n == L"autocalcwidth") {
     SetAutoCalcWidth(ParseBool(value));
+  } else if (n == L"for") {
+    SetFor(value ? value : L"");
   } else {
     CControlUI::SetAttribute(name, value);
   }

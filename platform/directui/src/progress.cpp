@@ -121,27 +121,48 @@ void* CSliderUI::GetInterface(LPCWSTR name) {
 
 UINT CSliderUI::GetControlFlags() const { return UIFLAG_SETCURSOR | UIFLAG_TABSTOP; }
 
-RECT CSliderUI::GetThumbRect() const {
-  const RECT fore = ForeRect();
+// The thumb's middle runs from half a thumb inside the track's start to
+// half a thumb inside its end, so the whole thumb stays on the track at
+// every value, the minimum and the maximum included.
+int CSliderUI::ThumbTravel() const {
   const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
+  const int length = horizontal_ ? track.right - track.left : track.bottom - track.top;
+  const int thumb = horizontal_ ? thumbSize_.cx : thumbSize_.cy;
+  return std::max(length - thumb, 0);
+}
+
+int CSliderUI::ThumbMiddle() const {
+  const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
+  const int span = max_ - min_;
+  const int moved =
+      span <= 0 ? 0 : static_cast<int>(static_cast<int64_t>(ThumbTravel()) * (value_ - min_) / span);
+  if (horizontal_) return track.left + thumbSize_.cx / 2 + moved;
+  return track.bottom - (thumbSize_.cy - thumbSize_.cy / 2) - moved;
+}
+
+RECT CSliderUI::GetThumbRect() const {
+  const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
+  const int middle = ThumbMiddle();
   if (horizontal_) {
     const int cy = (track.top + track.bottom) / 2;
-    return RECT{fore.right - thumbSize_.cx / 2, cy - thumbSize_.cy / 2, fore.right + thumbSize_.cx - thumbSize_.cx / 2,
+    return RECT{middle - thumbSize_.cx / 2, cy - thumbSize_.cy / 2, middle + thumbSize_.cx - thumbSize_.cx / 2,
                 cy + thumbSize_.cy - thumbSize_.cy / 2};
   }
   const int cx = (track.left + track.right) / 2;
-  return RECT{cx - thumbSize_.cx / 2, fore.top - thumbSize_.cy / 2, cx + thumbSize_.cx - thumbSize_.cx / 2,
-              fore.top + thumbSize_.cy - thumbSize_.cy / 2};
+  return RECT{cx - thumbSize_.cx / 2, middle - thumbSize_.cy / 2, cx + thumbSize_.cx - thumbSize_.cx / 2,
+              middle + thumbSize_.cy - thumbSize_.cy / 2};
 }
 
+// The value whose thumb is centred nearest the point.
 int CSliderUI::ValueAt(POINT pt) const {
-  const int span = max_ - min_;
-  if (horizontal_) {
-    if (GetWidth() <= 0) return value_;
-    return min_ + static_cast<int>(static_cast<int64_t>(pt.x - rcItem_.left) * span / GetWidth());
-  }
-  if (GetHeight() <= 0) return value_;
-  return min_ + static_cast<int>(static_cast<int64_t>(rcItem_.bottom - pt.y) * span / GetHeight());
+  const int travel = ThumbTravel();
+  if (travel <= 0) return value_;
+  const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
+  const int along = horizontal_ ? pt.x - (track.left + thumbSize_.cx / 2)
+                                : (track.bottom - (thumbSize_.cy - thumbSize_.cy / 2)) - pt.y;
+  const int64_t span = max_ - min_;
+  const int64_t offset = (static_cast<int64_t>(std::clamp(along, 0, travel)) * span * 2 + travel) / (2 * travel);
+  return min_ + static_cast<int>(offset);
 }
 
 void CSliderUI::DoEvent(TEventUI& event) {
@@ -197,11 +218,12 @@ void CSliderUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 void CSliderUI::PaintGroove(vexgfx::DrawContext& dc) {
   const RECT track = SliderTrackRect(rcItem_, bkImage_, horizontal_);
   RECT filled = track;
-  const RECT fore = ForeRect();
-  if (horizontal_) {
-    filled.right = fore.right;
+  if (value_ <= min_) {
+    filled.right = filled.left;
+  } else if (horizontal_) {
+    filled.right = ThumbMiddle();
   } else {
-    filled.top = fore.top;
+    filled.top = ThumbMiddle();
   }
   const int round = std::min(track.right - track.left, track.bottom - track.top);
   dc.Save();

@@ -1,6 +1,8 @@
 // Combo, slider, progress, splitter, calendar, tree list and animation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "ui_driver.h"
 #include "vexor/directui/animation.h"
 #include "vexor/directui/calendar.h"
@@ -67,8 +69,13 @@ TEST_F(DirectUIControlsTest, SliderDragSetsTheValueAndReportsOnRelease) {
   auto* slider = static_cast<CSliderUI*>(window_.FindControl(L"slider"));
   const RECT rc = slider->GetPos();
   const int y = (rc.top + rc.bottom) / 2;
-  Drag(POINT{rc.left + 10, y}, POINT{rc.left + (rc.right - rc.left) / 4, y});
+  // The thumb's middle travels the track less half a thumb at each end.
+  const int thumb = slider->GetThumbSize().cx;
+  const int quarter = rc.left + thumb / 2 + (rc.right - rc.left - thumb) / 4;
+  Drag(POINT{rc.left + 10, y}, POINT{quarter, y});
   EXPECT_EQ(slider->GetValue(), 25);
+  const RECT drawn = slider->GetThumbRect();
+  EXPECT_LE(std::abs((drawn.left + drawn.right) / 2 - quarter), 1) << "the thumb is under the pointer";
   EXPECT_EQ(Count("valuechanged:slider"), 1u);
   slider->SetValue(500);
   EXPECT_EQ(slider->GetValue(), 100) << "clamped to the range";

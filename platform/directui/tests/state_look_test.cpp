@@ -3,6 +3,8 @@
 // buttons, read back from the window rendered to PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui_driver.h"
 #include "vexor/base/text.h"
 #include "vexor/directui/button.h"
@@ -41,6 +43,16 @@ class DirectUIStateLookTest : public UiTest {
   uint32_t At(const wchar_t* name, int dx, int dy) {
     const RECT rc = window_.FindControl(name)->GetPos();
     return Shot().GetPixel(rc.left + dx, rc.top + dy);
+  }
+  // A 20-px picture, clear but for a black 8-px square in its middle; its
+  // path ("" when it could not be saved).
+  std::string DotPicture() {
+    vexgfx::Surface dot(20, 20);
+    dot.Clear(0);
+    for (int x = 6; x < 14; ++x)
+      for (int y = 6; y < 14; ++y) dot.SetPixel(x, y, 0xFF000000);
+    const std::string file = dir_.path() + "dot.png";
+    return vexgfx::SavePng(dot, file) ? file : std::string();
   }
   void Hover(const wchar_t* name) {
     const RECT rc = window_.FindControl(name)->GetPos();
@@ -148,6 +160,26 @@ TEST_F(DirectUIStateLookTest, ASliderDrawsAGrooveFilledToItsValueAndARoundThumb)
   EXPECT_NE(At(L"slider", 150, 10), kLookAccent) << "disabled: greyed";
 }
 
+// The 12-px round thumb of a 200-px slider lies whole on its track at
+// either end as in the middle: its ring at its outer edge, white inside.
+TEST_F(DirectUIStateLookTest, ASlidersWholeThumbStaysOnItsTrackAtEveryValue) {
+  auto* slider = Get<CSliderUI>(L"slider");
+  struct Case {
+    int value;
+    int ringX;    // a pixel of the ring just inside the thumb's outer edge
+    int middleX;  // the thumb's middle
+  };
+  for (const Case& c : {Case{0, 1, 6}, Case{100, 198, 194}, Case{50, 95, 100}}) {
+    slider->SetValue(c.value);
+    const RECT thumb = slider->GetThumbRect();
+    const RECT rc = slider->GetPos();
+    EXPECT_GE(thumb.left, rc.left) << c.value;
+    EXPECT_LE(thumb.right, rc.right) << c.value;
+    EXPECT_EQ(At(L"slider", c.ringX, 10), kLookAccent) << "value " << c.value << ": the thumb's edge is drawn";
+    EXPECT_EQ(At(L"slider", c.middleX, 10), kLookWhite) << "value " << c.value << ": the thumb's middle";
+  }
+}
+
 TEST_F(DirectUIStateLookTest, ASliderOnABackgroundBandFillsTheBandNotTheWholeControl) {
   auto* slider = Get<CSliderUI>(L"slider");
   slider->SetBkImage(L"file='no_such_band.png' dest='0,2,200,5'");
@@ -167,12 +199,8 @@ TEST_F(DirectUIStateLookTest, AProgressBarWithoutColoursShowsItsEmptyPart) {
 }
 
 TEST_F(DirectUIStateLookTest, APictureButtonShowsHotAndDisabledWithoutPicturesForThem) {
-  vexgfx::Surface dot(20, 20);
-  dot.Clear(0);
-  for (int x = 6; x < 14; ++x)
-    for (int y = 6; y < 14; ++y) dot.SetPixel(x, y, 0xFF000000);
-  const std::string file = dir_.path() + "dot.png";
-  ASSERT_TRUE(vexgfx::SavePng(dot, file));
+  const std::string file = DotPicture();
+  ASSERT_FALSE(file.empty());
   auto* pic = Get<CButtonUI>(L"pic");
   pic->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
   EXPECT_EQ(At(L"pic", 2, 10), kLookWhite) << "normal: the picture's clear part shows the window";
@@ -184,6 +212,24 @@ TEST_F(DirectUIStateLookTest, APictureButtonShowsHotAndDisabledWithoutPicturesFo
   const uint32_t faded = At(L"pic", 10, 10);
   EXPECT_NE(faded, 0xFF000000u) << "disabled: the picture is faded";
   EXPECT_GT(faded & 0xFF, 0x40u);
+}
+
+// A button's caption beside it is part of it: the pointer over the caption
+// lights the button as over the button itself, and a click there clicks it.
+TEST_F(DirectUIStateLookTest, ACaptionForAButtonHoversAndClicksTheButton) {
+  const std::string file = DotPicture();
+  ASSERT_FALSE(file.empty());
+  Get<CButtonUI>(L"captioned")->SetNormalImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
+  EXPECT_EQ(At(L"captioned", 2, 10), kLookWhite) << "not hovered: no backdrop";
+  Hover(L"caption");
+  EXPECT_NE(At(L"captioned", 2, 10), kLookWhite) << "the pointer over the caption lights the button";
+  vexwin32::headless::InjectMouse(window_.GetHWND(), WM_MOUSEMOVE, 290, 250);
+  Pump();
+  EXPECT_EQ(At(L"captioned", 2, 10), kLookWhite) << "the pointer gone: the button is plain again";
+  window_.seen.clear();
+  ASSERT_TRUE(Click(window_.GetPaintManager(), L"caption"));
+  EXPECT_EQ(std::count(window_.seen.begin(), window_.seen.end(), "click:captioned"), 1)
+      << "a click on the caption clicks the button";
 }
 
 TEST_F(DirectUIStateLookTest, AnIconKeepsItsShapeInAWideButtonAndABackgroundFillsIt) {

@@ -106,6 +106,8 @@ struct Surface {
   bool framed = false;  // a window manager put it into a frame of its own
   bool named = false;   // title and class are set on the X window
   std::string title;
+  uint32_t owner = 0;             // a top-level window's owner, kept below it
+  Window transientFor = 0;        // the owner's X window named in WM_TRANSIENT_FOR
 
   uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
 };
@@ -177,6 +179,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
+    // A window raised from outside (a window manager on a click, another
+    // program) may cover the windows it owns: the restacks of the screen's
+    // top-level windows tell of it.
+    XSelectInput(dpy_, root_, SubstructureNotifyMask);
   }
 
   ~X11Backend() override {
@@ -216,7 +222,9 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     Resize(surface, state.clientWidth, state.clientHeight);
     TakeColourKey(surface, state);
     Name(surface, state);
+    TakeOwner(surface, state);
     Map(surface, state.visible);
+    KeepOwnedAbove();
     XFlush(dpy_);
   }
 
@@ -240,7 +248,9 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     Resize(surface, state.clientWidth, state.clientHeight);
     TakeColourKey(surface, state);
     Name(surface, state);
-    Map(surface, state.visible);
+    TakeOwner(surface, state);
+    const bool shown = Map(surface, state.visible);
+    if (shown) KeepOwnedAbove();
     XFlush(dpy_);
   }
 
@@ -320,13 +330,19 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   int EventDescriptor() override { return ConnectionNumber(dpy_); }
 
   void DispatchNativeEvents() override {
+    const WakeForQueuedEvents wake{dpy_};
     std::vector<Posted> posted;
     {
       std::lock_guard lock(mutex_);
+      restackSeen_ = false;
       while (XPending(dpy_) > 0) {
         XEvent event;
         XNextEvent(dpy_, &event);
         Translate(event, &posted);
+      }
+      if (restackSeen_) {
+        KeepOwnedAbove();
+        XFlush(dpy_);
       }
     }
     namespace hl = vexwin32::headless;
@@ -475,14 +491,77 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     out->push_back(std::move(p));
   }
 
-  void Map(Surface& surface, bool visible) {
-    if (visible == surface.mapped) return;
+  // True when the window was shown now.
+  bool Map(Surface& surface, bool visible) {
+    if (visible == surface.mapped) return false;
     if (visible) {
       XMapWindow(dpy_, surface.xid);
     } else {
       XUnmapWindow(dpy_, surface.xid);
     }
     surface.mapped = visible;
+    return visible;
+  }
+
+  // A top-level window owned by one of ours names it as the window it is
+  // transient for, so a window manager keeps it above its owner.
+  void TakeOwner(Surface& surface, const WindowState& state) {
+    surface.owner = state.parent == 0 ? state.owner : 0;
+    auto owner = surfaces_.find(surface.owner);
+    const Window ownerX = owner != surfaces_.end() ? owner->second.xid : 0;
+    if (ownerX == surface.transientFor) return;
+    if (ownerX) {
+      XSetTransientForHint(dpy_, surface.xid, ownerX);
+    } else {
+      XDeleteProperty(dpy_, surface.xid, XA_WM_TRANSIENT_FOR);
+    }
+    surface.transientFor = ownerX;
+  }
+
+  // The window on the root that holds `xid`: itself, or the frame a window
+  // manager put it in.
+  Window OnRoot(Window xid) {
+    for (int depth = 0; depth < 8; ++depth) {
+      Window rootReturn = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(dpy_, xid, &rootReturn, &parent, &children, &count)) return 0;
+      if (children) XFree(children);
+      if (parent == root_ || parent == 0) return xid;
+      xid = parent;
+    }
+    return xid;
+  }
+
+  // Every shown window stays above its shown owner: one found below it (its
+  // owner was shown or raised after it) is raised, and in turn the windows
+  // it owns. The screen's stacking order comes from the server.
+  void KeepOwnedAbove() {
+    const bool anyOwnedShown = std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& entry) {
+      return entry.second.mapped && entry.second.parent == 0 && entry.second.owner != 0;
+    });
+    if (!anyOwnedShown) return;
+    for (int pass = 0; pass < 8; ++pass) {
+      Window rootReturn = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(dpy_, root_, &rootReturn, &parent, &children, &count)) return;
+      std::map<Window, unsigned> level;  // bottom 0
+      for (unsigned i = 0; i < count; ++i) level[children[i]] = i;
+      if (children) XFree(children);
+      bool raised = false;
+      for (auto& [handle, surface] : surfaces_) {
+        if (!surface.mapped || surface.parent != 0 || !surface.owner) continue;
+        auto owner = surfaces_.find(surface.owner);
+        if (owner == surfaces_.end() || !owner->second.mapped) continue;
+        const auto ownerLevel = level.find(OnRoot(owner->second.xid));
+        const auto ownedLevel = level.find(OnRoot(surface.xid));
+        if (ownerLevel == level.end() || ownedLevel == level.end() || ownedLevel->second > ownerLevel->second) continue;
+        XRaiseWindow(dpy_, surface.xid);
+        raised = true;
+      }
+      if (!raised) return;
+    }
   }
 
   void Release(Surface& s) {
@@ -550,6 +629,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Translate(const XEvent& event, std::vector<Posted>* out) {
+    if (event.xany.window == root_) {
+      restackSeen_ = restackSeen_ || event.type == ConfigureNotify || event.type == MapNotify;
+      return;
+    }
     const auto found = byX_.find(event.xany.window);
     if (found == byX_.end()) return;
     const HWND hwnd = Handle(found->second);
@@ -650,6 +733,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   Atom netNameAtom_ = 0;
   Atom utf8Atom_ = 0;
   bool shmAvailable_ = false;
+  bool restackSeen_ = false;  // a top-level window of the screen was restacked or shown
   std::map<uint32_t, Surface> surfaces_;
   std::map<Window, uint32_t> byX_;
   Time lastPress_ = 0;

@@ -39,6 +39,7 @@ WindowState StateOf(const Window& window) {
   state.clientHeight = window.rect.bottom - window.rect.top;
   state.visible = (window.style & WS_VISIBLE) != 0;
   state.parent = window.parent;
+  state.owner = window.owner;
   state.style = window.style;
   state.exStyle = window.exStyle;
   state.colourKeyed = (window.exStyle & WS_EX_LAYERED) != 0 && (window.layerFlags & LWA_COLORKEY) != 0;

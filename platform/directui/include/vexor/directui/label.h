@@ -4,6 +4,8 @@
 // "showhtml" the text is HTML-lite (<c #rrggbb>, <a x>, <u>, <f n>, <n>,
 // <x n>, <i img n i> ...). A text control is a multi-line label whose links
 // are live: a click on a link sends "link" with the link's index in wParam.
+// A label "for" a control (the attribute names it) is that control's
+// caption: the pointer hovers, presses and clicks the control over it too.
 #include <vector>
 
 #include "vexor/directui/control.h"
@@ -28,6 +30,8 @@ class DUI_API CLabelUI : public CControlUI {
   void SetShowHtml(bool on = true);
   bool IsAutoCalcWidth() const { return autoCalcWidth_; }
   void SetAutoCalcWidth(bool on);
+  const UIString& GetFor() const { return for_; }
+  void SetFor(const UIString& name) { for_ = name; }
 
   SIZE EstimateSize(SIZE available) override;
   void SetAttribute(LPCWSTR name, LPCWSTR value) override;
@@ -40,6 +44,9 @@ class DUI_API CLabelUI : public CControlUI {
  protected:
   // The text rectangle (item less text padding).
   RECT TextRect() const;
+  // Hands a pointer event over the caption to the control it is for, as if
+  // over that control's middle; false when it is for none.
+  bool PassToCaptioned(const TEventUI& event);
   // Draws `text` in `color` into the text rectangle; fills `links` with
   // the HTML links drawn when asked.
   void DrawLabelText(vexgfx::DrawContext& dc, const UIString& text, DWORD color,
@@ -51,6 +58,7 @@ class DUI_API CLabelUI : public CControlUI {
   RECT textPadding_{};
   bool showHtml_ = false;
   bool autoCalcWidth_ = false;
+  UIString for_;
 };
 
 class DUI_API CTextUI : public CLabelUI {

@@ -58,6 +58,8 @@ class DUI_API CSliderUI : public CProgressUI {
 
  private:
   int ValueAt(POINT pt) const;
+  int ThumbTravel() const;
+  int ThumbMiddle() const;
   void PaintGroove(vexgfx::DrawContext& dc);
   void PaintThumb(vexgfx::DrawContext& dc, const RECT& thumb);
 

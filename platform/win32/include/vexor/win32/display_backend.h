@@ -37,6 +37,7 @@ struct WindowState {
   int clientHeight = 0;
   bool visible = false;  // the window's own flag
   uint32_t parent = 0;
+  uint32_t owner = 0;  // the window it stays above (a dialog's owner); 0: none
   DWORD style = 0;
   DWORD exStyle = 0;
   // A layered window with a colour key: its pixels of 0xRRGGBB colourKey

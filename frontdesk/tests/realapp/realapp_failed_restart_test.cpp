@@ -1,0 +1,98 @@
+// A live cell of the real client whose restarts fail closes cleanly: with
+// the camera's stream server gone and the service refusing play tokens,
+// each restart the user asks for (a double click on the camera) ends in the
+// failure notice, and then the cell shows no stream-load text and one
+// notice shows.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kRestartSignInWaitMs = 60000;
+constexpr int kRestartTokenService = 14;
+constexpr char kRestartTokenPath[] = "/play/play_token";
+constexpr int64_t kRestartCamera = 50001;  // "Entrance" of the world's first store
+constexpr char kLoadText[] = "The video stream load";
+constexpr char kFailureNotice[] = "Equipment information acquisition failed";
+
+class FrontdeskRealAppFailedRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kRestartSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+  size_t RefusedTokens() {
+    size_t count = 0;
+    for (const Json::Value& entry : session_.sim().JournalFor(kRestartTokenService, kRestartTokenPath))
+      count += entry["status"].asInt() == 500;
+    return count;
+  }
+  // The cell's load text, when it shows one.
+  bool LoadTextShows() {
+    const std::optional<realapp::Control> text = session_.probe().FindText(kLoadText);
+    return text && text->visible && !text->rect.Empty();
+  }
+  bool CloseNotice() {
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
+      if (control.visible && (control.name == "OK_Center" || control.name == "OK") && !control.rect.Empty()) {
+        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
+        return realapp::WaitUntil([&] { return ShownNotices() == 0; }, 10000);
+      }
+    }
+    return false;
+  }
+  size_t ShownNotices() {
+    size_t shown = 0;
+    for (const realapp::Control& window : session_.probe().Windows())
+      shown += window.className == "CMessageBoxDlg" && window.visible;
+    return shown;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWithoutLoadTextAndOneNoticeShows) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+
+  Json::Value refuse(Json::objectValue);
+  refuse["service"] = kRestartTokenService;
+  refuse["method"] = "GET";
+  refuse["path"] = kRestartTokenPath;
+  refuse["status"] = 500;
+  refuse["body"] = "internal error";
+  ASSERT_TRUE(session_.sim().Command("/script", refuse));
+  Json::Value server(Json::objectValue);
+  server["server"] = session_.sim().StreamServerOf(kRestartCamera);
+  ASSERT_TRUE(session_.sim().Command("/stream/stop", server));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return RefusedTokens() > 0; }, 90000)) << "the cell's own restart asks";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(kFailureNotice).has_value(); }, 15000))
+      << session_.SaveScreen("no-failure-notice");
+
+  // Each time the user closes the notice and restarts the camera.
+  for (int restart = 1; restart <= 3; ++restart) {
+    SCOPED_TRACE(restart);
+    ASSERT_TRUE(CloseNotice());
+    const size_t refused = RefusedTokens();
+    ASSERT_TRUE(session_.Click("VideoWnd0"));
+    ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the user restarts the camera";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return RefusedTokens() > refused; }, 20000)) << "the restart asks";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(kFailureNotice).has_value(); }, 15000));
+    EXPECT_TRUE(realapp::WaitUntil([&] { return !LoadTextShows(); }, 5000))
+        << "the closed cell shows no load text; " << session_.SaveScreen("load-text-stays-" + std::to_string(restart));
+    // The load text does not come back while the cell stays closed.
+    EXPECT_FALSE(realapp::WaitUntil([&] { return LoadTextShows(); }, 3000))
+        << session_.SaveScreen("load-text-back-" + std::to_string(restart));
+    EXPECT_EQ(ShownNotices(), 1u) << "one notice at a time; " << session_.SaveScreen("notices-" + std::to_string(restart));
+  }
+  session_.SaveScreen("after-failed-restarts");
+}
+
+}  // namespace
