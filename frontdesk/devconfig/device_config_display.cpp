@@ -119,18 +119,6 @@ bool CDeviceConfigDlg::HasPermission(int permission) const {
   return login && login->HasRight(permission);
 }
 
-void CDeviceConfigDlg::SetEnabled(const wchar_t* name, bool enabled) {
-  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetEnabled(enabled);
-}
-
-void CDeviceConfigDlg::SetText(const wchar_t* name, const std::wstring& text) {
-  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetText(text);
-}
-
-void CDeviceConfigDlg::SetSelected(const wchar_t* name, bool selected) {
-  if (auto* option = dynamic_cast<DirectUICore::COptionUI*>(FindControl(name))) option->Selected(selected, false);
-}
-
 void CDeviceConfigDlg::ShowSlider(const wchar_t* name, int value, bool editable) {
   auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(name));
   if (!slider) return;
@@ -183,9 +171,9 @@ void CDeviceConfigDlg::ShowLoadedPage() {
     case 11: ShowTransportPage(); break;
     case 12: ShowSdCardPage(); break;
     case 13: ShowAiPage(); break;
-    case 14: ShowKeliuPage(kKeliuAreaGroup); break;
-    case 15: ShowKeliuPage(kKeliuIpcGroup); break;
-    case 16: ShowKeliuPage(kKeliuCloudGroup); break;
+    case 14: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuAreaGroup); break;
+    case 15: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuIpcGroup); break;
+    case 16: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuCloudGroup); break;
     default: break;
   }
 }
@@ -499,7 +487,7 @@ CDeviceConfigDlg::AiValues CDeviceConfigDlg::CurrentAiValues() const {
     values.osd = ai->value.anWidthList[3];
   }
   values.capability = request_.wOption;
-  values.entryAreaDrawn = entryAreaDrawn_;
+  values.entryAreaDrawn = keliu_.entryAreaDrawn();
   return values;
 }
 

@@ -388,6 +388,7 @@ LRESULT CDeviceConfigDlg::OnPosBindList(WPARAM, LPARAM, bool& handled) {
 // (the answer carries the device's areas back), y back to top-down, and
 // the chosen widgets take their new area ids in order.
 bool CDeviceConfigDlg::TakeHumanAreasWrite(const SdkDeviceSettingParam& answer) {
+  if (answer.emType != static_cast<uint32_t>(kSettingHumanAreas)) return false;
   SdkDeviceSettingParam kept = SettingRecord(kSettingHumanArea);
   const SdkSettingHumanAreasLayout& areas = answer.humanAreas;
   SdkSettingHumanAreaLayout& area = kept.humanArea;
@@ -406,5 +407,6 @@ bool CDeviceConfigDlg::TakeHumanAreasWrite(const SdkDeviceSettingParam& answer) 
     if (slot >= areas.nAreaCount || slot >= kHumanAreaWidgets) break;
     value = areas.area_ids[slot++];
   }
+  ShowHumanValues();
   return true;
 }

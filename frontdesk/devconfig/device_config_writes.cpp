@@ -71,7 +71,7 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     filling_ = false;
     return true;
   }
-  if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return ShowKeliuUnsupported(), true;
+  if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return keliu_.ShowKeliuUnsupported(), true;
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
                                      ? LangText("STRING_SD_CARD_UNSUPPORTED")
@@ -111,7 +111,7 @@ bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code)
 void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
   const int type = static_cast<int>(answer.emType);
   const bool success = code == 0;
-  if (TakeOwnPagesWrite(answer, success)) return;
+  if (keliu_.TakeKeliuWrite(answer, success) || TakeHumanAreasWrite(answer)) return;
   // Made only when a value is taken: a record kept means the type was reported.
   auto kept = [this, type]() -> SdkDeviceSettingParam& { return values_[type]; };
   switch (request_.nKind) {

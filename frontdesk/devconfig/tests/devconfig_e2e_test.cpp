@@ -113,12 +113,12 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   // The customer-flow page asks for the channel's counting areas; the
   // area group shows once the camera's snapshot is stored.
   dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
-  dlg_->LoadKeliuGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+  dlg_->keliuPage().LoadKeliuGroup(CKeliuConfigPage::kKeliuAreaGroup);
   ASSERT_TRUE(PumpUntilRealTime([this] { return Shown(L"VtKeliuAreaCfg"); }, kDevconfigWaitMs))
       << "the snapshot arrived";
   EXPECT_EQ(dlg_->currentRequest().nKind, 14);
   EXPECT_EQ(Sent(cloudsim::kStatginService, "/device/screenshot/batch"), 1u);
-  const std::string snapshot = dlg_->KeliuSnapshotPath();
+  const std::string snapshot = dlg_->keliuPage().KeliuSnapshotPath();
   CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kDevconfigDevice, kDevconfigChannel, nullptr);
   ASSERT_NE(item, nullptr);
   const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
@@ -128,7 +128,7 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   std::string bytes((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 4u) << "the picture was stored";
   EXPECT_EQ(bytes.substr(0, 3), std::string("\xff\xd8\xff")) << "a JPEG";
-  CKeliuDrawAreaUI* areas = dlg_->keliuArea();
+  CKeliuDrawAreaUI* areas = dlg_->keliuPage().keliuArea();
   ASSERT_NE(areas, nullptr);
   EXPECT_EQ(areas->imageFile(), vexbase::Utf8ToWide(snapshot));
   EXPECT_TRUE(areas->tipText().empty());
