@@ -167,7 +167,7 @@ void CDeviceConfigDlg::ShowLoadedPage() {
     case 6: ShowMotionPage(); break;
     case 8: ShowFaceCapturePage(); break;
     case 9: ShowVehiclePage(); break;
-    case 10: ShowHumanValues(); break;
+    case 10: human_.ShowHumanValues(); break;
     case 11: ShowTransportPage(); break;
     case 12: ShowSdCardPage(); break;
     case 13: ShowAiPage(); break;

@@ -143,7 +143,7 @@ void CDeviceConfigDlg::Init() {
     weekPeriod_->SetPlan(nullptr);
   }
   InitVideoCells();
-  InitWidgetButtons();
+  human_.Init();
   keliu_.Init();
   ShowOverlaySwitchesByRights();
   InitSettingLists();

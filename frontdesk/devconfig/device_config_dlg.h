@@ -15,6 +15,7 @@
 #include "base/device_config_entry.h"
 #include "devconfig/device_config_pages.h"
 #include "devconfig/pages/device_config_frame.h"
+#include "devconfig/pages/human_detect_page.h"
 #include "devconfig/pages/keliu_config_page.h"
 
 struct OptionItem;
@@ -37,13 +38,11 @@ struct DeviceConfigChannel {
 // The dialog's channel record of a device-list channel.
 DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item);
 
-// The human-detection area's setting type (the cash overlay family's).
-inline constexpr int kSettingHumanArea = 38;
-
 // The frame of the pages (DeviceConfigFrame): the page table and its
 // buttons, the channel, its read request and kept values, the overlay. The
-// customer-flow page is a class of its own it holds; the dispatch hands
-// every notification and window message to it before the dialog's table.
+// customer-flow and human-detection pages are classes of their own it
+// holds; the dispatch hands every notification and window message to them
+// before the dialog's table.
 class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFrame {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
 
@@ -109,6 +108,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   bool OverlayShown() const;
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
   CKeliuConfigPage& keliuPage() { return keliu_; }
+  CHumanDetectPage& humanPage() { return human_; }
 
   // The frame the pages use.
   DirectUICore::CControlUI* Find(const wchar_t* name) const override { return FindControl(name); }
@@ -165,7 +165,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   void ShowFaceCaptureValues();
   void EnableFaceCapture(bool on);
   void ShowVehiclePage();
-  void ShowHumanValues();
   void ShowTransportPage();
   void ShowTransportValues();
   void ShowSdCardPage();
@@ -190,7 +189,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   // The video cells and the overlay (device_config_overlay.cpp).
   void InitVideoCells();
   void ShowOverlaySwitchesByRights();
-  void ShowHumanMovedTip();
   CDeviceWndUI* OverlaidCell() const;
   void ShowOverlay(bool shown) override;
   LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -212,25 +210,12 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   uint8_t subStream_ = 0;
   bool filling_ = false;
 
-  // --- the capture-area, carport and human-detection pages and the
-  // notifications they hear (device_config_capture.cpp,
-  // device_config_human.cpp, device_config_notify.cpp).
+  // --- the capture-area and carport pages and the notifications they
+  // hear (device_config_capture.cpp, device_config_notify.cpp).
  public:
-  static constexpr int kWidgetButtons = 32;
-  static constexpr int kSettingHumanAreas = 39;
-  // The widget code whose settings come with the scene list itself.
-  static constexpr const char* kSceneWithoutRead = "1000096";
-
-  LRESULT OnPosBindList(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnWidgetScene(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceCellState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnParkingNameSet(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnInspectionList(WPARAM wParam, LPARAM lParam, bool& handled);
-  DirectUICore::CControlUI* widgetButton(int index) const;
-  int currentWidget() const { return currentWidget_; }
-  // Chosen widget buttons (by index) with their loaded setting values.
-  const std::map<int, int32_t>& widgetSelection() const { return widgetSelection_; }
-  void SaveHumanArea();
 
  private:
   void OnFaceOptionClick(DirectUICore::TNotifyUI& msg);
@@ -241,21 +226,9 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   void OnCarStartClick(DirectUICore::TNotifyUI& msg);
   void OnCarClearClick(DirectUICore::TNotifyUI& msg);
   void OnCarportNamesSave(DirectUICore::TNotifyUI& msg);
-  void InitWidgetButtons();
-  void OnWidgetButton(DirectUICore::TNotifyUI& msg);
-  void OnHumanOptionClick(DirectUICore::TNotifyUI& msg);
-  void OnHumanSaveClick(DirectUICore::TNotifyUI&) { SaveHumanArea(); }
-  void OnHumanTipLink(DirectUICore::TNotifyUI& msg);
-  void AskWidgetSetting();
-  void ShowHumanTip(const std::wstring& text);
-  // The write answer of several widgets' areas; false for another type.
-  bool TakeHumanAreasWrite(const SdkDeviceSettingParam& answer);
 
-  std::array<DirectUICore::CControlUI*, kWidgetButtons> widgetButtons_{};
-  std::array<bool, kWidgetButtons> widgetInUse_{};
-  int currentWidget_ = -1;
-  std::map<int, int32_t> widgetSelection_;
   CKeliuConfigPage keliu_{*this};
+  CHumanDetectPage human_{*this};
   // The stream, picture, name, overlay-switch, transport, SD-card, AI and
   // motion pages' lists and saves (device_config_stream.cpp,
   // device_config_picture.cpp, device_config_osd.cpp,

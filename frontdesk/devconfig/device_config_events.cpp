@@ -9,7 +9,7 @@ UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
-// The capture-area, carport and human-detection pages.
+// The capture-area and carport pages.
 UI_ON_NOTIFY(L"click", L"OpFaceMum", OnFaceOptionClick)
 UI_ON_NOTIFY(L"click", L"OpFaceArea", OnFaceOptionClick)
 UI_ON_NOTIFY(L"click", L"OpFaceFmix", OnFaceOptionClick)
@@ -20,13 +20,6 @@ UI_ON_NOTIFY(L"click", L"BtnCapAreaSave", OnCapAreaSave)
 UI_ON_NOTIFY(L"click", L"BtnCarStart", OnCarStartClick)
 UI_ON_NOTIFY(L"click", L"BtnCarClear", OnCarClearClick)
 UI_ON_NOTIFY(L"click", L"BtnSaveKeliu", OnCarportNamesSave)
-UI_ON_NOTIFY(L"click", L"BtnHD_WidgetBtn", OnWidgetButton)
-UI_ON_NOTIFY(L"click", L"OpHumanArea", OnHumanOptionClick)
-UI_ON_NOTIFY(L"click", L"OpHumanClear", OnHumanOptionClick)
-UI_ON_NOTIFY(L"click", L"BtnHumanSave", OnHumanSaveClick)
-UI_ON_NOTIFY(L"link", L"LbHD_TipContent", OnHumanTipLink)
-UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnPosBindList)
-UI_ON_MESSAGE(WM_UI_WIDGET_SCENE, OnWidgetScene)
 UI_ON_MESSAGE(WM_UI_DEVICE_CELL_STATE, OnDeviceCellState)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM, OnParkingNameSet)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM_SET, OnInspectionList)
@@ -90,12 +83,15 @@ UI_ON_NOTIFY(L"return", L"EditMove", OnMotionSensitivityReturn)
 UI_END_EVENT_TABLE()
 
 bool CDeviceConfigDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  return keliu_.Notify(msg) || CAppWindow::Notify(msg);
+  return keliu_.Notify(msg) || human_.Notify(msg) || CAppWindow::Notify(msg);
 }
 
 LRESULT CDeviceConfigDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  bool handled = false;
-  const LRESULT result = keliu_.MessageHandler(msg, wParam, lParam, handled);
-  if (handled) return result;
+  for (DirectUICore::CNotifyUIImpl* page : {static_cast<DirectUICore::CNotifyUIImpl*>(&keliu_),
+                                            static_cast<DirectUICore::CNotifyUIImpl*>(&human_)}) {
+    bool handled = false;
+    const LRESULT result = page->MessageHandler(msg, wParam, lParam, handled);
+    if (handled) return result;
+  }
   return CAppWindow::HandleMessage(msg, wParam, lParam);
 }

@@ -226,11 +226,11 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   dlg_->SelectPage(CDeviceConfigDlg::kHumanPage);
   dlg_->ShowLoading(false);
   ASSERT_TRUE(PumpUntilRealTime(
-      [this] { return dlg_->widgetButton(1) && dlg_->widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
+      [this] { return dlg_->humanPage().widgetButton(1) && dlg_->humanPage().widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
       << "the widget scenes arrived";
-  EXPECT_EQ(dlg_->widgetButton(0)->GetText(), L"Dwell time");
-  EXPECT_FALSE(dlg_->widgetButton(2)->IsVisible()) << "the store has two scenes";
-  EXPECT_EQ(dlg_->currentWidget(), 0);
+  EXPECT_EQ(dlg_->humanPage().widgetButton(0)->GetText(), L"Dwell time");
+  EXPECT_FALSE(dlg_->humanPage().widgetButton(2)->IsVisible()) << "the store has two scenes";
+  EXPECT_EQ(dlg_->humanPage().currentWidget(), 0);
   EXPECT_EQ(dlg_->currentRequest().nKind, 10);
 }
 
