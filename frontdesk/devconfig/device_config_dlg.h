@@ -263,7 +263,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
 
  private:
   void InitSettingLists();
-  SdkDeviceSettingParam StartSettingWrite(int type) const;
   void SubmitSettingWrite(const SdkDeviceSettingParam& record);
   int StreamType(int mainType) const { return subStream_ == 0 ? mainType : mainType + 10; }
   int LightType(int mainType, int subType) const { return subStream_ == 0 ? mainType : subType; }

@@ -249,15 +249,6 @@ void CDeviceConfigDlg::EnableSlider(const wchar_t* name, bool on) {
 
 // --- writes
 
-SdkDeviceSettingParam CDeviceConfigDlg::StartSettingWrite(int type) const {
-  SdkDeviceSettingParam record{};
-  record.dwStoreId = request_.dwStoreId;
-  record.dwDeviceAutoId = request_.dwDeviceAutoId;
-  record.dwChannelId = request_.dwChannelId;
-  record.emType = static_cast<uint32_t>(type);
-  return record;
-}
-
 void CDeviceConfigDlg::SubmitSettingWrite(const SdkDeviceSettingParam& record) {
   if (request_.dwStoreId == 0 || request_.dwDeviceAutoId == 0) return;
   if (HubletDevice* device = GetDevicePtr()) device->SetDeviceSetting(&record);
@@ -297,7 +288,7 @@ void CDeviceConfigDlg::OnResolutionSelect(DirectUICore::TNotifyUI&) {
   if (text.size() > kResolutionTextBytes) text.resize(kResolutionTextBytes);
   const size_t star = text.find('*');
   if (star == std::string::npos) return;
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingResolvePower));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingResolvePower));
   record.value.nWidth = std::atoi(text.substr(0, star).c_str());
   record.value.nHeight = std::atoi(text.substr(star + 1).c_str());
   SubmitSettingWrite(record);
@@ -309,7 +300,7 @@ void CDeviceConfigDlg::OnRateTypeSelect(DirectUICore::TNotifyUI&) {
   const bool fixedRate = !combo || combo->GetCurSel() != 1;
   SetEnabled(L"CbStream", fixedRate);
   SetEnabled(L"CbImageQuality", !fixedRate);
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingBitrate));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingBitrate));
   std::strcpy(record.value.achRateType, fixedRate ? "cbr" : "vbr");
   record.value.nValue = BitrateItemKbps(SelectedItemText(StreamCombo(*this, L"CbStream")));
   SubmitSettingWrite(record);
@@ -321,7 +312,7 @@ void CDeviceConfigDlg::OnQualitySelect(DirectUICore::TNotifyUI&) {
   DirectUICore::CComboUI* combo = StreamCombo(*this, L"CbImageQuality");
   const int index = combo ? combo->GetCurSel() : -1;
   if (index < 0 || index >= static_cast<int>(std::size(kStreamQualities))) return;
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingImageQuality));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingImageQuality));
   std::strcpy(record.value.achText, kStreamQualities[index].wire);
   SubmitSettingWrite(record);
 }
@@ -329,7 +320,7 @@ void CDeviceConfigDlg::OnQualitySelect(DirectUICore::TNotifyUI&) {
 void CDeviceConfigDlg::OnBitrateSelect(DirectUICore::TNotifyUI&) {
   if (filling_) return;
   const int kbps = BitrateItemKbps(SelectedItemText(StreamCombo(*this, L"CbStream")));
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingBitrate));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingBitrate));
   record.value.nValue = kbps;
   DirectUICore::CComboUI* rateType = StreamCombo(*this, L"CbRateType");
   std::strcpy(record.value.achRateType, rateType && rateType->GetCurSel() == 1 ? "vbr" : "cbr");
@@ -338,7 +329,7 @@ void CDeviceConfigDlg::OnBitrateSelect(DirectUICore::TNotifyUI&) {
 
 void CDeviceConfigDlg::OnFrameRateSelect(DirectUICore::TNotifyUI&) {
   if (filling_) return;
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingFramerate));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingFramerate));
   record.value.nValue = LeadingNumberOf(SelectedItemText(StreamCombo(*this, L"CbFrame")));
   SubmitSettingWrite(record);
 }
@@ -346,7 +337,7 @@ void CDeviceConfigDlg::OnFrameRateSelect(DirectUICore::TNotifyUI&) {
 void CDeviceConfigDlg::OnFrameIntervalChange(DirectUICore::TNotifyUI&) {
   if (filling_) return;
   const int interval = SliderValueOf(L"FrameSlider");
-  SdkDeviceSettingParam record = StartSettingWrite(StreamType(emSettingIFrameInterval));
+  SdkDeviceSettingParam record = SettingRecord(StreamType(emSettingIFrameInterval));
   record.value.nValue = interval == 0 ? 1 : interval;
   SubmitSettingWrite(record);
 }
