@@ -17,6 +17,7 @@
 #include "devconfig/pages/device_config_frame.h"
 #include "devconfig/pages/human_detect_page.h"
 #include "devconfig/pages/keliu_config_page.h"
+#include "devconfig/pages/stream_config_page.h"
 
 struct OptionItem;
 struct SdkCheliuParkingNameList;
@@ -40,8 +41,8 @@ DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item);
 
 // The frame of the pages (DeviceConfigFrame): the page table and its
 // buttons, the channel, its read request and kept values, the overlay. The
-// customer-flow and human-detection pages are classes of their own it
-// holds; the dispatch hands every notification and window message to them
+// customer-flow, human-detection and stream pages are classes of their own
+// it holds; the dispatch hands every notification and window message to them
 // before the dialog's table.
 class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFrame {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
@@ -67,7 +68,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   void ShowLoading(bool refreshButtons);
   // The read request of the current page as last sent (or being built).
   const DeviceSettingView& currentRequest() const { return request_; }
-  uint8_t subStream() const { return subStream_; }
+  uint8_t subStream() const override { return subStream_; }
 
   // A read answer: taken only when it is for the bound channel and the
   // current page's kind. An answer for the bound channel's earlier page
@@ -94,7 +95,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   // A channel renamed in the device list (UTF-8 name).
   void OnDeviceRenamed(int deviceId, int channelId, const std::string& name);
   void StartAcceptancePage();
-  bool filling() const { return filling_; }
+  bool filling() const override { return filling_; }
 
   // A write answer: taken only for the bound channel; its values only on
   // success (code 0). The page's result label shows the outcome until
@@ -109,6 +110,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
   CKeliuConfigPage& keliuPage() { return keliu_; }
   CHumanDetectPage& humanPage() { return human_; }
+  CStreamConfigPage& streamPage() { return stream_; }
 
   // The frame the pages use.
   DirectUICore::CControlUI* Find(const wchar_t* name) const override { return FindControl(name); }
@@ -142,17 +144,14 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   DeviceConfigFacts GatherFacts() const;
   void ApplyPageButtons(bool refreshButtons);
   void ChooseStream();
-  bool HasPermission(int permission) const;
   void TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code);
   void TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success);
 
   // The page displays (device_config_display.cpp).
-  void ShowSlider(const wchar_t* name, int value, bool editable);
   void ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable);
   void SelectComboText(const wchar_t* name, const std::wstring& text);
   void ShowSwitch(const wchar_t* button, const wchar_t* label, bool on, bool editable);
   int PictureType(int mainType) const;
-  void ShowStreamValues();
   void ShowPictureValues();
   void ShowBacklight();
   void ShowLightInhibition();
@@ -229,26 +228,14 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
 
   CKeliuConfigPage keliu_{*this};
   CHumanDetectPage human_{*this};
-  // The stream, picture, name, overlay-switch, transport, SD-card, AI and
-  // motion pages' lists and saves (device_config_stream.cpp,
+  CStreamConfigPage stream_{*this};
+  // The stream choice, and the picture, name, overlay-switch, transport,
+  // SD-card, AI and motion pages' lists and saves (device_config_stream_choice.cpp,
   // device_config_picture.cpp, device_config_osd.cpp,
   // device_config_overlay_switches.cpp, device_config_transport_sd.cpp,
   // device_config_ai.cpp, device_config_motion.cpp). Loading fills the
   // lists inside the filling flag, so only the user's changes write.
  public:
-  void InitFrameRateList();
-  void InitBitrateList();
-  void InitRateTypeList();
-  void InitImageQualityList();
-  void InitResolutionList(bool useDeviceList);
-  void SelectFrameRate(int frames);
-  void SelectBitrate(int kbps);
-  void SelectResolution(const std::wstring& text);
-  static std::wstring RateTypeText(const std::string& wire);
-  void SelectRateType(const std::wstring& text);
-  static std::wstring QualityText(const std::string& wire);
-  void SelectQuality(const std::wstring& text);
-  void EnableSlider(const wchar_t* name, bool on);
   void InitWideDynamicList();
   void InitNamePositionList();
   void SelectNamePosition(int x, int y);
@@ -263,20 +250,10 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
 
  private:
   void InitSettingLists();
-  void SubmitSettingWrite(const SdkDeviceSettingParam& record);
-  int StreamType(int mainType) const { return subStream_ == 0 ? mainType : mainType + 10; }
   int LightType(int mainType, int subType) const { return subStream_ == 0 ? mainType : subType; }
-  int SliderValueOf(const wchar_t* name) const;
-  bool IsSelectedOption(const wchar_t* name) const;
   void OnStreamButton(bool sub);
   void OnMainStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(false); }
   void OnSubStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(true); }
-  void OnResolutionSelect(DirectUICore::TNotifyUI& msg);
-  void OnRateTypeSelect(DirectUICore::TNotifyUI& msg);
-  void OnQualitySelect(DirectUICore::TNotifyUI& msg);
-  void OnBitrateSelect(DirectUICore::TNotifyUI& msg);
-  void OnFrameRateSelect(DirectUICore::TNotifyUI& msg);
-  void OnFrameIntervalChange(DirectUICore::TNotifyUI& msg);
   void OnPictureSliderChange(DirectUICore::TNotifyUI& msg);
   void OnWideDynamicSelect(DirectUICore::TNotifyUI& msg);
   void OnWideLevelChange(DirectUICore::TNotifyUI& msg);

@@ -59,14 +59,8 @@ UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SIZE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SHOWWINDOW, OnShowMessage)
 UI_ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
-// Stream, picture, transport, SD-card, AI and motion pages: lists, sliders
-// and the sensitivity edit.
-UI_ON_NOTIFY(L"itemselect", L"CbResolvPower", OnResolutionSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbRateType", OnRateTypeSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbImageQuality", OnQualitySelect)
-UI_ON_NOTIFY(L"itemselect", L"CbStream", OnBitrateSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbFrame", OnFrameRateSelect)
-UI_ON_NOTIFY(L"valuechanged", L"FrameSlider", OnFrameIntervalChange)
+// Picture, transport, SD-card, AI and motion pages: lists, sliders and the
+// sensitivity edit.
 UI_ON_NOTIFY(L"valuechanged", L"LightSlider", OnPictureSliderChange)
 UI_ON_NOTIFY(L"valuechanged", L"ContrastSlider", OnPictureSliderChange)
 UI_ON_NOTIFY(L"valuechanged", L"SaturationSlider", OnPictureSliderChange)
@@ -83,7 +77,7 @@ UI_ON_NOTIFY(L"return", L"EditMove", OnMotionSensitivityReturn)
 UI_END_EVENT_TABLE()
 
 bool CDeviceConfigDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  return keliu_.Notify(msg) || human_.Notify(msg) || CAppWindow::Notify(msg);
+  return keliu_.Notify(msg) || human_.Notify(msg) || stream_.Notify(msg) || CAppWindow::Notify(msg);
 }
 
 LRESULT CDeviceConfigDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -117,7 +117,7 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
   switch (request_.nKind) {
     case 1: case 3:
       kept() = answer;
-      return ShowStreamValues();
+      return stream_.ShowStreamValues();
     case 2: case 4:
       kept() = answer;
       return ShowPictureValues();

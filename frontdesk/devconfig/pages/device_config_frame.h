@@ -38,6 +38,10 @@ class DeviceConfigFrame {
   virtual DirectUICore::CControlUI* Find(const wchar_t* name) const = 0;
   virtual HWND Window() const = 0;
   virtual int currentPage() const = 0;
+  // Inside a load: the pages' handlers write nothing.
+  virtual bool filling() const = 0;
+  // The stream chosen for the stream and picture pages: 0 main, 1 sub.
+  virtual uint8_t subStream() const = 0;
   virtual const std::wstring& ChannelName() const = 0;
   // The read request of the current page (the bound channel's ids).
   virtual DeviceSettingView& Request() = 0;
@@ -67,6 +71,15 @@ class DeviceConfigFrame {
   void SetText(const wchar_t* name, const std::wstring& text) const;
   void SetSelected(const wchar_t* name, bool selected) const;
   std::wstring ControlText(const wchar_t* name) const;
+  int SliderValueOf(const wchar_t* name) const;
+  bool IsSelectedOption(const wchar_t* name) const;
+  // A slider's value, enabled and drawn as editable or not.
+  void ShowSlider(const wchar_t* name, int value, bool editable) const;
+  bool HasPermission(int permission) const;
   // An empty write record of the type for the bound channel.
   SdkDeviceSettingParam SettingRecord(uint32_t type) const;
+  // Hands a write to the device module, only while a channel is bound.
+  void SubmitSettingWrite(const SdkDeviceSettingParam& record) const;
+  // The setting type of the chosen stream (the sub stream's are ten on).
+  int StreamType(int mainType) const { return subStream() == 0 ? mainType : mainType + 10; }
 };
