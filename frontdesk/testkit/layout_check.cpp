@@ -69,13 +69,12 @@ std::string StemOrClassHeaderText(const std::string& file, const std::string& so
   return std::string();
 }
 
-// The own header, and when it names no layout, the client's headers it
-// includes as well (`root`: the folder the include paths start from): a
-// window's page classes and the parts of a window split over files name
-// the window's layout through the frame header they are built on.
+// The own header with the client's headers it includes (`root`: the folder
+// the include paths start from): a window's page classes and parts, and
+// the files of a window split over several, name the window's layout
+// through the header of what they are built on.
 std::string OwnHeaderText(const std::string& root, const std::string& file, const std::string& source) {
   std::string text = StemOrClassHeaderText(file, source);
-  if (text.find(".xml\"") != std::string::npos) return text;
   const std::regex clientInclude("#include \"([A-Za-z0-9_/]+\\.h)\"");
   for (const std::string& path : Matches(text, clientInclude)) text += vextest::ReadFile(root + path);
   return text;

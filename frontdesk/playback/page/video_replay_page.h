@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "base/helpers/local_date.h"
+#include "playback/page/replay_page_cells.h"
+#include "playback/page/replay_recording.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -42,13 +44,13 @@ struct TradeInfo;
 // timeline "ReplayScale" (names compared without case); null otherwise.
 DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className);
 
-class CVideoReplayPage : public CBasePage {
+// The page holds its local recording as a part of its own (CReplayRecording)
+// on the page's cells (ReplayPageCells); its dispatch hands notifications and
+// window messages to the part's table before its own.
+class CVideoReplayPage : public CBasePage, public ReplayPageCells {
  public:
-  // The page's layout, which the main window's layout includes in its
-  // container "VideoReplayPage".
-  static constexpr const wchar_t* kLayout = L"VideoReplay_Page.xml";
+  static constexpr const wchar_t* kLayout = kVideoReplayLayout;
   static constexpr const wchar_t* kHostLayout = L"MAIN_WND.xml";
-  static constexpr int kCells = 25;
   // One-shot timers, set on VideoReplayLayout.
   static constexpr UINT kTimerCellSelected = 5308;
   static constexpr UINT kTimerAfterStop = 5329;
@@ -121,9 +123,10 @@ class CVideoReplayPage : public CBasePage {
 
   // State (tests and the page's later handlers).
   // Cell and timeline by number, 1 to 25; null for any other number.
-  CReplayWndUI* Cell(int number) const;
+  CReplayWndUI* Cell(int number) const override;
   playback::CReplayScaleUI* Scale(int number) const;
-  CReplayWndUI* CurrentCell() const { return pCurCell; }
+  CReplayWndUI* CurrentCell() const override { return pCurCell; }
+  CReplayRecording& recording() { return recording_; }
   CReplayWndUI* ExpandedCell() const { return pExpandedCell; }
   CReplayWndUI* FullScreenCell() const { return pFullScreenCell; }
   int SplitCount() const { return nSplitCount; }
@@ -214,7 +217,7 @@ class CVideoReplayPage : public CBasePage {
 
  private:
   // Frame.
-  DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
+  DirectUICore::CControlUI* FindControl(const wchar_t* name) const override;
   void FindCells();
   void FindToolRow();
   void CreateTimeTip();
@@ -228,7 +231,8 @@ class CVideoReplayPage : public CBasePage {
   void ShowTimeTip(const DirectUICore::TNotifyUI& msg);
   void CancelFullScreen();
   void HideListenBar();
-  HWND MainWindow() const;
+  HWND MainWindow() const override;
+  bool GridShown() const override;
   bool Synchronous() const;
   // A synchronous group one of whose cells plays: it takes no more devices.
   bool SyncPlaying() const;
@@ -267,7 +271,7 @@ class CVideoReplayPage : public CBasePage {
   void OnSourceItem(DirectUICore::TNotifyUI& msg);
   void ClearSameDeviceCells(CReplayWndUI* cell, const std::string& key);
   // Play events.
-  CReplayWndUI* CellOfWindow(HWND window) const;
+  CReplayWndUI* CellOfWindow(HWND window) const override;
   bool CellRecordOf(WPARAM wParam, PlayWndInfo* out) const;
   bool CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const;
   void BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code);
@@ -361,8 +365,6 @@ class CVideoReplayPage : public CBasePage {
   bool stoppedForNoRecord[kCells + 1] = {};
   // The record lists each cell asked for and still waits for.
   uint8_t awaitedLists[kCells + 1] = {};
-  DirectUICore::CControlUI* pBtnReRecord = nullptr;
-  DirectUICore::CControlUI* pLbReRecordVideo = nullptr;
   DirectUICore::COptionUI* pBtnDay[31] = {};
   DirectUICore::CCalendarUI* pCalendar = nullptr;
   DirectUICore::CControlUI* pLbMonth = nullptr;
@@ -397,9 +399,8 @@ class CVideoReplayPage : public CBasePage {
   CReplayWndUI* cells_[kCells + 1] = {};
   playback::CReplayScaleUI* scales_[kCells + 1] = {};
 
-  // Cell tools, point-of-sale search, local recording, downloads, the store
-  // check and heat areas (video_replay_page_tools.cpp, _pos.cpp,
-  // _recording.cpp, _side.cpp).
+  // Cell tools, point-of-sale search, downloads, the store check and heat
+  // areas (video_replay_page_tools.cpp, _pos.cpp, _side.cpp).
  public:
   // The point-of-sale region (for users with the cash-overlay right) and
   // the layout of one camera of its camera choice.
@@ -419,8 +420,6 @@ class CVideoReplayPage : public CBasePage {
   int FindTradeVideo();
   void FillTradeDeviceList();
   void PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade);
-  bool StartLocalRecording();
-  const std::wstring& RecordFile() const { return strRecordFile; }
   bool OnDownloadClicked();
   bool OpenVideoDownload();
   bool OpenAudioDownload();
@@ -431,7 +430,7 @@ class CVideoReplayPage : public CBasePage {
   void RedrawHeatOverlays();
 
  private:
-  PlayWndInfo CurrentRecord() const;
+  PlayWndInfo CurrentRecord() const override;
   void OnSpeakButton(DirectUICore::TNotifyUI& msg);
   void OnVolumeChanged(DirectUICore::TNotifyUI& msg);
   void OnZoomButton(DirectUICore::TNotifyUI& msg);
@@ -451,10 +450,6 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnPosData(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
   void ShowYesterdayBlock();
-  void OnRecordButton(DirectUICore::TNotifyUI& msg);
-  void SetRecordLook(bool recording);
-  LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
   void OnDownloadButton(DirectUICore::TNotifyUI& msg);
   void OnDownloadMenuItem(DirectUICore::TNotifyUI& msg);
   void OnCheckButton(DirectUICore::TNotifyUI& msg);
@@ -465,7 +460,6 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnHotKeliu(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotArea(WPARAM wParam, LPARAM lParam, bool& handled);
 
-  std::wstring strRecordFile;
   DirectUICore::CEditUI* pEditPosSearch = nullptr;
   DirectUICore::CControlUI* pBtnPosSearch = nullptr;
   DirectUICore::CControlUI* pLbYesterdayCashNum = nullptr;
@@ -476,4 +470,5 @@ class CVideoReplayPage : public CBasePage {
   DirectUICore::CControlUI* pBtnHotArea = nullptr;
   std::shared_ptr<DirectUICore::CDialogBuilder> tradeItemBuilder_;
   bool tradeItemBuilt_ = false;
+  CReplayRecording recording_{*this};
 };
