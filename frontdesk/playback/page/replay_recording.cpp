@@ -132,7 +132,7 @@ LRESULT CReplayRecording::OnRecordStopped(WPARAM wParam, LPARAM, bool&) {
   }
   if (strRecordFile.empty()) return 0;
   strRecordFile.clear();
-  for (int n = 1; n <= ReplayPageCells::kCells; ++n) {
+  for (int n = 1; n <= ReplayPageHost::kCells; ++n) {
     CReplayWndUI* cell = page_.Cell(n);
     if (cell && cell->RecordingSeconds() >= 0) cell->StopTimeLabel();
   }

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "playback/page/replay_page_cells.h"
+#include "playback/page/replay_page_host.h"
 
 class CReplayRecording : public DirectUICore::CNotifyUIImpl {
   UI_DECLARE_EVENT_TABLE(CReplayRecording)
 
  public:
-  explicit CReplayRecording(ReplayPageCells& page) : page_(page) {}
+  explicit CReplayRecording(ReplayPageHost& page) : page_(page) {}
 
   // Finds the record button and its label.
   void Init();
@@ -29,7 +29,7 @@ class CReplayRecording : public DirectUICore::CNotifyUIImpl {
   LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
 
-  ReplayPageCells& page_;
+  ReplayPageHost& page_;
   std::wstring strRecordFile;
   DirectUICore::CControlUI* pBtnReRecord = nullptr;
   DirectUICore::CControlUI* pLbReRecordVideo = nullptr;

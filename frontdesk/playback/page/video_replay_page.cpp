@@ -100,16 +100,6 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnReplayCreateEvent", OnCreateEventButton)
   UI_ON_MESSAGE(WM_UI_TALK_STATE, OnTalkState)
   UI_ON_MESSAGE(WM_UI_PAGE_FULLSCREEN, OnPageFullScreen)
-  UI_ON_NOTIFY(L"click", L"BtnPosSearch", OnPosSearchButton)
-  UI_ON_NOTIFY(L"return", L"EditPosSearch", OnPosSearchButton)
-  UI_ON_NOTIFY(L"setfocus", L"EditPosSearch", OnPosSearchFocus)
-  UI_ON_NOTIFY(L"killfocus", L"EditPosSearch", OnPosSearchBlur)
-  UI_ON_NOTIFY(L"click", L"BtnCashMore", OnCashMore)
-  UI_ON_NOTIFY(L"click", L"BtnCashSelectClose", OnCashSelectClose)
-  UI_ON_NOTIFY(L"click", L"BtnCashVideoV", OnCashVideoButton)
-  UI_ON_MESSAGE(WM_UI_POS_QUERY_FAILED, OnPosQueryFailed)
-  UI_ON_MESSAGE(WM_UI_POS_DATA, OnPosData)
-  UI_ON_MESSAGE(WM_UI_CASH_STATISTICS, OnCashStatistics)
   UI_ON_NOTIFY(L"click", L"BtnVideoDownLoad", OnDownloadButton)
   UI_ON_NOTIFY_TYPE(L"itemclick", OnDownloadMenuItem)
   UI_ON_NOTIFY(L"click", L"BtnReplayCheck", OnCheckButton)
@@ -198,7 +188,7 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
     pBtnReplayTime->SetToolTip(kZeroPlayTime);
   }
   FindToolRow();
-  InitPosRegion();
+  posSearch_.InitPosRegion();
   CreateTimeTip();
   FindCells();
   if (CReplayWndUI* first = Cell(1)) {
@@ -355,7 +345,7 @@ bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
     pScaleTip->SetVisible(false);
   }
   if (msg.type == L"mouseenter" || msg.type == L"mouseleave") NotifyListenBar(msg);
-  return recording_.Notify(msg) || CBasePage::Notify(msg);
+  return recording_.Notify(msg) || posSearch_.Notify(msg) || CBasePage::Notify(msg);
 }
 
 bool CVideoReplayPage::NotifyCell(DirectUICore::TNotifyUI& msg) {
@@ -474,8 +464,11 @@ LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam,
     const bool inside = point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom;
     if (!inside) HideListenBar();
   }
-  const LRESULT recorded = recording_.MessageHandler(msg, wParam, lParam, handled);
-  if (handled) return recorded;
+  for (DirectUICore::CNotifyUIImpl* part : {static_cast<DirectUICore::CNotifyUIImpl*>(&recording_),
+                                            static_cast<DirectUICore::CNotifyUIImpl*>(&posSearch_)}) {
+    const LRESULT result = part->MessageHandler(msg, wParam, lParam, handled);
+    if (handled) return result;
+  }
   return CBasePage::MessageHandler(msg, wParam, lParam, handled);
 }
 

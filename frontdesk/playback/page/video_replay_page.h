@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "base/helpers/local_date.h"
-#include "playback/page/replay_page_cells.h"
+#include "playback/page/replay_page_host.h"
+#include "playback/page/replay_pos_search.h"
 #include "playback/page/replay_recording.h"
 #include "ui/base_page.h"
 
@@ -44,10 +45,11 @@ struct TradeInfo;
 // timeline "ReplayScale" (names compared without case); null otherwise.
 DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className);
 
-// The page holds its local recording as a part of its own (CReplayRecording)
-// on the page's cells (ReplayPageCells); its dispatch hands notifications and
-// window messages to the part's table before its own.
-class CVideoReplayPage : public CBasePage, public ReplayPageCells {
+// The page holds its local recording (CReplayRecording) and its
+// point-of-sale search (CReplayPosSearch) as parts of their own on what it
+// offers them (ReplayPageHost); its dispatch hands notifications and window
+// messages to the parts' tables before its own.
+class CVideoReplayPage : public CBasePage, public ReplayPageHost {
  public:
   static constexpr const wchar_t* kLayout = kVideoReplayLayout;
   static constexpr const wchar_t* kHostLayout = L"MAIN_WND.xml";
@@ -92,7 +94,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   void SelectCell(CReplayWndUI* cell);
   // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
   // centre of the selected cell's timeline.
-  void ShowPlayTime(uint32_t t);
+  void ShowPlayTime(uint32_t t) override;
   // 0 clears every entry and stops the debounce timer; 1-25 that cell's.
   void ClearPendingPlay(int index);
   void SetSplit1() { SetSplit(1); }
@@ -109,7 +111,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
 
   // Calendar strip.
   void ShowCalendarDate(const LocalSystemTime& date, bool textOnly);
-  void ShowCellDay(uint32_t t);
+  void ShowCellDay(uint32_t t) override;
   void ReloadRecordsForDay(uint32_t t);
   // The rows on a narrow window.
   void FindFittedRows();
@@ -127,6 +129,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   playback::CReplayScaleUI* Scale(int number) const;
   CReplayWndUI* CurrentCell() const override { return pCurCell; }
   CReplayRecording& recording() { return recording_; }
+  CReplayPosSearch& posSearch() { return posSearch_; }
   CReplayWndUI* ExpandedCell() const { return pExpandedCell; }
   CReplayWndUI* FullScreenCell() const { return pFullScreenCell; }
   int SplitCount() const { return nSplitCount; }
@@ -205,7 +208,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   // The POS trade whose video starts in `window` at `t` (the trade search
   // sets it): when that cell loads the video at that time, the trade goes to
   // its overlay and is forgotten. Null: no trade waits.
-  void SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t);
+  void SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t) override;
   const TradeInfo* CurrentTrade() const { return curTrade.get(); }
 
   // The time entry dialog over BtnReplayTime, its answer and the date picker.
@@ -233,6 +236,8 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   void HideListenBar();
   HWND MainWindow() const override;
   bool GridShown() const override;
+  DirectUICore::CContainerUI* SidePanel() const override { return pAppContainer; }
+  DirectUICore::CPaintManagerUI* PaintManager() const override { return m_pPaintManager; }
   bool Synchronous() const;
   // A synchronous group one of whose cells plays: it takes no more devices.
   bool SyncPlaying() const;
@@ -399,27 +404,15 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   CReplayWndUI* cells_[kCells + 1] = {};
   playback::CReplayScaleUI* scales_[kCells + 1] = {};
 
-  // Cell tools, point-of-sale search, downloads, the store check and heat
-  // areas (video_replay_page_tools.cpp, _pos.cpp, _side.cpp).
+  // Cell tools, downloads, the store check and heat areas
+  // (video_replay_page_tools.cpp, _side.cpp).
  public:
-  // The point-of-sale region (for users with the cash-overlay right) and
-  // the layout of one camera of its camera choice.
-  static constexpr const wchar_t* kPosRegionLayout = L"Cash_Overlay/Cash_Replay_Region.xml";
-  static constexpr const wchar_t* kPosDeviceItemLayout = L"Cash_Overlay/WIDGET_CASH_DEV_ITEM_V.xml";
   // `selectedAtClick`: the option's state as the click left it.
   bool ToggleSound(bool selectedAtClick);
   bool SetVolume(int value);
   bool ShowSoundState(HWND window);
   void ToggleDigitalZoom(bool selectedAtClick);
   bool CreateEvent();
-  void InitPosRegion();
-  // The order number a search sends: UTF-8, cut to 49 bytes on a character
-  // boundary.
-  static std::string PosOrderNumber(const std::wstring& text);
-  bool SearchOrder();
-  int FindTradeVideo();
-  void FillTradeDeviceList();
-  void PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade);
   bool OnDownloadClicked();
   bool OpenVideoDownload();
   bool OpenAudioDownload();
@@ -440,16 +433,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   void OnCreateEventButton(DirectUICore::TNotifyUI& msg);
   LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPageFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
-  void OnPosSearchButton(DirectUICore::TNotifyUI& msg);
-  void OnPosSearchFocus(DirectUICore::TNotifyUI& msg);
-  void OnPosSearchBlur(DirectUICore::TNotifyUI& msg);
-  void OnCashMore(DirectUICore::TNotifyUI& msg);
-  void OnCashSelectClose(DirectUICore::TNotifyUI& msg);
-  void OnCashVideoButton(DirectUICore::TNotifyUI& msg);
-  LRESULT OnPosQueryFailed(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnPosData(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
-  void ShowYesterdayBlock();
   void OnDownloadButton(DirectUICore::TNotifyUI& msg);
   void OnDownloadMenuItem(DirectUICore::TNotifyUI& msg);
   void OnCheckButton(DirectUICore::TNotifyUI& msg);
@@ -460,15 +443,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageCells {
   LRESULT OnHotKeliu(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotArea(WPARAM wParam, LPARAM lParam, bool& handled);
 
-  DirectUICore::CEditUI* pEditPosSearch = nullptr;
-  DirectUICore::CControlUI* pBtnPosSearch = nullptr;
-  DirectUICore::CControlUI* pLbYesterdayCashNum = nullptr;
-  DirectUICore::CControlUI* pLbYesterdayCashStore = nullptr;
-  DirectUICore::CContainerUI* pVtYesterCash = nullptr;
-  DirectUICore::CContainerUI* pVtCashDevSelect = nullptr;
-  DirectUICore::CContainerUI* pVtCashDevList = nullptr;
   DirectUICore::CControlUI* pBtnHotArea = nullptr;
-  std::shared_ptr<DirectUICore::CDialogBuilder> tradeItemBuilder_;
-  bool tradeItemBuilt_ = false;
   CReplayRecording recording_{*this};
+  CReplayPosSearch posSearch_{*this};
 };

@@ -450,11 +450,11 @@ TEST_F(FrontdeskReplayToolsTest, WithoutTheCashOverlayRightThePanelHasNoSearchRe
 }
 
 TEST_F(FrontdeskReplayToolsTest, AnOrderNumberIsSentCutToFortyNineBytesOnACharacterBoundary) {
-  EXPECT_EQ(CVideoReplayPage::PosOrderNumber(std::wstring(60, L'7')), std::string(49, '7'));
-  const std::string cut = CVideoReplayPage::PosOrderNumber(std::wstring(60, L'单'));
+  EXPECT_EQ(CReplayPosSearch::PosOrderNumber(std::wstring(60, L'7')), std::string(49, '7'));
+  const std::string cut = CReplayPosSearch::PosOrderNumber(std::wstring(60, L'单'));
   EXPECT_EQ(cut.size(), 48u) << "16 three-byte characters; a 17th would pass 49";
   EXPECT_EQ(vexbase::Utf8ToWide(cut), std::wstring(16, L'单'));
-  EXPECT_EQ(CVideoReplayPage::PosOrderNumber(L"A-1234"), "A-1234");
+  EXPECT_EQ(CReplayPosSearch::PosOrderNumber(L"A-1234"), "A-1234");
 }
 
 TEST_F(FrontdeskReplayToolsTest, TheSearchFieldSendsWhatWasTypedNeverItsPlaceholder) {
@@ -541,7 +541,7 @@ TEST_F(FrontdeskReplayToolsTest, FindTradeVideoCountsTheBoundCamerasOfTheTradesT
     }
     const int bindRequests = hub().CallCount("HubletDevice.RequestPosBind");
     ClearNote();
-    EXPECT_EQ(page.FindTradeVideo(), c.found);
+    EXPECT_EQ(page.posSearch().FindTradeVideo(), c.found);
     EXPECT_EQ(Note(), c.message ? Text(c.message) : std::string());
     EXPECT_EQ(hub().CallCount("HubletDevice.RequestPosBind") - bindRequests,
               c.message && std::string(c.message) == "STRING_NO_BIND_DEV_MRP" ? 1 : 0);
