@@ -11,7 +11,7 @@ constexpr const wchar_t* kAiSwitches[] = {L"BtnEntryStore", L"BtnPassStore", L"B
 
 void CDeviceConfigDlg::OnAiParamSave(DirectUICore::TNotifyUI&) {
   if (filling_) return;
-  SdkDeviceSettingParam record = StartSettingWrite(emSettingAIParam);
+  SdkDeviceSettingParam record = SettingRecord(emSettingAIParam);
   if (const SdkDeviceSettingParam* loaded = ValueOf(emSettingAIParam)) {
     record.byReserved = loaded->byReserved;
     record.bSetFmixRule = loaded->bSetFmixRule;

@@ -61,20 +61,6 @@ void CaptureLevelLine(SdkSettingPoint* line, const CCellWnd& overlay, const CCel
 
 }  // namespace
 
-SdkDeviceSettingParam CDeviceConfigDlg::SettingRecord(uint32_t type) const {
-  SdkDeviceSettingParam param{};
-  param.dwStoreId = request_.dwStoreId;
-  param.dwDeviceAutoId = request_.dwDeviceAutoId;
-  param.dwChannelId = request_.dwChannelId;
-  param.emType = type;
-  return param;
-}
-
-std::wstring CDeviceConfigDlg::ControlText(const wchar_t* name) const {
-  DirectUICore::CControlUI* control = FindControl(name);
-  return control ? control->GetText() : std::wstring();
-}
-
 void CDeviceConfigDlg::MarkFaceOption(const wchar_t* chosen) {
   for (const FaceOption& option : kFaceOptions) {
     if (DirectUICore::CControlUI* control = FindControl(option.name)) {

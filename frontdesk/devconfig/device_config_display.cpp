@@ -29,15 +29,12 @@ namespace {
 
 constexpr int kCapabilityAiRows2 = 2;
 constexpr int kCapabilityAiRows3 = 8;
-constexpr int kPermissionFrameRate = 132;
 constexpr int kPermissionNamePosition = 131;
 constexpr int kPlayStatePlaying = 1;
 constexpr int kPictureShownState = 8;
 constexpr int kLiveMode = 1;
 constexpr size_t kPreviewSerialBytes = 64;
 constexpr int kFacePictureWidth = 1920;
-constexpr const wchar_t* kEditableSliderBk = L"file='STREAM_SLIDER_BK.png' dest='0,7,310,10' source='0,0,310,3'";
-constexpr const wchar_t* kDisabledSliderBk = L"file='DISABLE_SLIDER_BK.png' dest='0,7,310,10' source='0,0,310,3'";
 constexpr const wchar_t* kGreySwitchOn = L"file='enable_30x16_gray.png'";
 constexpr const wchar_t* kGreySwitchOff = L"file='disable_30x16_gray.png'";
 
@@ -114,31 +111,6 @@ bool CDeviceConfigDlg::CanEditSettings() const {
   return login && login->HasRole101();
 }
 
-bool CDeviceConfigDlg::HasPermission(int permission) const {
-  HubletLogin* login = GetLoginPtr();
-  return login && login->HasRight(permission);
-}
-
-void CDeviceConfigDlg::SetEnabled(const wchar_t* name, bool enabled) {
-  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetEnabled(enabled);
-}
-
-void CDeviceConfigDlg::SetText(const wchar_t* name, const std::wstring& text) {
-  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetText(text);
-}
-
-void CDeviceConfigDlg::SetSelected(const wchar_t* name, bool selected) {
-  if (auto* option = dynamic_cast<DirectUICore::COptionUI*>(FindControl(name))) option->Selected(selected, false);
-}
-
-void CDeviceConfigDlg::ShowSlider(const wchar_t* name, int value, bool editable) {
-  auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(name));
-  if (!slider) return;
-  slider->SetValue(value);
-  slider->SetEnabled(editable);
-  slider->SetBkImage(editable ? kEditableSliderBk : kDisabledSliderBk);
-}
-
 void CDeviceConfigDlg::ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable) {
   if (auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(name))) {
     slider->SetMinValue(minimum);
@@ -173,61 +145,24 @@ void CDeviceConfigDlg::ShowSwitch(const wchar_t* button, const wchar_t* label, b
 
 void CDeviceConfigDlg::ShowLoadedPage() {
   switch (request_.nKind) {
-    case 1: case 3: ShowStreamValues(); break;
+    case 1: case 3: stream_.ShowStreamValues(); break;
     case 2: case 4: ShowPictureValues(); break;
     case 5: ShowNamePosition(); break;
     case 6: ShowMotionPage(); break;
     case 8: ShowFaceCapturePage(); break;
     case 9: ShowVehiclePage(); break;
-    case 10: ShowHumanValues(); break;
+    case 10: human_.ShowHumanValues(); break;
     case 11: ShowTransportPage(); break;
     case 12: ShowSdCardPage(); break;
     case 13: ShowAiPage(); break;
-    case 14: ShowKeliuPage(kKeliuAreaGroup); break;
-    case 15: ShowKeliuPage(kKeliuIpcGroup); break;
-    case 16: ShowKeliuPage(kKeliuCloudGroup); break;
+    case 14: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuAreaGroup); break;
+    case 15: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuIpcGroup); break;
+    case 16: keliu_.ShowKeliuPage(CKeliuConfigPage::kKeliuCloudGroup); break;
     default: break;
   }
 }
 
 // --- stream and picture
-
-void CDeviceConfigDlg::ShowStreamValues() {
-  const int sub = request_.nKind == 3 ? 10 : 0;
-  const bool editable = CanEditSettings();
-  const SdkDeviceSettingParam* resolution = ValueOf(emSettingResolvePower + sub);
-  SetShown(L"HLResolvPower", resolution != nullptr);
-  if (resolution) {
-    InitResolutionList(true);
-    SelectResolution(DeviceConfigPairText(resolution->value.nWidth, L"*", resolution->value.nHeight));
-    SetEnabled(L"CbResolvPower", editable);
-  }
-  const SdkDeviceSettingParam* bitrate = ValueOf(emSettingBitrate + sub);
-  SetShown(L"HLRateType", bitrate != nullptr);
-  SetShown(L"HLRateLimit", bitrate != nullptr);
-  if (bitrate) {
-    const bool fixedRate = vexbase::FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType)) == "cbr";
-    SetEnabled(L"CbImageQuality", !fixedRate && editable);
-    SelectRateType(RateTypeText(vexbase::FieldText(bitrate->value.achRateType, sizeof(bitrate->value.achRateType))));
-    SelectBitrate(bitrate->value.nValue);
-    SetEnabled(L"CbRateType", editable);
-    SetEnabled(L"CbStream", editable);
-  }
-  const SdkDeviceSettingParam* quality = ValueOf(emSettingImageQuality + sub);
-  SetShown(L"HLImageQuality", quality != nullptr);
-  if (quality) {
-    SelectQuality(QualityText(vexbase::FieldText(quality->value.achText, sizeof(quality->value.achText))));
-  }
-  const SdkDeviceSettingParam* frameRate = ValueOf(emSettingFramerate + sub);
-  SetShown(L"HLFrameRate", frameRate != nullptr);
-  if (frameRate) {
-    SelectFrameRate(frameRate->value.nValue);
-    SetEnabled(L"CbFrame", editable || HasPermission(kPermissionFrameRate));
-  }
-  const SdkDeviceSettingParam* interval = ValueOf(emSettingIFrameInterval + sub);
-  SetShown(L"HLFrameInterval", interval != nullptr);
-  if (interval) ShowSlider(L"FrameSlider", interval->value.nValue, editable);
-}
 
 int CDeviceConfigDlg::PictureType(int mainType) const {
   // The sub stream's picture values are the main ones plus ten; its light
@@ -499,7 +434,7 @@ CDeviceConfigDlg::AiValues CDeviceConfigDlg::CurrentAiValues() const {
     values.osd = ai->value.anWidthList[3];
   }
   values.capability = request_.wOption;
-  values.entryAreaDrawn = entryAreaDrawn_;
+  values.entryAreaDrawn = keliu_.entryAreaDrawn();
   return values;
 }
 

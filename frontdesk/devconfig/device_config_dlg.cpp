@@ -24,7 +24,6 @@
 #include "devconfig/device_config_controls.h"
 #include "base/stores/keliu_logic.h"
 #include "base/stores/device_item.h"
-#include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/week_period_ui.h"
 #include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
@@ -102,7 +101,7 @@ bool SameClassName(LPCWSTR a, std::wstring_view b) {
 }  // namespace
 
 
-CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(L"DEVICE_CONFIG_DLG.xml", 255, false) {}
+CDeviceConfigDlg::CDeviceConfigDlg() : CAppWindow(kDeviceConfigLayout, 255, false) {}
 
 void CDeviceConfigDlg::Show(HWND parent) {
   std::unique_ptr<CDeviceConfigDlg>& instance = DeviceConfigInstance();
@@ -137,7 +136,6 @@ void CDeviceConfigDlg::Init() {
   }
   videoParamPage_ = FindControl(L"VideoParamPage");
   curDevice_ = FindControl(L"VtCurDevice");
-  keliuArea_ = dynamic_cast<CKeliuDrawAreaUI*>(FindControl(L"KLAreaDraw"));
   weekPeriod_ = dynamic_cast<CWeekPeriodUI*>(FindControl(L"WpSdcard"));
   if (weekPeriod_) {
     weekPeriod_->SetControls(FindControl(L"htSdcardShow"), FindControl(L"BtnSdTimeDel"),
@@ -145,8 +143,8 @@ void CDeviceConfigDlg::Init() {
     weekPeriod_->SetPlan(nullptr);
   }
   InitVideoCells();
-  InitWidgetButtons();
-  InitKeliuControls();
+  human_.Init();
+  keliu_.Init();
   ShowOverlaySwitchesByRights();
   InitSettingLists();
   SelectPage(0);
@@ -160,10 +158,6 @@ void CDeviceConfigDlg::ShowOverlaySwitchesByRights() {
   SetShown(L"LblPosSet", receipts);
   SetShown(L"BtnCashInfoSet", receipts);
   for (const wchar_t* name : {L"lblPosMachine", L"ContainerPosMachine", L"layoutPosMachine"}) SetShown(name, false);
-}
-
-void CDeviceConfigDlg::SetShown(const wchar_t* name, bool shown) {
-  if (DirectUICore::CControlUI* control = FindControl(name)) control->SetVisible(shown);
 }
 
 int CDeviceConfigDlg::PageOfButton(const DirectUICore::CControlUI* control) const {
@@ -201,7 +195,7 @@ void CDeviceConfigDlg::OnPageClick(DirectUICore::TNotifyUI& msg) {
   if (index < 0) return;
   PromptUnsavedSdCard();
   SelectPage(index);
-  if (index == kKeliuPage) return LoadKeliuGroup(10);
+  if (index == kKeliuPage) return keliu_.LoadKeliuGroup(CKeliuConfigPage::kKeliuAreaGroup);
   ShowLoading(false);
 }
 
@@ -220,7 +214,7 @@ void CDeviceConfigDlg::SetDevice(const DeviceConfigChannel& channel) {
   channel_ = channel;
   request_ = DeviceSettingView{};
   values_.clear();
-  entryAreaDrawn_ = false;
+  keliu_.ForgetChannel();
   if (HubletLogin* login = GetLoginPtr(); login && login->GetUserInfo()) request_.dwBAutoId = login->GetUserInfo()->dwBAutoId;
   request_.dwStoreId = channel.storeId;
   request_.dwDeviceAutoId = channel.deviceId;
@@ -336,6 +330,11 @@ void CDeviceConfigDlg::OnWeekDelete(DirectUICore::TNotifyUI&) {
 
 void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
   if (weekPeriod_) weekPeriod_->ClearAll();
+}
+
+void CDeviceConfigDlg::CloseDialog() {
+  DirectUICore::TNotifyUI none;
+  OnClose(none);
 }
 
 // The dialog forgets its device; the motion, face, human and acceptance

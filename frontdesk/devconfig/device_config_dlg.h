@@ -14,13 +14,16 @@
 
 #include "base/device_config_entry.h"
 #include "devconfig/device_config_pages.h"
+#include "devconfig/pages/device_config_frame.h"
+#include "devconfig/pages/human_detect_page.h"
+#include "devconfig/pages/keliu_config_page.h"
+#include "devconfig/pages/stream_config_page.h"
 
 struct OptionItem;
 struct SdkCheliuParkingNameList;
 class CCellWnd;
 class CDeviceItem;
 class CDeviceWndUI;
-class CKeliuDrawAreaUI;
 class CWeekPeriodUI;
 
 // The channel the dialog is bound to, as the device list gives it.
@@ -36,24 +39,15 @@ struct DeviceConfigChannel {
 // The dialog's channel record of a device-list channel.
 DeviceConfigChannel DeviceConfigChannelOf(const CDeviceItem& item);
 
-// The human-detection area's setting type (the cash overlay family's).
-inline constexpr int kSettingHumanArea = 38;
-
-class CDeviceConfigDlg : public DirectUICore::CAppWindow {
+// The frame of the pages (DeviceConfigFrame): the page table and its
+// buttons, the channel, its read request and kept values, the overlay. The
+// customer-flow, human-detection and stream pages are classes of their own
+// it holds; the dispatch hands every notification and window message to them
+// before the dialog's table.
+class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFrame {
   UI_DECLARE_EVENT_TABLE(CDeviceConfigDlg)
 
  public:
-  static constexpr int kPages = 15;
-  // The pages that show the header with the device's name and serial
-  // hide it: carport naming, acceptance and customer flow.
-  static constexpr int kMotionPage = 4;
-  static constexpr int kCaptureAreaPage = 6;
-  static constexpr int kCaptureCarPage = 7;
-  static constexpr int kCarportNamePage = 8;
-  static constexpr int kHumanPage = 9;
-  static constexpr int kAcceptancePage = 13;
-  static constexpr int kKeliuPage = 14;
-
   // Creates the single instance (hidden) when it does not exist yet.
   static void Show(HWND parent);
   // Null until Show first ran.
@@ -62,7 +56,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   static void ReleaseInstance();
 
   void SelectPage(int index);
-  int currentPage() const { return currentPage_; }
+  int currentPage() const override { return currentPage_; }
   // The page index of a page button, -1 for any other control.
   int PageOfButton(const DirectUICore::CControlUI* control) const;
 
@@ -74,22 +68,22 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowLoading(bool refreshButtons);
   // The read request of the current page as last sent (or being built).
   const DeviceSettingView& currentRequest() const { return request_; }
-  uint8_t subStream() const { return subStream_; }
+  uint8_t subStream() const override { return subStream_; }
 
   // A read answer: taken only when it is for the bound channel and the
   // current page's kind. An answer for the bound channel's earlier page
   // means the current page's read may have been dropped as pending: it
   // is asked for again. Returns whether the answer was taken.
-  bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer);
+  bool OnCapabilityRsp(bool supported, const DeviceSettingView& answer) override;
   // Keeps the answer as the current record (the dialog's device serial
   // stays) and the values of each of its kind's setting types.
   void KeepReadAnswer(const DeviceSettingView& answer);
   void ShowLoadedPage();
   // The kept values of a setting type of the current kind, null when the
   // device did not report it.
-  const SdkDeviceSettingParam* ValueOf(int type) const;
+  const SdkDeviceSettingParam* ValueOf(int type) const override;
   static std::vector<int> TypesOfKind(int32_t kind);
-  bool CanEditSettings() const;
+  bool CanEditSettings() const override;
   // The scan-code overlay setting of a channel (texts): only the bound
   // channel's "1" selects the switch. Returns whether it was the bound one.
   bool OnOptionRsp(const OptionItem& answer);
@@ -101,24 +95,34 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   // A channel renamed in the device list (UTF-8 name).
   void OnDeviceRenamed(int deviceId, int channelId, const std::string& name);
   void StartAcceptancePage();
-  // Asks for a group of the customer-flow page (10: the counting areas).
-  void LoadKeliuGroup(int group);
-  bool filling() const { return filling_; }
+  bool filling() const override { return filling_; }
 
   // A write answer: taken only for the bound channel; its values only on
   // success (code 0). The page's result label shows the outcome until
   // the tip timer clears it.
   bool OnParamRsp(const SdkDeviceSettingParam* answer, int code);
-  static constexpr UINT kTipTimer = 5328;
-  static constexpr UINT kTipTimerMs = 2500;
 
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   // The drawing overlay over the shown page's video cell.
   void PlaceOverlayWindow();
-  CCellWnd* overlay() const { return overlay_; }
+  CCellWnd* overlay() const override { return overlay_; }
   bool OverlayShown() const;
-  CKeliuDrawAreaUI* keliuArea() const { return keliuArea_; }
   CWeekPeriodUI* weekPeriod() const { return weekPeriod_; }
+  CKeliuConfigPage& keliuPage() { return keliu_; }
+  CHumanDetectPage& humanPage() { return human_; }
+  CStreamConfigPage& streamPage() { return stream_; }
+
+  // The frame the pages use.
+  DirectUICore::CControlUI* Find(const wchar_t* name) const override { return FindControl(name); }
+  HWND Window() const override { return GetHWND(); }
+  const std::wstring& ChannelName() const override { return channel_.name; }
+  DeviceSettingView& Request() override { return request_; }
+  const DeviceSettingView& Request() const override { return request_; }
+  SdkDeviceSettingParam& KeptValue(int type) override { return values_[type]; }
+  void ForgetValues() override { values_.clear(); }
+  void CloseDialog() override;
+  // The pages first, then the dialog's own table.
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"DeviceConfigDlg"; }
@@ -127,6 +131,7 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnLanguageChange() override;
   // Closing only hides: the instance lives until the program ends.
   void OnClose(DirectUICore::TNotifyUI& msg) override;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CDeviceConfigDlg();
@@ -134,27 +139,19 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);
   void OnWeekClear(DirectUICore::TNotifyUI& msg);
-  void OnKeliuAreaSave(DirectUICore::TNotifyUI& msg);
   LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
   void ShowWriteResult(int code);
-  void SetShown(const wchar_t* name, bool shown);
   DeviceConfigFacts GatherFacts() const;
   void ApplyPageButtons(bool refreshButtons);
   void ChooseStream();
-  bool HasPermission(int permission) const;
   void TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code);
   void TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success);
 
   // The page displays (device_config_display.cpp).
-  void SetEnabled(const wchar_t* name, bool enabled);
-  void SetText(const wchar_t* name, const std::wstring& text);
-  void SetSelected(const wchar_t* name, bool selected);
-  void ShowSlider(const wchar_t* name, int value, bool editable);
   void ShowRangeSlider(const wchar_t* name, int minimum, int maximum, int value, bool editable);
   void SelectComboText(const wchar_t* name, const std::wstring& text);
   void ShowSwitch(const wchar_t* button, const wchar_t* label, bool on, bool editable);
   int PictureType(int mainType) const;
-  void ShowStreamValues();
   void ShowPictureValues();
   void ShowBacklight();
   void ShowLightInhibition();
@@ -167,7 +164,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowFaceCaptureValues();
   void EnableFaceCapture(bool on);
   void ShowVehiclePage();
-  void ShowHumanValues();
   void ShowTransportPage();
   void ShowTransportValues();
   void ShowSdCardPage();
@@ -185,17 +181,15 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void ShowAiPage();
   void ShowAiParams();
   void EnableAiParams(bool enable);
-  void ShowKeliuAreas();
-  void StartCellPreview(const wchar_t* cellName);
-  void SetOverlayPoints(const SdkSettingPoint* points, int count);
-  void ShowOverlayShape(const wchar_t* cellName, int mode);
+  void StartCellPreview(const wchar_t* cellName) override;
+  void SetOverlayPoints(const SdkSettingPoint* points, int count) override;
+  void ShowOverlayShape(const wchar_t* cellName, int mode) override;
 
   // The video cells and the overlay (device_config_overlay.cpp).
   void InitVideoCells();
   void ShowOverlaySwitchesByRights();
-  void ShowHumanMovedTip();
   CDeviceWndUI* OverlaidCell() const;
-  void ShowOverlay(bool shown);
+  void ShowOverlay(bool shown) override;
   LRESULT OnPlacementMessage(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnShowMessage(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -204,59 +198,23 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   std::array<DirectUICore::CControlUI*, kPages> pages_{};
   DirectUICore::CControlUI* videoParamPage_ = nullptr;
   DirectUICore::CControlUI* curDevice_ = nullptr;
-  CKeliuDrawAreaUI* keliuArea_ = nullptr;
   CWeekPeriodUI* weekPeriod_ = nullptr;
   CCellWnd* overlay_ = nullptr;
   int currentPage_ = -1;
   DeviceConfigChannel channel_;
   DeviceSettingView request_{};
   std::map<int, SdkDeviceSettingParam> values_;
-  // The channel's customer-flow areas include an entering area.
-  bool entryAreaDrawn_ = false;
   DeviceConfigButtons buttons_;
   int32_t aiCapability_ = 0;
   uint8_t subStream_ = 0;
   bool filling_ = false;
 
-  // --- the capture-area, carport, human-detection and customer-flow
-  // counting pages and the notifications they hear
-  // (device_config_capture.cpp, device_config_human.cpp,
-  // device_config_notify.cpp, device_config_counting.cpp).
+  // --- the capture-area and carport pages and the notifications they
+  // hear (device_config_capture.cpp, device_config_notify.cpp).
  public:
-  static constexpr int kWidgetButtons = 32;
-  static constexpr int kSettingHumanAreas = 39;
-  // The widget code whose settings come with the scene list itself.
-  static constexpr const char* kSceneWithoutRead = "1000096";
-  // Customer-flow groups and camera-parameter sub-pages.
-  static constexpr int kKeliuAreaGroup = 10;
-  static constexpr int kKeliuIpcGroup = 20;
-  static constexpr int kKeliuUploadPage = 21;
-  static constexpr int kKeliuEntryPage = 22;
-  static constexpr int kKeliuCloudGroup = 30;
-
-  LRESULT OnPosBindList(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnWidgetScene(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnDeviceCellState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnParkingNameSet(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnInspectionList(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnKeliuPicture(WPARAM wParam, LPARAM lParam, bool& handled);
-  DirectUICore::CControlUI* widgetButton(int index) const;
-  int currentWidget() const { return currentWidget_; }
-  // Chosen widget buttons (by index) with their loaded setting values.
-  const std::map<int, int32_t>& widgetSelection() const { return widgetSelection_; }
-  void SaveHumanArea();
-  void ShowKeliuPage(int group);
-  void ShowKeliuSubPage(int page);
-  void EnableKeliuGroup(int group, bool enable);
-  void SelectKeliuArea(int tag);
-  void ToggleKeliuAreaDraw(int tag);
-  void TakeKeliuSnapshot();
-  void ShowKeliuIpcParams();
-  void ShowKeliuCloudParams();
-  int keliuSelectedTag() const { return keliuSelected_; }
-  int keliuDrawingTag() const { return keliuDrawing_; }
-  // The snapshot file of the bound channel in the user's picture folder.
-  std::string KeliuSnapshotPath() const;
 
  private:
   void OnFaceOptionClick(DirectUICore::TNotifyUI& msg);
@@ -267,64 +225,17 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
   void OnCarStartClick(DirectUICore::TNotifyUI& msg);
   void OnCarClearClick(DirectUICore::TNotifyUI& msg);
   void OnCarportNamesSave(DirectUICore::TNotifyUI& msg);
-  void InitWidgetButtons();
-  void OnWidgetButton(DirectUICore::TNotifyUI& msg);
-  void OnHumanOptionClick(DirectUICore::TNotifyUI& msg);
-  void OnHumanSaveClick(DirectUICore::TNotifyUI&) { SaveHumanArea(); }
-  void OnHumanTipLink(DirectUICore::TNotifyUI& msg);
-  void AskWidgetSetting();
-  void ShowHumanTip(const std::wstring& text);
-  bool TakeHumanAreasWrite(const SdkDeviceSettingParam& answer);
-  void InitKeliuControls();
-  void OnKeliuGroupClick(DirectUICore::TNotifyUI& msg);
-  void OnKeliuSubPageClick(DirectUICore::TNotifyUI& msg);
-  void OnKeliuSnapshotClick(DirectUICore::TNotifyUI&) { TakeKeliuSnapshot(); }
-  void OnKeliuAreaDrawClick(DirectUICore::TNotifyUI& msg);
-  void OnKeliuAreaRowClick(DirectUICore::TNotifyUI& msg);
-  void AddNondetectArea(DirectUICore::TNotifyUI& msg);
-  void ClearNondetectArea(DirectUICore::TNotifyUI& msg);
-  void OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg);
-  void OnEntryJudgeSwitch(DirectUICore::TNotifyUI& msg);
-  void SaveKeliuIpcParams(DirectUICore::TNotifyUI& msg);
-  void SaveKeliuCloudParams(DirectUICore::TNotifyUI& msg);
-  void SetKeliuDrawTip(int tag);
-  void SetKeliuRowColours(int tag, bool selected);
-  void ShowKeliuUnsupported();
-  // Write answers of the pages above; false leaves the answer to the
-  // common branches.
-  bool TakeOwnPagesWrite(const SdkDeviceSettingParam& answer, bool success);
-  SdkDeviceSettingParam SettingRecord(uint32_t type) const;
-  std::wstring ControlText(const wchar_t* name) const;
 
-  std::array<DirectUICore::CControlUI*, kWidgetButtons> widgetButtons_{};
-  std::array<bool, kWidgetButtons> widgetInUse_{};
-  int currentWidget_ = -1;
-  std::map<int, int32_t> widgetSelection_;
-  int keliuSelected_ = 0;
-  int keliuDrawing_ = 0;
-  int keliuSubPage_ = kKeliuIpcGroup;
-  bool keliuSupported_ = false;
-  std::wstring keliuFirmware_;
-  // The stream, picture, name, overlay-switch, transport, SD-card, AI and
-  // motion pages' lists and saves (device_config_stream.cpp,
+  CKeliuConfigPage keliu_{*this};
+  CHumanDetectPage human_{*this};
+  CStreamConfigPage stream_{*this};
+  // The stream choice, and the picture, name, overlay-switch, transport,
+  // SD-card, AI and motion pages' lists and saves (device_config_stream_choice.cpp,
   // device_config_picture.cpp, device_config_osd.cpp,
   // device_config_overlay_switches.cpp, device_config_transport_sd.cpp,
   // device_config_ai.cpp, device_config_motion.cpp). Loading fills the
   // lists inside the filling flag, so only the user's changes write.
  public:
-  void InitFrameRateList();
-  void InitBitrateList();
-  void InitRateTypeList();
-  void InitImageQualityList();
-  void InitResolutionList(bool useDeviceList);
-  void SelectFrameRate(int frames);
-  void SelectBitrate(int kbps);
-  void SelectResolution(const std::wstring& text);
-  static std::wstring RateTypeText(const std::string& wire);
-  void SelectRateType(const std::wstring& text);
-  static std::wstring QualityText(const std::string& wire);
-  void SelectQuality(const std::wstring& text);
-  void EnableSlider(const wchar_t* name, bool on);
   void InitWideDynamicList();
   void InitNamePositionList();
   void SelectNamePosition(int x, int y);
@@ -339,21 +250,10 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow {
 
  private:
   void InitSettingLists();
-  SdkDeviceSettingParam StartSettingWrite(int type) const;
-  void SubmitSettingWrite(const SdkDeviceSettingParam& record);
-  int StreamType(int mainType) const { return subStream_ == 0 ? mainType : mainType + 10; }
   int LightType(int mainType, int subType) const { return subStream_ == 0 ? mainType : subType; }
-  int SliderValueOf(const wchar_t* name) const;
-  bool IsSelectedOption(const wchar_t* name) const;
   void OnStreamButton(bool sub);
   void OnMainStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(false); }
   void OnSubStreamClick(DirectUICore::TNotifyUI& msg) { (void)msg; OnStreamButton(true); }
-  void OnResolutionSelect(DirectUICore::TNotifyUI& msg);
-  void OnRateTypeSelect(DirectUICore::TNotifyUI& msg);
-  void OnQualitySelect(DirectUICore::TNotifyUI& msg);
-  void OnBitrateSelect(DirectUICore::TNotifyUI& msg);
-  void OnFrameRateSelect(DirectUICore::TNotifyUI& msg);
-  void OnFrameIntervalChange(DirectUICore::TNotifyUI& msg);
   void OnPictureSliderChange(DirectUICore::TNotifyUI& msg);
   void OnWideDynamicSelect(DirectUICore::TNotifyUI& msg);
   void OnWideLevelChange(DirectUICore::TNotifyUI& msg);

@@ -1,7 +1,7 @@
 // The device configuration dialog's message map: which control's
 // notification and which window message reaches which of its operations.
 // The named entries come first; the page buttons' catch-all click follows
-// the controls of the pages.
+// the controls of the pages. The page classes' own tables are asked first.
 #include "base/wm_ui_ids.h"
 #include "devconfig/device_config_dlg.h"
 
@@ -9,8 +9,7 @@ UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
 UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
-UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
-// The capture-area, carport, human-detection and customer-flow pages.
+// The capture-area and carport pages.
 UI_ON_NOTIFY(L"click", L"OpFaceMum", OnFaceOptionClick)
 UI_ON_NOTIFY(L"click", L"OpFaceArea", OnFaceOptionClick)
 UI_ON_NOTIFY(L"click", L"OpFaceFmix", OnFaceOptionClick)
@@ -21,54 +20,9 @@ UI_ON_NOTIFY(L"click", L"BtnCapAreaSave", OnCapAreaSave)
 UI_ON_NOTIFY(L"click", L"BtnCarStart", OnCarStartClick)
 UI_ON_NOTIFY(L"click", L"BtnCarClear", OnCarClearClick)
 UI_ON_NOTIFY(L"click", L"BtnSaveKeliu", OnCarportNamesSave)
-UI_ON_NOTIFY(L"click", L"BtnHD_WidgetBtn", OnWidgetButton)
-UI_ON_NOTIFY(L"click", L"OpHumanArea", OnHumanOptionClick)
-UI_ON_NOTIFY(L"click", L"OpHumanClear", OnHumanOptionClick)
-UI_ON_NOTIFY(L"click", L"BtnHumanSave", OnHumanSaveClick)
-UI_ON_NOTIFY(L"link", L"LbHD_TipContent", OnHumanTipLink)
-UI_ON_NOTIFY(L"click", L"BtnKeliuAreaCfg", OnKeliuGroupClick)
-UI_ON_NOTIFY(L"click", L"BtnIpcParamCfg", OnKeliuGroupClick)
-UI_ON_NOTIFY(L"click", L"BtnCloudParamCfg", OnKeliuGroupClick)
-UI_ON_NOTIFY(L"click", L"BtnKLAlgorithmCfg", OnKeliuSubPageClick)
-UI_ON_NOTIFY(L"click", L"BtnKLUploadRule", OnKeliuSubPageClick)
-UI_ON_NOTIFY(L"click", L"BtnKLEntryJudge", OnKeliuSubPageClick)
-UI_ON_NOTIFY(L"click", L"BtnKLSnapshot", OnKeliuSnapshotClick)
-UI_ON_NOTIFY(L"click", L"OpKLOutsideDraw", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLInsideDraw", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw1", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw2", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw3", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw4", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw5", OnKeliuAreaDrawClick)
-UI_ON_NOTIFY(L"click", L"LbKLOutsideArea", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLInsideArea", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLNondetectArea1", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLNondetectArea2", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLNondetectArea3", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLNondetectArea4", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"LbKLNondetectArea5", OnKeliuAreaRowClick)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectAdd", AddNondetectArea)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear1", ClearNondetectArea)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear2", ClearNondetectArea)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear3", ClearNondetectArea)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear4", ClearNondetectArea)
-UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear5", ClearNondetectArea)
-UI_ON_NOTIFY(L"killfocus", L"etKLMinMoveDistance", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLMinAliveTime", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLMinFrameCount", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLReidThresold", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLHumanThresold", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLAreaIou", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"killfocus", L"etKLTrackUploadCount", OnKeliuParamKillFocus)
-UI_ON_NOTIFY(L"click", L"BtnKLEntryJudgeSwitch", OnEntryJudgeSwitch)
-UI_ON_NOTIFY(L"click", L"BtnKLIpcParamSave", SaveKeliuIpcParams)
-UI_ON_NOTIFY(L"click", L"BtnKLCloudParamSave", SaveKeliuCloudParams)
-UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnPosBindList)
-UI_ON_MESSAGE(WM_UI_WIDGET_SCENE, OnWidgetScene)
 UI_ON_MESSAGE(WM_UI_DEVICE_CELL_STATE, OnDeviceCellState)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM, OnParkingNameSet)
 UI_ON_MESSAGE(WM_UI_KELIU_PARAM_SET, OnInspectionList)
-UI_ON_MESSAGE(WM_UI_KELIU_PICTURE, OnKeliuPicture)
 // Stream, picture, flip, name, overlay-switch, transport, SD-card, AI and
 // motion pages (ahead of the page buttons' catch-all click).
 UI_ON_NOTIFY(L"click", L"BtnMainStream", OnMainStreamClick)
@@ -105,14 +59,8 @@ UI_ON_MESSAGE(WM_MOVE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SIZE, OnPlacementMessage)
 UI_ON_MESSAGE(WM_SHOWWINDOW, OnShowMessage)
 UI_ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
-// Stream, picture, transport, SD-card, AI and motion pages: lists, sliders
-// and the sensitivity edit.
-UI_ON_NOTIFY(L"itemselect", L"CbResolvPower", OnResolutionSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbRateType", OnRateTypeSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbImageQuality", OnQualitySelect)
-UI_ON_NOTIFY(L"itemselect", L"CbStream", OnBitrateSelect)
-UI_ON_NOTIFY(L"itemselect", L"CbFrame", OnFrameRateSelect)
-UI_ON_NOTIFY(L"valuechanged", L"FrameSlider", OnFrameIntervalChange)
+// Picture, transport, SD-card, AI and motion pages: lists, sliders and the
+// sensitivity edit.
 UI_ON_NOTIFY(L"valuechanged", L"LightSlider", OnPictureSliderChange)
 UI_ON_NOTIFY(L"valuechanged", L"ContrastSlider", OnPictureSliderChange)
 UI_ON_NOTIFY(L"valuechanged", L"SaturationSlider", OnPictureSliderChange)
@@ -127,3 +75,17 @@ UI_ON_NOTIFY(L"valuechanged", L"SliderMove", OnMotionSliderChange)
 UI_ON_NOTIFY(L"textchanged", L"EditMove", OnMotionSensitivityChanged)
 UI_ON_NOTIFY(L"return", L"EditMove", OnMotionSensitivityReturn)
 UI_END_EVENT_TABLE()
+
+bool CDeviceConfigDlg::Notify(DirectUICore::TNotifyUI& msg) {
+  return keliu_.Notify(msg) || human_.Notify(msg) || stream_.Notify(msg) || CAppWindow::Notify(msg);
+}
+
+LRESULT CDeviceConfigDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (DirectUICore::CNotifyUIImpl* page : {static_cast<DirectUICore::CNotifyUIImpl*>(&keliu_),
+                                            static_cast<DirectUICore::CNotifyUIImpl*>(&human_)}) {
+    bool handled = false;
+    const LRESULT result = page->MessageHandler(msg, wParam, lParam, handled);
+    if (handled) return result;
+  }
+  return CAppWindow::HandleMessage(msg, wParam, lParam);
+}

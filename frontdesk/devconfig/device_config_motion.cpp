@@ -31,7 +31,7 @@ int MotionUnscaled(int value) {
 }  // namespace
 
 SdkDeviceSettingParam CDeviceConfigDlg::MotionWrite() const {
-  SdkDeviceSettingParam record = StartSettingWrite(emSettingMoveSensitivity);
+  SdkDeviceSettingParam record = SettingRecord(emSettingMoveSensitivity);
   if (const SdkDeviceSettingParam* loaded = ValueOf(emSettingMoveSensitivity)) record.motion = loaded->motion;
   return record;
 }

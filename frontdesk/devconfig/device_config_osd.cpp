@@ -47,7 +47,7 @@ void CDeviceConfigDlg::SelectNamePosition(int x, int y) {
 
 void CDeviceConfigDlg::OnNamePositionSave(DirectUICore::TNotifyUI&) {
   if (currentPage_ != 3) return;
-  SdkDeviceSettingParam record = StartSettingWrite(emSettingOSDChannelName);
+  SdkDeviceSettingParam record = SettingRecord(emSettingOSDChannelName);
   const SdkDeviceSettingParam* loaded = ValueOf(emSettingOSDChannelName);
   int32_t x = loaded ? loaded->value.nStrength : 0;
   int32_t y = loaded ? loaded->value.nLevel : 0;

@@ -105,7 +105,7 @@ bool CDeviceConfigDlg::BindPosMachine(int key) {
       return false;
     }
   }
-  SdkDeviceSettingParam record = StartSettingWrite(kPosBindType);
+  SdkDeviceSettingParam record = SettingRecord(kPosBindType);
   FillPosBinding(record, key, 0);
   SubmitSettingWrite(record);
   return true;
@@ -119,7 +119,7 @@ bool CDeviceConfigDlg::UnbindPosMachine(int key) {
         machine.nChannelId != request_.dwChannelId) {
       continue;
     }
-    SdkDeviceSettingParam record = StartSettingWrite(kPosUnbindType);
+    SdkDeviceSettingParam record = SettingRecord(kPosUnbindType);
     FillPosBinding(record, key, machine.nId);
     SubmitSettingWrite(record);
     return true;

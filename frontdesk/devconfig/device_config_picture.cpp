@@ -42,7 +42,7 @@ void CDeviceConfigDlg::OnPictureSliderChange(DirectUICore::TNotifyUI& msg) {
   if (filling_ || !msg.sender) return;
   for (const PictureSlider& slider : kPictureSliders) {
     if (msg.sender->GetName() != slider.name) continue;
-    SdkDeviceSettingParam record = StartSettingWrite(StreamType(slider.mainType));
+    SdkDeviceSettingParam record = SettingRecord(StreamType(slider.mainType));
     record.value.nValue = SliderValueOf(slider.name);
     return SubmitSettingWrite(record);
   }
@@ -52,7 +52,7 @@ void CDeviceConfigDlg::OnPictureSliderChange(DirectUICore::TNotifyUI& msg) {
 // can open it again at the same level.
 void CDeviceConfigDlg::SendWideDynamic(bool opened) {
   const int level = SliderValueOf(L"WideLevelSlider");
-  SdkDeviceSettingParam record = StartSettingWrite(LightType(emSettingWideDynamic2, emSettingWideDynamic));
+  SdkDeviceSettingParam record = SettingRecord(LightType(emSettingWideDynamic2, emSettingWideDynamic));
   record.value.nValue = opened ? level : ~level;
   SetEnabled(L"CbWideDynamic", false);
   SetEnabled(L"WideLevelSlider", false);
@@ -69,7 +69,7 @@ void CDeviceConfigDlg::OnWideDynamicSelect(DirectUICore::TNotifyUI&) {
 
 void CDeviceConfigDlg::OnWideLevelChange(DirectUICore::TNotifyUI&) {
   if (filling_) return;
-  SdkDeviceSettingParam record = StartSettingWrite(LightType(emSettingWideDynamic2, emSettingWideDynamic));
+  SdkDeviceSettingParam record = SettingRecord(LightType(emSettingWideDynamic2, emSettingWideDynamic));
   record.value.nValue = SliderValueOf(L"WideLevelSlider");
   SetEnabled(L"CbWideDynamic", false);
   SetEnabled(L"WideLevelSlider", false);
@@ -78,7 +78,7 @@ void CDeviceConfigDlg::OnWideLevelChange(DirectUICore::TNotifyUI&) {
 
 void CDeviceConfigDlg::OnBacklightSwitch(DirectUICore::TNotifyUI&) {
   if (filling_) return;
-  SdkDeviceSettingParam record = StartSettingWrite(LightType(emSettingBacklightComp2, emSettingBacklightComp));
+  SdkDeviceSettingParam record = SettingRecord(LightType(emSettingBacklightComp2, emSettingBacklightComp));
   record.value.nValue = IsSelectedOption(L"BtnDevBackLigthState") ? 1 : 0;
   const SdkDeviceSettingParam* kept = ValueOf(LightType(emSettingBacklightComp2, emSettingBacklightComp));
   record.value.nLevel = kept ? kept->value.nLevel : SliderValueOf(L"EditDevBackLight");
@@ -88,7 +88,7 @@ void CDeviceConfigDlg::OnBacklightSwitch(DirectUICore::TNotifyUI&) {
 // Moving a strength slider means the function is on.
 void CDeviceConfigDlg::OnBacklightStrength(DirectUICore::TNotifyUI&) {
   if (filling_) return;
-  SdkDeviceSettingParam record = StartSettingWrite(LightType(emSettingBacklightComp2, emSettingBacklightComp));
+  SdkDeviceSettingParam record = SettingRecord(LightType(emSettingBacklightComp2, emSettingBacklightComp));
   record.value.nValue = 1;
   record.value.nLevel = SliderValueOf(L"EditDevBackLight");
   SubmitSettingWrite(record);
@@ -96,7 +96,7 @@ void CDeviceConfigDlg::OnBacklightStrength(DirectUICore::TNotifyUI&) {
 
 void CDeviceConfigDlg::SendLightInhibition(int on, int darkBoost, int strength) {
   SdkDeviceSettingParam record =
-      StartSettingWrite(LightType(emSettingLightInhibition2, emSettingLightInhibition));
+      SettingRecord(LightType(emSettingLightInhibition2, emSettingLightInhibition));
   record.value.nValue = on;
   record.value.nLevel = darkBoost;
   record.value.nStrength = strength;
@@ -129,7 +129,7 @@ void CDeviceConfigDlg::OnLightInhibitionStrength(DirectUICore::TNotifyUI&) {
 // transparent) and scene (1 big, 0 normal) as the pair.
 void CDeviceConfigDlg::SendFeature(int level, int imageMode, int scene) {
   SdkDeviceSettingParam record =
-      StartSettingWrite(LightType(emSettingThirdpartyFeature, emSettingThirdpartyFeature2));
+      SettingRecord(LightType(emSettingThirdpartyFeature, emSettingThirdpartyFeature2));
   record.value.nValue = level;
   record.value.nWidth = imageMode;
   record.value.nHeight = scene;

@@ -25,7 +25,7 @@ void CDeviceConfigDlg::OnTransportClick(DirectUICore::TNotifyUI& msg) {
   if (filling_ || !msg.sender) return;
   const std::wstring name = msg.sender->GetName();
   const bool live = name == L"BtnLiveTcp" || name == L"BtnLiveUdp";
-  SdkDeviceSettingParam record = StartSettingWrite(live ? emSettingGBLiveProtocol : emSettingGBPlaybackProtocol);
+  SdkDeviceSettingParam record = SettingRecord(live ? emSettingGBLiveProtocol : emSettingGBPlaybackProtocol);
   record.gbProtocol.nStreamKind = live ? kTransportLive : kTransportPlayback;
   record.gbProtocol.nProtocol = name == L"BtnLiveTcp" || name == L"BtnPlaybackTcp" ? 1 : 0;
   SubmitSettingWrite(record);
@@ -78,7 +78,7 @@ bool CDeviceConfigDlg::BuildSdCardRequest(SdkDeviceSettingParam* request) const 
   const DirectUICore::CControlUI* tip = FindControl(L"TipPage");
   const SdkDeviceSettingParam* card = ValueOf(emSettingSDCardInfo);
   if (!request || !card || (tip && tip->IsVisible())) return false;
-  *request = StartSettingWrite(emSettingSDCardInfo);
+  *request = SettingRecord(emSettingSDCardInfo);
   request->byReserved = card->byReserved;
   request->bSetFmixRule = card->bSetFmixRule;
   request->wAlgType = card->wAlgType;

@@ -45,7 +45,7 @@ bool KindTakesWrittenType(int32_t kind, int type) {
     case 6: return type == emSettingMoveSensitivity;
     case 8: return type == emSettingFaceRule;
     case 9: return type == emSettingCarportRule;
-    case 10: return type == kSettingHumanArea || type == CDeviceConfigDlg::kSettingHumanAreas;
+    case 10: return type == kSettingHumanArea || type == CHumanDetectPage::kSettingHumanAreas;
     case 11: return type == emSettingGBLiveProtocol || type == emSettingGBPlaybackProtocol;
     case 12: case 13: case 14: case 15: case 16: return true;
     default: return false;
@@ -71,7 +71,7 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     filling_ = false;
     return true;
   }
-  if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return ShowKeliuUnsupported(), true;
+  if (!supported && answer.nKind >= kFirstKeliuKind && answer.nKind <= kLastKeliuKind) return keliu_.ShowKeliuUnsupported(), true;
   if (!supported) {
     const std::wstring message = answer.nKind == kSdCardKind
                                      ? LangText("STRING_SD_CARD_UNSUPPORTED")
@@ -111,13 +111,13 @@ bool CDeviceConfigDlg::OnParamRsp(const SdkDeviceSettingParam* answer, int code)
 void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int code) {
   const int type = static_cast<int>(answer.emType);
   const bool success = code == 0;
-  if (TakeOwnPagesWrite(answer, success)) return;
+  if (keliu_.TakeKeliuWrite(answer, success) || human_.TakeHumanAreasWrite(answer)) return;
   // Made only when a value is taken: a record kept means the type was reported.
   auto kept = [this, type]() -> SdkDeviceSettingParam& { return values_[type]; };
   switch (request_.nKind) {
     case 1: case 3:
       kept() = answer;
-      return ShowStreamValues();
+      return stream_.ShowStreamValues();
     case 2: case 4:
       kept() = answer;
       return ShowPictureValues();
@@ -149,7 +149,7 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
       return ShowVehiclePage();
     case 10:
       if (success) kept().faceRule = answer.faceRule;
-      return ShowHumanValues();
+      return human_.ShowHumanValues();
     case 11:
       if (success) kept().value.nValue = answer.gbProtocol.nProtocol;
       return ShowTransportPage();

@@ -51,21 +51,33 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
   return found;
 }
 
+const std::regex kFolderIncludePattern("#include \"(?:[A-Za-z0-9_]+/)*([A-Za-z0-9_]+\\.h)\"");
+
 // The header whose names count as a source file's own: the one of its
 // stem, or, for a part of a class split over several files, the header of
 // its folder that declares the class whose members it defines.
-std::string OwnHeaderText(const std::string& file, const std::string& source) {
+std::string StemOrClassHeaderText(const std::string& file, const std::string& source) {
   const std::string stemHeader = vextest::ReadFile(file.substr(0, file.size() - 4) + ".h");
   if (!stemHeader.empty()) return stemHeader;
   const std::string folder = file.substr(0, file.rfind('/') + 1);
-  const std::regex includePattern("#include \"(?:[A-Za-z0-9_]+/)*([A-Za-z0-9_]+\\.h)\"");
   const std::regex classPattern("(?:^|\\n)class ([A-Za-z0-9_]+)[^;{]*\\{");
-  for (const std::string& name : Matches(source, includePattern)) {
+  for (const std::string& name : Matches(source, kFolderIncludePattern)) {
     const std::string header = vextest::ReadFile(folder + name);
     for (const std::string& declared : Matches(header, classPattern))
       if (source.find(declared + "::") != std::string::npos) return header;
   }
   return std::string();
+}
+
+// The own header with the client's headers it includes (`root`: the folder
+// the include paths start from): a window's page classes and parts, and
+// the files of a window split over several, name the window's layout
+// through the header of what they are built on.
+std::string OwnHeaderText(const std::string& root, const std::string& file, const std::string& source) {
+  std::string text = StemOrClassHeaderText(file, source);
+  const std::regex clientInclude("#include \"([A-Za-z0-9_/]+\\.h)\"");
+  for (const std::string& path : Matches(text, clientInclude)) text += vextest::ReadFile(root + path);
+  return text;
 }
 
 bool IsCjk(char32_t c) {
@@ -269,26 +281,38 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     for (const std::string& key : Matches(xml, keyPattern)) keys.insert(key);
   }
 
+  // The include paths start at the folder that holds the resources.
+  const std::string root = input.resourceFolder.substr(0, input.resourceFolder.rfind('/', input.resourceFolder.size() - 2) + 1);
   const std::regex layoutPattern("L\"([A-Za-z0-9_/]+\\.xml)\"");
   const std::regex lookupPattern("(?:FindControl|Find)\\(L\"([A-Za-z0-9_]+)\"\\)");
   const std::regex tablePattern("UI_ON_NOTIFY\\(L\"[a-z]+\", L\"([A-Za-z0-9_]+)\"");
   const std::regex madePattern("SetName\\(L\"([A-Za-z0-9_]+)\"\\)");
+  // A control built from a layout text in the code.
+  const std::regex builtPattern("name=\\\\\"([A-Za-z0-9_]+)\\\\\"");
   const std::regex castPattern("dynamic_cast<DirectUICore::(C[A-Za-z]+)\\*>\\(FindControl\\(L\"([A-Za-z0-9_]+)\"\\)\\)");
   for (const std::string& folder : input.sourceFolders) {
     for (const std::string& table : FilesIn(folder, ".inc")) {
       for (const std::string& key : Matches(vextest::ReadFile(table), keyPattern)) keys.insert(key);
     }
+    // Controls a file of the folder makes and names itself, or builds from
+    // a layout text of its own, are in no layout (one part of a split
+    // window may make what another handles).
+    std::set<std::string> made;
+    for (const std::string& file : FilesIn(folder, ".cpp")) {
+      const std::string source = vextest::ReadFile(file);
+      for (const std::string& name : Matches(source, madePattern)) made.insert(name);
+      for (const std::string& name : Matches(source, builtPattern)) made.insert(name);
+    }
     for (const std::string& file : FilesIn(folder, ".cpp")) {
       if (std::find(input.skippedSources.begin(), input.skippedSources.end(), file) != input.skippedSources.end())
         continue;
       const std::string source = vextest::ReadFile(file);
-      const std::string text = source + OwnHeaderText(file, source);
+      const std::string text = source + OwnHeaderText(root, file, source);
       for (const std::string& key : Matches(text, keyPattern)) keys.insert(key);
       const std::set<std::string> named = Matches(text, layoutPattern);
       std::set<std::string> wanted = Matches(source, lookupPattern);
       for (const std::string& name : Matches(source, tablePattern)) wanted.insert(name);
-      // Controls the file makes and names itself are not in any layout.
-      for (const std::string& name : Matches(source, madePattern)) wanted.erase(name);
+      for (const std::string& name : made) wanted.erase(name);
       if (named.empty()) continue;
       for (const std::string& control : wanted) {
         bool found = false;

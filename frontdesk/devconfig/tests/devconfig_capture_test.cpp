@@ -284,7 +284,7 @@ class FrontdeskDeviceConfigHumanTest : public FrontdeskDeviceConfigCaptureTest {
   int VisibleWidgets() {
     Control(L"SetPage")->SetVisible(true);
     int shown = 0;
-    for (int i = 0; i < CDeviceConfigDlg::kWidgetButtons; ++i) shown += dlg_->widgetButton(i)->IsVisible() ? 1 : 0;
+    for (int i = 0; i < CHumanDetectPage::kWidgetButtons; ++i) shown += dlg_->humanPage().widgetButton(i)->IsVisible() ? 1 : 0;
     return shown;
   }
   std::string AskedWidget() {
@@ -293,7 +293,7 @@ class FrontdeskDeviceConfigHumanTest : public FrontdeskDeviceConfigCaptureTest {
   }
   // A click on a widget button where it is drawn, Ctrl held or not.
   void ClickWidget(int index, bool ctrl) {
-    DirectUICore::CControlUI* button = dlg_->widgetButton(index);
+    DirectUICore::CControlUI* button = dlg_->humanPage().widgetButton(index);
     const RECT pos = button->GetPos();
     if (ctrl) vexwin32::headless::InjectKey(dlg_->GetHWND(), VK_CONTROL, true);
     vexwin32::headless::PumpUntilIdle();
@@ -331,22 +331,22 @@ TEST_F(FrontdeskDeviceConfigHumanTest, TheSceneListFillsAtMost32ButtonsSizedByTh
       EXPECT_TRUE(hub().device().settingReads.empty());
       continue;
     }
-    EXPECT_EQ(dlg_->currentWidget(), 0);
+    EXPECT_EQ(dlg_->humanPage().currentWidget(), 0);
     ASSERT_EQ(hub().device().settingReads.size(), 1u);
     EXPECT_EQ(hub().device().settingReads.back().nKind, 10);
     EXPECT_EQ(AskedWidget(), "100") << "the first scene's number";
-    EXPECT_EQ(dlg_->widgetButton(31)->GetTag(), 131u);
+    EXPECT_EQ(dlg_->humanPage().widgetButton(31)->GetTag(), 131u);
   }
 
   hub().main().widgetScenes = {Scene("2000001", "7", "A"), Scene("2000001", "8", std::string(200, 'W'))};
   SendMessageW(dlg_->GetHWND(), WM_UI_WIDGET_SCENE, 0, 0);
-  EXPECT_EQ(dlg_->widgetButton(0)->GetFixedWidth(), 120) << "a short name keeps the narrowest button";
-  EXPECT_EQ(dlg_->widgetButton(1)->GetFixedWidth(), 480) << "a very long one the widest";
-  EXPECT_EQ(dlg_->widgetButton(1)->GetToolTip(), vexbase::Utf8ToWide(std::string(200, 'W')));
+  EXPECT_EQ(dlg_->humanPage().widgetButton(0)->GetFixedWidth(), 120) << "a short name keeps the narrowest button";
+  EXPECT_EQ(dlg_->humanPage().widgetButton(1)->GetFixedWidth(), 480) << "a very long one the widest";
+  EXPECT_EQ(dlg_->humanPage().widgetButton(1)->GetToolTip(), vexbase::Utf8ToWide(std::string(200, 'W')));
 
   // The widget whose settings need no read answers at once.
   hub().device().settingReads.clear();
-  OpenWithScenes(2, CDeviceConfigDlg::kSceneWithoutRead);
+  OpenWithScenes(2, CHumanDetectPage::kSceneWithoutRead);
   EXPECT_TRUE(hub().device().settingReads.empty());
   EXPECT_EQ(dlg_->currentRequest().nKind, 10) << "taken as answered";
   // Its area is drawn in the app centre: the page says where, with a link,
@@ -361,20 +361,20 @@ TEST_F(FrontdeskDeviceConfigHumanTest, TheSceneListFillsAtMost32ButtonsSizedByTh
 TEST_F(FrontdeskDeviceConfigHumanTest, CtrlChoosesSeveralWidgetsAndTheSaveWritesOneOutlineForThemFlipped) {
   OpenWithScenes(3);
   AnswerWidget(55);
-  ASSERT_EQ(dlg_->widgetSelection().size(), 1u);
-  EXPECT_EQ(dlg_->widgetSelection().at(0), 55) << "the loaded area id of the widget";
+  ASSERT_EQ(dlg_->humanPage().widgetSelection().size(), 1u);
+  EXPECT_EQ(dlg_->humanPage().widgetSelection().at(0), 55) << "the loaded area id of the widget";
 
   ClickWidget(1, true);
-  EXPECT_EQ(dlg_->widgetSelection().size(), 2u);
+  EXPECT_EQ(dlg_->humanPage().widgetSelection().size(), 2u);
   EXPECT_EQ(AskedWidget(), "101");
   AnswerWidget(0);
   ClickWidget(2, false);
-  EXPECT_EQ(dlg_->widgetSelection().size(), 1u) << "a click without Ctrl drops the selection";
+  EXPECT_EQ(dlg_->humanPage().widgetSelection().size(), 1u) << "a click without Ctrl drops the selection";
   EXPECT_EQ(AskedWidget(), "102");
   AnswerWidget(0);
   ClickWidget(0, true);
   AnswerWidget(0);
-  ASSERT_EQ(dlg_->widgetSelection().size(), 2u);
+  ASSERT_EQ(dlg_->humanPage().widgetSelection().size(), 2u);
 
   Playing(L"VideoHuman");
   SetPolygon({{100, 100}, {600, 100}, {600, 500}, {100, 500}}, kAreaModePolyline);
@@ -404,7 +404,7 @@ TEST_F(FrontdeskDeviceConfigHumanTest, CtrlChoosesSeveralWidgetsAndTheSaveWrites
   answer.humanAreas.area_ids[1] = 82;
   answer.humanAreas.point_list[0] = {300, 200};
   ASSERT_TRUE(dlg_->OnParamRsp(&answer, 0));
-  EXPECT_EQ(dlg_->widgetSelection().at(2), 82);
+  EXPECT_EQ(dlg_->humanPage().widgetSelection().at(2), 82);
   EXPECT_EQ(dlg_->ValueOf(kSettingHumanArea)->humanArea.point_list[0].pos_y, 800);
 }
 
@@ -445,7 +445,7 @@ TEST_F(FrontdeskDeviceConfigHumanTest, ASaveWithoutAWidgetSendsNothingAndKeepsTh
   Control(L"BtnHumanSave")->SetEnabled(true);
   Playing(L"VideoHuman");
   SetPolygon({{100, 100}, {600, 100}, {300, 400}}, kAreaModePolyline);
-  dlg_->SaveHumanArea();
+  dlg_->humanPage().SaveHumanArea();
   EXPECT_TRUE(Writes().empty());
   EXPECT_TRUE(Enabled(L"BtnHumanSave"));
 }
@@ -459,8 +459,8 @@ TEST_F(FrontdeskDeviceConfigHumanTest, APosBoundChannelLoadsItsWidgetAndAnUnboun
   EXPECT_TRUE(Shown(L"LbHD_TipContent"));
   EXPECT_EQ(Text(L"LbHD_TipContent"), LangText("STRING_ERR_DESC_GNP_323"));
   EXPECT_FALSE(Shown(L"vtHD_Page"));
-  EXPECT_TRUE(dlg_->widgetButton(1)->IsEnabled());
-  EXPECT_FALSE(dlg_->widgetButton(0)->IsEnabled()) << "the current one";
+  EXPECT_TRUE(dlg_->humanPage().widgetButton(1)->IsEnabled());
+  EXPECT_FALSE(dlg_->humanPage().widgetButton(0)->IsEnabled()) << "the current one";
 
   hub().device().posBindings[12] = {{345, 1}};
   SendMessageW(dlg_->GetHWND(), WM_UI_NO_BOUND_DEVICE, 0, 0);

@@ -42,7 +42,7 @@ class FrontdeskDeviceConfigCountingTest : public DevconfigDialogFixture {
   const std::vector<SdkDeviceSettingParam>& Writes() { return hub().device().settingWrites; }
   // Asks for a group and answers the read as supported.
   void LoadGroup(int group) {
-    dlg_->LoadKeliuGroup(group);
+    dlg_->keliuPage().LoadKeliuGroup(group);
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
     vexwin32::headless::PumpUntilIdle();
   }
@@ -51,7 +51,7 @@ class FrontdeskDeviceConfigCountingTest : public DevconfigDialogFixture {
     Registered();
     std::strcpy(Answer(emSettingDeviceVersion).value.achText, firmware);
     Answer(emSettingKeliuArea);
-    LoadGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+    LoadGroup(CKeliuConfigPage::kKeliuAreaGroup);
     SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PICTURE, 0, 0);
     dlg_->GetPaintManager().UpdateLayout();
     vexwin32::headless::PumpUntilIdle();
@@ -86,7 +86,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheFirmwareDecidesTheNonDetectionAreas
     EXPECT_EQ(rule.enteringOptional, c.optional);
     LoadAreas(c.version);
     EXPECT_EQ(Enabled(L"BtnKLNondetectAdd"), c.drawing);
-    EXPECT_EQ(dlg_->keliuArea()->entryOptional(), c.optional ? 1 : 0);
+    EXPECT_EQ(dlg_->keliuPage().keliuArea()->entryOptional(), c.optional ? 1 : 0);
     EXPECT_EQ(Text(L"VtKLDraweTips"), LangText(c.optional ? "STRING_DRAW_TIPS2" : "STRING_DRAW_TIPS1"));
     EXPECT_EQ(Control(L"KLDeviceVersionTip")->GetToolTip(),
               LangFormatText("STRING_KELIU_FIRMWARE_TIP", vexbase::Utf8ToWide(c.version)));
@@ -96,7 +96,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheFirmwareDecidesTheNonDetectionAreas
 TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshotArrives) {
   // Not in the registry: no snapshot, the page keeps loading.
   Answer(emSettingKeliuArea);
-  LoadGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+  LoadGroup(CKeliuConfigPage::kKeliuAreaGroup);
   EXPECT_TRUE(hub().device().screenshots.empty());
   EXPECT_TRUE(Shown(L"KLTipPage"));
   EXPECT_EQ(Text(L"KLTipContent"), LangText("STRING_LOAD_CONFIG_TIP_DGP"));
@@ -106,7 +106,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
 
   // Registered: the old snapshot goes, a new one is asked for by ids.
   Registered();
-  const std::string path = dlg_->KeliuSnapshotPath();
+  const std::string path = dlg_->keliuPage().KeliuSnapshotPath();
   EXPECT_EQ(path, hub().config().GetPlayPicPath() + "keliu_12_345_1.jpg");
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::FILE* old = std::fopen(path.c_str(), "wb");
@@ -118,14 +118,14 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   for (int i = 0; i < kRulePoints; ++i) areas.point_list[i] = {static_cast<int16_t>(10 * i), 500};
   areas.anRegionCount[1] = 3;
   std::strcpy(Answer(emSettingDeviceVersion).value.achText, "3.12.17");
-  LoadGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+  LoadGroup(CKeliuConfigPage::kKeliuAreaGroup);
   ASSERT_EQ(hub().device().screenshots.size(), 1u);
   EXPECT_EQ(hub().device().screenshots[0].device_auto_id, 345);
   EXPECT_EQ(hub().device().screenshots[0].channel_id, 1);
   EXPECT_STREQ(hub().device().screenshots[0].device_sn, "SNCOUNT");
   EXPECT_EQ(std::string(hub().device().screenshots[0].achPicturePath), path);
   EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << "the earlier snapshot was deleted";
-  EXPECT_EQ(dlg_->keliuArea()->tipText(), LangText("STRING_PICTURE_LOADING"));
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->tipText(), LangText("STRING_PICTURE_LOADING"));
   EXPECT_FALSE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled()) << "frozen until the picture";
   EXPECT_FALSE(Shown(L"VtKeliuAreaCfg"));
 
@@ -134,8 +134,8 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   EXPECT_FALSE(Shown(L"KLTipPage"));
   EXPECT_FALSE(Enabled(L"BtnKeliuAreaCfg")) << "the selected look";
   EXPECT_TRUE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled());
-  EXPECT_EQ(dlg_->keliuArea()->imageFile(), vexbase::Utf8ToWide(path));
-  EXPECT_EQ(dlg_->keliuArea()->PointCount(6), 10) << "a count of 12 is read as 10";
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->imageFile(), vexbase::Utf8ToWide(path));
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->PointCount(6), 10) << "a count of 12 is read as 10";
   EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetToolTip(), LangText("STRING_KELIU_REDRAW"));
   EXPECT_EQ(Control(L"OpKLInsideDraw")->GetToolTip(), LangText("STRING_DRAW_AREA"));
   EXPECT_TRUE(Shown(L"HtKLNondetectArea2"));
@@ -145,12 +145,12 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshot
   // A later snapshot that fails keeps the group usable with its tip.
   ASSERT_TRUE(ui().Click(L"BtnKLSnapshot"));
   SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PICTURE, 3, 0);
-  EXPECT_EQ(dlg_->keliuArea()->tipText(), LangText("STRING_PICTURE_LOAD_FAIL"));
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->tipText(), LangText("STRING_PICTURE_LOAD_FAIL"));
   EXPECT_TRUE(Shown(L"VtKeliuAreaCfg"));
   EXPECT_TRUE(Control(L"BtnKLAreaParamSave")->IsMouseEnabled());
 
   // A failed snapshot while loading: the device cannot be set.
-  LoadGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+  LoadGroup(CKeliuConfigPage::kKeliuAreaGroup);
   SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PICTURE, 3, 0);
   EXPECT_TRUE(Shown(L"KLTipPage"));
   EXPECT_EQ(Text(L"KLTipContent"), LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", L"Counter"));
@@ -161,7 +161,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, NonDetectionRowsAreAddedUpToFiveAndDel
   for (int click = 1; click <= 5; ++click) {
     ASSERT_TRUE(ui().Click(L"BtnKLNondetectAdd"));
     EXPECT_TRUE(Shown((L"HtKLNondetectArea" + std::to_wstring(click)).c_str()));
-    EXPECT_EQ(dlg_->keliuSelectedTag(), click) << "the new row is selected";
+    EXPECT_EQ(dlg_->keliuPage().keliuSelectedTag(), click) << "the new row is selected";
   }
   EXPECT_EQ(Control(L"BtnKLNondetectAdd")->GetToolTip(), LangText("STRING_KELIU_LIMIT_REACHED"));
   EXPECT_TRUE(Enabled(L"BtnKLNondetectAdd"));
@@ -169,15 +169,15 @@ TEST_F(FrontdeskDeviceConfigCountingTest, NonDetectionRowsAreAddedUpToFiveAndDel
   EXPECT_FALSE(Enabled(L"BtnKLNondetectAdd")) << "the sixth click";
 
   const SdkSettingPoint corners[] = {{100, 100}, {200, 100}, {150, 200}};
-  dlg_->keliuArea()->SetNondetectPoints(2, corners, 3);
+  dlg_->keliuPage().keliuArea()->SetNondetectPoints(2, corners, 3);
   ui().AnswerModal(2);
   ASSERT_TRUE(ui().Click(L"BtnKLNondetectClear3"));
   EXPECT_TRUE(Shown(L"HtKLNondetectArea3")) << "cancelled";
-  EXPECT_EQ(dlg_->keliuArea()->PointCount(3), 3);
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->PointCount(3), 3);
   ui().AnswerModal(1);
   ASSERT_TRUE(ui().Click(L"BtnKLNondetectClear3"));
   EXPECT_FALSE(Shown(L"HtKLNondetectArea3"));
-  EXPECT_EQ(dlg_->keliuArea()->PointCount(3), 0);
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->PointCount(3), 0);
   EXPECT_TRUE(Enabled(L"BtnKLNondetectAdd"));
   EXPECT_EQ(Control(L"BtnKLNondetectAdd")->GetToolTip(), LangText("STRING_ADD_NONDETECTION_AREA"));
   ASSERT_TRUE(ui().Click(L"BtnKLNondetectAdd"));
@@ -188,28 +188,28 @@ TEST_F(FrontdeskDeviceConfigCountingTest, RowsSelectAndDrawOptionsWaitOneAtATime
   LoadAreas("3.16");
   ASSERT_TRUE(ui().Click(L"LbKLInsideArea"));
   ASSERT_TRUE(ui().Click(L"LbKLInsideArea"));
-  EXPECT_EQ(dlg_->keliuSelectedTag(), 0) << "the same row twice";
+  EXPECT_EQ(dlg_->keliuPage().keliuSelectedTag(), 0) << "the same row twice";
   EXPECT_EQ(Control(L"HtKLInsideArea")->GetBorderColor(), 0xFFFEE6CFu);
   ASSERT_TRUE(ui().Click(L"LbKLInsideArea"));
   ASSERT_TRUE(ui().Click(L"LbKLOutsideArea"));
-  EXPECT_EQ(dlg_->keliuSelectedTag(), 6);
-  EXPECT_EQ(dlg_->keliuArea()->selectedArea(), 6);
+  EXPECT_EQ(dlg_->keliuPage().keliuSelectedTag(), 6);
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->selectedArea(), 6);
   EXPECT_EQ(Control(L"HtKLOutsideArea")->GetBorderColor(), 0xFFFF860Du);
   EXPECT_EQ(Control(L"HtKLInsideArea")->GetBorderColor(), 0xFFFEE6CFu);
 
   const SdkSettingPoint outside[] = {{100, 100}, {500, 100}, {300, 400}};
-  dlg_->keliuArea()->SetOutsidePoints(outside, 3);
+  dlg_->keliuPage().keliuArea()->SetOutsidePoints(outside, 3);
   ASSERT_TRUE(ui().Click(L"OpKLOutsideDraw"));
-  EXPECT_EQ(dlg_->keliuDrawingTag(), 6);
-  EXPECT_EQ(dlg_->keliuArea()->drawingArea(), 6);
-  EXPECT_EQ(dlg_->keliuArea()->PointCount(6), 0) << "drawn anew";
+  EXPECT_EQ(dlg_->keliuPage().keliuDrawingTag(), 6);
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->drawingArea(), 6);
+  EXPECT_EQ(dlg_->keliuPage().keliuArea()->PointCount(6), 0) << "drawn anew";
   EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetToolTip(), LangText("STRING_WAIT_DRAW"));
   ASSERT_TRUE(ui().Click(L"OpKLInsideDraw"));
-  EXPECT_EQ(dlg_->keliuDrawingTag(), 7);
+  EXPECT_EQ(dlg_->keliuPage().keliuDrawingTag(), 7);
   EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetBorderColor(), 0xFFFFFFFFu);
   EXPECT_EQ(Control(L"OpKLOutsideDraw")->GetToolTip(), LangText("STRING_DRAW_AREA"));
   ASSERT_TRUE(ui().Click(L"OpKLInsideDraw"));
-  EXPECT_EQ(dlg_->keliuDrawingTag(), 0);
+  EXPECT_EQ(dlg_->keliuPage().keliuDrawingTag(), 0);
 }
 
 TEST_F(FrontdeskDeviceConfigCountingTest, AnAreaSaveWritesTheValidatedBlocksAndAnInvalidOneOnlyTells) {
@@ -219,9 +219,9 @@ TEST_F(FrontdeskDeviceConfigCountingTest, AnAreaSaveWritesTheValidatedBlocksAndA
   const SdkSettingPoint outside[] = {{100, 100}, {500, 100}, {500, 400}, {100, 400}};
   const SdkSettingPoint inside[] = {{200, 50}, {450, 50}, {450, 300}, {200, 300}};
   const SdkSettingPoint free[] = {{600, 600}, {700, 600}, {650, 700}};
-  dlg_->keliuArea()->SetOutsidePoints(outside, 4);
-  dlg_->keliuArea()->SetInsidePoints(inside, 4);
-  dlg_->keliuArea()->SetNondetectPoints(4, free, 3);
+  dlg_->keliuPage().keliuArea()->SetOutsidePoints(outside, 4);
+  dlg_->keliuPage().keliuArea()->SetInsidePoints(inside, 4);
+  dlg_->keliuPage().keliuArea()->SetNondetectPoints(4, free, 3);
   ASSERT_TRUE(ui().Click(L"BtnKLAreaParamSave"));
   ASSERT_EQ(Writes().size(), 1u);
   const SdkDeviceSettingParam& sent = Writes().back();
@@ -255,7 +255,7 @@ struct ClampCase {
 
 TEST_F(FrontdeskDeviceConfigCountingTest, ParameterEditsAreClampedWhenTheyLoseFocus) {
   Answer(emSettingKeliuIpcParam).keliuIpc.current = SdkKeliuIpcValues{30, 1, 6, 75, 80, {}, 0.2f, 1, 1};
-  LoadGroup(CDeviceConfigDlg::kKeliuIpcGroup);
+  LoadGroup(CKeliuConfigPage::kKeliuIpcGroup);
   const ClampCase cases[] = {{L"etKLMinMoveDistance", L"", L"10"}, {L"etKLMinMoveDistance", L"250", L"250"},
                              {L"etKLReidThresold", L"5", L"50"},   {L"etKLMinAliveTime", L"", L"0"},
                              {L"etKLMinFrameCount", L"7", L"7"},   {L"etKLAreaIou", L"0.27", L"0.3"},
@@ -279,7 +279,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheCameraParametersShowAndSaveOnlyTheS
   for (const JudgeCase& c : {JudgeCase{0, "STRING_KELIU_STRICT", true}, JudgeCase{2, "STRING_KELIU_STRICT", true},
                              JudgeCase{1, "STRING_KELIU_LOOSE", false}}) {
     Answer(emSettingKeliuIpcParam).keliuIpc.current = SdkKeliuIpcValues{30, 1, 6, 75, 80, {}, 0.2f, 2, c.ass};
-    LoadGroup(CDeviceConfigDlg::kKeliuIpcGroup);
+    LoadGroup(CKeliuConfigPage::kKeliuIpcGroup);
     EXPECT_EQ(Text(L"lbKLEntryJudge"), LangText(c.labelKey)) << c.ass;
     EXPECT_EQ(Selected(L"BtnKLEntryJudgeSwitch"), c.selected) << c.ass;
   }
@@ -341,7 +341,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheCameraParametersShowAndSaveOnlyTheS
 
 TEST_F(FrontdeskDeviceConfigCountingTest, TheCloudFilterIsWrittenOnlyWhenChanged) {
   Answer(emSettingKeliuCloudParam).value.nValue = 0;
-  LoadGroup(CDeviceConfigDlg::kKeliuCloudGroup);
+  LoadGroup(CKeliuConfigPage::kKeliuCloudGroup);
   EXPECT_EQ(hub().device().settingReads.back().nKind, 16);
   EXPECT_TRUE(Shown(L"VtKLCloudParamCfg"));
   EXPECT_FALSE(Selected(L"BtnKLHumanFilterSwitch"));
@@ -354,7 +354,7 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheCloudFilterIsWrittenOnlyWhenChanged
   EXPECT_EQ(Writes().back().value.nValue, 1);
 
   // A device without the setting: the page says so.
-  dlg_->LoadKeliuGroup(CDeviceConfigDlg::kKeliuCloudGroup);
+  dlg_->keliuPage().LoadKeliuGroup(CKeliuConfigPage::kKeliuCloudGroup);
   ASSERT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
   EXPECT_TRUE(Shown(L"KLTipPage"));
   EXPECT_EQ(Text(L"KLTipContent"), LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", L"Counter"));

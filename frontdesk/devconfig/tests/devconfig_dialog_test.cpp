@@ -32,7 +32,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWit
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));
   CDeviceConfigDlg::Show(nullptr);
   EXPECT_EQ(CDeviceConfigDlg::Instance(), dlg_);
-  EXPECT_NE(dlg_->keliuArea(), nullptr);
+  EXPECT_NE(dlg_->keliuPage().keliuArea(), nullptr);
   EXPECT_NE(dlg_->weekPeriod(), nullptr);
   for (const wchar_t* name : {L"keliudrawarea", L"WEEKPERIOD", L"DeviceWnd"}) {
     std::unique_ptr<DirectUICore::CControlUI> control(dlg_->CreateControl(name));

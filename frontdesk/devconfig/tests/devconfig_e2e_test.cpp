@@ -113,12 +113,12 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   // The customer-flow page asks for the channel's counting areas; the
   // area group shows once the camera's snapshot is stored.
   dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
-  dlg_->LoadKeliuGroup(CDeviceConfigDlg::kKeliuAreaGroup);
+  dlg_->keliuPage().LoadKeliuGroup(CKeliuConfigPage::kKeliuAreaGroup);
   ASSERT_TRUE(PumpUntilRealTime([this] { return Shown(L"VtKeliuAreaCfg"); }, kDevconfigWaitMs))
       << "the snapshot arrived";
   EXPECT_EQ(dlg_->currentRequest().nKind, 14);
   EXPECT_EQ(Sent(cloudsim::kStatginService, "/device/screenshot/batch"), 1u);
-  const std::string snapshot = dlg_->KeliuSnapshotPath();
+  const std::string snapshot = dlg_->keliuPage().KeliuSnapshotPath();
   CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(kDevconfigDevice, kDevconfigChannel, nullptr);
   ASSERT_NE(item, nullptr);
   const DeviceConfigChannel channel = DeviceConfigChannelOf(*item);
@@ -128,7 +128,7 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   std::string bytes((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 4u) << "the picture was stored";
   EXPECT_EQ(bytes.substr(0, 3), std::string("\xff\xd8\xff")) << "a JPEG";
-  CKeliuDrawAreaUI* areas = dlg_->keliuArea();
+  CKeliuDrawAreaUI* areas = dlg_->keliuPage().keliuArea();
   ASSERT_NE(areas, nullptr);
   EXPECT_EQ(areas->imageFile(), vexbase::Utf8ToWide(snapshot));
   EXPECT_TRUE(areas->tipText().empty());
@@ -226,11 +226,11 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
   dlg_->SelectPage(CDeviceConfigDlg::kHumanPage);
   dlg_->ShowLoading(false);
   ASSERT_TRUE(PumpUntilRealTime(
-      [this] { return dlg_->widgetButton(1) && dlg_->widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
+      [this] { return dlg_->humanPage().widgetButton(1) && dlg_->humanPage().widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
       << "the widget scenes arrived";
-  EXPECT_EQ(dlg_->widgetButton(0)->GetText(), L"Dwell time");
-  EXPECT_FALSE(dlg_->widgetButton(2)->IsVisible()) << "the store has two scenes";
-  EXPECT_EQ(dlg_->currentWidget(), 0);
+  EXPECT_EQ(dlg_->humanPage().widgetButton(0)->GetText(), L"Dwell time");
+  EXPECT_FALSE(dlg_->humanPage().widgetButton(2)->IsVisible()) << "the store has two scenes";
+  EXPECT_EQ(dlg_->humanPage().currentWidget(), 0);
   EXPECT_EQ(dlg_->currentRequest().nKind, 10);
 }
 

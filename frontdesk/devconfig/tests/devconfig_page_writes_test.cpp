@@ -264,12 +264,12 @@ TEST_F(FrontdeskDeviceConfigWritesTest, LoadedStreamValuesSelectTheirItemsByWhol
 
   // A resolution the device names with "P" is the same resolution; one the
   // list lacks selects the prompt.
-  dlg_->InitResolutionList(false);
+  dlg_->streamPage().InitResolutionList(false);
   auto* combo = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbResolvPower"));
   combo->AddItem(L"2560*1440P");
-  dlg_->SelectResolution(L"2560*1440");
+  dlg_->streamPage().SelectResolution(L"2560*1440");
   EXPECT_EQ(Text(L"CbResolvPower"), L"2560*1440P");
-  dlg_->SelectResolution(L"800*600");
+  dlg_->streamPage().SelectResolution(L"800*600");
   EXPECT_EQ(combo->GetCurSel(), 0);
   EXPECT_TRUE(Writes().empty()) << "selection by value never writes";
 }

@@ -100,19 +100,6 @@ UI_BEGIN_EVENT_TABLE(CVideoReplayPage, CBasePage)
   UI_ON_NOTIFY(L"click", L"BtnReplayCreateEvent", OnCreateEventButton)
   UI_ON_MESSAGE(WM_UI_TALK_STATE, OnTalkState)
   UI_ON_MESSAGE(WM_UI_PAGE_FULLSCREEN, OnPageFullScreen)
-  UI_ON_NOTIFY(L"click", L"BtnPosSearch", OnPosSearchButton)
-  UI_ON_NOTIFY(L"return", L"EditPosSearch", OnPosSearchButton)
-  UI_ON_NOTIFY(L"setfocus", L"EditPosSearch", OnPosSearchFocus)
-  UI_ON_NOTIFY(L"killfocus", L"EditPosSearch", OnPosSearchBlur)
-  UI_ON_NOTIFY(L"click", L"BtnCashMore", OnCashMore)
-  UI_ON_NOTIFY(L"click", L"BtnCashSelectClose", OnCashSelectClose)
-  UI_ON_NOTIFY(L"click", L"BtnCashVideoV", OnCashVideoButton)
-  UI_ON_MESSAGE(WM_UI_POS_QUERY_FAILED, OnPosQueryFailed)
-  UI_ON_MESSAGE(WM_UI_POS_DATA, OnPosData)
-  UI_ON_MESSAGE(WM_UI_CASH_STATISTICS, OnCashStatistics)
-  UI_ON_NOTIFY(L"click", L"BtnReRecord", OnRecordButton)
-  UI_ON_MESSAGE(WM_UI_RECORD_STARTED, OnRecordStarted)
-  UI_ON_MESSAGE(WM_UI_RECORD_STOPPED, OnRecordStopped)
   UI_ON_NOTIFY(L"click", L"BtnVideoDownLoad", OnDownloadButton)
   UI_ON_NOTIFY_TYPE(L"itemclick", OnDownloadMenuItem)
   UI_ON_NOTIFY(L"click", L"BtnReplayCheck", OnCheckButton)
@@ -201,7 +188,7 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
     pBtnReplayTime->SetToolTip(kZeroPlayTime);
   }
   FindToolRow();
-  InitPosRegion();
+  posSearch_.InitPosRegion();
   CreateTimeTip();
   FindCells();
   if (CReplayWndUI* first = Cell(1)) {
@@ -215,8 +202,7 @@ void CVideoReplayPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::
 }
 
 void CVideoReplayPage::FindToolRow() {
-  pBtnReRecord = FindControl(L"BtnReRecord");
-  pLbReRecordVideo = FindControl(L"LbReRecordVideo");
+  recording_.Init();
   pBtnReplaySpeak = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnReplaySpeak"));
   if (pBtnReplaySpeak) pBtnReplaySpeak->Selected(true, false);
   pVolumeSlider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"ReplayVolumnSlider"));
@@ -293,6 +279,8 @@ playback::CReplayScaleUI* CVideoReplayPage::Scale(int number) const {
   return number >= 1 && number <= kCells ? scales_[number] : nullptr;
 }
 
+bool CVideoReplayPage::GridShown() const { return pLayout && pLayout->IsVisible(); }
+
 HWND CVideoReplayPage::MainWindow() const {
   const AppContext* context = GetAppContext();
   return context ? context->hMainWnd : nullptr;
@@ -357,7 +345,7 @@ bool CVideoReplayPage::Notify(DirectUICore::TNotifyUI& msg) {
     pScaleTip->SetVisible(false);
   }
   if (msg.type == L"mouseenter" || msg.type == L"mouseleave") NotifyListenBar(msg);
-  return CBasePage::Notify(msg);
+  return recording_.Notify(msg) || posSearch_.Notify(msg) || CBasePage::Notify(msg);
 }
 
 bool CVideoReplayPage::NotifyCell(DirectUICore::TNotifyUI& msg) {
@@ -475,6 +463,11 @@ LRESULT CVideoReplayPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam,
     const RECT& bar = pListenBar->GetPos();
     const bool inside = point.x >= bar.left && point.x < bar.right && point.y >= bar.top && point.y < bar.bottom;
     if (!inside) HideListenBar();
+  }
+  for (DirectUICore::CNotifyUIImpl* part : {static_cast<DirectUICore::CNotifyUIImpl*>(&recording_),
+                                            static_cast<DirectUICore::CNotifyUIImpl*>(&posSearch_)}) {
+    const LRESULT result = part->MessageHandler(msg, wParam, lParam, handled);
+    if (handled) return result;
   }
   return CBasePage::MessageHandler(msg, wParam, lParam, handled);
 }

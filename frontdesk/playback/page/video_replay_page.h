@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "base/helpers/local_date.h"
+#include "playback/page/replay_page_host.h"
+#include "playback/page/replay_pos_search.h"
+#include "playback/page/replay_recording.h"
 #include "ui/base_page.h"
 
 namespace DirectUICore {
@@ -42,13 +45,14 @@ struct TradeInfo;
 // timeline "ReplayScale" (names compared without case); null otherwise.
 DirectUICore::CControlUI* CreateReplayPageControl(const wchar_t* className);
 
-class CVideoReplayPage : public CBasePage {
+// The page holds its local recording (CReplayRecording) and its
+// point-of-sale search (CReplayPosSearch) as parts of their own on what it
+// offers them (ReplayPageHost); its dispatch hands notifications and window
+// messages to the parts' tables before its own.
+class CVideoReplayPage : public CBasePage, public ReplayPageHost {
  public:
-  // The page's layout, which the main window's layout includes in its
-  // container "VideoReplayPage".
-  static constexpr const wchar_t* kLayout = L"VideoReplay_Page.xml";
+  static constexpr const wchar_t* kLayout = kVideoReplayLayout;
   static constexpr const wchar_t* kHostLayout = L"MAIN_WND.xml";
-  static constexpr int kCells = 25;
   // One-shot timers, set on VideoReplayLayout.
   static constexpr UINT kTimerCellSelected = 5308;
   static constexpr UINT kTimerAfterStop = 5329;
@@ -90,7 +94,7 @@ class CVideoReplayPage : public CBasePage {
   void SelectCell(CReplayWndUI* cell);
   // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
   // centre of the selected cell's timeline.
-  void ShowPlayTime(uint32_t t);
+  void ShowPlayTime(uint32_t t) override;
   // 0 clears every entry and stops the debounce timer; 1-25 that cell's.
   void ClearPendingPlay(int index);
   void SetSplit1() { SetSplit(1); }
@@ -107,7 +111,7 @@ class CVideoReplayPage : public CBasePage {
 
   // Calendar strip.
   void ShowCalendarDate(const LocalSystemTime& date, bool textOnly);
-  void ShowCellDay(uint32_t t);
+  void ShowCellDay(uint32_t t) override;
   void ReloadRecordsForDay(uint32_t t);
   // The rows on a narrow window.
   void FindFittedRows();
@@ -121,9 +125,11 @@ class CVideoReplayPage : public CBasePage {
 
   // State (tests and the page's later handlers).
   // Cell and timeline by number, 1 to 25; null for any other number.
-  CReplayWndUI* Cell(int number) const;
+  CReplayWndUI* Cell(int number) const override;
   playback::CReplayScaleUI* Scale(int number) const;
-  CReplayWndUI* CurrentCell() const { return pCurCell; }
+  CReplayWndUI* CurrentCell() const override { return pCurCell; }
+  CReplayRecording& recording() { return recording_; }
+  CReplayPosSearch& posSearch() { return posSearch_; }
   CReplayWndUI* ExpandedCell() const { return pExpandedCell; }
   CReplayWndUI* FullScreenCell() const { return pFullScreenCell; }
   int SplitCount() const { return nSplitCount; }
@@ -202,7 +208,7 @@ class CVideoReplayPage : public CBasePage {
   // The POS trade whose video starts in `window` at `t` (the trade search
   // sets it): when that cell loads the video at that time, the trade goes to
   // its overlay and is forgotten. Null: no trade waits.
-  void SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t);
+  void SetCurrentTrade(const TradeInfo& trade, HWND window, int64_t t) override;
   const TradeInfo* CurrentTrade() const { return curTrade.get(); }
 
   // The time entry dialog over BtnReplayTime, its answer and the date picker.
@@ -214,7 +220,7 @@ class CVideoReplayPage : public CBasePage {
 
  private:
   // Frame.
-  DirectUICore::CControlUI* FindControl(const wchar_t* name) const;
+  DirectUICore::CControlUI* FindControl(const wchar_t* name) const override;
   void FindCells();
   void FindToolRow();
   void CreateTimeTip();
@@ -228,7 +234,10 @@ class CVideoReplayPage : public CBasePage {
   void ShowTimeTip(const DirectUICore::TNotifyUI& msg);
   void CancelFullScreen();
   void HideListenBar();
-  HWND MainWindow() const;
+  HWND MainWindow() const override;
+  bool GridShown() const override;
+  DirectUICore::CContainerUI* SidePanel() const override { return pAppContainer; }
+  DirectUICore::CPaintManagerUI* PaintManager() const override { return m_pPaintManager; }
   bool Synchronous() const;
   // A synchronous group one of whose cells plays: it takes no more devices.
   bool SyncPlaying() const;
@@ -267,7 +276,7 @@ class CVideoReplayPage : public CBasePage {
   void OnSourceItem(DirectUICore::TNotifyUI& msg);
   void ClearSameDeviceCells(CReplayWndUI* cell, const std::string& key);
   // Play events.
-  CReplayWndUI* CellOfWindow(HWND window) const;
+  CReplayWndUI* CellOfWindow(HWND window) const override;
   bool CellRecordOf(WPARAM wParam, PlayWndInfo* out) const;
   bool CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const;
   void BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code);
@@ -361,8 +370,6 @@ class CVideoReplayPage : public CBasePage {
   bool stoppedForNoRecord[kCells + 1] = {};
   // The record lists each cell asked for and still waits for.
   uint8_t awaitedLists[kCells + 1] = {};
-  DirectUICore::CControlUI* pBtnReRecord = nullptr;
-  DirectUICore::CControlUI* pLbReRecordVideo = nullptr;
   DirectUICore::COptionUI* pBtnDay[31] = {};
   DirectUICore::CCalendarUI* pCalendar = nullptr;
   DirectUICore::CControlUI* pLbMonth = nullptr;
@@ -397,30 +404,15 @@ class CVideoReplayPage : public CBasePage {
   CReplayWndUI* cells_[kCells + 1] = {};
   playback::CReplayScaleUI* scales_[kCells + 1] = {};
 
-  // Cell tools, point-of-sale search, local recording, downloads, the store
-  // check and heat areas (video_replay_page_tools.cpp, _pos.cpp,
-  // _recording.cpp, _side.cpp).
+  // Cell tools, downloads, the store check and heat areas
+  // (video_replay_page_tools.cpp, _side.cpp).
  public:
-  // The point-of-sale region (for users with the cash-overlay right) and
-  // the layout of one camera of its camera choice.
-  static constexpr const wchar_t* kPosRegionLayout = L"Cash_Overlay/Cash_Replay_Region.xml";
-  static constexpr const wchar_t* kPosDeviceItemLayout = L"Cash_Overlay/WIDGET_CASH_DEV_ITEM_V.xml";
   // `selectedAtClick`: the option's state as the click left it.
   bool ToggleSound(bool selectedAtClick);
   bool SetVolume(int value);
   bool ShowSoundState(HWND window);
   void ToggleDigitalZoom(bool selectedAtClick);
   bool CreateEvent();
-  void InitPosRegion();
-  // The order number a search sends: UTF-8, cut to 49 bytes on a character
-  // boundary.
-  static std::string PosOrderNumber(const std::wstring& text);
-  bool SearchOrder();
-  int FindTradeVideo();
-  void FillTradeDeviceList();
-  void PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade);
-  bool StartLocalRecording();
-  const std::wstring& RecordFile() const { return strRecordFile; }
   bool OnDownloadClicked();
   bool OpenVideoDownload();
   bool OpenAudioDownload();
@@ -431,7 +423,7 @@ class CVideoReplayPage : public CBasePage {
   void RedrawHeatOverlays();
 
  private:
-  PlayWndInfo CurrentRecord() const;
+  PlayWndInfo CurrentRecord() const override;
   void OnSpeakButton(DirectUICore::TNotifyUI& msg);
   void OnVolumeChanged(DirectUICore::TNotifyUI& msg);
   void OnZoomButton(DirectUICore::TNotifyUI& msg);
@@ -441,20 +433,6 @@ class CVideoReplayPage : public CBasePage {
   void OnCreateEventButton(DirectUICore::TNotifyUI& msg);
   LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPageFullScreen(WPARAM wParam, LPARAM lParam, bool& handled);
-  void OnPosSearchButton(DirectUICore::TNotifyUI& msg);
-  void OnPosSearchFocus(DirectUICore::TNotifyUI& msg);
-  void OnPosSearchBlur(DirectUICore::TNotifyUI& msg);
-  void OnCashMore(DirectUICore::TNotifyUI& msg);
-  void OnCashSelectClose(DirectUICore::TNotifyUI& msg);
-  void OnCashVideoButton(DirectUICore::TNotifyUI& msg);
-  LRESULT OnPosQueryFailed(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnPosData(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled);
-  void ShowYesterdayBlock();
-  void OnRecordButton(DirectUICore::TNotifyUI& msg);
-  void SetRecordLook(bool recording);
-  LRESULT OnRecordStarted(WPARAM wParam, LPARAM lParam, bool& handled);
-  LRESULT OnRecordStopped(WPARAM wParam, LPARAM lParam, bool& handled);
   void OnDownloadButton(DirectUICore::TNotifyUI& msg);
   void OnDownloadMenuItem(DirectUICore::TNotifyUI& msg);
   void OnCheckButton(DirectUICore::TNotifyUI& msg);
@@ -465,15 +443,7 @@ class CVideoReplayPage : public CBasePage {
   LRESULT OnHotKeliu(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnHotArea(WPARAM wParam, LPARAM lParam, bool& handled);
 
-  std::wstring strRecordFile;
-  DirectUICore::CEditUI* pEditPosSearch = nullptr;
-  DirectUICore::CControlUI* pBtnPosSearch = nullptr;
-  DirectUICore::CControlUI* pLbYesterdayCashNum = nullptr;
-  DirectUICore::CControlUI* pLbYesterdayCashStore = nullptr;
-  DirectUICore::CContainerUI* pVtYesterCash = nullptr;
-  DirectUICore::CContainerUI* pVtCashDevSelect = nullptr;
-  DirectUICore::CContainerUI* pVtCashDevList = nullptr;
   DirectUICore::CControlUI* pBtnHotArea = nullptr;
-  std::shared_ptr<DirectUICore::CDialogBuilder> tradeItemBuilder_;
-  bool tradeItemBuilt_ = false;
+  CReplayRecording recording_{*this};
+  CReplayPosSearch posSearch_{*this};
 };

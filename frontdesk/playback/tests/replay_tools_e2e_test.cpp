@@ -152,7 +152,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
   const std::string folder = GetConfigPtr()->GetRecordSavePath();
   ASSERT_TRUE(vexbase::EnsureFolder(folder));
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
-  const std::string path = vexbase::WideToUtf8(page.RecordFile());
+  const std::string path = vexbase::WideToUtf8(page.recording().RecordFile());
   ASSERT_EQ(path.rfind(folder, 0), 0u) << path;
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LbReRecordVideo") == LangText("STRING_STOP_RECORD_VDP"); },
                                 kToolsWaitMs))
@@ -165,7 +165,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
       << "the saved-file box opens on the written file";
   EXPECT_EQ(ui().Text(L"LbReRecordVideo"), LangText("STRING_RECORD_VDP"));
   EXPECT_EQ(cell->RecordingSeconds(), -1);
-  EXPECT_TRUE(page.RecordFile().empty());
+  EXPECT_TRUE(page.recording().RecordFile().empty());
   const std::string probed = ProbeRecordedVideo(path);
   EXPECT_NE(probed.find("codec_type=video"), std::string::npos) << probed;
   EXPECT_NE(probed.find("mp4"), std::string::npos) << probed;

@@ -437,6 +437,8 @@ TEST_F(FrontdeskReplayPageTest, ThePageFindsEveryControlAndTextItUsesInItsLayout
   input.sourceFolders.push_back(source + "/ui/controls/");
   for (const std::string& finding : CheckLayoutsAndTexts(input)) {
     const bool ours = finding.find("video_replay_page") != std::string::npos ||
+                      finding.find("replay_recording") != std::string::npos ||
+                      finding.find("replay_pos_search") != std::string::npos ||
                       finding.find("calendar_strip") != std::string::npos || finding.find(" lacks ") != std::string::npos;
     if (ours) ADD_FAILURE() << finding;
   }

@@ -355,12 +355,12 @@ TEST_F(FrontdeskReplayToolsTest, ARecordingIsRefusedByEachCheckInTurnAndOtherwis
     if (c.refusal) {
       EXPECT_EQ(Note(), vexbase::WideToUtf8(LangFormatText(c.refusal, L"Cam\\1")));
       EXPECT_FALSE(hub().Called("HubletQzSdk.StartRecordMp4 " + expected));
-      EXPECT_TRUE(page.RecordFile().empty());
+      EXPECT_TRUE(page.recording().RecordFile().empty());
       continue;
     }
     EXPECT_TRUE(hub().Called("HubletQzSdk.StartRecordMp4 " + expected))
         << "store and camera names made one path component each, then the local time in two-digit fields";
-    EXPECT_EQ(vexbase::WideToUtf8(page.RecordFile()), expected);
+    EXPECT_EQ(vexbase::WideToUtf8(page.recording().RecordFile()), expected);
   }
   SetDemonstration(false);
 }
@@ -385,7 +385,7 @@ TEST_F(FrontdeskReplayToolsTest, ARecordPathLongerThanThePlayerTakesIsRefusedNot
   ClearNote();
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
   EXPECT_EQ(Note(), Text("STRING_RECORDSAVE_TIP"));
-  EXPECT_TRUE(page.RecordFile().empty());
+  EXPECT_TRUE(page.recording().RecordFile().empty());
   for (const std::string& call : hub().Calls()) EXPECT_NE(call.rfind("HubletQzSdk.StartRecordMp4", 0), 0u) << call;
 }
 
@@ -397,7 +397,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   std::error_code error;
   std::filesystem::create_directories(GetConfigPtr()->GetRecordSavePath(), error);
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
-  ASSERT_FALSE(page.RecordFile().empty());
+  ASSERT_FALSE(page.recording().RecordFile().empty());
   hub().qzsdk().recordingWindow = Cell(2)->GetHWND();
   Send(WM_UI_RECORD_STARTED, 0, 0);
   EXPECT_EQ(ui().Text(L"LbReRecordVideo"), LangText("STRING_STOP_RECORD_VDP"));
@@ -413,12 +413,12 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   EXPECT_EQ(Note(), Text("STRING_RECORD_END_VEP")) << "ended without the user: a notice";
   EXPECT_EQ(ui().Text(L"LbReRecordVideo"), LangText("STRING_RECORD_VDP"));
   EXPECT_EQ(Cell(2)->RecordingSeconds(), -1);
-  EXPECT_TRUE(page.RecordFile().empty());
+  EXPECT_TRUE(page.recording().RecordFile().empty());
 
   // With the page hidden only the button and clocks change.
   PlaysCamera(1);
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
-  ASSERT_FALSE(page.RecordFile().empty());
+  ASSERT_FALSE(page.recording().RecordFile().empty());
   hub().qzsdk().recordingWindow = Cell(1)->GetHWND();
   Send(WM_UI_RECORD_STARTED, 0, 0);
   ASSERT_EQ(Cell(1)->RecordingSeconds(), 0);
@@ -450,11 +450,11 @@ TEST_F(FrontdeskReplayToolsTest, WithoutTheCashOverlayRightThePanelHasNoSearchRe
 }
 
 TEST_F(FrontdeskReplayToolsTest, AnOrderNumberIsSentCutToFortyNineBytesOnACharacterBoundary) {
-  EXPECT_EQ(CVideoReplayPage::PosOrderNumber(std::wstring(60, L'7')), std::string(49, '7'));
-  const std::string cut = CVideoReplayPage::PosOrderNumber(std::wstring(60, L'单'));
+  EXPECT_EQ(CReplayPosSearch::PosOrderNumber(std::wstring(60, L'7')), std::string(49, '7'));
+  const std::string cut = CReplayPosSearch::PosOrderNumber(std::wstring(60, L'单'));
   EXPECT_EQ(cut.size(), 48u) << "16 three-byte characters; a 17th would pass 49";
   EXPECT_EQ(vexbase::Utf8ToWide(cut), std::wstring(16, L'单'));
-  EXPECT_EQ(CVideoReplayPage::PosOrderNumber(L"A-1234"), "A-1234");
+  EXPECT_EQ(CReplayPosSearch::PosOrderNumber(L"A-1234"), "A-1234");
 }
 
 TEST_F(FrontdeskReplayToolsTest, TheSearchFieldSendsWhatWasTypedNeverItsPlaceholder) {
@@ -541,7 +541,7 @@ TEST_F(FrontdeskReplayToolsTest, FindTradeVideoCountsTheBoundCamerasOfTheTradesT
     }
     const int bindRequests = hub().CallCount("HubletDevice.RequestPosBind");
     ClearNote();
-    EXPECT_EQ(page.FindTradeVideo(), c.found);
+    EXPECT_EQ(page.posSearch().FindTradeVideo(), c.found);
     EXPECT_EQ(Note(), c.message ? Text(c.message) : std::string());
     EXPECT_EQ(hub().CallCount("HubletDevice.RequestPosBind") - bindRequests,
               c.message && std::string(c.message) == "STRING_NO_BIND_DEV_MRP" ? 1 : 0);

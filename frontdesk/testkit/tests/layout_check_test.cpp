@@ -15,7 +15,7 @@ TEST_F(FrontdeskLayoutTest, EveryLookedUpControlAndEveryKeyExists) {
   input.languageFolder = source + "/I18N/";
   // The areas with their sub-folders; base/ holds what came from ui/ and
   // shell/.
-  for (const char* area : {"ui", "shell", "video", "cash", "alarms", "recognition", "inspection", "appcenter", "base"}) {
+  for (const char* area : {"ui", "shell", "video", "cash", "alarms", "recognition", "inspection", "appcenter", "base", "devconfig"}) {
     for (const std::string& folder : CodeFolders(source + "/" + area + "/")) input.sourceFolders.push_back(folder);
   }
   // The device list's pickers that moved into these areas, which this

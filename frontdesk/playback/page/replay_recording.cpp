@@ -11,8 +11,9 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 
-#include "playback/page/video_replay_page.h"
+#include "playback/page/replay_recording.h"
 #include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "base/upload_statistics.h"
 #include "ui/demonstration_login.h"
 #include "ui/lang_text.h"
@@ -20,6 +21,12 @@
 #include "video/cells/replay_wnd_ui.h"
 #include "video/cells/video_cell_tools.h"
 #include "video/page/video_page.h"
+
+UI_BEGIN_EVENT_TABLE(CReplayRecording, DirectUICore::CNotifyUIImpl)
+UI_ON_NOTIFY(L"click", L"BtnReRecord", OnRecordButton)
+UI_ON_MESSAGE(WM_UI_RECORD_STARTED, OnRecordStarted)
+UI_ON_MESSAGE(WM_UI_RECORD_STOPPED, OnRecordStopped)
+UI_END_EVENT_TABLE()
 
 namespace {
 
@@ -33,7 +40,12 @@ const wchar_t* const kRecordingIdleLook = L"file='BTN_RECORD_VIDEO.png' source='
 
 }  // namespace
 
-void CVideoReplayPage::OnRecordButton(DirectUICore::TNotifyUI&) {
+void CReplayRecording::Init() {
+  pBtnReRecord = page_.FindControl(L"BtnReRecord");
+  pLbReRecordVideo = page_.FindControl(L"LbReRecordVideo");
+}
+
+void CReplayRecording::OnRecordButton(DirectUICore::TNotifyUI&) {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
   if (player->GetRecordMp4Wnd()) {
@@ -44,13 +56,13 @@ void CVideoReplayPage::OnRecordButton(DirectUICore::TNotifyUI&) {
   StartLocalRecording();
 }
 
-bool CVideoReplayPage::StartLocalRecording() {
-  const HWND main = MainWindow();
+bool CReplayRecording::StartLocalRecording() {
+  const HWND main = page_.MainWindow();
   if (IsDemonstrationLogin()) {
     ShowNotifyMsg(LangText("STRING_NO_PRO_TIP"), main);
     return true;
   }
-  const PlayWndInfo record = CurrentRecord();
+  const PlayWndInfo record = page_.CurrentRecord();
   if (record.emState == em_NoPlay) {
     ShowNotifyMsg(LangText("STRING_SEL_NONE_VIDEO_PLAY_VEP"), main);
     return true;
@@ -89,39 +101,39 @@ bool CVideoReplayPage::StartLocalRecording() {
     return false;
   }
   strRecordFile = Utf8ToCString(path.c_str());
-  player->StartRecordMp4(pCurCell->GetHWND(), path.c_str());
+  player->StartRecordMp4(page_.CurrentCell()->GetHWND(), path.c_str());
   return true;
 }
 
-void CVideoReplayPage::SetRecordLook(bool recording) {
+void CReplayRecording::SetRecordLook(bool recording) {
   if (auto* button = dynamic_cast<DirectUICore::CButtonUI*>(pBtnReRecord)) {
     button->SetNormalImage(recording ? kRecordingLook : kRecordingIdleLook);
   }
   if (pLbReRecordVideo) pLbReRecordVideo->SetText(LangText(recording ? "STRING_STOP_RECORD_VDP" : "STRING_RECORD_VDP"));
 }
 
-LRESULT CVideoReplayPage::OnRecordStarted(WPARAM, LPARAM, bool&) {
+LRESULT CReplayRecording::OnRecordStarted(WPARAM, LPARAM, bool&) {
   HubletQzSdk* player = GetQzSdkPtr();
   const HWND window = player ? player->GetRecordMp4Wnd() : nullptr;
   if (!window) return 0;
-  if (CReplayWndUI* cell = CellOfWindow(window)) cell->ShowTimeLabel();
+  if (CReplayWndUI* cell = page_.CellOfWindow(window)) cell->ShowTimeLabel();
   SetRecordLook(true);
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnRecordStopped(WPARAM wParam, LPARAM, bool&) {
+LRESULT CReplayRecording::OnRecordStopped(WPARAM wParam, LPARAM, bool&) {
   SetRecordLook(false);
-  if (pLayout && pLayout->IsVisible()) {
+  if (page_.GridShown()) {
     if (wParam != 0) {
       ShowRecordSusDlg(0, strRecordFile);
     } else {
-      ShowNotifyMsg(LangText("STRING_RECORD_END_VEP"), MainWindow());
+      ShowNotifyMsg(LangText("STRING_RECORD_END_VEP"), page_.MainWindow());
     }
   }
   if (strRecordFile.empty()) return 0;
   strRecordFile.clear();
-  for (int n = 1; n <= kCells; ++n) {
-    CReplayWndUI* cell = Cell(n);
+  for (int n = 1; n <= ReplayPageHost::kCells; ++n) {
+    CReplayWndUI* cell = page_.Cell(n);
     if (cell && cell->RecordingSeconds() >= 0) cell->StopTimeLabel();
   }
   return 0;

@@ -2,6 +2,9 @@
 // users with the cash-overlay right): the order-number search, yesterday's
 // overlay statistics, the choice among the cameras bound to the tills of
 // the trades found, and playing a trade from its lead time.
+//
+// The part's message map comes first: the page hands it every notification
+// and window message before its own.
 #include <apigate/cash_records.h>
 #include <apigate/pos_records.h>
 #include <apigate/sdk_records.h>
@@ -21,7 +24,7 @@
 #include "base/stores/device_item.h"
 #include "base/stores/org_tree_cache.h"
 #include "ui/controls/replay_scale_ui.h"
-#include "playback/page/video_replay_page.h"
+#include "playback/page/replay_pos_search.h"
 #include "base/notify_boxes.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
@@ -30,6 +33,19 @@
 #include "base/helpers/text_convert.h"
 #include "video/cells/replay_wnd_ui.h"
 #include "video/cells/video_cell_tools.h"
+
+UI_BEGIN_EVENT_TABLE(CReplayPosSearch, DirectUICore::CNotifyUIImpl)
+UI_ON_NOTIFY(L"click", L"BtnPosSearch", OnPosSearchButton)
+UI_ON_NOTIFY(L"return", L"EditPosSearch", OnPosSearchButton)
+UI_ON_NOTIFY(L"setfocus", L"EditPosSearch", OnPosSearchFocus)
+UI_ON_NOTIFY(L"killfocus", L"EditPosSearch", OnPosSearchBlur)
+UI_ON_NOTIFY(L"click", L"BtnCashMore", OnCashMore)
+UI_ON_NOTIFY(L"click", L"BtnCashSelectClose", OnCashSelectClose)
+UI_ON_NOTIFY(L"click", L"BtnCashVideoV", OnCashVideoButton)
+UI_ON_MESSAGE(WM_UI_POS_QUERY_FAILED, OnPosQueryFailed)
+UI_ON_MESSAGE(WM_UI_POS_DATA, OnPosData)
+UI_ON_MESSAGE(WM_UI_CASH_STATISTICS, OnCashStatistics)
+UI_END_EVENT_TABLE()
 
 namespace {
 
@@ -70,33 +86,35 @@ std::vector<TradeInfo> PosSearchTrades() {
 
 // The order number the search sends: the field's text as UTF-8, cut to 49
 // bytes on a character boundary.
-std::string CVideoReplayPage::PosOrderNumber(const std::wstring& text) {
+std::string CReplayPosSearch::PosOrderNumber(const std::wstring& text) {
   char field[kPosOrderField] = {};
   vexbase::CopyToField(vexbase::WideToUtf8(text), field, sizeof(field));
   return vexbase::FieldText(field, sizeof(field));
 }
 
-void CVideoReplayPage::InitPosRegion() {
-  if (!CellHasRight(kPosRightCashOverlay) || !pAppContainer || !m_pPaintManager) return;
+void CReplayPosSearch::InitPosRegion() {
+  DirectUICore::CContainerUI* side = page_.SidePanel();
+  DirectUICore::CPaintManagerUI* paintManager = page_.PaintManager();
+  if (!CellHasRight(kPosRightCashOverlay) || !side || !paintManager) return;
   DirectUICore::CDialogBuilder builder;
-  auto* region = dynamic_cast<DirectUICore::CContainerUI*>(builder.Create(CVideoReplayPage::kPosRegionLayout, nullptr, m_pPaintManager));
+  auto* region = dynamic_cast<DirectUICore::CContainerUI*>(builder.Create(kPosRegionLayout, nullptr, paintManager));
   if (!region) return;
-  pAppContainer->Add(region);
-  pEditPosSearch = dynamic_cast<DirectUICore::CEditUI*>(FindControl(L"EditPosSearch"));
-  pBtnPosSearch = FindControl(L"BtnPosSearch");
-  pLbYesterdayCashNum = FindControl(L"LbYesterdayCashNum");
-  pLbYesterdayCashStore = FindControl(L"LbYesterdayCashStore");
-  pVtYesterCash = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"VtYesterCash"));
-  pVtCashDevSelect = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"VtCashDevSelect"));
-  pVtCashDevList = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"VtCashDevList"));
+  side->Add(region);
+  pEditPosSearch = dynamic_cast<DirectUICore::CEditUI*>(page_.FindControl(L"EditPosSearch"));
+  pBtnPosSearch = page_.FindControl(L"BtnPosSearch");
+  pLbYesterdayCashNum = page_.FindControl(L"LbYesterdayCashNum");
+  pLbYesterdayCashStore = page_.FindControl(L"LbYesterdayCashStore");
+  pVtYesterCash = dynamic_cast<DirectUICore::CContainerUI*>(page_.FindControl(L"VtYesterCash"));
+  pVtCashDevSelect = dynamic_cast<DirectUICore::CContainerUI*>(page_.FindControl(L"VtCashDevSelect"));
+  pVtCashDevList = dynamic_cast<DirectUICore::CContainerUI*>(page_.FindControl(L"VtCashDevList"));
 }
 
-void CVideoReplayPage::ShowYesterdayBlock() {
+void CReplayPosSearch::ShowYesterdayBlock() {
   if (pVtCashDevSelect) pVtCashDevSelect->SetVisible(false);
   if (pVtYesterCash) pVtYesterCash->SetVisible(true);
 }
 
-bool CVideoReplayPage::SearchOrder() {
+bool CReplayPosSearch::SearchOrder() {
   ReportStatisticsEvent(kPosUsageSearch);
   ShowYesterdayBlock();
   if (!pEditPosSearch) return true;
@@ -107,28 +125,28 @@ bool CVideoReplayPage::SearchOrder() {
   return true;
 }
 
-void CVideoReplayPage::OnPosSearchButton(DirectUICore::TNotifyUI&) { SearchOrder(); }
+void CReplayPosSearch::OnPosSearchButton(DirectUICore::TNotifyUI&) { SearchOrder(); }
 
-void CVideoReplayPage::OnPosSearchFocus(DirectUICore::TNotifyUI&) {
+void CReplayPosSearch::OnPosSearchFocus(DirectUICore::TNotifyUI&) {
   if (pEditPosSearch && PosTrimmed(pEditPosSearch->GetText()) == LangText(kPosPlaceholderKey)) {
     pEditPosSearch->SetText(L"");
   }
 }
 
-void CVideoReplayPage::OnPosSearchBlur(DirectUICore::TNotifyUI&) {
+void CReplayPosSearch::OnPosSearchBlur(DirectUICore::TNotifyUI&) {
   if (pEditPosSearch && PosTrimmed(pEditPosSearch->GetText()).empty()) {
     pEditPosSearch->SetText(vexbase::Utf8ToWide(kPosPlaceholderKey));
   }
 }
 
-void CVideoReplayPage::OnCashMore(DirectUICore::TNotifyUI&) {
+void CReplayPosSearch::OnCashMore(DirectUICore::TNotifyUI&) {
   ReportStatisticsEvent(kPosUsageOpenApp);
-  if (const HWND main = MainWindow()) SendMessageW(main, WM_UI_OPEN_APP, kPosCashOverlayApp, 0);
+  if (const HWND main = page_.MainWindow()) SendMessageW(main, WM_UI_OPEN_APP, kPosCashOverlayApp, 0);
 }
 
-void CVideoReplayPage::OnCashSelectClose(DirectUICore::TNotifyUI&) { ShowYesterdayBlock(); }
+void CReplayPosSearch::OnCashSelectClose(DirectUICore::TNotifyUI&) { ShowYesterdayBlock(); }
 
-void CVideoReplayPage::OnCashVideoButton(DirectUICore::TNotifyUI& msg) {
+void CReplayPosSearch::OnCashVideoButton(DirectUICore::TNotifyUI& msg) {
   const auto* camera = msg.sender ? reinterpret_cast<const CDeviceItem*>(msg.sender->GetTag()) : nullptr;
   HubletQzSdk* player = GetQzSdkPtr();
   if (!camera || !player) return;
@@ -140,14 +158,14 @@ void CVideoReplayPage::OnCashVideoButton(DirectUICore::TNotifyUI& msg) {
   PlayTrade(trade.nStoreId, camera->deviceId, camera->channelId, tradeTime, trade);
 }
 
-LRESULT CVideoReplayPage::OnPosQueryFailed(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CReplayPosSearch::OnPosQueryFailed(WPARAM wParam, LPARAM, bool& handled) {
   if (wParam != 1) return 0;
-  ShowNotifyMsg(LangText("STRING_QUERY_FAIL_VEP"), MainWindow());
+  ShowNotifyMsg(LangText("STRING_QUERY_FAIL_VEP"), page_.MainWindow());
   handled = true;
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnPosData(WPARAM wParam, LPARAM, bool&) {
+LRESULT CReplayPosSearch::OnPosData(WPARAM wParam, LPARAM, bool&) {
   if (wParam != 1 || FindTradeVideo() <= 1) return 0;
   if (pVtYesterCash) pVtYesterCash->SetVisible(false);
   if (pVtCashDevSelect) pVtCashDevSelect->SetVisible(true);
@@ -155,7 +173,7 @@ LRESULT CVideoReplayPage::OnPosData(WPARAM wParam, LPARAM, bool&) {
   return 0;
 }
 
-LRESULT CVideoReplayPage::OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled) {
+LRESULT CReplayPosSearch::OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& handled) {
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   if (!result || result->nCode != 0 || result->nExtra != 1) return 0;
   if (const auto* values = reinterpret_cast<const int32_t*>(lParam)) {
@@ -168,26 +186,27 @@ LRESULT CVideoReplayPage::OnCashStatistics(WPARAM wParam, LPARAM lParam, bool& h
 
 // --- trade video
 
-void CVideoReplayPage::PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade) {
+void CReplayPosSearch::PlayTrade(int storeId, int deviceId, int channelId, int64_t tradeTime, const TradeInfo& trade) {
   HubletQzSdk* player = GetQzSdkPtr();
-  if (!player || !pCurCell) return;
+  CReplayWndUI* cell = page_.CurrentCell();
+  if (!player || !cell) return;
   SdkCashOverlaySetting setting{};
   if (HubletMain* hub = GetMainPtr()) hub->GetCashOverlaySetting(&setting);
   const int64_t t = tradeTime - setting.nAdvanceTime;
-  const HWND window = pCurCell->GetHWND();
+  const HWND window = cell->GetHWND();
   // The player module knows a trade by its id.
   player->SendPosTradePlay(storeId, deviceId, channelId, window, static_cast<int>(t),
                            vexbase::FieldText(trade.achTradeId, sizeof(trade.achTradeId)).c_str());
   // The cell that loads this window's video at that time shows the trade.
-  SetCurrentTrade(trade, window, t);
-  ShowCellDay(static_cast<uint32_t>(t));
-  ShowPlayTime(0);
+  page_.SetCurrentTrade(trade, window, t);
+  page_.ShowCellDay(static_cast<uint32_t>(t));
+  page_.ShowPlayTime(0);
 }
 
-int CVideoReplayPage::FindTradeVideo() {
+int CReplayPosSearch::FindTradeVideo() {
   const std::vector<TradeInfo> trades = PosSearchTrades();
   if (trades.empty()) {
-    ShowNotifyMsg(LangText("STRING_NONE_RECORD_ORDER_VEP"), MainWindow());
+    ShowNotifyMsg(LangText("STRING_NONE_RECORD_ORDER_VEP"), page_.MainWindow());
     return 0;
   }
   size_t total = 0;
@@ -199,7 +218,7 @@ int CVideoReplayPage::FindTradeVideo() {
   }
   if (total == 0) {
     if (HubletDevice* devices = GetDevicePtr()) devices->RequestPosBind(last->nStoreId);
-    ShowNotifyMsg(LangText("STRING_NO_BIND_DEV_MRP"), MainWindow());
+    ShowNotifyMsg(LangText("STRING_NO_BIND_DEV_MRP"), page_.MainWindow());
     return 0;
   }
   if (total > 1) return static_cast<int>(total);
@@ -213,8 +232,9 @@ int CVideoReplayPage::FindTradeVideo() {
   return 1;
 }
 
-void CVideoReplayPage::FillTradeDeviceList() {
-  if (!pVtCashDevList || !m_pPaintManager) return;
+void CReplayPosSearch::FillTradeDeviceList() {
+  DirectUICore::CPaintManagerUI* paintManager = page_.PaintManager();
+  if (!pVtCashDevList || !paintManager) return;
   if (pVtCashDevList->GetCount() > 0) pVtCashDevList->RemoveAll();
   if (!tradeItemBuilder_) tradeItemBuilder_ = std::make_shared<DirectUICore::CDialogBuilder>();
   HubletDevice* devices = GetDevicePtr();
@@ -244,8 +264,8 @@ void CVideoReplayPage::FillTradeDeviceList() {
         continue;
       }
       auto* item = dynamic_cast<DirectUICore::CContainerUI*>(
-          tradeItemBuilt_ ? tradeItemBuilder_->Create(nullptr, m_pPaintManager)
-                          : tradeItemBuilder_->Create(CVideoReplayPage::kPosDeviceItemLayout, nullptr, m_pPaintManager));
+          tradeItemBuilt_ ? tradeItemBuilder_->Create(nullptr, paintManager)
+                          : tradeItemBuilder_->Create(kPosDeviceItemLayout, nullptr, paintManager));
       tradeItemBuilt_ = tradeItemBuilt_ || item;
       if (!item) continue;
       pVtCashDevList->Add(item);

@@ -3,6 +3,9 @@
 // through the device module, and the detection polygon drawn over the live
 // picture saved for one widget (38) or for several at once (39). The
 // device counts y from the bottom: the saves send 1000 - y.
+//
+// The page's message map comes first: the dialog hands it every
+// notification and window message before its own.
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
 #include <hublet/hublet_main.h>
@@ -20,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "devconfig/device_config_dlg.h"
+#include "devconfig/pages/human_detect_page.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/simple_polygon.h"
 #include "base/app_context.h"
@@ -31,6 +34,16 @@
 #include "video/cells/area_draw_state.h"
 #include "video/cells/cell_wnd.h"
 #include "video/cells/device_wnd_ui.h"
+
+UI_BEGIN_EVENT_TABLE(CHumanDetectPage, DirectUICore::CNotifyUIImpl)
+UI_ON_NOTIFY(L"click", L"BtnHD_WidgetBtn", OnWidgetButton)
+UI_ON_NOTIFY(L"click", L"OpHumanArea", OnHumanOptionClick)
+UI_ON_NOTIFY(L"click", L"OpHumanClear", OnHumanOptionClick)
+UI_ON_NOTIFY(L"click", L"BtnHumanSave", OnHumanSaveClick)
+UI_ON_NOTIFY(L"link", L"LbHD_TipContent", OnHumanTipLink)
+UI_ON_MESSAGE(WM_UI_NO_BOUND_DEVICE, OnPosBindList)
+UI_ON_MESSAGE(WM_UI_WIDGET_SCENE, OnWidgetScene)
+UI_END_EVENT_TABLE()
 
 namespace {
 
@@ -61,9 +74,9 @@ void PaintWidgetText(DirectUICore::CControlUI* control, DWORD color) {
 
 bool HumanCtrlHeld() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
-int WidgetIndexOf(const std::array<DirectUICore::CControlUI*, CDeviceConfigDlg::kWidgetButtons>& buttons,
+int WidgetIndexOf(const std::array<DirectUICore::CControlUI*, CHumanDetectPage::kWidgetButtons>& buttons,
                   const DirectUICore::CControlUI* control) {
-  for (int i = 0; i < CDeviceConfigDlg::kWidgetButtons; ++i) {
+  for (int i = 0; i < CHumanDetectPage::kWidgetButtons; ++i) {
     if (control && buttons[i] == control) return i;
   }
   return -1;
@@ -79,12 +92,12 @@ int WidgetWidthFor(DirectUICore::CButtonUI& button) {
 
 }  // namespace
 
-DirectUICore::CControlUI* CDeviceConfigDlg::widgetButton(int index) const {
+DirectUICore::CControlUI* CHumanDetectPage::widgetButton(int index) const {
   return index >= 0 && index < kWidgetButtons ? widgetButtons_[index] : nullptr;
 }
 
-void CDeviceConfigDlg::InitWidgetButtons() {
-  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(FindControl(L"htHD_WidgetScene"));
+void CHumanDetectPage::Init() {
+  auto* row = dynamic_cast<DirectUICore::CContainerUI*>(frame_.Find(L"htHD_WidgetScene"));
   if (!row) return;
   for (int i = 0; i < kWidgetButtons; ++i) {
     auto* button = HumanButton(DirectUICore::CDialogBuilder::CreateBuiltinControl(L"Button"));
@@ -101,7 +114,7 @@ void CDeviceConfigDlg::InitWidgetButtons() {
   }
 }
 
-void CDeviceConfigDlg::OnWidgetButton(DirectUICore::TNotifyUI& msg) {
+void CHumanDetectPage::OnWidgetButton(DirectUICore::TNotifyUI& msg) {
   const int sender = WidgetIndexOf(widgetButtons_, msg.sender);
   if (sender < 0) return;
   PaintWidgetText(widgetButton(currentWidget_), kWidgetCurrentText);
@@ -138,92 +151,93 @@ void CDeviceConfigDlg::OnWidgetButton(DirectUICore::TNotifyUI& msg) {
     widgetSelection_.clear();
     disableAll();
   }
-  SetShown(L"vtHD_Page", false);
-  SetShown(L"LbHD_TipContent", true);
-  SetText(L"LbHD_TipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
-  auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(L"VideoHuman"));
+  frame_.SetShown(L"vtHD_Page", false);
+  frame_.SetShown(L"LbHD_TipContent", true);
+  frame_.SetText(L"LbHD_TipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+  auto* cell = dynamic_cast<CDeviceWndUI*>(frame_.Find(L"VideoHuman"));
   HubletQzSdk* player = GetQzSdkPtr();
   if (cell && cell->GetHWND() && player) {
     PlayWndInfo state{};
     player->GetHwndPlayState(cell->GetHWND(), &state);
     if (state.hWnd != 0) player->StopPlayerWindow(cell->GetHWND(), 0);
   }
-  ShowOverlay(false);
+  frame_.ShowOverlay(false);
   widgetSelection_[currentWidget_] = -1;
   AskWidgetSetting();
 }
 
 // The widget's settings: read through the device module, or, for the
 // widget whose settings need no read, answered at once.
-void CDeviceConfigDlg::AskWidgetSetting() {
+void CHumanDetectPage::AskWidgetSetting() {
   DirectUICore::CControlUI* current = widgetButton(currentWidget_);
   if (!current) return;
-  if (request_.nKind != kHumanKind) std::memset(request_.abSection, 0, sizeof(request_.abSection));
-  request_.nKind = kHumanKind;
+  DeviceSettingView& request = frame_.Request();
+  if (request.nKind != kHumanKind) std::memset(request.abSection, 0, sizeof(request.abSection));
+  request.nKind = kHumanKind;
   if (vexbase::WideToUtf8(current->GetUserData()) == kSceneWithoutRead) {
-    OnCapabilityRsp(true, request_);
+    frame_.OnCapabilityRsp(true, request);
     return;
   }
-  std::memset(request_.abClient, 0, sizeof(request_.abClient));
-  vexbase::CopyToField(std::to_string(current->GetTag()), reinterpret_cast<char*>(request_.abClient),
-                       sizeof(request_.abClient));
-  if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, true);
+  std::memset(request.abClient, 0, sizeof(request.abClient));
+  vexbase::CopyToField(std::to_string(current->GetTag()), reinterpret_cast<char*>(request.abClient),
+                       sizeof(request.abClient));
+  if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request, true);
 }
 
-void CDeviceConfigDlg::OnHumanOptionClick(DirectUICore::TNotifyUI& msg) {
+void CHumanDetectPage::OnHumanOptionClick(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
   const bool drawing = msg.sender->GetName() == L"OpHumanArea";
-  DrawArea::SetMode(kAreaModeClear, overlay_);
-  DrawArea::SetMode(kAreaModePolyline, overlay_);
+  DrawArea::SetMode(kAreaModeClear, frame_.overlay());
+  DrawArea::SetMode(kAreaModePolyline, frame_.overlay());
   AreaDrawState::GetInstance()->tool = drawing ? kAreaToolPolyline : kAreaToolNone;
-  if (DirectUICore::CControlUI* area = FindControl(L"OpHumanArea")) {
+  if (DirectUICore::CControlUI* area = frame_.Find(L"OpHumanArea")) {
     area->SetBorderColor(drawing ? kHumanChosenBorder : kHumanOtherBorder);
   }
-  if (DirectUICore::CControlUI* clear = FindControl(L"OpHumanClear")) {
+  if (DirectUICore::CControlUI* clear = frame_.Find(L"OpHumanClear")) {
     clear->SetBorderColor(drawing ? kHumanOtherBorder : kHumanChosenBorder);
   }
 }
 
-void CDeviceConfigDlg::ShowHumanTip(const std::wstring& text) {
-  SetText(L"LbHumanTip", text);
-  ::KillTimer(GetHWND(), kTipTimer);
-  ::SetTimer(GetHWND(), kTipTimer, kTipTimerMs, nullptr);
+void CHumanDetectPage::ShowHumanTip(const std::wstring& text) {
+  frame_.SetText(L"LbHumanTip", text);
+  ::KillTimer(frame_.Window(), DeviceConfigFrame::kTipTimer);
+  ::SetTimer(frame_.Window(), DeviceConfigFrame::kTipTimer, DeviceConfigFrame::kTipTimerMs, nullptr);
 }
 
 // The loaded area of the chosen widget: the rule switch, the outline in
 // the overlay and the page shown again.
-void CDeviceConfigDlg::ShowHumanValues() {
-  SetShown(L"LbHD_TipContent", false);
-  SetShown(L"vtHD_Page", true);
+void CHumanDetectPage::ShowHumanValues() {
+  frame_.SetShown(L"LbHD_TipContent", false);
+  frame_.SetShown(L"vtHD_Page", true);
   for (int i = 0; i < kWidgetButtons; ++i) {
     if (widgetButtons_[i]) widgetButtons_[i]->SetEnabled(widgetSelection_.count(i) == 0);
   }
   DirectUICore::CControlUI* current = widgetButton(currentWidget_);
   if (current && vexbase::WideToUtf8(current->GetUserData()) == kSceneWithoutRead) return ShowHumanMovedTip();
-  StartCellPreview(L"VideoHuman");
-  ShowOverlay(true);
-  const bool editable = CanEditSettings();
-  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanArea", L"OpHumanClear"}) SetEnabled(name, editable);
-  const SdkDeviceSettingParam* human = ValueOf(kSettingHumanArea);
+  frame_.StartCellPreview(L"VideoHuman");
+  frame_.ShowOverlay(true);
+  const bool editable = frame_.CanEditSettings();
+  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanArea", L"OpHumanClear"}) frame_.SetEnabled(name, editable);
+  const SdkDeviceSettingParam* human = frame_.ValueOf(kSettingHumanArea);
   if (!human) return;
   const SdkSettingHumanAreaLayout& area = human->humanArea;
   if (widgetSelection_.size() == 1) widgetSelection_.begin()->second = area.area_id;
-  SetSelected(L"ChkHuman", area.effect == kHumanRuleApplied);
-  SetOverlayPoints(area.point_list, area.nPointCount > 2 ? std::min(area.nPointCount, kRulePoints) : 0);
-  ShowOverlayShape(L"VideoHuman", kAreaModePolyline);
+  frame_.SetSelected(L"ChkHuman", area.effect == kHumanRuleApplied);
+  frame_.SetOverlayPoints(area.point_list, area.nPointCount > 2 ? std::min(area.nPointCount, kRulePoints) : 0);
+  frame_.ShowOverlayShape(L"VideoHuman", kAreaModePolyline);
 }
 
 // The scene's detection area is drawn in the app centre now: the page
 // shows where, as a link, and nothing to edit or play.
-void CDeviceConfigDlg::ShowHumanMovedTip() {
-  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanClear"}) SetEnabled(name, false);
-  SetShown(L"vtHD_Page", false);
-  SetShown(L"LbHD_TipContent", true);
-  SetText(L"LbHD_TipContent", LangText("STRING_HUMAN_AREA_MOVED_TIP"));
+void CHumanDetectPage::ShowHumanMovedTip() {
+  for (const wchar_t* name : {L"ChkHuman", L"BtnHumanSave", L"OpHumanClear"}) frame_.SetEnabled(name, false);
+  frame_.SetShown(L"vtHD_Page", false);
+  frame_.SetShown(L"LbHD_TipContent", true);
+  frame_.SetText(L"LbHD_TipContent", LangText("STRING_HUMAN_AREA_MOVED_TIP"));
 }
 
-void CDeviceConfigDlg::SaveHumanArea() {
-  auto* cell = dynamic_cast<CDeviceWndUI*>(FindControl(L"VideoHuman"));
+void CHumanDetectPage::SaveHumanArea() {
+  auto* cell = dynamic_cast<CDeviceWndUI*>(frame_.Find(L"VideoHuman"));
   HubletQzSdk* player = GetQzSdkPtr();
   PlayWndInfo state{};
   if (cell && cell->GetHWND() && player) player->GetHwndPlayState(cell->GetHWND(), &state);
@@ -233,35 +247,36 @@ void CDeviceConfigDlg::SaveHumanArea() {
   const bool several = widgetSelection_.size() >= 2;
   // Nothing to write for: the button stays usable for another try.
   if (!several && !widgetButton(currentWidget_)) return;
+  CCellWnd* overlay = frame_.overlay();
   int count = 0;
-  if (overlay_ && (overlay_->mode == kAreaModeFlow || overlay_->mode == kAreaModePolyline) && overlay_->pointCount >= 3) {
-    count = std::min(overlay_->pointCount, kRulePoints);
+  if (overlay && (overlay->mode == kAreaModeFlow || overlay->mode == kAreaModePolyline) && overlay->pointCount >= 3) {
+    count = std::min(overlay->pointCount, kRulePoints);
   }
-  auto* check = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"ChkHuman"));
+  auto* check = dynamic_cast<DirectUICore::COptionUI*>(frame_.Find(L"ChkHuman"));
   const bool ticked = check && check->IsSelected();
   if (ticked && count < 3) return ShowHumanTip(LangText("STRING_HUMAN_DETECT_TIP"));
   std::vector<SdkSettingPoint> points;
   for (int i = 0; i < count; ++i) {
-    points.push_back({static_cast<int16_t>(overlay_->points[i].x), static_cast<int16_t>(overlay_->points[i].y)});
+    points.push_back({static_cast<int16_t>(overlay->points[i].x), static_cast<int16_t>(overlay->points[i].y)});
   }
   if (count > 0 && !IsSimplePolygon(count, points.data())) {
     ShowHumanTip(LangText("STRING_HUMAN_DETECT_TIP2"));
-    DrawArea::SetMode(kAreaModeClear, overlay_);
+    DrawArea::SetMode(kAreaModeClear, overlay);
     AreaDrawState::GetInstance()->tool = kAreaToolNone;
     return;
   }
-  HWND owner = overlay_ && ::IsWindow(overlay_->GetHWND()) ? overlay_->GetHWND() : GetHWND();
+  HWND owner = overlay && ::IsWindow(overlay->GetHWND()) ? overlay->GetHWND() : frame_.Window();
   if (ShowModalNotifyMsg(owner, LangText("STRING_TIP"), LangText("STRING_MODIFY_PARTITION_TIP"), 1) != 1) return;
-  const SdkDeviceSettingParam* loaded = ValueOf(kSettingHumanArea);
+  const SdkDeviceSettingParam* loaded = frame_.ValueOf(kSettingHumanArea);
   bool applied = ticked;
   if (count == 0 && loaded && loaded->humanArea.area_id > 0) {
-    SetSelected(L"ChkHuman", false);
+    frame_.SetSelected(L"ChkHuman", false);
     applied = false;
   }
   for (SdkSettingPoint& point : points) point.pos_y = static_cast<int16_t>(kHumanFlipHeight - point.pos_y);
   SdkDeviceSettingParam param{};
   if (several) {
-    param = SettingRecord(kSettingHumanAreas);
+    param = frame_.SettingRecord(kSettingHumanAreas);
     SdkSettingHumanAreasLayout& areas = param.humanAreas;
     std::fill(std::begin(areas.area_ids), std::end(areas.area_ids), -1);
     int slot = 0;
@@ -278,7 +293,7 @@ void CDeviceConfigDlg::SaveHumanArea() {
     areas.nAreaCount = slot;
     std::copy(points.begin(), points.end(), areas.point_list);
   } else {
-    param = SettingRecord(kSettingHumanArea);
+    param = frame_.SettingRecord(kSettingHumanArea);
     SdkSettingHumanAreaLayout& area = param.humanArea;
     area.area_id = widgetSelection_.empty() ? 0 : widgetSelection_.begin()->second;
     area.effect = applied ? kHumanRuleApplied : kHumanRuleOff;
@@ -291,11 +306,11 @@ void CDeviceConfigDlg::SaveHumanArea() {
   }
   if (HubletDevice* device = GetDevicePtr()) device->SetDeviceSetting(&param);
   AreaDrawState::GetInstance()->tool = kAreaToolNone;
-  SetEnabled(L"BtnHumanSave", false);
+  frame_.SetEnabled(L"BtnHumanSave", false);
 }
 
 // The page asked for is opened by the main window, which frees the block.
-void CDeviceConfigDlg::OnHumanTipLink(DirectUICore::TNotifyUI& msg) {
+void CHumanDetectPage::OnHumanTipLink(DirectUICore::TNotifyUI&) {
   AppContext* context = GetAppContext();
   if (context && context->hMainWnd) {
     auto* request = static_cast<KefuPageRequest*>(std::malloc(sizeof(KefuPageRequest)));
@@ -304,14 +319,14 @@ void CDeviceConfigDlg::OnHumanTipLink(DirectUICore::TNotifyUI& msg) {
       ::PostMessageW(context->hMainWnd, WM_UI_DEVICE_CONFIG_CLOSED, reinterpret_cast<WPARAM>(request), 0);
     }
   }
-  OnClose(msg);
+  frame_.CloseDialog();
 }
 
 // The widget scenes of the channel fill the buttons, at most 32; each is
 // as wide as its name needs (kept within 120-480 pixels).
-LRESULT CDeviceConfigDlg::OnWidgetScene(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CHumanDetectPage::OnWidgetScene(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  if (currentPage_ != kHumanPage) return 0;
+  if (frame_.currentPage() != DeviceConfigFrame::kHumanPage) return 0;
   currentWidget_ = -1;
   widgetSelection_.clear();
   for (int i = 0; i < kWidgetButtons; ++i) {
@@ -338,9 +353,9 @@ LRESULT CDeviceConfigDlg::OnWidgetScene(WPARAM wParam, LPARAM, bool& handled) {
     widgetInUse_[i] = true;
   }
   if (used == 0) {
-    SetShown(L"TipPage", true);
-    SetShown(L"SetPage", false);
-    SetText(L"TipContent", LangText("STRING_ERR_DESC_GNP_322"));
+    frame_.SetShown(L"TipPage", true);
+    frame_.SetShown(L"SetPage", false);
+    frame_.SetText(L"TipContent", LangText("STRING_ERR_DESC_GNP_322"));
     return 0;
   }
   currentWidget_ = 0;
@@ -352,43 +367,45 @@ LRESULT CDeviceConfigDlg::OnWidgetScene(WPARAM wParam, LPARAM, bool& handled) {
 
 // The store's POS bindings: a channel bound to a receipt printer loads its
 // current widget's settings; one without gets the hint where to bind.
-LRESULT CDeviceConfigDlg::OnPosBindList(WPARAM, LPARAM, bool& handled) {
+LRESULT CHumanDetectPage::OnPosBindList(WPARAM, LPARAM, bool& handled) {
   handled = true;
-  if (currentPage_ != kHumanPage) return 0;
+  if (frame_.currentPage() != DeviceConfigFrame::kHumanPage) return 0;
+  DeviceSettingView& request = frame_.Request();
   std::vector<std::pair<int, int>> pairs;
-  if (HubletDevice* device = GetDevicePtr()) device->GetPosMachineIds(request_.dwStoreId, &pairs, 0);
+  if (HubletDevice* device = GetDevicePtr()) device->GetPosMachineIds(request.dwStoreId, &pairs, 0);
   const bool bound = std::find(pairs.begin(), pairs.end(),
-                               std::make_pair(static_cast<int>(request_.dwDeviceAutoId),
-                                              static_cast<int>(request_.dwChannelId))) != pairs.end();
+                               std::make_pair(static_cast<int>(request.dwDeviceAutoId),
+                                              static_cast<int>(request.dwChannelId))) != pairs.end();
   if (bound) {
     DirectUICore::CControlUI* current = widgetButton(currentWidget_);
     if (!current) return 0;
-    request_.nKind = kHumanKind;
-    std::memset(request_.abClient, 0, sizeof(request_.abClient));
-    vexbase::CopyToField(std::to_string(current->GetTag()), reinterpret_cast<char*>(request_.abClient),
-                         sizeof(request_.abClient));
-    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, true);
+    request.nKind = kHumanKind;
+    std::memset(request.abClient, 0, sizeof(request.abClient));
+    vexbase::CopyToField(std::to_string(current->GetTag()), reinterpret_cast<char*>(request.abClient),
+                         sizeof(request.abClient));
+    if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request, true);
     return 0;
   }
-  SetShown(L"TipPage", false);
-  SetShown(L"SetPage", true);
+  frame_.SetShown(L"TipPage", false);
+  frame_.SetShown(L"SetPage", true);
   for (int i = 0; i < kWidgetButtons; ++i) {
     if (!widgetButtons_[i]) continue;
     if (widgetInUse_[i]) widgetButtons_[i]->SetVisible(true);
     widgetButtons_[i]->SetEnabled(true);
   }
   if (DirectUICore::CControlUI* current = widgetButton(currentWidget_)) current->SetEnabled(false);
-  SetShown(L"vtHD_Page", false);
-  SetShown(L"LbHD_TipContent", true);
-  SetText(L"LbHD_TipContent", LangText("STRING_ERR_DESC_GNP_323"));
+  frame_.SetShown(L"vtHD_Page", false);
+  frame_.SetShown(L"LbHD_TipContent", true);
+  frame_.SetText(L"LbHD_TipContent", LangText("STRING_ERR_DESC_GNP_323"));
   return 0;
 }
 
 // The write answer of several widgets' outline: kept whatever the code
 // (the answer carries the device's areas back), y back to top-down, and
 // the chosen widgets take their new area ids in order.
-bool CDeviceConfigDlg::TakeHumanAreasWrite(const SdkDeviceSettingParam& answer) {
-  SdkDeviceSettingParam kept = SettingRecord(kSettingHumanArea);
+bool CHumanDetectPage::TakeHumanAreasWrite(const SdkDeviceSettingParam& answer) {
+  if (answer.emType != static_cast<uint32_t>(kSettingHumanAreas)) return false;
+  SdkDeviceSettingParam kept = frame_.SettingRecord(kSettingHumanArea);
   const SdkSettingHumanAreasLayout& areas = answer.humanAreas;
   SdkSettingHumanAreaLayout& area = kept.humanArea;
   area.area_id = areas.area_ids[0];
@@ -400,11 +417,12 @@ bool CDeviceConfigDlg::TakeHumanAreasWrite(const SdkDeviceSettingParam& answer) 
   for (int i = 0; i < area.nPointCount; ++i) {
     area.point_list[i] = {areas.point_list[i].pos_x, static_cast<int16_t>(kHumanFlipHeight - areas.point_list[i].pos_y)};
   }
-  values_[kSettingHumanArea] = kept;
+  frame_.KeptValue(kSettingHumanArea) = kept;
   int slot = 0;
   for (auto& [index, value] : widgetSelection_) {
     if (slot >= areas.nAreaCount || slot >= kHumanAreaWidgets) break;
     value = areas.area_ids[slot++];
   }
+  ShowHumanValues();
   return true;
 }

@@ -2,6 +2,9 @@
 // camera's parameters and the cloud's human filter), each loaded, shown
 // and written on its own. The areas are drawn over a fresh snapshot of the
 // camera; the firmware version decides what may be drawn.
+//
+// The page's message map comes first: the dialog hands it every
+// notification and window message before its own.
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <hublet/hublet_device.h>
@@ -16,12 +19,55 @@
 #include <cstring>
 #include <string>
 
-#include "devconfig/device_config_dlg.h"
+#include "devconfig/pages/keliu_config_page.h"
 #include "devconfig/keliu_draw_area_ui.h"
 #include "devconfig/keliu_firmware_rule.h"
 #include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
+
+UI_BEGIN_EVENT_TABLE(CKeliuConfigPage, DirectUICore::CNotifyUIImpl)
+UI_ON_NOTIFY(L"click", L"BtnKLAreaParamSave", OnKeliuAreaSave)
+UI_ON_NOTIFY(L"click", L"BtnKeliuAreaCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnIpcParamCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnCloudParamCfg", OnKeliuGroupClick)
+UI_ON_NOTIFY(L"click", L"BtnKLAlgorithmCfg", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLUploadRule", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLEntryJudge", OnKeliuSubPageClick)
+UI_ON_NOTIFY(L"click", L"BtnKLSnapshot", OnKeliuSnapshotClick)
+UI_ON_NOTIFY(L"click", L"OpKLOutsideDraw", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLInsideDraw", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw1", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw2", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw3", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw4", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"OpKLNondetectDraw5", OnKeliuAreaDrawClick)
+UI_ON_NOTIFY(L"click", L"LbKLOutsideArea", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLInsideArea", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea1", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea2", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea3", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea4", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"LbKLNondetectArea5", OnKeliuAreaRowClick)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectAdd", AddNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear1", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear2", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear3", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear4", ClearNondetectArea)
+UI_ON_NOTIFY(L"click", L"BtnKLNondetectClear5", ClearNondetectArea)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinMoveDistance", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinAliveTime", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLMinFrameCount", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLReidThresold", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLHumanThresold", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLAreaIou", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"killfocus", L"etKLTrackUploadCount", OnKeliuParamKillFocus)
+UI_ON_NOTIFY(L"click", L"BtnKLEntryJudgeSwitch", OnEntryJudgeSwitch)
+UI_ON_NOTIFY(L"click", L"BtnKLIpcParamSave", SaveKeliuIpcParams)
+UI_ON_NOTIFY(L"click", L"BtnKLCloudParamSave", SaveKeliuCloudParams)
+UI_ON_MESSAGE(WM_UI_KELIU_PICTURE, OnKeliuPicture)
+UI_END_EVENT_TABLE()
 
 namespace {
 
@@ -101,56 +147,62 @@ bool KeliuSelected(const DirectUICore::CControlUI* control) {
 
 }  // namespace
 
-std::string CDeviceConfigDlg::KeliuSnapshotPath() const {
+std::string CKeliuConfigPage::KeliuSnapshotPath() const {
   HubletCfg* config = GetConfigPtr();
+  const DeviceSettingView& request = frame_.Request();
   char name[96] = {};
-  std::snprintf(name, sizeof(name), "keliu_%d_%d_%d.jpg", request_.dwStoreId, request_.dwDeviceAutoId,
-                request_.dwChannelId);
+  std::snprintf(name, sizeof(name), "keliu_%d_%d_%d.jpg", request.dwStoreId, request.dwDeviceAutoId,
+                request.dwChannelId);
   return (config ? config->GetPlayPicPath() : std::string()) + name;
 }
 
-void CDeviceConfigDlg::InitKeliuControls() {
+void CKeliuConfigPage::Init() {
+  keliuArea_ = dynamic_cast<CKeliuDrawAreaUI*>(frame_.Find(L"KLAreaDraw"));
+  InitKeliuControls();
+}
+
+void CKeliuConfigPage::InitKeliuControls() {
   keliuSelected_ = 0;
   keliuDrawing_ = 0;
   keliuSubPage_ = kKeliuIpcGroup;
   for (int tag = 1; tag <= kKeliuTags; ++tag) {
     for (const wchar_t* name : {kKeliuRows[tag - 1], kKeliuRowLabels[tag - 1], kKeliuDrawOptions[tag - 1]}) {
-      if (DirectUICore::CControlUI* control = FindControl(name)) control->SetTag(static_cast<uint64_t>(tag));
+      if (DirectUICore::CControlUI* control = frame_.Find(name)) control->SetTag(static_cast<uint64_t>(tag));
     }
     if (tag <= kKeliuRegions) {
-      SetText(kKeliuRowLabels[tag - 1], LangFormat("STRING_KELIU_AREA_NONDETECT", tag));
-      if (DirectUICore::CControlUI* clear = FindControl(kKeliuClearButtons[tag - 1])) clear->SetTag(static_cast<uint64_t>(tag));
+      frame_.SetText(kKeliuRowLabels[tag - 1], LangFormat("STRING_KELIU_AREA_NONDETECT", tag));
+      if (DirectUICore::CControlUI* clear = frame_.Find(kKeliuClearButtons[tag - 1])) clear->SetTag(static_cast<uint64_t>(tag));
     }
   }
   for (const KeliuParam& param : kKeliuParams) {
-    if (auto* edit = dynamic_cast<DirectUICore::CEditUI*>(FindControl(param.edit))) {
+    if (auto* edit = dynamic_cast<DirectUICore::CEditUI*>(frame_.Find(param.edit))) {
       edit->SetMaxValue(static_cast<uint64_t>(param.maximum));
     }
     wchar_t hint[96] = {};
     std::swprintf(hint, std::size(hint), LangText("STRING_INPUT_NUM_FORMAT_TIP").c_str(), param.byDefault,
                   param.minimum, param.maximum);
-    SetText(param.hint, hint);
+    frame_.SetText(param.hint, hint);
   }
 }
 
-void CDeviceConfigDlg::LoadKeliuGroup(int group) {
-  if (request_.dwStoreId == 0 || request_.dwDeviceAutoId == 0) return;
-  filling_ = false;
-  SetShown(L"KLTipPage", true);
-  SetText(L"KLTipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
-  for (const wchar_t* layout : {L"VtKeliuAreaCfg", L"VtKLIpcParamCfg", L"VtKLCloudParamCfg"}) SetShown(layout, false);
+void CKeliuConfigPage::LoadKeliuGroup(int group) {
+  DeviceSettingView& request = frame_.Request();
+  if (request.dwStoreId == 0 || request.dwDeviceAutoId == 0) return;
+  frame_.SetShown(L"KLTipPage", true);
+  frame_.SetText(L"KLTipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+  for (const wchar_t* layout : {L"VtKeliuAreaCfg", L"VtKLIpcParamCfg", L"VtKLCloudParamCfg"}) frame_.SetShown(layout, false);
   const int32_t kind = group == kKeliuAreaGroup ? kKeliuAreaKind : group == kKeliuCloudGroup ? kKeliuCloudKind : kKeliuIpcKind;
-  if (request_.nKind != kind) std::memset(request_.abSection, 0, sizeof(request_.abSection));
-  request_.nKind = kind;
-  request_.wOption = kKeliuCapabilityWord;
-  values_.clear();
-  const DeviceSettingView copy = request_;
+  if (request.nKind != kind) std::memset(request.abSection, 0, sizeof(request.abSection));
+  request.nKind = kind;
+  request.wOption = kKeliuCapabilityWord;
+  frame_.ForgetValues();
+  const DeviceSettingView copy = request;
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(copy, false);
 }
 
-void CDeviceConfigDlg::EnableKeliuGroup(int group, bool enable) {
+void CKeliuConfigPage::EnableKeliuGroup(int group, bool enable) {
   auto mouse = [this, enable](const wchar_t* name) {
-    if (DirectUICore::CControlUI* control = FindControl(name)) control->SetMouseEnabled(enable);
+    if (DirectUICore::CControlUI* control = frame_.Find(name)) control->SetMouseEnabled(enable);
   };
   for (const wchar_t* name : {L"BtnKeliuAreaCfg", L"BtnIpcParamCfg", L"BtnCloudParamCfg"}) mouse(name);
   if (group == kKeliuAreaGroup) {
@@ -170,22 +222,22 @@ void CDeviceConfigDlg::EnableKeliuGroup(int group, bool enable) {
 
 // The chosen group (and camera-parameter sub-page) shows; its button is
 // disabled, which the layout draws as the selected look.
-void CDeviceConfigDlg::ShowKeliuSubPage(int page) {
-  for (const wchar_t* name : {L"BtnKeliuAreaCfg", L"BtnIpcParamCfg", L"BtnCloudParamCfg"}) SetEnabled(name, true);
+void CKeliuConfigPage::ShowKeliuSubPage(int page) {
+  for (const wchar_t* name : {L"BtnKeliuAreaCfg", L"BtnIpcParamCfg", L"BtnCloudParamCfg"}) frame_.SetEnabled(name, true);
   for (const wchar_t* name : {L"KLTipPage", L"VtKeliuAreaCfg", L"VtKLIpcParamCfg", L"VtKLCloudParamCfg"}) {
-    SetShown(name, false);
+    frame_.SetShown(name, false);
   }
   const wchar_t* groupButton = L"BtnIpcParamCfg";
   if (page == kKeliuAreaGroup) {
     groupButton = L"BtnKeliuAreaCfg";
-    SetShown(L"VtKeliuAreaCfg", true);
+    frame_.SetShown(L"VtKeliuAreaCfg", true);
   } else if (page == kKeliuCloudGroup) {
     groupButton = L"BtnCloudParamCfg";
-    SetShown(L"VtKLCloudParamCfg", true);
+    frame_.SetShown(L"VtKLCloudParamCfg", true);
   } else {
-    SetShown(L"VtKLIpcParamCfg", true);
-    for (const wchar_t* name : {L"BtnKLAlgorithmCfg", L"BtnKLUploadRule", L"BtnKLEntryJudge"}) SetEnabled(name, true);
-    for (const wchar_t* name : {L"VtKLAlgorithmCfg", L"HtKLUploadRule", L"HtKLEntryJudge"}) SetShown(name, false);
+    frame_.SetShown(L"VtKLIpcParamCfg", true);
+    for (const wchar_t* name : {L"BtnKLAlgorithmCfg", L"BtnKLUploadRule", L"BtnKLEntryJudge"}) frame_.SetEnabled(name, true);
+    for (const wchar_t* name : {L"VtKLAlgorithmCfg", L"HtKLUploadRule", L"HtKLEntryJudge"}) frame_.SetShown(name, false);
     struct SubPage {
       int page;
       const wchar_t* button;
@@ -197,30 +249,29 @@ void CDeviceConfigDlg::ShowKeliuSubPage(int page) {
     for (const SubPage& sub : kSubPages) {
       if (sub.page != page) continue;
       keliuSubPage_ = page;
-      SetShown(sub.layout, true);
+      frame_.SetShown(sub.layout, true);
     }
     for (const SubPage& sub : kSubPages) {
-      if (sub.page == keliuSubPage_) SetEnabled(sub.button, false);
+      if (sub.page == keliuSubPage_) frame_.SetEnabled(sub.button, false);
     }
   }
-  SetEnabled(groupButton, false);
+  frame_.SetEnabled(groupButton, false);
 }
 
-void CDeviceConfigDlg::ShowKeliuUnsupported() {
-  SetShown(L"KLTipPage", true);
-  SetText(L"KLTipContent", LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", channel_.name));
+void CKeliuConfigPage::ShowKeliuUnsupported() {
+  frame_.SetShown(L"KLTipPage", true);
+  frame_.SetText(L"KLTipContent", LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", frame_.ChannelName()));
 }
 
-void CDeviceConfigDlg::ShowKeliuPage(int group) {
-  if (currentPage_ != kKeliuPage) return;
-  keliuSupported_ = true;
-  if (group == kKeliuAreaGroup && ValueOf(emSettingKeliuArea)) return TakeKeliuSnapshot();
-  if (group == kKeliuIpcGroup && ValueOf(emSettingKeliuIpcParam)) {
+void CKeliuConfigPage::ShowKeliuPage(int group) {
+  if (frame_.currentPage() != DeviceConfigFrame::kKeliuPage) return;
+  if (group == kKeliuAreaGroup && frame_.ValueOf(emSettingKeliuArea)) return TakeKeliuSnapshot();
+  if (group == kKeliuIpcGroup && frame_.ValueOf(emSettingKeliuIpcParam)) {
     EnableKeliuGroup(kKeliuIpcGroup, true);
     ShowKeliuSubPage(kKeliuIpcGroup);
     return ShowKeliuIpcParams();
   }
-  if (group == kKeliuCloudGroup && ValueOf(emSettingKeliuCloudParam)) {
+  if (group == kKeliuCloudGroup && frame_.ValueOf(emSettingKeliuCloudParam)) {
     EnableKeliuGroup(kKeliuCloudGroup, true);
     ShowKeliuSubPage(kKeliuCloudGroup);
     return ShowKeliuCloudParams();
@@ -228,10 +279,11 @@ void CDeviceConfigDlg::ShowKeliuPage(int group) {
   ShowKeliuUnsupported();
 }
 
-void CDeviceConfigDlg::TakeKeliuSnapshot() {
+void CKeliuConfigPage::TakeKeliuSnapshot() {
   HubletDevice* device = GetDevicePtr();
   SdkChannelInfo channel{};
-  if (!device || device->GetDeviceInfo(request_.dwStoreId, request_.dwDeviceAutoId, request_.dwChannelId, &channel) == 0) {
+  const DeviceSettingView& request = frame_.Request();
+  if (!device || device->GetDeviceInfo(request.dwStoreId, request.dwDeviceAutoId, request.dwChannelId, &channel) == 0) {
     return;
   }
   EnableKeliuGroup(kKeliuAreaGroup, false);
@@ -239,20 +291,20 @@ void CDeviceConfigDlg::TakeKeliuSnapshot() {
   if (GetFileLength(vexbase::Utf8ToWide(path)) > 0) ForceDeleteFile(path, true);
   if (keliuArea_) keliuArea_->SetTipText(LangText("STRING_PICTURE_LOADING"));
   SdkScreenshotDeviceParam shot{};
-  shot.device_auto_id = request_.dwDeviceAutoId;
-  shot.channel_id = request_.dwChannelId;
+  shot.device_auto_id = request.dwDeviceAutoId;
+  shot.channel_id = request.dwChannelId;
   vexbase::CopyToField(vexbase::FieldText(channel.achSerial, sizeof(channel.achSerial)), shot.device_sn,
                        sizeof(shot.device_sn));
   vexbase::CopyToField(path.substr(0, kKeliuPathBytes), shot.achPicturePath, sizeof(shot.achPicturePath));
   device->ScreenshotDevice(&shot);
 }
 
-LRESULT CDeviceConfigDlg::OnKeliuPicture(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CKeliuConfigPage::OnKeliuPicture(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  DirectUICore::CControlUI* tipPage = FindControl(L"KLTipPage");
+  DirectUICore::CControlUI* tipPage = frame_.Find(L"KLTipPage");
   const bool loading = tipPage && tipPage->IsVisible();
   if (wParam != 0 && loading) {
-    SetText(L"KLTipContent", LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", channel_.name));
+    frame_.SetText(L"KLTipContent", LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", frame_.ChannelName()));
     return 0;
   }
   EnableKeliuGroup(kKeliuAreaGroup, true);
@@ -268,8 +320,8 @@ LRESULT CDeviceConfigDlg::OnKeliuPicture(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
-void CDeviceConfigDlg::SetKeliuDrawTip(int tag) {
-  DirectUICore::CControlUI* option = FindControl(kKeliuDrawOptions[tag - 1]);
+void CKeliuConfigPage::SetKeliuDrawTip(int tag) {
+  DirectUICore::CControlUI* option = frame_.Find(kKeliuDrawOptions[tag - 1]);
   if (!option) return;
   const bool drawn = keliuArea_ && keliuArea_->PointCount(tag) >= 1;
   option->SetToolTip(drawn ? LangText("STRING_KELIU_REDRAW") : LangText("STRING_DRAW_AREA"));
@@ -277,8 +329,8 @@ void CDeviceConfigDlg::SetKeliuDrawTip(int tag) {
 
 // The loaded areas over the snapshot, the draw options' tooltips and what
 // the firmware lets the user draw.
-void CDeviceConfigDlg::ShowKeliuAreas() {
-  const SdkDeviceSettingParam* areas = ValueOf(emSettingKeliuArea);
+void CKeliuConfigPage::ShowKeliuAreas() {
+  const SdkDeviceSettingParam* areas = frame_.ValueOf(emSettingKeliuArea);
   if (!areas) return;
   entryAreaDrawn_ = areas->keliuArea.nPointCount2 > 0;
   if (!keliuArea_) return;
@@ -298,40 +350,40 @@ void CDeviceConfigDlg::ShowKeliuAreas() {
   keliuArea_->SetTipText(L"");
   for (int tag = 1; tag <= kKeliuTags; ++tag) SetKeliuDrawTip(tag);
   std::string version;
-  if (const SdkDeviceSettingParam* firmware = ValueOf(emSettingDeviceVersion)) {
+  if (const SdkDeviceSettingParam* firmware = frame_.ValueOf(emSettingDeviceVersion)) {
     version = vexbase::FieldText(firmware->value.achText, sizeof(firmware->value.achText));
   }
   keliuFirmware_ = vexbase::Utf8ToWide(version);
   const KeliuFirmwareRule rule = DecideKeliuFirmwareRule(version);
-  SetEnabled(L"BtnKLNondetectAdd", rule.drawingAllowed);
+  frame_.SetEnabled(L"BtnKLNondetectAdd", rule.drawingAllowed);
   keliuArea_->SetEntryOptional(rule.enteringOptional ? 1 : 0);
-  SetShown(L"VtKLDraweTips", true);
-  SetText(L"VtKLDraweTips", LangText(rule.enteringOptional ? "STRING_DRAW_TIPS2" : "STRING_DRAW_TIPS1"));
-  if (DirectUICore::CControlUI* tip = FindControl(L"KLDeviceVersionTip")) {
+  frame_.SetShown(L"VtKLDraweTips", true);
+  frame_.SetText(L"VtKLDraweTips", LangText(rule.enteringOptional ? "STRING_DRAW_TIPS2" : "STRING_DRAW_TIPS1"));
+  if (DirectUICore::CControlUI* tip = frame_.Find(L"KLDeviceVersionTip")) {
     tip->SetToolTip(LangFormatText("STRING_KELIU_FIRMWARE_TIP", keliuFirmware_));
   }
   if (!rule.drawingAllowed) return;
   bool anyHidden = false;
   for (int n = 1; n <= kKeliuRegions; ++n) {
     const bool drawn = a.anRegionCount[n - 1] >= 1;
-    SetShown(kKeliuRows[n - 1], drawn);
+    frame_.SetShown(kKeliuRows[n - 1], drawn);
     anyHidden = anyHidden || !drawn;
   }
-  if (DirectUICore::CControlUI* add = FindControl(L"BtnKLNondetectAdd")) {
+  if (DirectUICore::CControlUI* add = frame_.Find(L"BtnKLNondetectAdd")) {
     add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : LangText("STRING_KELIU_LIMIT_REACHED"));
   }
 }
 
-void CDeviceConfigDlg::SetKeliuRowColours(int tag, bool selected) {
-  if (DirectUICore::CControlUI* row = FindControl(kKeliuRows[tag - 1])) {
+void CKeliuConfigPage::SetKeliuRowColours(int tag, bool selected) {
+  if (DirectUICore::CControlUI* row = frame_.Find(kKeliuRows[tag - 1])) {
     row->SetBorderColor(selected ? kKeliuChosen : kKeliuRowBorder);
   }
-  if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(kKeliuRowLabels[tag - 1]))) {
+  if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(frame_.Find(kKeliuRowLabels[tag - 1]))) {
     label->SetTextColor(selected ? kKeliuChosen : kKeliuRowText);
   }
 }
 
-void CDeviceConfigDlg::SelectKeliuArea(int tag) {
+void CKeliuConfigPage::SelectKeliuArea(int tag) {
   if (tag < 1 || tag > kKeliuTags) return;
   if (tag == keliuSelected_) {
     SetKeliuRowColours(tag, false);
@@ -344,10 +396,10 @@ void CDeviceConfigDlg::SelectKeliuArea(int tag) {
   if (keliuArea_) keliuArea_->SetSelectedArea(keliuSelected_);
 }
 
-void CDeviceConfigDlg::ToggleKeliuAreaDraw(int tag) {
+void CKeliuConfigPage::ToggleKeliuAreaDraw(int tag) {
   if (tag < 1 || tag > kKeliuTags) return;
   auto release = [this](int waiting) {
-    if (DirectUICore::CControlUI* option = FindControl(kKeliuDrawOptions[waiting - 1])) option->SetBorderColor(kKeliuWhite);
+    if (DirectUICore::CControlUI* option = frame_.Find(kKeliuDrawOptions[waiting - 1])) option->SetBorderColor(kKeliuWhite);
     SetKeliuDrawTip(waiting);
   };
   if (tag == keliuDrawing_) {
@@ -355,7 +407,7 @@ void CDeviceConfigDlg::ToggleKeliuAreaDraw(int tag) {
     keliuDrawing_ = 0;
   } else {
     if (keliuDrawing_ > 0) release(keliuDrawing_);
-    if (DirectUICore::CControlUI* option = FindControl(kKeliuDrawOptions[tag - 1])) {
+    if (DirectUICore::CControlUI* option = frame_.Find(kKeliuDrawOptions[tag - 1])) {
       option->SetBorderColor(kKeliuChosen);
       option->SetToolTip(LangText("STRING_WAIT_DRAW"));
     }
@@ -367,34 +419,34 @@ void CDeviceConfigDlg::ToggleKeliuAreaDraw(int tag) {
   keliuArea_->SetDrawingArea(keliuDrawing_);
 }
 
-void CDeviceConfigDlg::OnKeliuGroupClick(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::OnKeliuGroupClick(DirectUICore::TNotifyUI& msg) {
   const std::wstring name = msg.sender ? msg.sender->GetName() : std::wstring();
   LoadKeliuGroup(name == L"BtnKeliuAreaCfg" ? kKeliuAreaGroup
                  : name == L"BtnCloudParamCfg" ? kKeliuCloudGroup
                                                  : kKeliuIpcGroup);
 }
 
-void CDeviceConfigDlg::OnKeliuSubPageClick(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::OnKeliuSubPageClick(DirectUICore::TNotifyUI& msg) {
   const std::wstring name = msg.sender ? msg.sender->GetName() : std::wstring();
   ShowKeliuSubPage(name == L"BtnKLUploadRule" ? kKeliuUploadPage
                    : name == L"BtnKLEntryJudge" ? kKeliuEntryPage
                                                 : kKeliuIpcGroup);
 }
 
-void CDeviceConfigDlg::OnKeliuAreaDrawClick(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::OnKeliuAreaDrawClick(DirectUICore::TNotifyUI& msg) {
   if (msg.sender) ToggleKeliuAreaDraw(static_cast<int>(msg.sender->GetTag()));
 }
 
-void CDeviceConfigDlg::OnKeliuAreaRowClick(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::OnKeliuAreaRowClick(DirectUICore::TNotifyUI& msg) {
   if (msg.sender) SelectKeliuArea(static_cast<int>(msg.sender->GetTag()));
 }
 
 // Shows the lowest-numbered hidden row; the click after the fifth row
 // shows nothing and disables the button.
-void CDeviceConfigDlg::AddNondetectArea(DirectUICore::TNotifyUI&) {
+void CKeliuConfigPage::AddNondetectArea(DirectUICore::TNotifyUI&) {
   int shown = 0;
   for (int n = 1; n <= kKeliuRegions && shown == 0; ++n) {
-    DirectUICore::CControlUI* row = FindControl(kKeliuRows[n - 1]);
+    DirectUICore::CControlUI* row = frame_.Find(kKeliuRows[n - 1]);
     if (row && !row->IsVisible()) {
       row->SetVisible(true);
       shown = n;
@@ -402,10 +454,10 @@ void CDeviceConfigDlg::AddNondetectArea(DirectUICore::TNotifyUI&) {
   }
   bool anyHidden = false;
   for (int n = 1; n <= kKeliuRegions; ++n) {
-    DirectUICore::CControlUI* row = FindControl(kKeliuRows[n - 1]);
+    DirectUICore::CControlUI* row = frame_.Find(kKeliuRows[n - 1]);
     anyHidden = anyHidden || (row && !row->IsVisible());
   }
-  DirectUICore::CControlUI* add = FindControl(L"BtnKLNondetectAdd");
+  DirectUICore::CControlUI* add = frame_.Find(L"BtnKLNondetectAdd");
   if (add)
     add->SetToolTip(anyHidden ? LangText("STRING_ADD_NONDETECTION_AREA") : LangText("STRING_KELIU_LIMIT_REACHED"));
   if (shown == 0) {
@@ -415,19 +467,19 @@ void CDeviceConfigDlg::AddNondetectArea(DirectUICore::TNotifyUI&) {
   if (shown != keliuSelected_) SelectKeliuArea(shown);
 }
 
-void CDeviceConfigDlg::ClearNondetectArea(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::ClearNondetectArea(DirectUICore::TNotifyUI& msg) {
   const int tag = msg.sender ? static_cast<int>(msg.sender->GetTag()) : 0;
   if (tag < 1 || tag > kKeliuRegions) return;
-  if (ShowModalNotifyMsg(GetHWND(), LangText("STRING_TIP"), LangText("STRING_KELIU_DELETE_NONDETECT_TIP"), 1) != 1) {
+  if (ShowModalNotifyMsg(frame_.Window(), LangText("STRING_TIP"), LangText("STRING_KELIU_DELETE_NONDETECT_TIP"), 1) != 1) {
     return;
   }
-  SetShown(kKeliuRows[tag - 1], false);
+  frame_.SetShown(kKeliuRows[tag - 1], false);
   if (keliuSelected_ == tag) {
     SetKeliuRowColours(tag, false);
     keliuSelected_ = 0;
   }
-  SetEnabled(L"BtnKLNondetectAdd", true);
-  if (DirectUICore::CControlUI* add = FindControl(L"BtnKLNondetectAdd")) {
+  frame_.SetEnabled(L"BtnKLNondetectAdd", true);
+  if (DirectUICore::CControlUI* add = frame_.Find(L"BtnKLNondetectAdd")) {
     add->SetToolTip(LangText("STRING_ADD_NONDETECTION_AREA"));
   }
   if (keliuArea_) {
@@ -438,7 +490,7 @@ void CDeviceConfigDlg::ClearNondetectArea(DirectUICore::TNotifyUI& msg) {
 
 // Leaving an edit puts its text in range: empty reads 0, a number below
 // the minimum becomes the minimum; the IOU is rewritten with one decimal.
-void CDeviceConfigDlg::OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg) {
+void CKeliuConfigPage::OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg) {
   if (!msg.sender) return;
   const std::wstring name = msg.sender->GetName();
   const std::wstring text = msg.sender->GetText();
@@ -457,32 +509,33 @@ void CDeviceConfigDlg::OnKeliuParamKillFocus(DirectUICore::TNotifyUI& msg) {
   }
 }
 
-void CDeviceConfigDlg::OnEntryJudgeSwitch(DirectUICore::TNotifyUI& msg) {
-  SetText(L"lbKLEntryJudge", LangText(KeliuSelected(msg.sender) ? "STRING_KELIU_STRICT" : "STRING_KELIU_LOOSE"));
+void CKeliuConfigPage::OnEntryJudgeSwitch(DirectUICore::TNotifyUI& msg) {
+  frame_.SetText(L"lbKLEntryJudge", LangText(KeliuSelected(msg.sender) ? "STRING_KELIU_STRICT" : "STRING_KELIU_LOOSE"));
 }
 
-void CDeviceConfigDlg::OnKeliuAreaSave(DirectUICore::TNotifyUI&) {
-  if (!keliuArea_ || request_.dwStoreId == 0) return;
-  SdkDeviceSettingParam param = SettingRecord(emSettingKeliuArea);
+void CKeliuConfigPage::OnKeliuAreaSave(DirectUICore::TNotifyUI&) {
+  const DeviceSettingView& request = frame_.Request();
+  if (!keliuArea_ || request.dwStoreId == 0) return;
+  SdkDeviceSettingParam param = frame_.SettingRecord(emSettingKeliuArea);
   const std::wstring problem = keliuArea_->GetAreaParam(&param);
-  if (!problem.empty()) return ShowNotifyMsg(problem, GetHWND());
-  param.dwBAutoId = request_.dwBAutoId;
-  std::memcpy(param.achDeviceSn, request_.achDeviceSn, sizeof(param.achDeviceSn));
+  if (!problem.empty()) return ShowNotifyMsg(problem, frame_.Window());
+  param.dwBAutoId = request.dwBAutoId;
+  std::memcpy(param.achDeviceSn, request.achDeviceSn, sizeof(param.achDeviceSn));
   if (HubletDevice* device = GetDevicePtr()) device->SetDeviceSetting(&param);
   EnableKeliuGroup(kKeliuAreaGroup, false);
 }
 
 // Only the shown sub-page's values are written, and only when one changed:
 // the business layer picks the endpoint from the value that differs.
-void CDeviceConfigDlg::SaveKeliuIpcParams(DirectUICore::TNotifyUI&) {
-  const SdkDeviceSettingParam* kept = ValueOf(emSettingKeliuIpcParam);
-  SdkDeviceSettingParam param = SettingRecord(emSettingKeliuIpcParam);
+void CKeliuConfigPage::SaveKeliuIpcParams(DirectUICore::TNotifyUI&) {
+  const SdkDeviceSettingParam* kept = frame_.ValueOf(emSettingKeliuIpcParam);
+  SdkDeviceSettingParam param = frame_.SettingRecord(emSettingKeliuIpcParam);
   const SdkKeliuIpcValues loaded = kept ? kept->keliuIpc.current : SdkKeliuIpcValues{};
   param.keliuIpc.current = loaded;
   param.keliuIpc.wanted = loaded;
   SdkKeliuIpcValues& wanted = param.keliuIpc.wanted;
   auto read = [this](const KeliuParam& spec, int16_t old) -> int16_t {
-    const std::wstring text = ControlText(spec.edit);
+    const std::wstring text = frame_.ControlText(spec.edit);
     const int value = text.empty() ? old : KeliuLeadingInt(text);
     return static_cast<int16_t>(std::clamp(value, spec.minimum, spec.maximum));
   };
@@ -490,12 +543,12 @@ void CDeviceConfigDlg::SaveKeliuIpcParams(DirectUICore::TNotifyUI&) {
     wanted.pic_num = read(kKeliuParams[5], loaded.pic_num);
     if (wanted.pic_num == loaded.pic_num) return;
   } else if (keliuSubPage_ == kKeliuEntryPage) {
-    wanted.ass = KeliuSelected(FindControl(L"BtnKLEntryJudgeSwitch")) ? 0 : kKeliuLooseJudge;
+    wanted.ass = KeliuSelected(frame_.Find(L"BtnKLEntryJudgeSwitch")) ? 0 : kKeliuLooseJudge;
     if (wanted.ass == loaded.ass) return;
   } else {
     int16_t* fields[] = {&wanted.dis, &wanted.dur, &wanted.fr, &wanted.rs, &wanted.hm};
     for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = read(kKeliuParams[i], *fields[i]);
-    const std::wstring iou = ControlText(kKeliuIouEdit);
+    const std::wstring iou = frame_.ControlText(kKeliuIouEdit);
     if (!iou.empty()) wanted.overlap = KeliuIouOf(iou);
     const bool same = wanted.dis == loaded.dis && wanted.dur == loaded.dur && wanted.fr == loaded.fr &&
                       wanted.rs == loaded.rs && wanted.hm == loaded.hm && wanted.overlap == loaded.overlap;
@@ -505,45 +558,45 @@ void CDeviceConfigDlg::SaveKeliuIpcParams(DirectUICore::TNotifyUI&) {
   if (HubletDevice* device = GetDevicePtr()) device->SetDeviceSetting(&param);
 }
 
-void CDeviceConfigDlg::SaveKeliuCloudParams(DirectUICore::TNotifyUI&) {
-  SdkDeviceSettingParam param = SettingRecord(emSettingKeliuCloudParam);
-  param.dwBAutoId = request_.dwBAutoId;
-  param.value.nValue = KeliuSelected(FindControl(L"BtnKLHumanFilterSwitch")) ? 1 : 0;
-  const SdkDeviceSettingParam* kept = ValueOf(emSettingKeliuCloudParam);
+void CKeliuConfigPage::SaveKeliuCloudParams(DirectUICore::TNotifyUI&) {
+  SdkDeviceSettingParam param = frame_.SettingRecord(emSettingKeliuCloudParam);
+  param.dwBAutoId = frame_.Request().dwBAutoId;
+  param.value.nValue = KeliuSelected(frame_.Find(L"BtnKLHumanFilterSwitch")) ? 1 : 0;
+  const SdkDeviceSettingParam* kept = frame_.ValueOf(emSettingKeliuCloudParam);
   if (param.value.nValue == (kept && kept->value.nValue != 0 ? 1 : 0)) return;
   EnableKeliuGroup(kKeliuCloudGroup, false);
   if (HubletDevice* device = GetDevicePtr()) device->SetDeviceSetting(&param);
 }
 
-void CDeviceConfigDlg::ShowKeliuIpcParams() {
-  const SdkDeviceSettingParam* kept = ValueOf(emSettingKeliuIpcParam);
+void CKeliuConfigPage::ShowKeliuIpcParams() {
+  const SdkDeviceSettingParam* kept = frame_.ValueOf(emSettingKeliuIpcParam);
   if (!kept) return;
   const SdkKeliuIpcValues& v = kept->keliuIpc.current;
   const int16_t shown[] = {v.dis, v.dur, v.fr, v.rs, v.hm, v.pic_num};
-  for (size_t i = 0; i < std::size(kKeliuParams); ++i) SetText(kKeliuParams[i].edit, std::to_wstring(shown[i]));
-  SetText(kKeliuIouEdit, KeliuTenths(v.overlap));
+  for (size_t i = 0; i < std::size(kKeliuParams); ++i) frame_.SetText(kKeliuParams[i].edit, std::to_wstring(shown[i]));
+  frame_.SetText(kKeliuIouEdit, KeliuTenths(v.overlap));
   const bool loose = v.ass == kKeliuLooseJudge;
-  SetText(L"lbKLEntryJudge", LangText(loose ? "STRING_KELIU_LOOSE" : "STRING_KELIU_STRICT"));
-  SetSelected(L"BtnKLEntryJudgeSwitch", !loose);
+  frame_.SetText(L"lbKLEntryJudge", LangText(loose ? "STRING_KELIU_LOOSE" : "STRING_KELIU_STRICT"));
+  frame_.SetSelected(L"BtnKLEntryJudgeSwitch", !loose);
 }
 
-void CDeviceConfigDlg::ShowKeliuCloudParams() {
-  const SdkDeviceSettingParam* kept = ValueOf(emSettingKeliuCloudParam);
-  SetSelected(L"BtnKLHumanFilterSwitch", kept && kept->value.nValue != 0);
+void CKeliuConfigPage::ShowKeliuCloudParams() {
+  const SdkDeviceSettingParam* kept = frame_.ValueOf(emSettingKeliuCloudParam);
+  frame_.SetSelected(L"BtnKLHumanFilterSwitch", kept && kept->value.nValue != 0);
 }
 
-// The write answers of the customer-flow groups and of several widgets'
-// human area; each group is usable again whatever the result.
-bool CDeviceConfigDlg::TakeOwnPagesWrite(const SdkDeviceSettingParam& answer, bool success) {
-  switch (request_.nKind) {
+// The write answers of the customer-flow groups; each group is usable again
+// whatever the result.
+bool CKeliuConfigPage::TakeKeliuWrite(const SdkDeviceSettingParam& answer, bool success) {
+  switch (frame_.Request().nKind) {
     case kKeliuAreaKind:
-      if (success) values_[emSettingKeliuArea].keliuArea = answer.keliuArea;
+      if (success) frame_.KeptValue(emSettingKeliuArea).keliuArea = answer.keliuArea;
       EnableKeliuGroup(kKeliuAreaGroup, true);
       ShowKeliuAreas();
       return true;
     case kKeliuIpcKind: {
       if (success) {
-        SdkKeliuIpcValues& kept = values_[emSettingKeliuIpcParam].keliuIpc.current;
+        SdkKeliuIpcValues& kept = frame_.KeptValue(emSettingKeliuIpcParam).keliuIpc.current;
         const SdkSettingKeliuIpcLayout& written = answer.keliuIpc;
         if (written.current.pic_num != written.wanted.pic_num) {
           kept.pic_num = written.wanted.pic_num;
@@ -563,15 +616,11 @@ bool CDeviceConfigDlg::TakeOwnPagesWrite(const SdkDeviceSettingParam& answer, bo
       return true;
     }
     case kKeliuCloudKind:
-      if (success) values_[emSettingKeliuCloudParam].value.nValue = answer.value.nValue;
+      if (success) frame_.KeptValue(emSettingKeliuCloudParam).value.nValue = answer.value.nValue;
       EnableKeliuGroup(kKeliuCloudGroup, true);
       ShowKeliuCloudParams();
       return true;
     default:
-      break;
+      return false;
   }
-  if (answer.emType != static_cast<uint32_t>(kSettingHumanAreas)) return false;
-  TakeHumanAreasWrite(answer);
-  ShowHumanValues();
-  return true;
 }
