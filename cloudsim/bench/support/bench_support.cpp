@@ -23,7 +23,8 @@
 namespace benchsupport {
 
 namespace {
-constexpr double kCpuTarget = 1.3;
+constexpr double kMainStreamCpuTarget = 1.3;
+constexpr double kSubStreamCpuTarget = 1.5;
 constexpr double kFirstPictureTargetMs = 1000;
 constexpr double kMemoryTargetMb = 40;
 constexpr int kDrawWaitMs = 30000;
@@ -303,7 +304,11 @@ void PrintPlay(size_t number, const LiveFigures& play) {
 
 }  // namespace
 
-void PrintLivePlays(const std::vector<LiveFigures>& plays) {
+double LiveCpuTarget(size_t streams) {
+  return streams >= kMostLiveStreams ? kSubStreamCpuTarget : kMainStreamCpuTarget;
+}
+
+void PrintLivePlays(const std::vector<LiveFigures>& plays, double cpuTarget) {
   if (plays.empty()) return;
   const LiveFigures& median = MedianPlay(plays);
   const LiveFigures worst = WorstOf(plays);
@@ -316,7 +321,7 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays) {
   for (size_t i = 0; i < plays.size(); ++i) PrintPlay(i + 1, plays[i]);
   const std::string note = RateNote(worst);
   std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the median play)%s\n", median.cpuRatio,
-              median.cpuRatio / kCpuTarget, kCpuTarget, note.c_str());
+              median.cpuRatio / cpuTarget, cpuTarget, note.c_str());
   const DecodeCost& reference = median.reference;
   if (reference.pacedFactor > 0) {
     std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f of back to back when the"
@@ -333,13 +338,14 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays) {
 }
 
 bool PlayEachCount(const std::vector<size_t>& counts,
-                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play) {
+                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play,
+                   const std::function<double(size_t count)>& cpuTargetOf) {
   for (size_t count : counts) {
     std::vector<LiveFigures> plays;
     for (int i = 0; i < kPlaysPerCount; ++i) {
       if (!play(count, &plays)) return false;
     }
-    PrintLivePlays(plays);
+    PrintLivePlays(plays, cpuTargetOf(count));
   }
   return true;
 }

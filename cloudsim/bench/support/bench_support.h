@@ -171,18 +171,27 @@ double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& ref
 // the machine as of the player.
 constexpr int kPlaysPerCount = 3;
 
+// The target of a play's CPU against raw decode at `streams` live streams:
+// 1.5 for the kMostLiveStreams cameras' sub streams a full page plays, whose
+// small pictures leave the costs every picture has (waking, handing over,
+// presenting) a larger share of a cheap decode; 1.3 for the main streams.
+double LiveCpuTarget(size_t streams);
+
 // Prints the plays of one stream count: a line a play (its CPU ratio, the
 // pictures decoded and presented, its reference), then the figures and each
-// one's ratio to its target: the median play's CPU (1.3x raw decode), and
-// the worst play's first picture (1 s), live lag (kLagTargetMs) and memory
-// (40 MB a stream), each beside the rate the streams were delivered at; a
-// ratio of plays in which a stream fell below full frame rate says so.
-void PrintLivePlays(const std::vector<LiveFigures>& plays);
+// one's ratio to its target: the median play's CPU (`cpuTarget` times raw
+// decode), and the worst play's first picture (1 s), live lag
+// (kLagTargetMs) and memory (40 MB a stream), each beside the rate the
+// streams were delivered at; a ratio of plays in which a stream fell below
+// full frame rate says so.
+void PrintLivePlays(const std::vector<LiveFigures>& plays, double cpuTarget);
 
 // Plays each of `counts` kPlaysPerCount times through `play`, which adds a
-// play's figures to the list it is given, and prints each count's plays;
-// false as soon as a play fails.
+// play's figures to the list it is given, and prints each count's plays
+// against the CPU target `cpuTargetOf` gives the count; false as soon as a
+// play fails.
 bool PlayEachCount(const std::vector<size_t>& counts,
-                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play);
+                   const std::function<bool(size_t count, std::vector<LiveFigures>* plays)>& play,
+                   const std::function<double(size_t count)>& cpuTargetOf = LiveCpuTarget);
 
 }  // namespace benchsupport

@@ -27,15 +27,16 @@ constexpr int32_t VMS_PID_MEDIA_SOURCE_FROM = 0x100000F;
 // set, pointer to two int32 (end, start): record list query (direct camera).
 constexpr int32_t VMS_PID_TIME_RANGE = 0x1000010;
 // set, pointer to a VmsArrivalSignal, or null to take it back: the remote
-// camera calls it each time new samples are ready, so a player waits for
-// them instead of looking again and again. A source that does not serve it
-// answers as for any id it does not serve.
+// camera calls it each time new samples of a track are ready, once for each
+// track that has some, so a player waits for them instead of looking again
+// and again, and a thread waiting for one track is not woken by the other.
+// A source that does not serve it answers as for any id it does not serve.
 constexpr int32_t VMS_PID_ARRIVAL_SIGNAL = 0x1000011;
 
 // Called on the source's worker thread; the source copies the record. Once
 // setParam has taken the signal back, it is no longer called.
 struct VmsArrivalSignal {
-  void (*arrived)(void* context);
+  void (*arrived)(void* context, int32_t track);  // QZ_TRACK_AUDIO or QZ_TRACK_VIDEO
   void* context;
 };
 

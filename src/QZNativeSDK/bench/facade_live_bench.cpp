@@ -14,7 +14,8 @@
 //    two; the facade's players pull their own samples,
 //    so the pictures decoded are not seen and the presented ones stand for
 //    them, which can only raise the ratio); the median play's: target
-//    within 1.3;
+//    within 1.2 at one stream, 1.5 for the 25 sub streams, 1.3 for the
+//    others;
 //  - the first picture after the play call (the player's 502 notice
 //    through the facade's callback), the slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the channel's source (its
@@ -62,6 +63,9 @@ constexpr auto kEntryWait = std::chrono::seconds(30);
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(6);
 constexpr auto kEntryPoll = std::chrono::milliseconds(100);
+// One stream through the facade is held to a tighter CPU target than the
+// other main-stream counts.
+constexpr double kOneStreamCpuTarget = 1.2;
 // Reads of the newest video before a look gives up on it.
 constexpr int kNewestReads = 3;
 
@@ -225,11 +229,14 @@ int main(int argc, char** argv) {
               " windows\n");
   const double memoryBefore = benchsupport::ResidentMb();
   const bool played =
-      benchsupport::PlayEachCount(counts, [&](size_t count, std::vector<benchsupport::LiveFigures>* plays) {
-        const bool sub = count >= kSubStreamCells;
-        return RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
-                        sub ? subClip : clip, memoryBefore, plays);
-      });
+      benchsupport::PlayEachCount(
+          counts,
+          [&](size_t count, std::vector<benchsupport::LiveFigures>* plays) {
+            const bool sub = count >= kSubStreamCells;
+            return RunPlays(count, sub ? kSubStreamLinkWord : 0, run.Channels(), run.Service(), folder.path(),
+                            sub ? subClip : clip, memoryBefore, plays);
+          },
+          [](size_t count) { return count == 1 ? kOneStreamCpuTarget : benchsupport::LiveCpuTarget(count); });
   if (!played) return Fail("a play did not start");
   return 0;
 }

@@ -123,34 +123,53 @@ TEST_F(QZNetStreamCamera, PlayLiveLogsInAtTheAnsweredServerAndTheViewGivesOrdere
 }
 
 // A player waits for the next sample on the signal it handed the view
-// rather than looking every few milliseconds.
-TEST_F(QZNetStreamCamera, TheViewRingsTheArrivalSignalForNewSamplesUntilItIsTakenBack) {
+// rather than looking every few milliseconds, and its video and its sound
+// each only for samples of their own track.
+TEST_F(QZNetStreamCamera, TheViewRingsTheArrivalSignalForNewSamplesOfEachTrackUntilItIsTakenBack) {
   RemoteCamera* camera = Camera(2);
   IQZMediaSource* view = View(camera);
-  std::atomic<int> rung{0};
-  const VmsArrivalSignal signal{[](void* count) { ++*static_cast<std::atomic<int>*>(count); }, &rung};
+  struct Rings {
+    std::atomic<int> video{0};
+    std::atomic<int> audio{0};
+    std::atomic<int> other{0};
+  } rung;
+  const VmsArrivalSignal signal{[](void* context, int32_t track) {
+                                  auto* rings = static_cast<Rings*>(context);
+                                  ++(track == QZ_TRACK_VIDEO   ? rings->video
+                                     : track == QZ_TRACK_AUDIO ? rings->audio
+                                                               : rings->other);
+                                },
+                                &rung};
   EXPECT_EQ(view->setParam(VMS_PID_ARRIVAL_SIGNAL, &signal), VMS_OK);
   EXPECT_EQ(view->setParam(VMS_PID_TIME_RANGE, &signal), static_cast<int32_t>(0x80000003u)) << "other ids as before";
   ASSERT_TRUE(camera->playLive());
   ASSERT_TRUE(AnsweredWith(camera, CStreamSessionBase::kLive));
   ASSERT_TRUE(vextest::WaitUntil([&] { return recorder_.Has(play_state::kStreamLoginSucceeded.code); }));
-  EXPECT_EQ(rung.load(), 0) << "no sample yet";
+  EXPECT_EQ(rung.video.load() + rung.audio.load(), 0) << "no sample yet";
 
   ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x02, 1, 40, std::vector<uint8_t>(200, 1))));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return rung.load() >= 1; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return rung.video.load() >= 1; }));
   QZMediaSample sample{};
   EXPECT_EQ(view->getSample(QZ_TRACK_VIDEO, &sample), 0) << "rung once the sample was ready";
+  EXPECT_EQ(rung.audio.load(), 0) << "a picture does not wake the sound";
+
+  const int videoBefore = rung.video.load();
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x01, 1, 80, std::vector<uint8_t>(320, 9), 1, 2)));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return rung.audio.load() >= 1; }));
+  EXPECT_EQ(view->getSample(QZ_TRACK_AUDIO, &sample), 0) << "rung once the sound was ready";
+  EXPECT_EQ(rung.video.load(), videoBefore) << "sound does not wake the video";
+  EXPECT_EQ(rung.other.load(), 0);
 
   EXPECT_EQ(view->setParam(VMS_PID_ARRIVAL_SIGNAL, nullptr), VMS_OK);
-  const int before = rung.load();
-  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 2, 80, std::vector<uint8_t>(200, 2))));
+  const int before = rung.video.load() + rung.audio.load();
+  ASSERT_TRUE(peer_.Send(wire::FrameInfo(0x00, 2, 120, std::vector<uint8_t>(200, 2))));
   ASSERT_TRUE(vextest::WaitUntil([&] {
     while (view->getSample(QZ_TRACK_VIDEO, &sample) == 0) {
       if (sample.avSeq == 2) return true;
     }
     return false;
   }));
-  EXPECT_EQ(rung.load(), before) << "taken back: never rung again";
+  EXPECT_EQ(rung.video.load() + rung.audio.load(), before) << "taken back: never rung again";
   camera->stopPlay();
 }
 

@@ -236,7 +236,7 @@ uint32_t RemoteCamera::createSession(uint32_t kind, bool recordListOnly) {
     return kSessionCreateFailed;
   }
   // Before Init, which starts the session's thread.
-  session->SetArrivalSignal([this] { SignalArrival(); });
+  session->SetArrivalSignal([this](int32_t track) { SignalArrival(track); });
   if (session->Init(callback_, userName_, key_, streamServer_, token_, kind) < 0) {
     VEX_ERROR("failed to initialize DC(%s) %s (%p)!", key_.Text().c_str(), CStreamSessionBase::KindName(kind),
               static_cast<void*>(session.get()));
@@ -355,9 +355,9 @@ int32_t RemoteCamera::setParam(int32_t id, const void* value) {
   return VMS_OK;
 }
 
-void RemoteCamera::SignalArrival() {
+void RemoteCamera::SignalArrival(int32_t track) {
   std::lock_guard<std::mutex> guard(arrivalLock_);
-  if (arrival_.arrived) arrival_.arrived(arrival_.context);
+  if (arrival_.arrived) arrival_.arrived(arrival_.context, track);
 }
 
 int32_t RemoteCamera::getParam(int32_t /*id*/, int32_t* /*out*/) { return VMS_E_NOT_SUPPORTED; }

@@ -95,7 +95,7 @@ class RemoteCamera : public IQZRemoteCamera, public IQZMediaSource {
   static void CloseSession(std::unique_ptr<CStreamSessionBase> session);
   void HandOverHeldData(uint32_t purpose);
   // Rings the signal a player gave the media-source view, if any.
-  void SignalArrival();
+  void SignalArrival(int32_t track);
   void Report(int32_t code, const std::string& text);
   void Report(const PlayStateText& state) { Report(state.code, state.text); }
 

@@ -117,7 +117,7 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   int PushPuHistoryQuery(uint32_t start, uint32_t end);
   void SetAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
   // Called after new samples went into the buffer manager; set before Init.
-  void SetArrivalSignal(std::function<void()> arrived) { arrived_ = std::move(arrived); }
+  void SetArrivalSignal(std::function<void(int32_t track)> arrived) { arrived_ = std::move(arrived); }
 
   uint32_t Kind() const { return kind_; }
   uint32_t CurrentState();
@@ -200,7 +200,7 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   std::shared_ptr<FrameMgr> videoFrames_;
   SampleBuilder samples_;
   std::unique_ptr<IQZMediaBufferManager> buffer_;
-  std::function<void()> arrived_;
+  std::function<void(int32_t track)> arrived_;
   SessionRequests requests_;
   NvrHistoryBook history_;
   ReconnectBackoff backoff_;

@@ -20,7 +20,10 @@ void CStreamSessionBase::GetFrameData() {
   std::vector<SFrameData> frames;
   audioFrames_->GetFrameData(&frames);
   videoFrames_->GetFrameData(&frames);
+  bool audio = false;
+  bool video = false;
   for (const SFrameData& frame : frames) {
+    (frame.audio ? audio : video) = true;
     if (frame.keyFrame && frame.firstKeyFrame) {
       char text[64];
       std::snprintf(text, sizeof text, "recv first key frame:%ums.\n", Now() - lastLoginStartTick_);
@@ -28,7 +31,10 @@ void CStreamSessionBase::GetFrameData() {
     }
     samples_.Push(frame, buffer_.get());
   }
-  if (!frames.empty() && arrived_) arrived_();
+  // A player's video and sound wait on their own tracks: each is rung only
+  // for its own, which halves the wake-ups of a stream with sound.
+  if (arrived_ && audio) arrived_(QZ_TRACK_AUDIO);
+  if (arrived_ && video) arrived_(QZ_TRACK_VIDEO);
   const uint32_t took = Now() - start;
   if (took > kSlowHandOffMs) VEX_INFO("%s handed %zu frames in %u ms", KindName(kind_), frames.size(), took);
 }

@@ -12,7 +12,8 @@
 //    per picture of one decoder decoding the same clip back to back (main
 //    or sub stream, 300 pictures drawn before the first phase, a share on
 //    each core given in turn), the mean of its decodes just before the play
-//    and just after it; the median play's: target within 1.3;
+//    and just after it; the median play's: target within 1.3, within 1.5
+//    for the 25 sub streams;
 //  - the first picture after the play call (the player's 502 notice), the
 //    slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its

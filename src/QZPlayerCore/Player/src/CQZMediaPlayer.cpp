@@ -138,10 +138,10 @@ uint32_t CQZMediaPlayer::SampleWaitMs(uint32_t idleMs) const {
   return arrivalsSignalled_.load() && vex_CEvent::SetEndsTimedWaits() ? kSignalledSampleWaitMs : idleMs;
 }
 
-void CQZMediaPlayer::OnSamplesArrived(void* player) {
+void CQZMediaPlayer::OnSamplesArrived(void* player, int32_t track) {
   auto* self = static_cast<CQZMediaPlayer*>(player);
-  if (self->videoWantsSample_.load()) self->videoWake_.Set();
-  if (self->audioWantsSample_.load()) self->audioWake_.Set();
+  if (track == QZ_TRACK_VIDEO && self->videoWantsSample_.load()) self->videoWake_.Set();
+  if (track == QZ_TRACK_AUDIO && self->audioWantsSample_.load()) self->audioWake_.Set();
 }
 
 // A sample arriving between the empty look and the wait is seen at the

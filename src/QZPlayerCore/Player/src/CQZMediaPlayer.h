@@ -88,7 +88,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void WakeWorkers();
   // Hands the source the arrival signal, or takes it back.
   void SignalArrivals(bool wanted);
-  static void OnSamplesArrived(void* player);
+  static void OnSamplesArrived(void* player, int32_t track);
   // Looks for the next sample of `track` with the worker's wish for one
   // raised first, so that a sample arriving between a look that found none
   // and the wait still ends the wait; a look that finds one lowers it.

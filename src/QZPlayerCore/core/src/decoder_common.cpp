@@ -1,5 +1,7 @@
 #include "decoder_common.h"
 
+#include <cstring>
+
 namespace playercore_detail {
 
 const AVCodec* FindDecoder(AVCodecID id, FILE* channel) {
@@ -79,6 +81,8 @@ bool CopyExtradata(AVCodecContext* context, AVMediaType type, const uint8_t* ext
 }
 
 void ReleaseDecoder(CDecoderData& data) {
+  av_packet_free(&data.packet);
+  av_buffer_unref(&data.packetBytes);
   av_frame_free(&data.frame);
   avcodec_free_context(&data.codecContext);
   data.codec = nullptr;
@@ -88,15 +92,35 @@ namespace {
 
 bool ReceiveFrame(CDecoderData& data) { return avcodec_receive_frame(data.codecContext, data.frame) == 0; }
 
+// Puts a copy of the bytes into the decoder's packet, in the block of the
+// last packet while FFmpeg holds no reference to it any more (a decoder
+// without frame threads lets go of a packet once it is decoded), else in a
+// new one with room to spare. A packet that only borrowed the bytes made
+// FFmpeg copy them into a new heap block for every picture, and such a
+// block costs the heap a tidy-up of its small free blocks each time.
+bool FillPacket(CDecoderData& data, const uint8_t* bytes, int32_t size) {
+  if (!data.packet && !(data.packet = av_packet_alloc())) return false;
+  const size_t needed = static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (!data.packetBytes || !av_buffer_is_writable(data.packetBytes) || data.packetBytes->size < needed) {
+    av_buffer_unref(&data.packetBytes);
+    data.packetBytes = av_buffer_alloc(needed + needed / 2);
+    if (!data.packetBytes) return false;
+  }
+  std::memcpy(data.packetBytes->data, bytes, static_cast<size_t>(size));
+  std::memset(data.packetBytes->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  data.packet->buf = av_buffer_ref(data.packetBytes);
+  if (!data.packet->buf) return false;
+  data.packet->data = data.packetBytes->data;
+  data.packet->size = size;
+  return true;
+}
+
 }  // namespace
 
 bool DecodeOnePacket(CDecoderData& data, const uint8_t* bytes, int32_t size) {
   if (!data.IsOpen() || !bytes || size <= 0) return false;
-  AVPacket* packet = av_packet_alloc();
-  if (!packet) return false;
-  // The packet borrows the bytes; FFmpeg copies what it keeps.
-  packet->data = const_cast<uint8_t*>(bytes);
-  packet->size = size;
+  if (!FillPacket(data, bytes, size)) return false;
+  AVPacket* packet = data.packet;
   int sent = avcodec_send_packet(data.codecContext, packet);
   if (sent == AVERROR_EOF) {
     // A drain was left unfinished: end it and take the packet afresh.
@@ -111,7 +135,7 @@ bool DecodeOnePacket(CDecoderData& data, const uint8_t* bytes, int32_t size) {
   } else {
     got = ReceiveFrame(data);
   }
-  av_packet_free(&packet);
+  av_packet_unref(packet);
   return got;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The data every decoder of the player holds: the FFmpeg decoder, its
-// context and the frame of the last call. A decoder is open when it holds
+// context, the frame of the last call and the packet its input goes in. A
+// decoder is open when it holds
 // both a context and a frame; one whose opening failed holds neither, so
 // every later call reports failure.
 #include <cstdint>
 
+struct AVBufferRef;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 
 class CDecoderData {
  public:
@@ -24,4 +27,6 @@ class CDecoderData {
   const AVCodec* codec = nullptr;
   AVCodecContext* codecContext = nullptr;  // owned
   AVFrame* frame = nullptr;                // owned
+  AVPacket* packet = nullptr;              // owned, made by the first decode
+  AVBufferRef* packetBytes = nullptr;      // owned: the block the input is copied into
 };
