@@ -1,5 +1,7 @@
 #include "RowGather.h"
 
+#include "LaneMasks.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -27,8 +29,6 @@ bool HasBytePermutes() {
   return has;
 }
 
-// The lowest `count` bits set (count in [0, 64]).
-uint64_t LowBits(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
 void GatherThroughTable(const uint8_t* __restrict row, const int* __restrict columns, int count,
                         uint8_t* __restrict out) {
