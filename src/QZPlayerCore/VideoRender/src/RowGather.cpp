@@ -1,6 +1,6 @@
 #include "RowGather.h"
 
-#include "LaneMasks.h"
+#include "RowPaths.h"
 
 #include <immintrin.h>
 
@@ -21,12 +21,12 @@ constexpr int kWideSpan = 128;
 
 bool HasByteShuffles() {
   static const bool has = __builtin_cpu_supports("ssse3") != 0;
-  return has;
+  return has && RowVectorBits() >= 128;
 }
 
 bool HasBytePermutes() {
   static const bool has = __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
-  return has;
+  return has && RowVectorBits() >= 512;
 }
 
 

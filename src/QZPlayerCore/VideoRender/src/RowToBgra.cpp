@@ -1,6 +1,6 @@
 #include "RowToBgra.h"
 
-#include "LaneMasks.h"
+#include "RowPaths.h"
 
 #include <immintrin.h>
 
@@ -23,12 +23,12 @@ constexpr int kWidePixelBlock = 64;
 
 bool HasWideConversion() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
+  return has && RowVectorBits() >= 256;
 }
 
 bool HasWidestConversion() {
   static const bool has = __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
-  return has;
+  return has && RowVectorBits() >= 512;
 }
 
 int16_t Product(int a, int16_t b) { return static_cast<int16_t>((a * b + (1 << 14)) >> 15); }

@@ -17,7 +17,7 @@ extern "C" {
 }
 
 #include "FilterText.h"
-#include "LaneMasks.h"
+#include "RowPaths.h"
 #include "WatermarkFile.h"
 
 namespace VEX_Common_Player {
@@ -165,7 +165,7 @@ namespace {
 
 bool HasWideBlend() {
   static const bool has = __builtin_cpu_supports("avx512bw") != 0;
-  return has;
+  return has && RowVectorBits() >= 512;
 }
 
 // ((d * (255 - a) + s * a + 128) * 257) >> 16 of 32 samples in 16 bits:
