@@ -1,6 +1,10 @@
 #include "RowGather.h"
 
-#include <tmmintrin.h>
+#include "RowPaths.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
 
 namespace VEX_Common_Player {
 namespace {
@@ -10,10 +14,21 @@ constexpr int kMostLoads = 4;
 // A shuffle lane with its top bit set comes out zero.
 constexpr uint8_t kZeroLane = 0x80;
 
+// A wide block: up to 64 outputs whose columns lie within 128 bytes of its
+// first, placed by one permute of two 64-byte loads.
+constexpr int kWideOutputs = 64;
+constexpr int kWideSpan = 128;
+
 bool HasByteShuffles() {
   static const bool has = __builtin_cpu_supports("ssse3") != 0;
-  return has;
+  return has && RowVectorBits() >= 128;
 }
+
+bool HasBytePermutes() {
+  static const bool has = __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
+  return has && RowVectorBits() >= 512;
+}
+
 
 void GatherThroughTable(const uint8_t* __restrict row, const int* __restrict columns, int count,
                         uint8_t* __restrict out) {
@@ -52,10 +67,56 @@ __attribute__((target("ssse3"))) void ShuffleBlocks(const uint8_t* row, const in
   }
 }
 
+// The loads read only the bytes of the row (masked lanes are not read, and
+// cannot fault), so a block may start anywhere up to the row's last byte.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteBlocks(const uint8_t* row,
+                                                                          const std::vector<RowGather::Wide>& blocks,
+                                                                          const uint8_t* indices, uint8_t* out) {
+  for (const RowGather::Wide& block : blocks) {
+    const uint8_t* at = row + block.start;
+    const __m512i low = _mm512_maskz_loadu_epi8(block.lowLoad, at);
+    const __m512i high = _mm512_maskz_loadu_epi8(block.highLoad, at + kWideOutputs);
+    const __m512i placed = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(indices), high);
+    _mm512_mask_storeu_epi8(out + block.first, block.stored, placed);
+    indices += kWideOutputs;
+  }
+}
+
 }  // namespace
+
+void RowGather::PlanWide(int rowWidth) {
+  wide_.clear();
+  indices_.clear();
+  const int count = static_cast<int>(columns_.size());
+  for (int first = 0; first < count;) {
+    const int start = columns_[static_cast<size_t>(first)];
+    int outputs = 1;
+    while (outputs < kWideOutputs && first + outputs < count &&
+           columns_[static_cast<size_t>(first + outputs)] - start < kWideSpan) {
+      ++outputs;
+    }
+    const int readable = rowWidth - start;
+    wide_.push_back(Wide{start, first, LowBits(std::min(readable, kWideOutputs)),
+                         LowBits(std::clamp(readable - kWideOutputs, 0, kWideOutputs)), LowBits(outputs)});
+    for (int lane = 0; lane < kWideOutputs; ++lane) {
+      indices_.push_back(
+          lane < outputs ? static_cast<uint8_t>(columns_[static_cast<size_t>(first + lane)] - start) : uint8_t{0});
+    }
+    first += outputs;
+  }
+}
 
 void RowGather::Plan(const std::vector<int>& columns, int rowWidth) {
   columns_.assign(columns.begin(), columns.end());
+  wide_.clear();
+  indices_.clear();
+  if (HasBytePermutes()) {
+    PlanWide(rowWidth);
+    starts_.clear();
+    loads_.clear();
+    shuffles_.clear();
+    return;
+  }
   const size_t blocks = HasByteShuffles() ? columns_.size() / kBlock : 0;
   starts_.assign(blocks, 0);
   loads_.assign(blocks, 0);
@@ -76,6 +137,10 @@ void RowGather::Plan(const std::vector<int>& columns, int rowWidth) {
 }
 
 void RowGather::Gather(const uint8_t* row, uint8_t* out) const {
+  if (!wide_.empty()) {
+    PermuteBlocks(row, wide_, indices_.data(), out);
+    return;
+  }
   const size_t blocks = loads_.size();
   if (blocks > 0) ShuffleBlocks(row, columns_.data(), starts_.data(), loads_.data(), shuffles_.data(), blocks, out);
   const size_t done = blocks * kBlock;

@@ -1,6 +1,10 @@
 #pragma once
 // Nearest-texel sampling of one row: out[x] = row[columns[x]] for a column
-// table that never decreases. Where the processor has byte shuffles (SSSE3),
+// table that never decreases. Where the processor has byte permutes
+// (AVX-512 VBMI), up to 64 outputs whose columns lie within 128 bytes come
+// from two masked 64-byte loads and one permute: a picture shown at its own
+// size or up to half of it takes a permute per 64 pixels, and one shrunk
+// sixfold one per 21. Elsewhere, where it has byte shuffles (SSSE3),
 // 16 outputs at a time come from up to four 16-byte loads of the row and a
 // shuffle each, instead of 16 loads of a byte: the row is read in order, as
 // the processor's prefetcher follows it, and in a quarter of the
@@ -23,7 +27,19 @@ class RowGather {
   int First() const { return columns_.front(); }
   int Last() const { return columns_.back(); }
 
+  // A block of the permute path: its first column and output, the bytes of
+  // its two loads that lie in the row, and the outputs it stores.
+  struct Wide {
+    int start;
+    int first;
+    uint64_t lowLoad;
+    uint64_t highLoad;
+    uint64_t stored;
+  };
+
  private:
+  void PlanWide(int rowWidth);
+
   std::vector<int> columns_;
   // Per block of 16 columns: its first column and the 16-byte loads it
   // takes (0: through the table), and per load the shuffle that places its
@@ -31,6 +47,10 @@ class RowGather {
   std::vector<int> starts_;
   std::vector<uint8_t> loads_;
   std::vector<uint8_t> shuffles_;
+  // The permute path's blocks and their 64 byte indices each (into the
+  // 128 bytes from the block's first column).
+  std::vector<Wide> wide_;
+  std::vector<uint8_t> indices_;
 };
 
 }  // namespace VEX_Common_Player

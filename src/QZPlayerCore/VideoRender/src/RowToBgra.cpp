@@ -1,5 +1,7 @@
 #include "RowToBgra.h"
 
+#include "RowPaths.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -17,10 +19,16 @@ constexpr int16_t kVToGreen = 6660;     // 0.813 * 2^13
 constexpr int16_t kUToBlue = 16531;     // 2.018 * 2^13
 constexpr int kFractionBits = 6;
 constexpr int kPixelBlock = 32;
+constexpr int kWidePixelBlock = 64;
 
 bool HasWideConversion() {
   static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
+  return has && RowVectorBits() >= 256;
+}
+
+bool HasWidestConversion() {
+  static const bool has = __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+  return has && RowVectorBits() >= 512;
 }
 
 int16_t Product(int a, int16_t b) { return static_cast<int16_t>((a * b + (1 << 14)) >> 15); }
@@ -97,9 +105,86 @@ __attribute__((target("avx2"))) void ConvertBlocks(const uint8_t* luma, const ui
   }
 }
 
+
+__attribute__((target("avx512f,avx512bw"))) __m512i WideChannelBytes(__m512i low, __m512i high) {
+  const __m512i half = _mm512_set1_epi16(1 << (kFractionBits - 1));
+  low = _mm512_srai_epi16(_mm512_adds_epi16(low, half), kFractionBits);
+  high = _mm512_srai_epi16(_mm512_adds_epi16(high, half), kFractionBits);
+  return _mm512_packus_epi16(low, high);
+}
+
+// The same arithmetic 64 pixels at a time, the row's last pixels through
+// masked loads and stores, so no pixel is left to the one-by-one path. The
+// unpacks work within each 128-bit quarter as the AVX2 ones do within each
+// half: quarter q holds the chroma of pixels 16q to 16q + 15 and, once
+// packed, those pixels' channels; the four interleavings of each quarter
+// are gathered into one register of its 16 pixels by two rounds of
+// permutes.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(const uint8_t* luma, const uint8_t* u,
+                                                                             const uint8_t* v, int width,
+                                                                             uint32_t* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lumaOffset = _mm512_set1_epi16(16 << 7);
+  const __m512i chromaOffset = _mm512_set1_epi16(128);
+  const __m512i opaque = _mm512_set1_epi8(static_cast<char>(0xFF));
+  for (int x = 0; x < width; x += kWidePixelBlock) {
+    const int count = std::min(kWidePixelBlock, width - x);
+    const auto chromaMask = static_cast<__mmask32>(LowBits((count + 1) / 2));
+    const __m512i y = _mm512_maskz_loadu_epi8(LowBits(count), luma + x);
+    const __m512i cu = _mm512_slli_epi16(
+        _mm512_sub_epi16(_mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(chromaMask, u + x / 2)), chromaOffset), 8);
+    const __m512i cv = _mm512_slli_epi16(
+        _mm512_sub_epi16(_mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(chromaMask, v + x / 2)), chromaOffset), 8);
+    const __m512i red = _mm512_mulhrs_epi16(cv, _mm512_set1_epi16(kVToRed));
+    const __m512i green = _mm512_adds_epi16(_mm512_mulhrs_epi16(cu, _mm512_set1_epi16(kUToGreen)),
+                                            _mm512_mulhrs_epi16(cv, _mm512_set1_epi16(kVToGreen)));
+    const __m512i blue = _mm512_mulhrs_epi16(cu, _mm512_set1_epi16(kUToBlue));
+    const __m512i lumaLow = _mm512_mulhrs_epi16(
+        _mm512_sub_epi16(_mm512_slli_epi16(_mm512_unpacklo_epi8(y, zero), 7), lumaOffset), _mm512_set1_epi16(kLumaScale));
+    const __m512i lumaHigh = _mm512_mulhrs_epi16(
+        _mm512_sub_epi16(_mm512_slli_epi16(_mm512_unpackhi_epi8(y, zero), 7), lumaOffset), _mm512_set1_epi16(kLumaScale));
+    const __m512i r = WideChannelBytes(_mm512_adds_epi16(lumaLow, _mm512_unpacklo_epi16(red, red)),
+                                       _mm512_adds_epi16(lumaHigh, _mm512_unpackhi_epi16(red, red)));
+    const __m512i g = WideChannelBytes(_mm512_subs_epi16(lumaLow, _mm512_unpacklo_epi16(green, green)),
+                                       _mm512_subs_epi16(lumaHigh, _mm512_unpackhi_epi16(green, green)));
+    const __m512i bl = WideChannelBytes(_mm512_adds_epi16(lumaLow, _mm512_unpacklo_epi16(blue, blue)),
+                                        _mm512_adds_epi16(lumaHigh, _mm512_unpackhi_epi16(blue, blue)));
+    const __m512i blueGreenLow = _mm512_unpacklo_epi8(bl, g), blueGreenHigh = _mm512_unpackhi_epi8(bl, g);
+    const __m512i redAlphaLow = _mm512_unpacklo_epi8(r, opaque), redAlphaHigh = _mm512_unpackhi_epi8(r, opaque);
+    // Quarter q: pixels 16q + 0-3 (p0), 4-7 (p1), 8-11 (p2), 12-15 (p3).
+    const __m512i p0 = _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow);
+    const __m512i p1 = _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow);
+    const __m512i p2 = _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh);
+    const __m512i p3 = _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh);
+    // Quarters 0 and 1 of p0 and p1 (and of p2 and p3) side by side, then
+    // the quarter of each pixel run in order.
+    const __m512i pairLow = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i pairHigh = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    const __m512i runsLow = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0);
+    const __m512i runsHigh = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
+    const __m512i first01 = _mm512_permutex2var_epi64(p0, pairLow, p1);
+    const __m512i first23 = _mm512_permutex2var_epi64(p2, pairLow, p3);
+    const __m512i last01 = _mm512_permutex2var_epi64(p0, pairHigh, p1);
+    const __m512i last23 = _mm512_permutex2var_epi64(p2, pairHigh, p3);
+    const __m512i pixels[4] = {_mm512_permutex2var_epi64(first01, runsLow, first23),
+                               _mm512_permutex2var_epi64(first01, runsHigh, first23),
+                               _mm512_permutex2var_epi64(last01, runsLow, last23),
+                               _mm512_permutex2var_epi64(last01, runsHigh, last23)};
+    for (int i = 0; i < 4; ++i) {
+      const int left = count - 16 * i;
+      if (left <= 0) break;
+      _mm512_mask_storeu_epi32(out + x + 16 * i, static_cast<__mmask16>(LowBits(std::min(left, 16))), pixels[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void ConvertRowToBgra(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int width, uint32_t* out) {
+  if (HasWidestConversion()) {
+    ConvertWideBlocks(luma, u, v, width, out);
+    return;
+  }
   const int blocks = HasWideConversion() ? width / kPixelBlock : 0;
   if (blocks > 0) ConvertBlocks(luma, u, v, blocks, out);
   ConvertOneByOne(luma, u, v, blocks * kPixelBlock, width, out);

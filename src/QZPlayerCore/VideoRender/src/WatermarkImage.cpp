@@ -1,6 +1,6 @@
 #include "videorender/WatermarkImage.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "FilterText.h"
+#include "RowPaths.h"
 #include "WatermarkFile.h"
 
 namespace VEX_Common_Player {
@@ -160,7 +161,48 @@ std::shared_ptr<const WatermarkImage> LoadWatermarkImage(const std::string& path
   return image;
 }
 
+namespace {
+
+bool HasWideBlend() {
+  static const bool has = __builtin_cpu_supports("avx512bw") != 0;
+  return has && RowVectorBits() >= 512;
+}
+
+// ((d * (255 - a) + s * a + 128) * 257) >> 16 of 32 samples in 16 bits:
+// the division by 255 the overlay makes.
+__attribute__((target("avx512f,avx512bw"))) __m512i BlendWide(__m512i d, __m512i s, __m512i a) {
+  const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(255), a)),
+                                       _mm512_mullo_epi16(s, a));
+  return _mm512_mulhi_epu16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+// 64 samples at a time, the row's last through masked loads and stores,
+// with the 16-sample path's arithmetic; a block with no opacity is not
+// written.
+__attribute__((target("avx512f,avx512bw"))) void BlendWideRow(uint8_t* picture, const uint8_t* mark,
+                                                              const uint8_t* alpha, int count) {
+  const __m512i zero = _mm512_setzero_si512();
+  for (int i = 0; i < count; i += 64) {
+    const __mmask64 lanes = LowBits(count - i);
+    const __m512i a = _mm512_maskz_loadu_epi8(lanes, alpha + i);
+    if (_mm512_test_epi8_mask(a, a) == 0) continue;
+    const __m512i d = _mm512_maskz_loadu_epi8(lanes, picture + i);
+    const __m512i s = _mm512_maskz_loadu_epi8(lanes, mark + i);
+    const __m512i low =
+        BlendWide(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(a, zero));
+    const __m512i high =
+        BlendWide(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(a, zero));
+    _mm512_mask_storeu_epi8(picture + i, lanes, _mm512_packus_epi16(low, high));
+  }
+}
+
+}  // namespace
+
 void BlendWatermarkRow(uint8_t* picture, const uint8_t* mark, const uint8_t* alpha, int count) {
+  if (HasWideBlend()) {
+    BlendWideRow(picture, mark, alpha, count);
+    return;
+  }
   int i = 0;
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(255);

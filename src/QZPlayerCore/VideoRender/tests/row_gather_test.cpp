@@ -1,10 +1,13 @@
 #include "RowGather.h"
 
+#include "RowPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace videorender_test {
@@ -48,23 +51,27 @@ TEST(RowGatherTest, EveryPixelGetsTheTexelOfItsColumnAtAnyScale) {
       {1920, 13, 0, 1920},     // fewer columns than a block
       {2, 480, 0, 2},          // a row narrower than one load
   };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> row(static_cast<size_t>(c.rowWidth));
-    for (uint8_t& texel : row) texel = static_cast<uint8_t>(random());
-    const std::vector<int> columns = Columns(c.count, c.first, c.span, c.rowWidth);
-    RowGather gather;
-    gather.Plan(columns, c.rowWidth);
-    ASSERT_EQ(gather.Count(), c.count);
-    EXPECT_EQ(gather.First(), columns.front());
-    EXPECT_EQ(gather.Last(), columns.back());
-    std::vector<uint8_t> out(static_cast<size_t>(c.count) + 1, 0xA5);
-    gather.Gather(row.data(), out.data());
-    int wrong = 0;
-    for (int x = 0; x < c.count; ++x) {
-      if (out[static_cast<size_t>(x)] != row[static_cast<size_t>(columns[static_cast<size_t>(x)])]) ++wrong;
+  for (const int bits : VEX_Common_Player::kRowVectorLimits) {
+    const VEX_Common_Player::ScopedRowVectorLimit limit(bits);
+    SCOPED_TRACE("vectors of up to " + std::to_string(bits) + " bits");
+    for (const Case& c : cases) {
+      std::vector<uint8_t> row(static_cast<size_t>(c.rowWidth));
+      for (uint8_t& texel : row) texel = static_cast<uint8_t>(random());
+      const std::vector<int> columns = Columns(c.count, c.first, c.span, c.rowWidth);
+      RowGather gather;
+      gather.Plan(columns, c.rowWidth);
+      ASSERT_EQ(gather.Count(), c.count);
+      EXPECT_EQ(gather.First(), columns.front());
+      EXPECT_EQ(gather.Last(), columns.back());
+      std::vector<uint8_t> out(static_cast<size_t>(c.count) + 1, 0xA5);
+      gather.Gather(row.data(), out.data());
+      int wrong = 0;
+      for (int x = 0; x < c.count; ++x) {
+        if (out[static_cast<size_t>(x)] != row[static_cast<size_t>(columns[static_cast<size_t>(x)])]) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << c.count << " columns from a row of " << c.rowWidth;
+      EXPECT_EQ(out.back(), 0xA5) << "written past the last column: " << c.count << " from " << c.rowWidth;
     }
-    EXPECT_EQ(wrong, 0) << c.count << " columns from a row of " << c.rowWidth;
-    EXPECT_EQ(out.back(), 0xA5) << "written past the last column: " << c.count << " from " << c.rowWidth;
   }
 }
 

@@ -1,11 +1,14 @@
 #include "RowToBgra.h"
 
+#include "RowPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace videorender_test {
@@ -36,15 +39,18 @@ TEST(RowToBgraTest, EveryPixelIsWithinOneLevelOfTheExactConversion) {
   std::vector<uint8_t> luma(kWidth), u((kWidth + 1) / 2), v((kWidth + 1) / 2);
   std::vector<uint32_t> out(kWidth);
   int largest = 0;
-  for (int cu = 0; cu <= 256; cu += 16) {
-    for (int cv = 0; cv <= 256; cv += 16) {
-      for (int x = 0; x < kWidth; ++x) luma[static_cast<size_t>(x)] = static_cast<uint8_t>(x % 256);
-      std::fill(u.begin(), u.end(), static_cast<uint8_t>(std::min(cu, 255)));
-      std::fill(v.begin(), v.end(), static_cast<uint8_t>(std::min(cv, 255)));
-      ConvertRowToBgra(luma.data(), u.data(), v.data(), kWidth, out.data());
-      for (int x = 0; x < kWidth; ++x) {
-        const uint32_t exact = ExactPixel(x % 256, std::min(cu, 255), std::min(cv, 255));
-        largest = std::max(largest, LargestChannelDifference(out[static_cast<size_t>(x)], exact));
+  for (const int bits : VEX_Common_Player::kRowVectorLimits) {
+    const VEX_Common_Player::ScopedRowVectorLimit limit(bits);
+    for (int cu = 0; cu <= 256; cu += 16) {
+      for (int cv = 0; cv <= 256; cv += 16) {
+        for (int x = 0; x < kWidth; ++x) luma[static_cast<size_t>(x)] = static_cast<uint8_t>(x % 256);
+        std::fill(u.begin(), u.end(), static_cast<uint8_t>(std::min(cu, 255)));
+        std::fill(v.begin(), v.end(), static_cast<uint8_t>(std::min(cv, 255)));
+        ConvertRowToBgra(luma.data(), u.data(), v.data(), kWidth, out.data());
+        for (int x = 0; x < kWidth; ++x) {
+          const uint32_t exact = ExactPixel(x % 256, std::min(cu, 255), std::min(cv, 255));
+          largest = std::max(largest, LargestChannelDifference(out[static_cast<size_t>(x)], exact));
+        }
       }
     }
   }
@@ -52,32 +58,38 @@ TEST(RowToBgraTest, EveryPixelIsWithinOneLevelOfTheExactConversion) {
 }
 
 // A pixel's value depends on its samples only, not on whether it fell in a
-// wide block or among the pixels around them (the row's first few, before
+// wide block of any width or among the pixels around them (the row's first few, before
 // the window's memory reaches a boundary, and its last few), wherever the
 // row starts in memory; each chroma sample serves two pixels.
 TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
   constexpr uint32_t kUntouched = 0x12345678u;
   constexpr int kShifts = 8;
   std::mt19937 random(129);
-  for (int width : {1, 7, 31, 32, 33, 95, 1712}) {
-    std::vector<uint8_t> luma(static_cast<size_t>(width)), u(static_cast<size_t>((width + 1) / 2)),
-        v(static_cast<size_t>((width + 1) / 2));
-    for (auto* plane : {&luma, &u, &v}) {
-      for (uint8_t& sample : *plane) sample = static_cast<uint8_t>(random());
-    }
-    for (int shift = 0; shift < kShifts; ++shift) {
-      // Untouched pixels around the row: nothing is written beyond it.
-      std::vector<uint32_t> buffer(static_cast<size_t>(width + kShifts + 1), kUntouched);
-      uint32_t* out = buffer.data() + shift;
-      ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out);
-      for (int x = 0; x < width; ++x) {
-        uint32_t alone = 0;
-        ConvertRowToBgra(&luma[static_cast<size_t>(x)], &u[static_cast<size_t>(x / 2)], &v[static_cast<size_t>(x / 2)],
-                         1, &alone);
-        ASSERT_EQ(out[x], alone) << "width " << width << ", shift " << shift << ", pixel " << x;
+  for (const int bits : VEX_Common_Player::kRowVectorLimits) {
+    const VEX_Common_Player::ScopedRowVectorLimit limit(bits);
+    SCOPED_TRACE("vectors of up to " + std::to_string(bits) + " bits");
+    for (int width : {1, 7, 31, 32, 33, 63, 64, 65, 95, 1712}) {
+      std::vector<uint8_t> luma(static_cast<size_t>(width)), u(static_cast<size_t>((width + 1) / 2)),
+          v(static_cast<size_t>((width + 1) / 2));
+      for (auto* plane : {&luma, &u, &v}) {
+        for (uint8_t& sample : *plane) sample = static_cast<uint8_t>(random());
       }
-      for (int x = 0; x < shift; ++x) EXPECT_EQ(buffer[static_cast<size_t>(x)], kUntouched);
-      for (size_t x = static_cast<size_t>(shift + width); x < buffer.size(); ++x) EXPECT_EQ(buffer[x], kUntouched);
+      for (int shift = 0; shift < kShifts; ++shift) {
+        // Untouched pixels around the row: nothing is written beyond it.
+        std::vector<uint32_t> buffer(static_cast<size_t>(width + kShifts + 1), kUntouched);
+        uint32_t* out = buffer.data() + shift;
+        ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out);
+        for (int x = 0; x < width; ++x) {
+          // The pixel alone, converted one by one.
+          const VEX_Common_Player::ScopedRowVectorLimit oneByOne(0);
+          uint32_t alone = 0;
+          ConvertRowToBgra(&luma[static_cast<size_t>(x)], &u[static_cast<size_t>(x / 2)],
+                           &v[static_cast<size_t>(x / 2)], 1, &alone);
+          ASSERT_EQ(out[x], alone) << "width " << width << ", shift " << shift << ", pixel " << x;
+        }
+        for (int x = 0; x < shift; ++x) EXPECT_EQ(buffer[static_cast<size_t>(x)], kUntouched);
+        for (size_t x = static_cast<size_t>(shift + width); x < buffer.size(); ++x) EXPECT_EQ(buffer[x], kUntouched);
+      }
     }
   }
 }

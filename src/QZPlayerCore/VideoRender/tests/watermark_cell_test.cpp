@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "D3DTransRender.h"
+#include "RowPaths.h"
 #include "VideoWaterMark.h"
 #include "render_fixture.h"
 
@@ -112,22 +113,27 @@ TEST_F(WatermarkAtCellSizeTest, AWindowShowsTheMarkAsOnThePictureItWasBurntInto)
   ASSERT_NE(image, nullptr);
   AVFrame* burnt = Burnt();
   ASSERT_NE(burnt, nullptr);
-  // A quarter cell, an odd-sized one, and nearly the whole picture.
-  for (const auto& [width, height] : {std::pair{480, 270}, {643, 359}, {1901, 1003}}) {
-    VideoPicture laid = ViewOf(*plain);
-    laid.watermark = image.get();
-    const HWND before = Shown(width, height, ViewOf(*burnt));
-    const HWND now = Shown(width, height, laid);
-    const HWND unmarked = Shown(width, height, ViewOf(*plain));
-    int largest = 0, marked = 0;
-    for (int y = 0; y < height; y += 3) {
-      for (int x = 0; x < width; x += 3) {
-        largest = std::max(largest, ChannelDifference(PixelAt(before, x, y), PixelAt(now, x, y)));
-        if (ChannelDifference(PixelAt(before, x, y), PixelAt(unmarked, x, y)) > 8) ++marked;
+  // A quarter cell, an odd-sized one, and nearly the whole picture, by the
+  // widest row paths and by those of a processor without AVX-512.
+  for (const int bits : {512, 128}) {
+    const ScopedRowVectorLimit limit(bits);
+    for (const auto& [width, height] : {std::pair{480, 270}, {643, 359}, {1901, 1003}}) {
+      VideoPicture laid = ViewOf(*plain);
+      laid.watermark = image.get();
+      const HWND before = Shown(width, height, ViewOf(*burnt));
+      const HWND now = Shown(width, height, laid);
+      const HWND unmarked = Shown(width, height, ViewOf(*plain));
+      int largest = 0, marked = 0;
+      for (int y = 0; y < height; y += 3) {
+        for (int x = 0; x < width; x += 3) {
+          largest = std::max(largest, ChannelDifference(PixelAt(before, x, y), PixelAt(now, x, y)));
+          if (ChannelDifference(PixelAt(before, x, y), PixelAt(unmarked, x, y)) > 8) ++marked;
+        }
       }
+      EXPECT_LE(largest, 1) << width << "x" << height << " (vectors of " << bits
+                            << " bits): the mark laid over the cell differs from the one burnt in";
+      EXPECT_GT(marked, (width / 3) * (height / 3) / 10) << width << "x" << height << ": the mark shows";
     }
-    EXPECT_LE(largest, 1) << width << "x" << height << ": the mark laid over the cell differs from the one burnt in";
-    EXPECT_GT(marked, (width / 3) * (height / 3) / 10) << width << "x" << height << ": the mark shows";
   }
 }
 
