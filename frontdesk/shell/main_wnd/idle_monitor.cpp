@@ -11,9 +11,17 @@ namespace {
 
 int64_t IdleNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
-// The real-time slice after which a waiting monitor looks at the process
-// clock again; Stop wakes it at once.
+// The real-time slice after which a monitor waiting on a manual clock looks
+// at it again: that clock moves without waking anyone.
 constexpr auto kIdleWaitSlice = std::chrono::milliseconds(10);
+
+// How long a monitor waits before it looks at the process clock again: the
+// time left on the system clock (Stop wakes it at once), a short slice on a
+// test's manual clock.
+std::chrono::milliseconds IdleWaitFor(uint64_t remainingMs) {
+  if (dynamic_cast<vexbase::ManualClock*>(&vexbase::Clock()) != nullptr) return kIdleWaitSlice;
+  return std::chrono::milliseconds(remainingMs);
+}
 
 }  // namespace
 
@@ -61,8 +69,9 @@ bool IdleMonitor::WaitUntil(uint64_t deadline) {
   while (running_.load()) {
     // The process clock is read at every look: the one in force may be
     // replaced (and the old one gone) while the monitor waits.
-    if (vexbase::Clock().MonotonicMs() >= deadline) return true;
-    wake_.wait_for(lock, kIdleWaitSlice);
+    const uint64_t now = vexbase::Clock().MonotonicMs();
+    if (now >= deadline) return true;
+    wake_.wait_for(lock, IdleWaitFor(deadline - now));
   }
   return false;
 }
