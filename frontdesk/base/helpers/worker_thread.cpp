@@ -5,8 +5,8 @@
 #include <chrono>
 
 namespace {
-// The real-time slice in which a waiting worker looks at the process clock
-// again; the stop event ends the wait at once.
+// The real-time slice in which a worker waiting on a test's clock looks at
+// it again; the stop event ends the wait at once.
 constexpr auto kWorkerWaitSlice = std::chrono::milliseconds(20);
 }  // namespace
 
@@ -52,7 +52,7 @@ bool apThread::WaitForStop() {
       waitDeadlineMs_ = now + waitPeriodMs_;
       return false;
     }
-    eventChanged_.wait_for(lock, kWorkerWaitSlice);
+    eventChanged_.wait_for(lock, vexbase::RealTimeToWait(waitDeadlineMs_, kWorkerWaitSlice));
   }
   return true;
 }

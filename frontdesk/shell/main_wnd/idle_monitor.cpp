@@ -11,17 +11,9 @@ namespace {
 
 int64_t IdleNowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
-// The real-time slice after which a monitor waiting on a manual clock looks
-// at it again: that clock moves without waking anyone.
+// The real-time slice after which a monitor waiting on a test's clock looks
+// at it again; Stop wakes it at once.
 constexpr auto kIdleWaitSlice = std::chrono::milliseconds(10);
-
-// How long a monitor waits before it looks at the process clock again: the
-// time left on the system clock (Stop wakes it at once), a short slice on a
-// test's manual clock.
-std::chrono::milliseconds IdleWaitFor(uint64_t remainingMs) {
-  if (dynamic_cast<vexbase::ManualClock*>(&vexbase::Clock()) != nullptr) return kIdleWaitSlice;
-  return std::chrono::milliseconds(remainingMs);
-}
 
 }  // namespace
 
@@ -69,9 +61,9 @@ bool IdleMonitor::WaitUntil(uint64_t deadline) {
   while (running_.load()) {
     // The process clock is read at every look: the one in force may be
     // replaced (and the old one gone) while the monitor waits.
-    const uint64_t now = vexbase::Clock().MonotonicMs();
-    if (now >= deadline) return true;
-    wake_.wait_for(lock, IdleWaitFor(deadline - now));
+    const std::chrono::milliseconds wait = vexbase::RealTimeToWait(deadline, kIdleWaitSlice);
+    if (wait.count() == 0) return true;
+    wake_.wait_for(lock, wait);
   }
   return false;
 }

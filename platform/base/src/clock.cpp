@@ -19,6 +19,14 @@ int64_t SystemClock::WallTimeMs() {
 
 void SystemClock::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+std::chrono::milliseconds RealTimeToWait(uint64_t deadlineMs, std::chrono::milliseconds slice) {
+  IClock& clock = Clock();
+  const uint64_t now = clock.MonotonicMs();
+  if (now >= deadlineMs) return std::chrono::milliseconds(0);
+  const auto left = std::chrono::milliseconds(deadlineMs - now);
+  return dynamic_cast<SystemClock*>(&clock) != nullptr ? left : std::min(left, slice);
+}
+
 ManualClock::ManualClock(uint64_t startMonotonicMs, int64_t startWallMs)
     : monotonicMs_(startMonotonicMs), wallMs_(startWallMs) {}
 

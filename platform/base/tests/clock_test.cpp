@@ -132,3 +132,20 @@ TEST(ScopedManualClock, PutsThePreviousClockBackWhenATestFailsMidway) {
   EXPECT_FATAL_FAILURE(FailsWithAManualClockInstalled(), "midway");
   EXPECT_EQ(&Clock(), before);
 }
+
+// A waiter on the system clock sleeps until its deadline (whoever ends the
+// wait early wakes it); on a test's clock, which wakes nobody, it looks
+// again after its slice.
+TEST(Clock, RealTimeToWaitIsTheTimeLeftOnTheSystemClockAndASliceOnAnother) {
+  using std::chrono::milliseconds;
+  const uint64_t now = Clock().MonotonicMs();
+  const milliseconds systemWait = RealTimeToWait(now + 60000, milliseconds(10));
+  EXPECT_GT(systemWait, milliseconds(59000));
+  EXPECT_LE(systemWait, milliseconds(60000));
+  EXPECT_EQ(RealTimeToWait(now - 1, milliseconds(10)), milliseconds(0));
+
+  vextest::ScopedManualClock manual(5000);
+  EXPECT_EQ(RealTimeToWait(65000, milliseconds(10)), milliseconds(10));
+  EXPECT_EQ(RealTimeToWait(5004, milliseconds(10)), milliseconds(4));
+  EXPECT_EQ(RealTimeToWait(5000, milliseconds(10)), milliseconds(0));
+}

@@ -3,6 +3,7 @@
 // work reads time and sleeps through Clock(), so a test can install a
 // ManualClock and move time itself instead of waiting.
 #include "vexor/base/export.h"
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -86,5 +87,12 @@ VEXBASE_API IClock& Clock();
 // Installs `clock` (not owned) for the process; nullptr restores the system
 // clock. Tests set it before starting the components that read it.
 VEXBASE_API void SetClock(IClock* clock);
+
+// How long a thread that waits on a condition until the clock in force
+// reaches `deadlineMs` waits in real time before it reads the clock again:
+// the time left on the system clock (whoever ends the wait early wakes the
+// condition), at most `slice` on any other, since a test's manual clock
+// moves without waking anyone. Zero once the deadline has passed.
+VEXBASE_API std::chrono::milliseconds RealTimeToWait(uint64_t deadlineMs, std::chrono::milliseconds slice);
 
 }  // namespace vexbase
