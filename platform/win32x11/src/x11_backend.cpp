@@ -271,7 +271,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return false;
     Surface& s = found->second;
-    *out = {s.width > 0 && s.height > 0 ? s.Data() : nullptr, s.width, s.height, s.width * 4};
+    Allocate(s);
+    *out = {s.image ? s.Data() : nullptr, s.width, s.height, s.width * 4};
     return true;
   }
 
@@ -492,14 +493,20 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   // True when the window was shown now.
+  // A hidden window holds no pixels: a grid's cells hidden by a smaller
+  // split would otherwise keep an image each for as long as they exist. Its
+  // image comes back, black, when it is shown again (which invalidates it,
+  // so it is painted anew) or drawn into while hidden.
   bool Map(Surface& surface, bool visible) {
     if (visible == surface.mapped) return false;
+    surface.mapped = visible;
     if (visible) {
+      Allocate(surface);
       XMapWindow(dpy_, surface.xid);
     } else {
       XUnmapWindow(dpy_, surface.xid);
+      Release(surface);
     }
-    surface.mapped = visible;
     return visible;
   }
 
@@ -575,7 +582,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XDestroyImage(s.image);
     s.image = nullptr;
     s.shared = false;
-    s.pixels.clear();
+    s.pixels = std::vector<uint32_t>();  // clear() would keep the memory
   }
 
   bool AttachShared(Surface& s, int width, int height) {
@@ -613,11 +620,18 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Resize(Surface& s, int width, int height) {
-    if (s.image && s.width == width && s.height == height) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (s.width == width && s.height == height && (s.image || !s.mapped)) return;
     Release(s);
-    s.width = std::max(width, 0);
-    s.height = std::max(height, 0);
-    if (s.width == 0 || s.height == 0) return;
+    s.width = width;
+    s.height = height;
+    if (s.mapped) Allocate(s);
+  }
+
+  // The image of the window's size, black, unless it has one.
+  void Allocate(Surface& s) {
+    if (s.image || s.width == 0 || s.height == 0) return;
     if (shmAvailable_ && AttachShared(s, s.width, s.height)) {
       std::fill_n(s.Data(), static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0u);
       return;

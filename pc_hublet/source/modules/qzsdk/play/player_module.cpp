@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kPlayerCommandGapMs = 10;
-constexpr uint32_t kPlayerIdleWakeMs = 50;
 constexpr uint32_t kPlayerStopPollMs = 20;
 
 const char* PlayerCommandText(int32_t command) {
@@ -105,9 +104,9 @@ bool PlayerModule::Run() {
   for (const Entry& entry : taken) {
     if (StopAsked()) return false;
     DispEvent(entry.command, entry.key, entry.task);
-    Pause(kPlayerCommandGapMs, false);
+    Pause(kPlayerCommandGapMs);
   }
-  Pause(kPlayerIdleWakeMs, true);
+  WaitForCommand();
   return true;
 }
 
@@ -116,10 +115,14 @@ bool PlayerModule::StopAsked() {
   return stopAsked_;
 }
 
-void PlayerModule::Pause(uint32_t ms, bool wakeOnPost) {
+void PlayerModule::Pause(uint32_t ms) {
   std::unique_lock<std::mutex> lock(queueLock_);
-  queueWake_.wait_for(lock, std::chrono::milliseconds(ms),
-                      [&] { return stopAsked_ || (wakeOnPost && !queue_.empty()); });
+  queueWake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopAsked_; });
+}
+
+void PlayerModule::WaitForCommand() {
+  std::unique_lock<std::mutex> lock(queueLock_);
+  queueWake_.wait(lock, [&] { return stopAsked_ || !queue_.empty(); });
 }
 
 int PlayerModule::DispEvent(int32_t command, const DeviceChannel& key, const PlayerTask& task) {

@@ -79,9 +79,10 @@ class PlayerModule final : public CThread {
   };
 
   bool Run() override;
-  // Waits up to `ms` in real time; ends early on Stop or, when asked, on a
-  // newly posted command.
-  void Pause(uint32_t ms, bool wakeOnPost);
+  // Waits up to `ms` in real time; ends early on Stop.
+  void Pause(uint32_t ms);
+  // Waits, without waking, until a command is posted or Stop is asked.
+  void WaitForCommand();
   bool StopAsked();
 
   static Keys KeysOf(int32_t command, const DeviceChannel& key, const PlayerTask& task);
