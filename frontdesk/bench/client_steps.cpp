@@ -126,9 +126,9 @@ void Wheel(realapp::Session& session, const realapp::Rect& area, int button, int
 
 // The rows the tree holds now (groups' and channels'), top down. Its spare
 // row controls are hidden or have no rectangle, and the controls' order
-// starts at whichever row it recycled last: only the rows' places on the
-// screen give the tree's order. The cells' captions carry the rows' name
-// too: only what lies in the tree's column counts.
+// starts at the row at its top, whichever that is after a scroll: only the
+// rows' places on the screen give the tree's order. The cells' captions
+// carry the rows' name too: only what lies in the tree's column counts.
 std::vector<realapp::Control> TreeRows(realapp::Session& session, const realapp::Rect& area) {
   std::vector<realapp::Control> rows;
   for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
