@@ -163,8 +163,10 @@ class ClientBench {
     if (!clientbench::Maximise(session_)) return Failed("the main window did not maximise", error);
     std::string problem;
     if (!clientbench::ShowChannelRows(session_, kTreePath, kStores, &problem)) return Failed(problem, error);
-    const size_t rows = clientbench::ChannelRowsInOrder(session_).size();
-    if (rows < kLargestOneByOne) return Failed("only " + std::to_string(rows) + " channel rows show", error);
+    channelRows_ = clientbench::ChannelRowKeys(session_, kStores);
+    if (channelRows_.size() < kLargestOneByOne) {
+      return Failed("only " + std::to_string(channelRows_.size()) + " channel rows show", error);
+    }
     if (WatermarkPicture().empty()) return Failed("the client drew no watermark picture", error);
     usualWindows_ = clientbench::ShownWindowClasses(session_);
     Wait(kSettle);
@@ -298,15 +300,16 @@ class ClientBench {
     std::vector<uint32_t> shown;
     int retries = 0;
     for (size_t index = 0; static_cast<int>(shown.size()) + round->withoutPicture < cells; ++index) {
-      if (leftOut_.count(index) > 0) continue;
-      std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
-      if (!row && index >= clientbench::ChannelRowsInOrder(session_).size()) {
+      if (index >= channelRows_.size()) {
         return Failed("only " + std::to_string(shown.size()) + " main streams among the channel rows", error);
       }
+      const clientbench::ChannelRowKey& key = channelRows_[index];
+      if (leftOut_.count(key) > 0) continue;
+      std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, key, kStores);
       const clientbench::Mark mark = row ? clientbench::MarkOf(session_, *row) : clientbench::Mark::kHidden;
-      if (mark == clientbench::Mark::kOffline) leftOut_.insert(index);
+      if (mark == clientbench::Mark::kOffline) leftOut_.insert(key);
       if (mark != clientbench::Mark::kOnline) continue;  // offline, or out of the tree's reach this time
-      if (!StillAt(index, *row) && retries++ < kMovedRetries) {
+      if (!StillAt(key, *row) && retries++ < kMovedRetries) {
         --index;  // the tree moved since: this row again
         continue;
       }
@@ -327,17 +330,17 @@ class ClientBench {
         round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
         continue;
       }
-      leftOut_.insert(index);
-      if (!Close(index, *window)) return Failed("a stream of a lower rate went on after its close", error);
+      leftOut_.insert(key);
+      if (!Close(key, *window)) return Failed("a stream of a lower rate went on after its close", error);
     }
     return true;
   }
 
   // Closes the stream of the channel row by a double click, again while a
   // click comes before the client has settled the play and is lost.
-  bool Close(size_t index, uint32_t window) {
+  bool Close(const clientbench::ChannelRowKey& key, uint32_t window) {
     for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
-      const std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, index);
+      const std::optional<realapp::Control> row = clientbench::ScrollToChannelRow(session_, key, kStores);
       if (!row) return false;
       session_.screen().DoubleClick(row->rect.CentreX(), row->rect.CentreY());
       if (clientbench::PicturesStandStill(session_, {window}, kCloseWaitMs)) return true;
@@ -345,10 +348,10 @@ class ClientBench {
     return false;
   }
 
-  // Whether the channel row of that index is still where it was seen.
-  bool StillAt(size_t index, const realapp::Control& row) {
-    const std::vector<realapp::Control> rows = clientbench::ChannelRowsInOrder(session_);
-    return index < rows.size() && rows[index].rect.top == row.rect.top;
+  // Whether the channel row of that key is still where it was seen.
+  bool StillAt(const clientbench::ChannelRowKey& key, const realapp::Control& row) {
+    const std::optional<realapp::Control> now = clientbench::ChannelRowNow(session_, key);
+    return now && now->rect.top == row.rect.top;
   }
 
   static double MsSince(Clock::time_point from) {
@@ -387,8 +390,10 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
-  // Channel rows found offline or of a lower rate.
-  std::set<size_t> leftOut_;
+  // The stores' channel rows in tree order, and those found offline or of
+  // a lower rate.
+  std::vector<clientbench::ChannelRowKey> channelRows_;
+  std::set<clientbench::ChannelRowKey> leftOut_;
   std::set<std::string> usualWindows_;
 
 };

@@ -124,6 +124,119 @@ void Wheel(realapp::Session& session, const realapp::Rect& area, int button, int
   realapp::WaitUntil([] { return false; }, kScrollDrawMs);
 }
 
+// The rows the tree holds now (groups' and channels'), top down. Its spare
+// row controls are hidden or have no rectangle, and the controls' order
+// starts at the row at its top, whichever that is after a scroll: only the
+// rows' places on the screen give the tree's order. The cells' captions
+// carry the rows' name too: only what lies in the tree's column counts.
+std::vector<realapp::Control> TreeRows(realapp::Session& session, const realapp::Rect& area) {
+  std::vector<realapp::Control> rows;
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
+    const bool inColumn = control.rect.left >= area.left && control.rect.right <= area.right;
+    const bool treeRow = control.name == kChannelRow || control.name == kGroupRow;
+    if (treeRow && control.visible && !control.rect.Empty() && inColumn) rows.push_back(control);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
+  return rows;
+}
+
+// Whether the tree holds the same rows at the same places (it did not
+// scroll). A channel row's count of people ("Entrance[0 people]") may
+// change meanwhile.
+bool SameRows(const std::vector<realapp::Control>& a, const std::vector<realapp::Control>& b) {
+  const auto label = [](const realapp::Control& row) { return row.text.substr(0, row.text.find('[')); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const realapp::Control& x, const realapp::Control& y) {
+    return x.name == y.name && label(x) == label(y) && x.rect.top == y.rect.top;
+  });
+}
+
+// Whether the row is the group row whose text starts with `group`.
+bool IsGroupRow(const realapp::Control& row, const std::string& group) {
+  return row.name == kGroupRow && row.text.rfind(group, 0) == 0;
+}
+
+// The row of the store among `rows` (top down), and how many channel rows
+// follow it there; nullopt when the store's row is not among them.
+struct StoreInRows {
+  size_t at = 0;
+  size_t channels = 0;
+  bool allShown = false;  // a group row follows its channels
+};
+std::optional<StoreInRows> FindStore(const std::vector<realapp::Control>& rows, const std::string& store) {
+  for (size_t at = 0; at < rows.size(); ++at) {
+    if (!IsGroupRow(rows[at], store)) continue;
+    StoreInRows found{at, 0, false};
+    for (size_t next = at + 1; next < rows.size(); ++next) {
+      if (rows[next].name == kGroupRow) {
+        found.allShown = true;
+        break;
+      }
+      ++found.channels;
+    }
+    return found;
+  }
+  return std::nullopt;
+}
+
+// What a look at the tree's rows found: the row sought, or the way to
+// scroll for it (a row out of sight whose way the rows do not tell is
+// looked for up to the tree's top and then down to its bottom), or that
+// there is no such row.
+enum class Way { kFound, kUp, kDown, kUnknown, kNone };
+struct Sighting {
+  Way way = Way::kUnknown;
+  std::optional<realapp::Control> row;
+};
+Sighting WayTo(const realapp::Rect& row, const realapp::Rect& area) {
+  return {row.top < area.top ? Way::kUp : Way::kDown, std::nullopt};
+}
+
+using Look = std::function<Sighting(const std::vector<realapp::Control>& rows, const realapp::Rect& area)>;
+
+// Scrolls the tree by the wheel, a few notches at a time, until `look`
+// finds its row; nullopt when it says there is none, or the tree scrolls
+// no further its way.
+std::optional<realapp::Control> ScrollUntilFound(realapp::Session& session, const Look& look) {
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return std::nullopt;
+  std::vector<realapp::Control> last;
+  int unmoved = 0;
+  int sweep = kWheelUp;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
+    const std::vector<realapp::Control> rows = TreeRows(session, *area);
+    const Sighting sighting = look(rows, *area);
+    if (sighting.way == Way::kFound) return sighting.row;
+    if (sighting.way == Way::kNone) return std::nullopt;
+    // A loaded client may draw a scroll late: only steps that never move
+    // the rows say that the tree scrolls no further.
+    unmoved = SameRows(rows, last) ? unmoved + 1 : 0;
+    last = rows;
+    if (sighting.way == Way::kUnknown && unmoved >= kUnmovedSteps && sweep == kWheelUp) {
+      sweep = kWheelDown;
+      unmoved = 0;
+    }
+    if (unmoved >= kUnmovedSteps) return std::nullopt;
+    const int button = sighting.way == Way::kUnknown ? sweep : sighting.way == Way::kUp ? kWheelUp : kWheelDown;
+    Wheel(session, *area, button, kNotchesAStep);
+  }
+  return std::nullopt;
+}
+
+// Turns the wheel `button`'s way until the tree scrolls no further.
+void ScrollToEnd(realapp::Session& session, const realapp::Rect& area, int button,
+                 const std::function<void(const std::vector<realapp::Control>&)>& read) {
+  std::vector<realapp::Control> last;
+  int unmoved = 0;
+  for (int step = 0; step <= kMostNotches / kNotchesAStep && unmoved < kUnmovedSteps; ++step) {
+    const std::vector<realapp::Control> rows = TreeRows(session, area);
+    read(rows);
+    unmoved = SameRows(rows, last) ? unmoved + 1 : 0;
+    last = rows;
+    Wheel(session, area, button, kNotchesAStep);
+  }
+}
+
 }  // namespace
 
 Mark MarkOf(realapp::Session& session, const realapp::Control& row) {
@@ -139,71 +252,98 @@ Mark MarkOf(realapp::Session& session, const realapp::Control& row) {
   return grey ? Mark::kOffline : Mark::kHidden;
 }
 
-std::vector<realapp::Control> ChannelRowsInOrder(realapp::Session& session) {
-  std::vector<realapp::Control> rows;
+std::vector<ChannelRowKey> ChannelRowKeys(realapp::Session& session, const std::vector<std::string>& stores) {
+  std::vector<ChannelRowKey> keys;
   const std::optional<realapp::Rect> area = TreeArea(session);
-  if (!area) return rows;
-  // The cells' captions carry the rows' name too: only what lies in the
-  // tree's column counts.
-  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
-    const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
-    if (control.visible && control.name == kChannelRow && !control.rect.Empty() && inColumn) rows.push_back(control);
+  if (!area) return keys;
+  // A store's row and its channels' fit in the tree together: the most
+  // channel rows seen below its row are all of them.
+  std::map<std::string, size_t> channels;
+  const auto count = [&](const std::vector<realapp::Control>& rows) {
+    for (const std::string& store : stores) {
+      const std::optional<StoreInRows> found = FindStore(rows, store);
+      if (found) channels[store] = std::max(channels[store], found->channels);
+    }
+  };
+  ScrollToEnd(session, *area, kWheelUp, [](const std::vector<realapp::Control>&) {});
+  ScrollToEnd(session, *area, kWheelDown, count);
+  ScrollToEnd(session, *area, kWheelUp, [](const std::vector<realapp::Control>&) {});
+  for (const std::string& store : stores) {
+    for (size_t place = 0; place < channels[store]; ++place) keys.push_back(ChannelRowKey{store, place});
   }
-  return rows;
+  return keys;
 }
 
-std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index) {
+namespace {
+
+// The key's row among `rows`; kNone when its store shows all its channels
+// and fewer than its place, kUnknown when its store's row is not among
+// them, otherwise the row seen (kFound, whether in sight or not).
+Sighting ChannelRowAmong(const std::vector<realapp::Control>& rows, const ChannelRowKey& key) {
+  const std::optional<StoreInRows> store = FindStore(rows, key.store);
+  if (!store) return {};
+  if (key.place < store->channels) return {Way::kFound, rows[store->at + 1 + key.place]};
+  return {store->allShown ? Way::kNone : Way::kDown, std::nullopt};
+}
+
+}  // namespace
+
+std::optional<realapp::Control> ChannelRowNow(realapp::Session& session, const ChannelRowKey& key) {
   const std::optional<realapp::Rect> area = TreeArea(session);
   if (!area) return std::nullopt;
-  std::optional<int> lastTop;
-  int unmoved = 0;
-  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
-    const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
-    if (index >= rows.size()) return std::nullopt;
-    const realapp::Rect& row = rows[index].rect;
-    // The tree draws its rows only down to some way above the bottom of
-    // its rectangle: a row there shows no mark until it is scrolled up.
-    if (Inside(row, *area) && MarkOf(session, rows[index]) != Mark::kHidden) return rows[index];
-    // A loaded client may draw a scroll late: only steps that never move
-    // the row say that the tree scrolls no further.
-    unmoved = lastTop == row.top ? unmoved + 1 : 0;
-    if (unmoved >= kUnmovedSteps) return std::nullopt;
-    lastTop = row.top;
-    Wheel(session, *area, row.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
-  }
-  return std::nullopt;
+  return ChannelRowAmong(TreeRows(session, *area), key).row;
+}
+
+std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, const ChannelRowKey& key,
+                                                   const std::vector<std::string>& stores) {
+  const auto storeIndex = [&](const std::string& store) {
+    return std::find(stores.begin(), stores.end(), store) - stores.begin();
+  };
+  return ScrollUntilFound(session, [&](const std::vector<realapp::Control>& rows, const realapp::Rect& area) {
+    Sighting sighting = ChannelRowAmong(rows, key);
+    if (sighting.way == Way::kFound) {
+      // The tree draws its rows only down to some way above the bottom of
+      // its rectangle: a row there shows no mark until it is scrolled up.
+      const realapp::Control& row = *sighting.row;
+      if (Inside(row.rect, area) && MarkOf(session, row) != Mark::kHidden) return sighting;
+      return WayTo(row.rect, area);
+    }
+    if (sighting.way != Way::kUnknown) return sighting;
+    // Its store's row is out of sight: another store's row in sight tells
+    // which way it lies.
+    for (const realapp::Control& row : rows) {
+      for (const std::string& store : stores) {
+        if (!IsGroupRow(row, store) || store == key.store) continue;
+        return Sighting{storeIndex(store) < storeIndex(key.store) ? Way::kDown : Way::kUp, std::nullopt};
+      }
+    }
+    return sighting;
+  });
 }
 
 std::optional<realapp::Control> ScrollToGroupRow(realapp::Session& session, const std::string& group) {
-  const std::optional<realapp::Rect> area = TreeArea(session);
-  if (!area) return std::nullopt;
-  std::optional<int> lastTop;
-  int unmoved = 0;
-  for (int step = 0; step <= kMostNotches / kNotchesAStep; ++step) {
-    std::optional<realapp::Control> row;
-    for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
-      const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
-      if (control.visible && control.name == kGroupRow && inColumn && control.text.rfind(group, 0) == 0) row = control;
+  return ScrollUntilFound(session, [&](const std::vector<realapp::Control>& rows, const realapp::Rect& area) {
+    for (const realapp::Control& row : rows) {
+      if (!IsGroupRow(row, group)) continue;
+      if (Inside(row.rect, area) && session.screen().Grab(row.rect).DistinctColours() > 1) {
+        return Sighting{Way::kFound, row};
+      }
+      return WayTo(row.rect, area);
     }
-    if (!row) return std::nullopt;
-    if (Inside(row->rect, *area) && session.screen().Grab(row->rect).DistinctColours() > 1) return row;
-    unmoved = lastTop == row->rect.top ? unmoved + 1 : 0;
-    if (unmoved >= kUnmovedSteps) return std::nullopt;
-    lastTop = row->rect.top;
-    Wheel(session, *area, row->rect.top < area->top ? kWheelUp : kWheelDown, kNotchesAStep);
-  }
-  return std::nullopt;
+    return Sighting{};
+  });
 }
 
 void WaitForTreeToSettle(realapp::Session& session) {
-  std::optional<int> lastTop;
+  const std::optional<realapp::Rect> area = TreeArea(session);
+  if (!area) return;
+  std::vector<realapp::Control> last;
   int still = 0;
   realapp::WaitUntil(
       [&] {
-        const std::vector<realapp::Control> rows = ChannelRowsInOrder(session);
-        const std::optional<int> top = rows.empty() ? std::nullopt : std::optional<int>(rows.front().rect.top);
-        still = top == lastTop ? still + 1 : 0;
-        lastTop = top;
+        std::vector<realapp::Control> rows = TreeRows(session, *area);
+        still = SameRows(rows, last) ? still + 1 : 0;
+        last = std::move(rows);
         realapp::WaitUntil([] { return false; }, kSettlePollMs);
         return still >= kSettledPolls;
       },
@@ -217,14 +357,10 @@ void WaitForTreeToSettle(realapp::Session& session) {
 std::optional<bool> StoreIsOpen(realapp::Session& session, const std::string& store) {
   const std::optional<realapp::Rect> area = TreeArea(session);
   if (!area) return std::nullopt;
-  bool atStore = false;
-  for (const realapp::Control& control : session.probe().Controls("CMainWnd")) {
-    const bool inColumn = control.rect.left >= area->left && control.rect.right <= area->right;
-    if (!control.visible || !inColumn) continue;
-    if (atStore && (control.name == kChannelRow || control.name == kGroupRow)) return control.name == kChannelRow;
-    atStore = atStore || (control.name == kGroupRow && control.text.rfind(store, 0) == 0);
-  }
-  return atStore ? std::optional<bool>(false) : std::nullopt;
+  const std::vector<realapp::Control> rows = TreeRows(session, *area);
+  const std::optional<StoreInRows> found = FindStore(rows, store);
+  if (!found) return std::nullopt;
+  return found->channels > 0;
 }
 
 bool RefoldStore(realapp::Session& session, const std::string& store, const std::set<std::string>& usual) {

@@ -39,18 +39,37 @@ bool Maximise(realapp::Session& session);
 bool ShowChannelRows(realapp::Session& session, const std::vector<std::string>& path,
                      const std::vector<std::string>& stores, std::string* problem);
 
-// The device tree's channel rows of the stores listed, in tree order,
-// also those scrolled out of sight (the tree's controls keep their order
-// while it scrolls, so an index names a row).
-std::vector<realapp::Control> ChannelRowsInOrder(realapp::Session& session);
+// A channel row of the device tree named by what stays true while the tree
+// scrolls: the store whose row stands above it (the start of that row's
+// text, "Harbour City Store 1" of "Harbour City Store 1   11/12") and its
+// place among that store's channel rows, from 0. The tree recycles the
+// controls of its rows (a row scrolled above its top is hidden and moved
+// below as a spare), so a row's index among the controls names another row
+// once the tree has scrolled; and several channels of a store share a
+// label.
+struct ChannelRowKey {
+  std::string store;
+  size_t place = 0;
+  auto operator<=>(const ChannelRowKey&) const = default;
+};
+// The channel rows of `stores` (listed in tree order), in tree order, read
+// while the wheel scrolls the tree through from its top; the tree is left
+// at its top.
+std::vector<ChannelRowKey> ChannelRowKeys(realapp::Session& session, const std::vector<std::string>& stores);
+// The channel row of that key among the rows the tree holds now, without
+// scrolling (nullopt when its store's row is not among them).
+std::optional<realapp::Control> ChannelRowNow(realapp::Session& session, const ChannelRowKey& key);
 // The mark left of a channel row: green while its camera is online, grey
 // when not, neither where the tree does not draw the row.
 enum class Mark { kOnline, kOffline, kHidden };
 Mark MarkOf(realapp::Session& session, const realapp::Control& row);
-// Scrolls the tree by the mouse wheel until the row of that index shows
-// whole with its mark; the row as shown then (nullopt when there is no
-// such row, or the tree cannot scroll it into sight).
-std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, size_t index);
+// Scrolls the tree by the mouse wheel until the row of that key shows
+// whole with its mark, below its store's row (`stores` as for
+// ChannelRowKeys tell which way a store out of sight lies); the row as
+// shown then (nullopt when there is no such row, or the tree cannot scroll
+// it into sight).
+std::optional<realapp::Control> ScrollToChannelRow(realapp::Session& session, const ChannelRowKey& key,
+                                                   const std::vector<std::string>& stores);
 
 // Scrolls the tree by the wheel until the group or store row whose text
 // starts with `group` shows (drawn: the tree leaves the bottom of its
