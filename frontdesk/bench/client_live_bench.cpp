@@ -252,12 +252,20 @@ class ClientBench {
   // `known`, waited for; nullopt when none came.
   std::optional<uint32_t> AwaitNewWindow(const clientbench::PictureReading& baseline,
                                          const std::vector<uint32_t>& known, int waitMs = kFirstPictureWaitMs) {
-    std::optional<uint32_t> found;
+    const std::vector<uint32_t> windows = AwaitNewWindows(baseline, known, waitMs);
+    return windows.empty() ? std::nullopt : std::optional<uint32_t>(windows.front());
+  }
+
+  // Every window given a first picture by the reading that first found
+  // any, waited for: those that came together count from that reading, not
+  // one reading after another.
+  std::vector<uint32_t> AwaitNewWindows(const clientbench::PictureReading& baseline,
+                                        const std::vector<uint32_t>& known, int waitMs) {
+    std::vector<uint32_t> found;
     realapp::WaitUntil(
         [&] {
-          const std::vector<uint32_t> windows = NewWindows(clientbench::ReadPictures(session_), baseline, known);
-          if (!windows.empty()) found = windows.front();
-          return found.has_value();
+          found = NewWindows(clientbench::ReadPictures(session_), baseline, known);
+          return !found.empty();
         },
         waitMs);
     return found;
@@ -277,13 +285,17 @@ class ClientBench {
     std::vector<uint32_t> shown;
     for (const std::string& group : kOpenAllGroups) {
       if (static_cast<int>(shown.size()) >= cells) break;
-      const auto from = Clock::now();
-      if (!clientbench::OpenAllOf(session_, group)) return Failed(group + "'s menu shows no \"open all\"", error);
+      const std::optional<Clock::time_point> from = clientbench::OpenAllOf(session_, group);
+      if (!from) return Failed(group + "'s menu shows no \"open all\"", error);
       while (static_cast<int>(shown.size()) < cells) {
-        const std::optional<uint32_t> window = AwaitNewWindow(baseline, shown, kNextPictureWaitMs);
-        if (!window) break;
-        shown.push_back(*window);
-        round->slowestFirstMs = std::max(round->slowestFirstMs, MsSince(from));
+        const std::vector<uint32_t> windows = AwaitNewWindows(baseline, shown, kNextPictureWaitMs);
+        if (windows.empty()) break;
+        const double firstMs = MsSince(*from);
+        for (uint32_t window : windows) {
+          if (static_cast<int>(shown.size()) == cells) break;
+          shown.push_back(window);
+          round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
+        }
       }
     }
     round->withoutPicture = cells - static_cast<int>(shown.size());

@@ -406,17 +406,23 @@ std::set<std::string> ShownWindowClasses(realapp::Session& session) {
   return classes;
 }
 
-bool OpenAllOf(realapp::Session& session, const std::string& group) {
+std::optional<std::chrono::steady_clock::time_point> OpenAllOf(realapp::Session& session, const std::string& group) {
   const std::optional<realapp::Control> row = ScrollToGroupRow(session, group);
-  if (!row) return false;
-  return realapp::WaitUntil(
+  if (!row) return std::nullopt;
+  std::optional<std::chrono::steady_clock::time_point> picked;
+  realapp::WaitUntil(
       [&] {
         const std::optional<realapp::Control> item = session.probe().Find("MenuOpenPlayer");
-        if (item && item->visible) return session.Click("MenuOpenPlayer");
+        if (item && item->visible) {
+          const auto at = std::chrono::steady_clock::now();
+          if (session.Click("MenuOpenPlayer")) picked = at;
+          return picked.has_value();
+        }
         session.screen().Click(row->rect.CentreX(), row->rect.CentreY(), 3);
         return false;
       },
       kMenuWaitMs);
+  return picked;
 }
 
 int CellsWithPictures(realapp::Session& session) {

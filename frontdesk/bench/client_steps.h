@@ -7,6 +7,7 @@
 // each window was given (the probe's counts) and what the screen shows.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -91,9 +92,10 @@ std::set<std::string> ShownWindowClasses(realapp::Session& session);
 // keep their window on top until they are answered); whether there was one.
 bool DismissPrompts(realapp::Session& session, const std::set<std::string>& usual);
 // Right-clicks the group row of the tree whose text starts with `group`
-// (scrolled into sight by the wheel) and picks the menu's "open all" item;
-// false when the row or the item did not show.
-bool OpenAllOf(realapp::Session& session, const std::string& group);
+// (scrolled into sight by the wheel) and picks the menu's "open all" item:
+// the time of that pick, the user's open; none when the row or the item did
+// not show.
+std::optional<std::chrono::steady_clock::time_point> OpenAllOf(realapp::Session& session, const std::string& group);
 
 // How many visible cells of the grid show a picture (many colours) now.
 int CellsWithPictures(realapp::Session& session);
