@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <dirent.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
@@ -97,20 +98,67 @@ bool DemoWorldRun::Start(size_t streams, std::string* error) {
   return true;
 }
 
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream in(pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// The command name and the CPU seconds (user and system) of a stat line of
+// /proc; false when the line is not one.
+bool ReadStatLine(const std::string& path, std::string* name, double* seconds) {
+  std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Fields after the command name, which may hold blanks: utime and stime
   // are the 14th and 15th of the line.
+  const size_t open = text.find('(');
   const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  *name = text.substr(open + 1, close - open - 1);
   std::istringstream fields(text.substr(close + 2));
   std::string field;
   double ticks = 0;
   for (int index = 3; fields >> field && index <= 15; ++index) {
     if (index == 14 || index == 15) ticks += std::stod(field);
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  *seconds = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return true;
+}
+
+}  // namespace
+
+double ProcessCpuSeconds(pid_t pid) {
+  std::string name;
+  double seconds = 0;
+  const std::string path = pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat";
+  return ReadStatLine(path, &name, &seconds) ? seconds : 0;
+}
+
+std::map<std::string, double> ThreadCpuSecondsByName() {
+  std::map<std::string, double> byName;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return byName;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    std::string name;
+    double seconds = 0;
+    if (ReadStatLine(std::string("/proc/self/task/") + task->d_name + "/stat", &name, &seconds)) {
+      byName[name] += seconds;
+    }
+  }
+  closedir(tasks);
+  return byName;
+}
+
+std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,
+                                                       const std::map<std::string, double>& after, size_t decoded,
+                                                       const DecodeCost& reference) {
+  std::map<std::string, double> ratios;
+  const double raw = reference.cpuPerPicture * static_cast<double>(decoded);
+  if (raw <= 0) return ratios;
+  for (const auto& [name, seconds] : after) {
+    const auto earlier = before.find(name);
+    // A thread that ended in the window took its CPU with it: never below 0.
+    const double used = std::max(0.0, seconds - (earlier == before.end() ? 0 : earlier->second));
+    ratios[name] = used / raw;
+  }
+  return ratios;
 }
 
 std::vector<int> GivenCores() {
@@ -278,6 +326,22 @@ LiveFigures WorstOf(const std::vector<LiveFigures>& plays) {
   return worst;
 }
 
+// "    by thread: PlayerVideo 1.62, LiveSession 0.15, ...; left out:
+// LagSampler 0.09": where the median play's CPU went.
+void PrintCpuByThread(const LiveFigures& play) {
+  if (play.cpuByThread.empty()) return;
+  std::string counted;
+  std::string left;
+  for (const auto& [name, ratio] : play.cpuByThread) {
+    const bool out = std::find(play.leftOut.begin(), play.leftOut.end(), name) != play.leftOut.end();
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f", (out ? left : counted).empty() ? "" : ", ", name.c_str(), ratio);
+    (out ? left : counted) += part;
+  }
+  std::printf("     by thread (against raw decode): %s%s%s\n", counted.c_str(), left.empty() ? "" : "; left out: ",
+              left.c_str());
+}
+
 void PrintPlay(size_t number, const LiveFigures& play) {
   const Delivery& delivery = play.delivery;
   const double perStream = play.windowSeconds * static_cast<double>(play.streams);
@@ -322,6 +386,7 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays, double cpuTarget) {
   const std::string note = RateNote(worst);
   std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the median play)%s\n", median.cpuRatio,
               median.cpuRatio / cpuTarget, cpuTarget, note.c_str());
+  PrintCpuByThread(median);
   const DecodeCost& reference = median.reference;
   if (reference.pacedFactor > 0) {
     std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f of back to back when the"

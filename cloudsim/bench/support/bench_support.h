@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ class DemoWorldRun {
 // CPU seconds (user and system) the process has used so far; pid 0 is this
 // process.
 double ProcessCpuSeconds(pid_t pid = 0);
+// CPU seconds (user and system) this process's threads have used so far,
+// summed by thread name: the players, the stream sessions and the facade's
+// workers each name their threads, so two reads either side of a window say
+// where the window's CPU went.
+std::map<std::string, double> ThreadCpuSecondsByName();
 // Resident memory of a process in MB (0 when unreadable); pid 0 is this
 // process.
 double ResidentMb(pid_t pid = 0);
@@ -152,7 +158,18 @@ struct LiveFigures {
   double firstPictureMs = 0;   // the slowest stream's
   double lagMs = 0;            // mean live lag
   double memoryPerStreamMb = 0;
+  // The window's CPU by thread name, as ratios to the raw decode of the
+  // pictures (empty where a benchmark does not read it); the ratio's own
+  // CPU leaves out the names in `leftOut` (a benchmark's own sampler).
+  std::map<std::string, double> cpuByThread;
+  std::vector<std::string> leftOut;
 };
+// The CPU each thread name used between two reads of
+// ThreadCpuSecondsByName, as ratios to the reference's cost of `decoded`
+// pictures; empty without a reference.
+std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,
+                                                       const std::map<std::string, double>& after, size_t decoded,
+                                                       const DecodeCost& reference);
 
 // A stream's presented rate counts as full from this many pictures a second.
 constexpr double kFullRateFloor = kFullRate * 0.96;
@@ -180,7 +197,8 @@ double LiveCpuTarget(size_t streams);
 // Prints the plays of one stream count: a line a play (its CPU ratio, the
 // pictures decoded and presented, its reference), then the figures and each
 // one's ratio to its target: the median play's CPU (`cpuTarget` times raw
-// decode), and the worst play's first picture (1 s), live lag
+// decode) with its CPU by thread name where the play read it, and the
+// worst play's first picture (1 s), live lag
 // (kLagTargetMs) and memory (40 MB a stream), each beside the rate the
 // streams were delivered at; a ratio of plays in which a stream fell below
 // full frame rate says so.

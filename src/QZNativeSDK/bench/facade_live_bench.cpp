@@ -22,9 +22,13 @@
 //    timestamp first seen as the newest) to its present in the window (the
 //    player's presented timestamp when the window counts a present),
 //    sampled every 2 ms as the player's benchmark does (live_lag.h): the
-//    live delay control's bound, 800 ms + a frame, the worst play's mean;
+//    live delay control's bound, 800 ms + a frame, the worst play's mean
+//    (the sampler's own thread is left out of the CPU);
 //  - memory per stream (resident growth over the size before the first
 //    play of the run), the worst play's: 40 MB.
+// Beside the median play's CPU, its share of each thread name (the players'
+// video and sound threads, the stream sessions, the unnamed facade and
+// network workers under the program's name) says where the CPU went.
 // The facade object is the library's own (libQZNativeSDK.so adds only its
 // two exports), so the bench can read the buffered media, of which the
 // source's newest video follows. Never a test.
@@ -173,10 +177,13 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   for (const FacadePlay& play : plays) watched.push_back(LagStreamOf(sdk, play));
   playertest::LiveLagSampler sampler(std::move(watched));
   const double cpuBefore = benchsupport::ProcessCpuSeconds();
+  const std::map<std::string, double> threadsBefore = benchsupport::ThreadCpuSecondsByName();
   const auto start = Clock::now();
   sampler.Start();
   std::this_thread::sleep_for(kWindow);
   for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window) - play.presents;
+  // Read while the sampler's thread still runs, so that its share shows.
+  const std::map<std::string, double> threadsAfter = benchsupport::ThreadCpuSecondsByName();
   sampler.Stop();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = benchsupport::ProcessCpuSeconds() - cpuBefore - sampler.CpuSeconds();
@@ -202,6 +209,9 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
   for (FacadePlay& play : plays) sdk.stopPlay(&play.dc);
   figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip));
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, figures.reference);
+  figures.cpuByThread =
+      benchsupport::CpuByThreadAgainstDecode(threadsBefore, threadsAfter, figures.delivery.presented, figures.reference);
+  figures.leftOut = {playertest::LiveLagSampler::kThreadName};
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   played->push_back(figures);

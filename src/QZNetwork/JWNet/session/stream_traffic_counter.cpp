@@ -23,18 +23,24 @@ uint32_t StreamTrafficCounter::NowSecond() { return vexbase::Clock().TickCount()
 
 void StreamTrafficCounter::AddSent(uint32_t bytes) {
   vex_AutoMutex guard(&lock_);
-  const uint32_t now = NowSecond();
-  buckets_[now].sent += bytes;
+  BucketOf(NowSecond()).sent += bytes;
   totalSent_ += bytes;
-  Prune(now);
 }
 
 void StreamTrafficCounter::AddReceived(uint32_t bytes) {
   vex_AutoMutex guard(&lock_);
-  const uint32_t now = NowSecond();
-  buckets_[now].received += bytes;
+  BucketOf(NowSecond()).received += bytes;
   totalReceived_ += bytes;
-  Prune(now);
+}
+
+// A stream adds many times a second: while the newest bucket is this
+// second's, nothing has aged out since the last add, so the add neither
+// looks the second up nor prunes.
+StreamTrafficCounter::Bucket& StreamTrafficCounter::BucketOf(uint32_t now) {
+  if (!buckets_.empty() && buckets_.rbegin()->first == now) return buckets_.rbegin()->second;
+  Bucket& bucket = buckets_[now];
+  Prune(now);  // never this second's own bucket
+  return bucket;
 }
 
 void StreamTrafficCounter::Prune(uint32_t now) {

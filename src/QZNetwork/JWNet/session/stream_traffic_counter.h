@@ -26,6 +26,8 @@ class StreamTrafficCounter {
     uint32_t received = 0;
   };
   static uint32_t NowSecond();
+  // This second's bucket, the older ones pruned when it is a new one.
+  Bucket& BucketOf(uint32_t now);
   void Prune(uint32_t now);
 
   VEX_Common_Player::vex_CMutex lock_;

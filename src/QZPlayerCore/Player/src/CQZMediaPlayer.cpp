@@ -31,10 +31,14 @@ class LinkedRecordTarget final : public IAttachedRecordTarget {
 namespace {
 constexpr float kClockSpeedFloor = 0.0001f;
 constexpr size_t kWatermarkPathBytes = 512;
-// A source that rings its arrivals ends the wait for a sample; the wait's
-// own end only covers a ring that was lost, so it can be long where a
-// source without the ring is looked at again every 10 ms.
-constexpr uint32_t kSignalledSampleWaitMs = 100;
+// A source that rings its arrivals ends the wait for a sample, and a stop,
+// a pause, a seek or a setting ends it too; the wait's own end only covers
+// a sample put in without a ring (a session's media headers at its login,
+// which the pictures that follow ring for anyway), so it is long: a
+// camera without sound would otherwise wake its sound thread ten times a
+// second for nothing. A source without the ring is looked at again every
+// 10 ms.
+constexpr uint32_t kSignalledSampleWaitMs = 1000;
 }  // namespace
 
 CQZMediaPlayer::CQZMediaPlayer(MediaPlayerConfig* config)

@@ -49,6 +49,8 @@ class LiveLagSampler {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kSampling{2};
+  // The sampling thread's name, under which a benchmark sees its CPU.
+  static constexpr const char* kThreadName = "LagSampler";
 
   explicit LiveLagSampler(std::vector<LagStream> streams) : streams_(std::move(streams)), watches_(streams_.size()) {}
   ~LiveLagSampler() {
@@ -64,7 +66,7 @@ class LiveLagSampler {
       watch.shownKnown = streams_[i].presented(&watch.shown);
     }
     thread_ = std::thread([this] {
-      pthread_setname_np(pthread_self(), "LagSampler");
+      pthread_setname_np(pthread_self(), kThreadName);
       Run();
     });
   }
