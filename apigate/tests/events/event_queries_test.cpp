@@ -2,6 +2,7 @@
 // world: priority levels, event and report templates flattened into nodes,
 // one event's status and a store's events, and each failure answered with
 // its own code.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -51,8 +52,13 @@ TEST_F(EventQueriesTest, ACountBeyondTheListGivesEmptyLevelsAndTwoRequestsBothRu
   WaitFor(SDKMSG_GET_EVENT_LEVEL2, 2);
   const auto levels = OfId(host_.Notices(), SDKMSG_GET_EVENT_LEVEL);
   ASSERT_EQ(levels.size(), 8u) << "four levels each";
-  SdkEventLevelInfo zero{};
-  EXPECT_EQ(std::memcmp(levels[3].extra.data(), &zero, sizeof(zero)), 0);
+  // The two requests run side by side, so their notices may interleave:
+  // each gives its two listed levels and two empty ones.
+  const SdkEventLevelInfo zero{};
+  const auto empty = std::count_if(levels.begin(), levels.end(), [&](const auto& level) {
+    return level.extra.size() >= sizeof(zero) && std::memcmp(level.extra.data(), &zero, sizeof(zero)) == 0;
+  });
+  EXPECT_EQ(empty, 4);
 
   // A count no list could hold is cut, a negative one is none.
   sim_->ClearScripts();
