@@ -223,18 +223,15 @@ std::optional<realapp::Control> ScrollUntilFound(realapp::Session& session, cons
   return std::nullopt;
 }
 
-// Turns the wheel `button`'s way until the tree scrolls no further.
-void ScrollToEnd(realapp::Session& session, const realapp::Rect& area, int button,
+// Turns the wheel `button`'s way until the tree scrolls no further, the
+// rows seen on the way read by `read`: a search that never finds its row.
+void ScrollToEnd(realapp::Session& session, int button,
                  const std::function<void(const std::vector<realapp::Control>&)>& read) {
-  std::vector<realapp::Control> last;
-  int unmoved = 0;
-  for (int step = 0; step <= kMostNotches / kNotchesAStep && unmoved < kUnmovedSteps; ++step) {
-    const std::vector<realapp::Control> rows = TreeRows(session, area);
+  const Way way = button == kWheelUp ? Way::kUp : Way::kDown;
+  ScrollUntilFound(session, [&](const std::vector<realapp::Control>& rows, const realapp::Rect&) {
     read(rows);
-    unmoved = SameRows(rows, last) ? unmoved + 1 : 0;
-    last = rows;
-    Wheel(session, area, button, kNotchesAStep);
-  }
+    return Sighting{way, std::nullopt};
+  });
 }
 
 }  // namespace
@@ -254,8 +251,6 @@ Mark MarkOf(realapp::Session& session, const realapp::Control& row) {
 
 std::vector<ChannelRowKey> ChannelRowKeys(realapp::Session& session, const std::vector<std::string>& stores) {
   std::vector<ChannelRowKey> keys;
-  const std::optional<realapp::Rect> area = TreeArea(session);
-  if (!area) return keys;
   // A store's row and its channels' fit in the tree together: the most
   // channel rows seen below its row are all of them.
   std::map<std::string, size_t> channels;
@@ -265,9 +260,10 @@ std::vector<ChannelRowKey> ChannelRowKeys(realapp::Session& session, const std::
       if (found) channels[store] = std::max(channels[store], found->channels);
     }
   };
-  ScrollToEnd(session, *area, kWheelUp, [](const std::vector<realapp::Control>&) {});
-  ScrollToEnd(session, *area, kWheelDown, count);
-  ScrollToEnd(session, *area, kWheelUp, [](const std::vector<realapp::Control>&) {});
+  const auto ignore = [](const std::vector<realapp::Control>&) {};
+  ScrollToEnd(session, kWheelUp, ignore);
+  ScrollToEnd(session, kWheelDown, count);
+  ScrollToEnd(session, kWheelUp, ignore);
   for (const std::string& store : stores) {
     for (size_t place = 0; place < channels[store]; ++place) keys.push_back(ChannelRowKey{store, place});
   }

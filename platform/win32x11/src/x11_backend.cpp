@@ -492,11 +492,11 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     out->push_back(std::move(p));
   }
 
-  // True when the window was shown now.
-  // A hidden window holds no pixels: a grid's cells hidden by a smaller
-  // split would otherwise keep an image each for as long as they exist. Its
-  // image comes back, black, when it is shown again (which invalidates it,
-  // so it is painted anew) or drawn into while hidden.
+  // True when the window was shown now. A hidden window holds no pixels: a
+  // grid's cells hidden by a smaller split would otherwise keep an image
+  // each for as long as they exist. Its image comes back, black, when it is
+  // shown again (which invalidates it, so it is painted anew) or drawn into
+  // while hidden.
   bool Map(Surface& surface, bool visible) {
     if (visible == surface.mapped) return false;
     surface.mapped = visible;
