@@ -271,8 +271,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return false;
     Surface& s = found->second;
-    Allocate(s);
-    *out = {s.image ? s.Data() : nullptr, s.width, s.height, s.width * 4};
+    *out = {s.width > 0 && s.height > 0 ? s.Data() : nullptr, s.width, s.height, s.width * 4};
     return true;
   }
 
@@ -492,21 +491,15 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     out->push_back(std::move(p));
   }
 
-  // True when the window was shown now. A hidden window holds no pixels: a
-  // grid's cells hidden by a smaller split would otherwise keep an image
-  // each for as long as they exist. Its image comes back, black, when it is
-  // shown again (which invalidates it, so it is painted anew) or drawn into
-  // while hidden.
+  // True when the window was shown now.
   bool Map(Surface& surface, bool visible) {
     if (visible == surface.mapped) return false;
-    surface.mapped = visible;
     if (visible) {
-      Allocate(surface);
       XMapWindow(dpy_, surface.xid);
     } else {
       XUnmapWindow(dpy_, surface.xid);
-      Release(surface);
     }
+    surface.mapped = visible;
     return visible;
   }
 
@@ -582,7 +575,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XDestroyImage(s.image);
     s.image = nullptr;
     s.shared = false;
-    s.pixels = std::vector<uint32_t>();  // clear() would keep the memory
+    s.pixels.clear();
   }
 
   bool AttachShared(Surface& s, int width, int height) {
@@ -620,18 +613,11 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Resize(Surface& s, int width, int height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (s.width == width && s.height == height && (s.image || !s.mapped)) return;
+    if (s.image && s.width == width && s.height == height) return;
     Release(s);
-    s.width = width;
-    s.height = height;
-    if (s.mapped) Allocate(s);
-  }
-
-  // The image of the window's size, black, unless it has one.
-  void Allocate(Surface& s) {
-    if (s.image || s.width == 0 || s.height == 0) return;
+    s.width = std::max(width, 0);
+    s.height = std::max(height, 0);
+    if (s.width == 0 || s.height == 0) return;
     if (shmAvailable_ && AttachShared(s, s.width, s.height)) {
       std::fill_n(s.Data(), static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0u);
       return;

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <string>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -474,42 +473,6 @@ TEST_F(X11Test, ATopLevelWindowIsNamedAndTakesTheGeometryAnotherClientGivesIt) {
   EXPECT_EQ(render.width, 420) << "the window drew itself at its new size";
   EXPECT_EQ(render.height, 260);
   EXPECT_TRUE(Serve([&] { return ServerPixel(xid, 410, 250) != 0; })) << "its new corner is drawn on the server";
-}
-
-// The bytes of the shared-memory segments this process has attached: the
-// windows' images where the server takes them so.
-size_t SharedImageBytes() {
-  std::FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return 0;
-  size_t bytes = 0;
-  char line[512];
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long from = 0, to = 0;
-    if (std::strstr(line, "SYSV") && std::sscanf(line, "%lx-%lx", &from, &to) == 2) bytes += to - from;
-  }
-  std::fclose(maps);
-  return bytes;
-}
-
-// A grid's cells hidden by a smaller split must not keep an image each.
-TEST_F(X11Test, AHiddenWindowHoldsNoImageAndIsPaintedAgainWhenShown) {
-  constexpr int kWidth = 300, kHeight = 300;
-  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, kWidth, kHeight);
-  const HWND hwnd = window->GetHWND();
-  const Window xid = vexwin32x11::XWindowOf(hwnd);
-  ASSERT_TRUE(Serve([&] { return ServerPixel(xid, 5, 5) == 0x0000FFu; })) << "painted before it is hidden";
-  const size_t shown = SharedImageBytes();
-  if (shown < size_t{kWidth} * kHeight * 4) GTEST_SKIP() << "the server takes no shared images";
-  window->ShowWindow(false);
-  Pump();
-  EXPECT_LE(SharedImageBytes() + size_t{kWidth} * kHeight * 4, shown) << "the hidden window's image is given back";
-  window->ShowWindow(true);
-  Pump();
-  EXPECT_TRUE(Serve([&] { return ServerPixel(xid, 5, 5) == 0x0000FFu; })) << "shown again, it is painted anew";
-  VexPixelBuffer render{};
-  ASSERT_TRUE(VexGetWindowPixels(hwnd, &render));
-  EXPECT_EQ(render.width, kWidth);
-  EXPECT_EQ(render.height, kHeight);
 }
 
 }  // namespace directui_test
