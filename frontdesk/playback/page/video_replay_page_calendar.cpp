@@ -41,13 +41,17 @@ void CVideoReplayPage::ShowCalendarDate(const LocalSystemTime& date, bool textOn
 void CVideoReplayPage::ShowCellDay(uint32_t t) {
   const int state = PlayState(pCurCell);
   playback::CReplayScaleUI* scale = pCurCell ? Scale(pCurCell->cellIndex) : nullptr;
-  uint32_t shown = t;
-  if (t == 0 && state == em_Playback && pCurCell) shown = static_cast<uint32_t>(pCurCell->nPlayTime);
-  if (t == 0 && state == em_RVC && scale) shown = scale->GetCentreTime();
+  const bool liveDay = t == 0 && state == em_RVC;
+  // A playing cell keeps its timeline at its play time: today's midnight
+  // there would leave the playing time outside the timeline's half day, and
+  // a record list answering in that moment would stop the play as having
+  // no record.
+  if (t == 0 && state == em_Playback && pCurCell) t = static_cast<uint32_t>(pCurCell->nPlayTime);
+  const uint32_t shown = liveDay && scale ? scale->GetCentreTime() : t;
   LocalSystemTime date = calendar_strip::Today();
   if (shown != 0) UnixTimeToLocalTime(shown, &date);
   ShowCalendarDate(date, false);
-  if ((state == em_RVC && t == 0) || !scale) return;
+  if (liveDay || !scale) return;
   if (state != em_Playback) scale->SetZoomLevel(playback::CReplayScaleUI::kMinZoom);
   scale->SetDayTime(t);
   scale->ResetDC();

@@ -364,7 +364,16 @@ TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonit
   EXPECT_TRUE(ReplaySameRect(covered, ReplayMonitorOf(cell->GetHWND())))
       << "the cell covers its monitor: " << covered.left << "," << covered.top << "-" << covered.right << ","
       << covered.bottom;
-  EXPECT_TRUE(PlaysBackAt(cell, clicked)) << "and goes on playing";
+  // Selecting the cell keeps its timeline at its play time, so a record
+  // list answering now finds the time it plays.
+  const uint32_t centre = page->Scale(2)->GetCentreTime();
+  EXPECT_TRUE(centre + 60 >= clicked && centre <= clicked + 600)
+      << "the timeline is at " << centre << ", the record plays from " << clicked;
+  EXPECT_TRUE(PlaysBackAt(cell, clicked)) << "and goes on playing" << [&] {
+    PlayWndInfo record{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
+    return "; its state is " + std::to_string(record.emState) + ", the cell's " + std::to_string(cell->LastState());
+  }();
 
   ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_exit_fullscreen"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == nullptr; }, kReplayPageWaitMs));
