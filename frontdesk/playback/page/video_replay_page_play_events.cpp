@@ -26,6 +26,13 @@
 namespace {
 
 constexpr uint32_t kEventsDaySpan = 86400;
+
+// Between the request of a new play in a cell (the cell is cleared to 0)
+// and its load (8): the play started (3) or its start answered (6).
+bool AwaitsNewPlay(const CReplayWndUI& cell) {
+  const int state = cell.LastState();
+  return state == 0 || state == 3 || state == 6;
+}
 constexpr int kEventsPlayKindFullRate = 3;
 constexpr int kEventsFunctionFullRate = 18;
 constexpr int kEventsLeastSyncCells = 2;
@@ -317,6 +324,10 @@ LRESULT CVideoReplayPage::OnReplayState(WPARAM wParam, LPARAM lParam, bool& hand
   if (!cell) return 0;
   handled = true;
   if (Synchronous() || EventsRecordOf(window).emState < em_Playback) return 0;
+  // A time of the play the cell has replaced, queued before the new play's
+  // start, would move the timeline back to the old day, and the new play's
+  // start would then ask for the records of that day instead.
+  if (AwaitsNewPlay(*cell)) return 0;
   const uint32_t t = static_cast<uint32_t>(lParam);
   cell->nPrevPlayTime = cell->nPlayTime;
   cell->nPlayTime = t;

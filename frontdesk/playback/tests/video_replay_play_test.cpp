@@ -536,15 +536,21 @@ TEST_F(FrontdeskReplayRestartTest, RestoreReplaysTheSavedPlaysOfIdleOnlineChanne
   EXPECT_EQ(hub().qzsdk().startedPlays[1].window, Cell(3)->GetHWND()) << "each record takes a cell of its own";
 }
 
-// The play time of a playback cell moves its timeline: the selected cell's
-// follows on the shown day and after it, not before it; another cell's
-// always; in synchronous playback the group's timelines stay.
+// The play time of a loaded playback cell moves its timeline: the selected
+// cell's follows on the shown day and after it, not before it; another
+// cell's always; in synchronous playback the group's timelines stay. A cell
+// whose new play has not loaded yet takes no time of the play it replaced.
 TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  Plays(1, em_Playback);
-  Plays(2, em_Playback);
+  for (int n : {1, 2, 4}) {
+    Plays(n, em_Playback);
+    PlayWndInfo record{};
+    record.hWnd = VexHandleValue(Cell(n)->GetHWND());
+    record.emState = em_Playback;
+    Cell(n)->UpdatePlayState(record, n == 4 ? 6 : 8);
+  }
   Plays(3, em_RVC);
   page.SelectCell(Cell(1));
   const uint32_t start = kPlayT - 3600;
@@ -556,14 +562,15 @@ TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
   } cases[] = {{"selected cell on the shown day", 1, kPlayT, true},
                {"selected cell two days earlier", 1, kPlayT - 2 * 86400, false},
                {"another cell", 2, kPlayT - 2 * 86400, true},
-               {"a live cell", 3, kPlayT, false}};
+               {"a live cell", 3, kPlayT, false},
+               {"a cell whose new play has not loaded", 4, kPlayT, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scale(c.cell)->SetDayTime(start);
     Scale(c.cell)->SetFollowPlay(false);
     Send(WM_UI_REPLAY_STATE, reinterpret_cast<WPARAM>(Cell(c.cell)->GetHWND()), c.t);
     EXPECT_EQ(Scale(c.cell)->GetCentreTime(), c.moved ? c.t : start);
-    EXPECT_EQ(Cell(c.cell)->nPlayTime, c.cell == 3 ? 0 : static_cast<int64_t>(c.t));
+    EXPECT_EQ(Cell(c.cell)->nPlayTime, c.cell >= 3 ? 0 : static_cast<int64_t>(c.t));
   }
   EXPECT_EQ(ui().Text(L"BtnReplayTime"), L"08:20:00") << "the selected cell's play time";
   GetAppContext()->nSyncPlayback = 1;
