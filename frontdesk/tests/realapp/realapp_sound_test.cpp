@@ -275,6 +275,14 @@ int LocalDaySecondsNow() {
   return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
+constexpr int kDaySeconds = 86400;
+
+// How far the time of day `to` lies after `from`, across midnight either
+// way: from -43200 to 43199 seconds.
+int DaySecondsAfter(int from, int to) {
+  return ((to - from) % kDaySeconds + kDaySeconds + kDaySeconds / 2) % kDaySeconds - kDaySeconds / 2;
+}
+
 // On the playback page a camera's record on the device (the Local
 // source) plays with its sound from the bar's sound button, and at 4X:
 // the speed button says so and the play time runs about four seconds a
@@ -295,9 +303,11 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   // inside the device's latest record, and played there by a double click.
   const realapp::Rect scale = session_.probe().Find("scale1")->rect;
   const auto centreTime = [&] { return DaySeconds(session_.probe().Text("BtnReplayTime").value_or("")); };
-  const int target = LocalDaySecondsNow() - 900;
-  for (int step = 0; step < 20 && std::abs(centreTime() - target) > 240; ++step) {
-    const int towards = centreTime() > target ? 1 : -1;  // dragged right, the middle goes back in time
+  // A quarter of an hour before midnight when the test runs just after it.
+  const int target = (LocalDaySecondsNow() - 900 + kDaySeconds) % kDaySeconds;
+  const auto fromTarget = [&] { return DaySecondsAfter(target, centreTime()); };
+  for (int step = 0; step < 20 && std::abs(fromTarget()) > 240; ++step) {
+    const int towards = fromTarget() > 0 ? 1 : -1;  // dragged right, the middle goes back in time
     const int x = scale.CentreX();
     session_.screen().Move(x, scale.CentreY());
     session_.screen().Press(1);
@@ -305,7 +315,7 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
     session_.screen().Release(1);
     realapp::WaitUntil([] { return false; }, 300);
   }
-  ASSERT_LE(std::abs(centreTime() - target), 240) << "the timeline's middle: " << centreTime() << " for " << target;
+  ASSERT_LE(std::abs(fromTarget()), 240) << "the timeline's middle: " << centreTime() << " for " << target;
   session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnReSpeed").value_or(realapp::Control{}).visible; },
                                  30000))
