@@ -112,16 +112,12 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return LocalTimeOfText(session_.probe().Text("CurDate").value_or("") + " 00:00:00");
   }
 
-  // The shortest file the dialog lists that begins on its day, waited for.
-  // Just after midnight the day's only file may be one that began the day
-  // before.
+  // The shortest file the dialog lists, waited for.
   std::optional<ListedFile> ShortestListedFile() {
     std::optional<ListedFile> shortest;
     realapp::WaitUntil(
         [&] {
-          const int64_t dayStart = DialogDayStart();
           for (const ListedFile& file : ListedFiles()) {
-            if (file.start < dayStart) continue;
             if (!shortest || file.end - file.start < shortest->end - shortest->start) shortest = file;
           }
           return shortest.has_value();
@@ -140,7 +136,6 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
     *listed = ShortestListedFile();
-    if (!*listed && !ListedFiles().empty()) GTEST_SKIP() << "the day's only record file began the day before";
     ASSERT_TRUE(*listed) << "no record file listed";
   }
 
@@ -264,7 +259,6 @@ class FrontdeskRealAppExport : public ::testing::Test {
 TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
   std::optional<ListedFile> listed;
   ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
-  if (IsSkipped()) return;
   const realapp::Control& row = listed->name;
   EXPECT_FALSE(session_.probe().Find("LbTip").value_or(realapp::Control{}).visible) << "the request tip stays";
   session_.SaveScreen("listed");
@@ -329,7 +323,6 @@ class FrontdeskRealAppExportOpen : public FrontdeskRealAppExport {
 TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
   std::optional<ListedFile> listed;
   ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
-  if (IsSkipped()) return;
   session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
