@@ -26,13 +26,6 @@
 namespace {
 
 constexpr uint32_t kEventsDaySpan = 86400;
-
-// Between the request of a new play in a cell (the cell is cleared to 0)
-// and its load (8): the play started (3) or its start answered (6).
-bool AwaitsNewPlay(const CReplayWndUI& cell) {
-  const int state = cell.LastState();
-  return state == 0 || state == 3 || state == 6;
-}
 constexpr int kEventsPlayKindFullRate = 3;
 constexpr int kEventsFunctionFullRate = 18;
 constexpr int kEventsLeastSyncCells = 2;
@@ -48,6 +41,13 @@ AppContext* EventsContext() { return GetAppContext(); }
 
 ReplayChannelKey EventsChannelKey(const PlayWndInfo& record) {
   return ReplayChannelKey{record.nStoreId, record.nDeviceAutoId, record.nChannelIndex};
+}
+
+// Between the request of a new play in a cell (the cell is cleared to 0)
+// and its load (8): the play started (3) or its start answered (6).
+bool AwaitsNewPlay(const CReplayWndUI& cell) {
+  const int state = cell.LastState();
+  return state == 0 || state == 3 || state == 6;
 }
 
 }  // namespace

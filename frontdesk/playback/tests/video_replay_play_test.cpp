@@ -546,10 +546,7 @@ TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
   ui().Pump();
   for (int n : {1, 2, 4}) {
     Plays(n, em_Playback);
-    PlayWndInfo record{};
-    record.hWnd = VexHandleValue(Cell(n)->GetHWND());
-    record.emState = em_Playback;
-    Cell(n)->UpdatePlayState(record, n == 4 ? 6 : 8);
+    Cell(n)->UpdatePlayState(hub().qzsdk().playStates[Cell(n)->GetHWND()], n == 4 ? 6 : 8);
   }
   Plays(3, em_RVC);
   page.SelectCell(Cell(1));
