@@ -33,6 +33,8 @@ constexpr double kExportFrameRate = 25;
 // (two minutes of the camera take well over a minute); the wait ends
 // before the test runner gives up on the test.
 constexpr int kExportComposeWaitMs = 200000;
+// The longest record file a whole-file download composes within that wait.
+constexpr int64_t kWholeFileLongestSeconds = 120;
 // The world's first camera: its recorder's day holds device records.
 constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
@@ -63,16 +65,46 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, 20000);
   }
 
+  // Download, pressed until the dialog opens. Pressed before the cell's
+  // play has started (as after a change of day), it says that the cell has
+  // no play to download: that notice is closed with its OK, and the button
+  // pressed again.
   void OpenTheDownloadDialog() {
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
           const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
           if (dialog && dialog->visible) return true;
+          for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
+            if (control.visible && control.name == "OK_Center" && !control.rect.Empty()) {
+              session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
+              return false;
+            }
+          }
           session_.Click("BtnVideoDownLoad");
           return false;
         },
         30000))
         << "the download dialog opens once the cell plays";
+  }
+
+  // Its Cancel button (the main window has a close button of the same
+  // name as the dialog's).
+  void CancelTheDownloadDialog() {
+    for (const realapp::Control& control : session_.probe().Controls("CDownLoadDlg")) {
+      if (control.visible && control.name == "BtnCancel") {
+        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
+      }
+    }
+    ASSERT_TRUE(TheDownloadDialogCloses()) << "the download dialog's Cancel";
+  }
+
+  bool TheDownloadDialogCloses() {
+    return realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+          return !dialog || !dialog->visible;
+        },
+        10000);
   }
 
   // One file row of the dialog's list as shown: its name cell and the
@@ -126,10 +158,24 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return shortest;
   }
 
-  // Download file pressed: the dialog closes once the download started;
-  // then the Downloads tab.
+  // Shows the month of `day` in the calendar row and clicks its day button.
+  void PickDay(const std::tm& day) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    if (day.tm_mon != today.tm_mon) {
+      ASSERT_TRUE(session_.Click("BtnReMonthLeft")) << "the month before";
+    }
+    const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
+    ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
+    ASSERT_TRUE(session_.Click(button)) << button;
+  }
+
   // Playback, the camera, Download: the dialog's shortest record file of
-  // the day.
+  // the day. In the first hour after midnight the day holds only files of
+  // many minutes, which take longer to compose than the test waits (the
+  // watermark pass encodes every picture again); the camera's short file
+  // is then the day before's.
   void ListTheCamerasDay(std::optional<ListedFile>* listed) {
     ASSERT_TRUE(session_.Click("BtnRecordReplay"));
     ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
@@ -137,17 +183,31 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
     *listed = ShortestListedFile();
     ASSERT_TRUE(*listed) << "no record file listed";
+    if ((*listed)->end - (*listed)->start <= kWholeFileLongestSeconds) return;
+    const int64_t dayStart = DialogDayStart();
+    ASSERT_NE(dayStart, 0) << "the dialog's day: " << session_.probe().Text("CurDate").value_or("");
+    ASSERT_NO_FATAL_FAILURE(CancelTheDownloadDialog());
+    const std::time_t before = static_cast<std::time_t>(dayStart - 1);
+    std::tm day{};
+    localtime_r(&before, &day);
+    ASSERT_NO_FATAL_FAILURE(PickDay(day));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    std::tm dayBefore = day;
+    dayBefore.tm_hour = dayBefore.tm_min = dayBefore.tm_sec = 0;
+    dayBefore.tm_isdst = -1;
+    const int64_t dayBeforeStart = static_cast<int64_t>(std::mktime(&dayBefore));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayBeforeStart; }, 10000))
+        << "the dialog lists the day before: " << session_.probe().Text("CurDate").value_or("");
+    *listed = ShortestListedFile();
+    ASSERT_TRUE(*listed) << "no record file listed the day before";
+    ASSERT_LE((*listed)->end - (*listed)->start, kWholeFileLongestSeconds) << "the camera's short file";
   }
 
+  // Download file pressed: the dialog closes once the download started;
+  // then the Downloads tab.
   void StartTheDownload() {
     ASSERT_TRUE(session_.Click("BtnDownFile"));
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
-          return !dialog || !dialog->visible;
-        },
-        10000))
-        << "the dialog closes once the download started";
+    ASSERT_TRUE(TheDownloadDialogCloses()) << "the dialog closes once the download started";
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
   }
 
@@ -510,22 +570,7 @@ struct NoRecordDay {
   int daysBack;            // local records reach two hours back, cloud ones seven days
 };
 
-class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport,
-                                    public ::testing::WithParamInterface<NoRecordDay> {
- protected:
-  // Shows the month of `day` in the calendar row and clicks its day button.
-  void PickDay(const std::tm& day) {
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    if (day.tm_mon != today.tm_mon) {
-      ASSERT_TRUE(session_.Click("BtnReMonthLeft")) << "the month before";
-    }
-    const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
-    ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
-    ASSERT_TRUE(session_.Click(button)) << button;
-  }
-};
+class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport, public ::testing::WithParamInterface<NoRecordDay> {};
 
 TEST_P(FrontdeskRealAppNoRecordDay, ShowsThatTheTimeHoldsNoVideo) {
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
