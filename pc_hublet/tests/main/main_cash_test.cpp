@@ -81,6 +81,33 @@ TEST_F(MainCash, CashierAndTradeListsShareTheirPagingAndEachRequestStartsAfresh)
   EXPECT_EQ(paging.nTotal, 1);
 }
 
+// The page asks for the unusual cashiers as it opens and for the cashiers
+// when its tab is chosen: whichever answer lands last, each list reads the
+// paging of its own answer.
+TEST_F(MainCash, TheUnusualCashierAndCashierListsKeepThePagingOfTheirOwnAnswers) {
+  ASSERT_TRUE(SignIn());
+  SdkLossPreventParam cashierQuery = CashQuery(1, 10, 0);
+  std::strcpy(cashierQuery.achTradeType, "1");
+  ASSERT_EQ(Main().GetCashHouseList(&cashierQuery, "301"), 0);
+  WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  const SdkLossPreventParam unusualQuery = CashQuery(1, 2, 56);
+  ASSERT_EQ(Main().GetCashExceptList(&unusualQuery, "301,302"), 0);
+  WaitFor(WM_HUB_CASH_EXCEPT_LIST_RSP);
+
+  SdkCashPageInfo cashierPaging{}, unusualPaging{};
+  ASSERT_EQ(Main().GetCashHouseListData(&cashierPaging, nullptr), 3);
+  ASSERT_EQ(Main().GetCashExceptListData(&unusualPaging, nullptr), 2);
+  EXPECT_EQ(cashierPaging.nPageSize, 10);
+  EXPECT_EQ(cashierPaging.nPageCount, 1) << "the cashier list took the unusual cashiers' paging";
+  EXPECT_EQ(unusualPaging.nPageSize, 2);
+  EXPECT_EQ(unusualPaging.nPageCount, 2);
+
+  ASSERT_EQ(Main().GetCashHouseList(&cashierQuery, "301"), 0);
+  WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  ASSERT_EQ(Main().GetCashExceptListData(&unusualPaging, nullptr), 2);
+  EXPECT_EQ(unusualPaging.nPageCount, 2) << "a new cashier request cleared the unusual cashiers' paging";
+}
+
 TEST_F(MainCash, TheStoreRankingAndAnalysisAreKeptApart) {
   ASSERT_TRUE(SignIn());
   const SdkLossPreventParam query = CashQuery(1, 10, 9);

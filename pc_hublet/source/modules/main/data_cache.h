@@ -140,7 +140,11 @@ class CDataCache {
   // Whether a request for them is on its way; a page that asks again while
   // it is does not post another (the web-API queue would fill and refuse).
   bool& AbnormalRequestInFlight() { return m_abnormalRequestInFlight; }
+  // The cashier and trade lists fill one list and share its paging; the
+  // unusual-cashier list keeps its own, so an answer of one that lands
+  // after the other's (a quick change of tab) cannot page the other.
   SdkCashPageInfo& CashierPaging() { return m_cashierPaging; }
+  SdkCashPageInfo& CashExceptPaging() { return m_cashExceptPaging; }
   int32_t& CashExceptRequestTag() { return m_cashExceptTag; }
   SdkCashPageInfo& StoreAnalysisPaging() { return m_analysisPaging; }
   SdkCashPageInfo& StoreRankingPaging() { return m_rankingPaging; }
@@ -230,6 +234,7 @@ class CDataCache {
   SdkCashOverlaySetting m_cashOverlay{};
   std::vector<int32_t> m_cashStoreIds[3];
   SdkCashPageInfo m_cashierPaging{};
+  SdkCashPageInfo m_cashExceptPaging{};
   std::vector<SdkCashExceptItem> m_cashExcept;
   int32_t m_cashExceptTag = 0;
   std::vector<SdkCashHouseItem> m_cashHouse;

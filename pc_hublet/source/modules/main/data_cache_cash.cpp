@@ -30,6 +30,7 @@ void CDataCache::ClearCash() {
   m_cashOverlay = {};
   for (auto& list : m_cashStoreIds) list.clear();
   m_cashierPaging = {};
+  m_cashExceptPaging = {};
   m_cashExcept.clear();
   m_cashExceptTag = 0;
   m_cashHouse.clear();

@@ -97,7 +97,7 @@ int CMain::GetCashOverlaySetting(SdkCashOverlaySetting* out) {
 int CMain::GetCashExceptList(const SdkLossPreventParam* query, const char* storeIds) {
   CDataCache* cache = Cache();
   if (query) cache->CashExceptRequestTag() = query->nRequestTag;
-  cache->CashierPaging() = {};
+  cache->CashExceptPaging() = {};
   cache->CashExceptItems().clear();
   return Sdk_Get_Cash_ExceptList(query, storeIds);
 }
@@ -113,7 +113,7 @@ int CMain::GetCashHouseList(const SdkLossPreventParam* query, const char* storeI
 int CMain::GetTradeInfo(const SdkTradeInfoParam* query) { return Sdk_Get_Trade_Info(query); }
 
 int CMain::GetCashExceptListData(SdkCashPageInfo* paging, std::vector<SdkCashExceptItem>* out) {
-  if (paging) *paging = Cache()->CashierPaging();
+  if (paging) *paging = Cache()->CashExceptPaging();
   return CopyCashList(Cache()->CashExceptItems(), out);
 }
 
@@ -253,7 +253,7 @@ int CMain::OnGetCashOverlaySettingRsp(void* data, void* extra) {
 int CMain::OnCashExceptListRsp(void* data, void* extra) {
   MAIN_LOG_FAILURE(ResultOf(data), "[OnCashExceptListRsp] get cash except list failed");
   if (static_cast<int32_t>(CashExtra(data)) == Cache()->CashExceptRequestTag())
-    KeepCashPaging(Cache()->CashierPaging(), data, extra);
+    KeepCashPaging(Cache()->CashExceptPaging(), data, extra);
   mainmodule::Notify(WM_HUB_CASH_EXCEPT_LIST_RSP, CashCode(data), CashExtra(data));
   return 0;
 }
