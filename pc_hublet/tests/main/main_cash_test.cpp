@@ -30,7 +30,16 @@ SdkLossPreventParam CashQuery(int page, int size, int tag) {
   return query;
 }
 
-class MainCash : public maintest::MainHub {};
+class MainCash : public maintest::MainHub {
+ protected:
+  // The cashiers of store 301 that sold trades of type 1, ten a page.
+  void ListCashiers() {
+    SdkLossPreventParam query = CashQuery(1, 10, 0);
+    std::strcpy(query.achTradeType, "1");
+    ASSERT_EQ(Main().GetCashHouseList(&query, "301"), 0);
+    WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  }
+};
 
 TEST_F(MainCash, UnusualCashiersAreKeptWithTheirPagingUnderTheKeyOfTheirRequest) {
   ASSERT_TRUE(SignIn());
@@ -63,10 +72,7 @@ TEST_F(MainCash, UnusualCashiersAreKeptWithTheirPagingUnderTheKeyOfTheirRequest)
 
 TEST_F(MainCash, CashierAndTradeListsShareTheirPagingAndEachRequestStartsAfresh) {
   ASSERT_TRUE(SignIn());
-  SdkLossPreventParam query = CashQuery(1, 10, 0);
-  std::strcpy(query.achTradeType, "1");
-  ASSERT_EQ(Main().GetCashHouseList(&query, "301"), 0);
-  WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  ASSERT_NO_FATAL_FAILURE(ListCashiers());
   std::vector<SdkCashHouseItem> cashiers;
   SdkCashPageInfo paging{};
   ASSERT_EQ(Main().GetCashHouseListData(&paging, &cashiers), 3);
@@ -86,10 +92,7 @@ TEST_F(MainCash, CashierAndTradeListsShareTheirPagingAndEachRequestStartsAfresh)
 // paging of its own answer.
 TEST_F(MainCash, TheUnusualCashierAndCashierListsKeepThePagingOfTheirOwnAnswers) {
   ASSERT_TRUE(SignIn());
-  SdkLossPreventParam cashierQuery = CashQuery(1, 10, 0);
-  std::strcpy(cashierQuery.achTradeType, "1");
-  ASSERT_EQ(Main().GetCashHouseList(&cashierQuery, "301"), 0);
-  WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  ASSERT_NO_FATAL_FAILURE(ListCashiers());
   const SdkLossPreventParam unusualQuery = CashQuery(1, 2, 56);
   ASSERT_EQ(Main().GetCashExceptList(&unusualQuery, "301,302"), 0);
   WaitFor(WM_HUB_CASH_EXCEPT_LIST_RSP);
@@ -102,8 +105,7 @@ TEST_F(MainCash, TheUnusualCashierAndCashierListsKeepThePagingOfTheirOwnAnswers)
   EXPECT_EQ(unusualPaging.nPageSize, 2);
   EXPECT_EQ(unusualPaging.nPageCount, 2);
 
-  ASSERT_EQ(Main().GetCashHouseList(&cashierQuery, "301"), 0);
-  WaitFor(WM_HUB_CASH_HOUSE_LIST_RSP);
+  ASSERT_NO_FATAL_FAILURE(ListCashiers());
   ASSERT_EQ(Main().GetCashExceptListData(&unusualPaging, nullptr), 2);
   EXPECT_EQ(unusualPaging.nPageCount, 2) << "a new cashier request cleared the unusual cashiers' paging";
 }
