@@ -235,7 +235,10 @@ TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTa
   }
 
   // The hover popup lists the flagged trades' lines, not the unflagged one.
-  host_->GetPaintManager().SendNotify(Container(L"TtCashe")->GetItemAt(0), L"mouseenter");
+  // The mouse moves onto the tile's corner, as a user's does: the popup,
+  // which covers the tile, stays while the mouse is on it.
+  const RECT tile = Container(L"TtCashe")->GetItemAt(0)->GetPos();
+  SendMessageW(host_->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(tile.left + 2, tile.top + 2));
   ui().Pump();
   ASSERT_NE(page_->ExceptPopup(), nullptr);
   ASSERT_TRUE(page_->ExceptPopup()->IsVisible());
@@ -262,6 +265,7 @@ TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTa
     EXPECT_TRUE(ui().Click(L"btnOk"));
   });
   // The popup goes once the cursor is not over it.
+  SendMessageW(host_->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !page_->ExceptPopup()->IsVisible(); }, kProtectWaitMs));
   const int modals = ui().ModalCount();
   ASSERT_TRUE(ClickIn(*host_, Part(L"TtCashe", 0, L"BtnCasheMark"), ui()));
