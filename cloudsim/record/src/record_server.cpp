@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -316,6 +317,10 @@ class RecordServer::Impl {
     {
       std::lock_guard<std::mutex> guard(lock_);
       c->info.downloads.push_back(ask);
+      if (c->info.downloads.size() == 1 && !downloadFaults_.empty()) {
+        c->faults = downloadFaults_.front();
+        downloadFaults_.pop_front();
+      }
       source = source_;
       loggedIn = c->info.loggedIn;
     }
@@ -439,6 +444,11 @@ class RecordServer::Impl {
     faults_ = std::move(faults);
   }
 
+  void FaultNextDownloadConnections(std::vector<RecordFaults> faults) {
+    std::lock_guard<std::mutex> guard(lock_);
+    downloadFaults_.assign(faults.begin(), faults.end());
+  }
+
   void SetPace(int picturesPerSecond) { pace_ = picturesPerSecond > 0 ? picturesPerSecond : 0; }
 
   int port_ = 0;
@@ -455,6 +465,7 @@ class RecordServer::Impl {
   std::thread acceptor_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::vector<RecordFaults> faults_;
+  std::deque<RecordFaults> downloadFaults_;  // for the next connections that start a download
   RecordMediaSource source_;
   RecordCatalogue catalogue_;
   size_t accepted_ = 0;
@@ -467,6 +478,9 @@ bool RecordServer::Start() { return impl_->Start(); }
 void RecordServer::Stop() { impl_->Stop(); }
 int RecordServer::Port() const { return impl_->port_; }
 void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }
+void RecordServer::FaultNextDownloadConnections(std::vector<RecordFaults> faults) {
+  impl_->FaultNextDownloadConnections(std::move(faults));
+}
 void RecordServer::SetPace(int picturesPerSecond) { impl_->SetPace(picturesPerSecond); }
 void RecordServer::SetMediaSource(RecordMediaSource source) { impl_->SetMediaSource(std::move(source)); }
 void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue(std::move(catalogue)); }

@@ -117,14 +117,6 @@ class FrontdeskDownloadE2eTest : public FrontdeskUiBase {
     day.wDay = 14;
     return ChannelDayRequest(kDoorStoreId, kDoorDeviceId, 1, L"North One entrance", L"North One", day);
   }
-  // The download connections after the ones that exist get these faults.
-  void FaultNextDownloads(const std::vector<cloudsim::RecordFaults>& next) {
-    cloudsim::RecordServer& server = sim_->record().server();
-    std::vector<cloudsim::RecordFaults> faults(server.Connections().size());
-    faults.insert(faults.end(), next.begin(), next.end());
-    faults.emplace_back();
-    server.SetFaults(faults);
-  }
   std::vector<cloudsim::RecordDownloadAsk> DownloadAsks() const {
     std::vector<cloudsim::RecordDownloadAsk> asks;
     for (const auto& connection : sim_->record().server().Connections())
@@ -168,7 +160,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
 
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 20;
-  FaultNextDownloads({stall});
+  sim_->record().server().FaultNextDownloadConnections({stall});
   dialog->ToggleRow(0);
   dialog->ToggleRow(1);
   ASSERT_TRUE(ui().Click(L"BtnDownFile"));

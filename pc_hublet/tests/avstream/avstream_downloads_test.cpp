@@ -58,14 +58,6 @@ class AvStreamDownloads : public AvStreamHub {
     EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
   }
 
-  // The download connections after the ones that exist get these faults.
-  void FaultNextDownloads(std::vector<cloudsim::RecordFaults> next) {
-    std::vector<cloudsim::RecordFaults> faults(RecordServer().server().Connections().size());
-    faults.insert(faults.end(), next.begin(), next.end());
-    faults.emplace_back();
-    RecordServer().server().SetFaults(faults);
-  }
-
   DownloadRecord Task() {
     DownloadRecord task = FreshDownloadRecord();
     Stream().GetDownloadRecord(SegmentId().c_str(), &task);
@@ -125,7 +117,7 @@ TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
 TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) {
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 10;
-  FaultNextDownloads({stall});
+  RecordServer().server().FaultNextDownloadConnections({stall});
   const size_t nodeRequests = RecordNodeRequests();
   AddFirstSegment();
   AddFirstSegment();  // before the node's answer
@@ -143,7 +135,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
 TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 20;
-  FaultNextDownloads({stall});
+  RecordServer().server().FaultNextDownloadConnections({stall});
   AddFirstSegment();
   ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, 30000));
   EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
@@ -180,7 +172,7 @@ TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
 TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 30;
-  FaultNextDownloads({stall});
+  RecordServer().server().FaultNextDownloadConnections({stall});
   AddFirstSegment();
   ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, 30000));
   ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);

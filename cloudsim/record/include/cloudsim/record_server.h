@@ -118,6 +118,10 @@ class RecordServer {
   void SetCatalogue(RecordCatalogue catalogue);
   // Connection n (0-based) gets faults[n]; the last entry serves every later one.
   void SetFaults(std::vector<RecordFaults> faults);
+  // The connections that ask for their first download from now on get
+  // these faults in turn, from that download on, whatever connections a
+  // client opens meanwhile for its queries or pushes.
+  void FaultNextDownloadConnections(std::vector<RecordFaults> faults);
   // Every download, running or to come, sends at most this many pictures
   // a second (with the audio between them); 0: as fast as the client
   // reads, the default.
