@@ -74,12 +74,7 @@ class FrontdeskRealAppExport : public ::testing::Test {
         [&] {
           const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
           if (dialog && dialog->visible) return true;
-          for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
-            if (control.visible && control.name == "OK_Center" && !control.rect.Empty()) {
-              session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
-              return false;
-            }
-          }
+          if (session_.ClickIn("CMessageBoxDlg", "OK_Center")) return false;
           session_.Click("BtnVideoDownLoad");
           return false;
         },
@@ -87,14 +82,9 @@ class FrontdeskRealAppExport : public ::testing::Test {
         << "the download dialog opens once the cell plays";
   }
 
-  // Its Cancel button (the main window has a close button of the same
-  // name as the dialog's).
+  // Closes the download dialog with its Cancel button.
   void CancelTheDownloadDialog() {
-    for (const realapp::Control& control : session_.probe().Controls("CDownLoadDlg")) {
-      if (control.visible && control.name == "BtnCancel") {
-        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
-      }
-    }
+    ASSERT_TRUE(session_.ClickIn("CDownLoadDlg", "BtnCancel"));
     ASSERT_TRUE(TheDownloadDialogCloses()) << "the download dialog's Cancel";
   }
 

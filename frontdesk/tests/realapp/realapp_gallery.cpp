@@ -192,17 +192,6 @@ class FrontdeskGallery : public ::testing::Test {
         kOpenMs);
   }
 
-  // Clicks the visible control `name` of the window `windowClass`.
-  bool ClickIn(const std::string& windowClass, const std::string& name) {
-    for (const realapp::Control& control : session_.probe().Controls(windowClass)) {
-      if (control.visible && control.name == name && !control.rect.Empty()) {
-        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Waits until two grabs a moment apart show (nearly) the same pixels, so
   // what was asked for is drawn; moving video may keep a few changing.
   void Settle() {
@@ -392,10 +381,10 @@ void FrontdeskGallery::WalkPlayback() {
   EXPECT_TRUE(session_.screen().Key("Escape"));
   if (WindowShown("CDownLoadDlg") && session_.probe().Find("EditHour").value_or(realapp::Control{}).visible)
     session_.Click("BtnSave");
-  ASSERT_TRUE(ClickIn("CDownLoadDlg", "CBoxCustomTimer")) << "the custom span's box";
+  ASSERT_TRUE(session_.ClickIn("CDownLoadDlg", "CBoxCustomTimer")) << "the custom span's box";
   Save("02-download-custom");
   CloseMessageBoxes();
-  EXPECT_TRUE(ClickIn("CDownLoadDlg", "BtnClose"));
+  EXPECT_TRUE(session_.ClickIn("CDownLoadDlg", "BtnClose"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return !WindowShown("CDownLoadDlg"); }, kOpenMs));
   ASSERT_NO_FATAL_FAILURE(StopTheVideos("BtnReStopAll"));
 }
@@ -406,18 +395,18 @@ void FrontdeskGallery::WalkPlayback() {
 void FrontdeskGallery::WalkInspection() {
   ASSERT_TRUE(OpenWindow("BtnVideoStartCheck", "CDlgOnlineCheck")) << "the online check";
   Save("11-online-check");
-  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnByTemplate"));
+  ASSERT_TRUE(session_.ClickIn("CDlgOnlineCheck", "BtnByTemplate"));
   realapp::WaitUntil([&] { return session_.probe().Find("EditExamScore").value_or(realapp::Control{}).visible; },
                      kOpenMs);
   Save("11-online-check-template");
-  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSubmit"));
+  ASSERT_TRUE(session_.ClickIn("CDlgOnlineCheck", "BtnSubmit"));
   realapp::WaitUntil([&] { return WindowShown("DlgExamScore") || WindowShown("CMessageBoxDlg"); }, kOpenMs);
   Save("11-online-check-submit");
   if (WindowShown("DlgExamScore")) {
-    EXPECT_TRUE(ClickIn("DlgExamScore", "btnCancel"));
+    EXPECT_TRUE(session_.ClickIn("DlgExamScore", "btnCancel"));
   }
   CloseMessageBoxes();
-  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnClose"));
+  ASSERT_TRUE(session_.ClickIn("CDlgOnlineCheck", "BtnClose"));
   // A check begun asks whether to keep it.
   if (realapp::WaitUntil([&] { return WindowShown("CMessageBoxDlg"); }, 3000)) {
     Save("11-online-check-keep");
@@ -440,7 +429,7 @@ void FrontdeskGallery::WalkInspectionLists() {
                          kOpenMs)) {
     ASSERT_TRUE(OpenWindow("BtnItemDetails", "CDlgOCDetails"));
     Save("05-app-OnLineCheck-details");
-    EXPECT_TRUE(ClickIn("CDlgOCDetails", "BtnClose"));
+    EXPECT_TRUE(session_.ClickIn("CDlgOCDetails", "BtnClose"));
     EXPECT_TRUE(realapp::WaitUntil([&] { return !WindowShown("CDlgOCDetails"); }, kOpenMs));
   }
 }
@@ -468,7 +457,7 @@ void FrontdeskGallery::WalkDeviceConfiguration() {
     Save(std::string("12-device-config-") + (page + 3));
     CloseMessageBoxes();
   }
-  EXPECT_TRUE(ClickIn("DeviceConfigDlg", "BtnClose"));
+  EXPECT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return !WindowShown("DeviceConfigDlg"); }, kOpenMs));
 }
 

@@ -958,6 +958,16 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
   return WaitUntil(taken, 12000);
 }
 
+bool Session::ClickIn(const std::string& windowClass, const std::string& name) {
+  for (const Control& control : probe_.Controls(windowClass)) {
+    if (control.visible && control.name == name && !control.rect.Empty()) {
+      screen_.Click(control.rect.CentreX(), control.rect.CentreY());
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, false); }
 
 bool Session::OpenTreePath(const std::vector<std::string>& path) {

@@ -363,6 +363,10 @@ class Session {
   // yet). False when it is not shown or covered.
   bool Click(const std::string& name, int button = 1);
   bool DoubleClick(const std::string& name);
+  // Clicks the centre of the visible control `name` of the window class
+  // `windowClass` (a name other windows use too, as dialogs' close and OK
+  // buttons); false when none is shown now.
+  bool ClickIn(const std::string& windowClass, const std::string& name);
   // The same for the first visible control whose text starts with `text`
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
