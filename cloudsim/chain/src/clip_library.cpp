@@ -1,6 +1,5 @@
 #include "clip_library.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,15 +10,9 @@ namespace cloudsim {
 
 namespace {
 
-bool IsFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
 // Makes folder/name with ffmpeg unless an earlier run made it.
 bool MakeOnce(const std::string& folder, const std::string& name, std::vector<std::string> args) {
-  const std::string path = folder + "/" + name;
-  return IsFile(path) || stream::RunFfmpeg(std::move(args), path);
+  return stream::MakeFileOnce(std::move(args), folder + "/" + name);
 }
 
 stream::VideoCodec CodecOf(const DeviceMedia& media) {

@@ -1,6 +1,9 @@
 #include "cloudsim/stream/stream_media.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +25,10 @@ Bytes ReadAll(const std::string& path) {
 
 std::string Seconds(uint32_t ms) { return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100); }
 
-bool Exists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+bool IsMadeFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
 
 std::vector<size_t> StartCodes(const Bytes& s) {
   std::vector<size_t> found;
@@ -108,6 +114,19 @@ bool RunFfmpeg(std::vector<std::string> args, const std::string& output) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::rename(part.c_str(), output.c_str()) == 0;
 }
 
+bool MakeFileOnce(std::vector<std::string> args, const std::string& output) {
+  // The lock goes with the descriptor, also when the process dies, so a
+  // maker that was killed never leaves the others waiting.
+  const int lock = open((output + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock >= 0) {
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  const bool made = IsMadeFile(output) || RunFfmpeg(std::move(args), output);
+  if (lock >= 0) close(lock);
+  return made;
+}
+
 StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
   const bool hevc = recipe.codec == VideoCodec::kH265;
   const std::string video = folder + "/" + recipe.baseName + (hevc ? ".h265" : ".h264");
@@ -134,9 +153,10 @@ StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder) {
   makeVideo.insert(makeVideo.end(), {"-f", hevc ? "hevc" : "h264"});
   const std::vector<std::string> makeAudio = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", Seconds(recipe.durationMs), "-c:a",
                                "pcm_alaw", "-f", "alaw"};
-  const bool haveVideo = recipe.reuseFiles && Exists(video);
-  const bool haveAudio = !recipe.withAudio || (recipe.reuseFiles && Exists(audio));
-  if ((!haveVideo && !RunFfmpeg(makeVideo, video)) || (!haveAudio && !RunFfmpeg(makeAudio, audio))) {
+  const auto make = [&](const std::vector<std::string>& args, const std::string& file) {
+    return recipe.reuseFiles ? MakeFileOnce(args, file) : RunFfmpeg(args, file);
+  };
+  if (!make(makeVideo, video) || (recipe.withAudio && !make(makeAudio, audio))) {
     return StreamMedia{recipe.codec, {}, 0};
   }
   std::vector<MediaFrame> pictures;

@@ -2,8 +2,15 @@
 // filler that makes key pictures large without breaking them for a decoder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "cloudsim/stream/stream_media.h"
 #include "stream_fixture.h"
@@ -13,6 +20,7 @@ namespace streamtest {
 namespace {
 
 using cloudsim::stream::MediaFrame;
+using cloudsim::stream::MediaRecipe;
 using cloudsim::stream::StreamMedia;
 using cloudsim::stream::VideoCodec;
 
@@ -75,6 +83,72 @@ TEST_P(CloudsimStreamMediaTest, PaddedPicturesStillDecode) {
   }
   out.close();
   EXPECT_EQ(DecodedPictures(codec, path), static_cast<int>(pictures));
+}
+
+// The ffmpeg program found on PATH.
+std::string FfmpegOnPath() {
+  std::istringstream folders(std::getenv("PATH") ? std::getenv("PATH") : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return folder + "/ffmpeg";
+  }
+  return "";
+}
+
+// PATH led by a folder whose ffmpeg notes each run in a file before it runs
+// the real one; the old PATH comes back with the object.
+class CountedFfmpeg {
+ public:
+  explicit CountedFfmpeg(const std::string& real) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    const std::string script = folder_.File("ffmpeg");
+    std::ofstream(script) << "#!/bin/sh\necho run >> '" << Runs() << "'\nexec '" << real << "' \"$@\"\n";
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (folder_.path() + ":" + old_).c_str(), 1);
+  }
+  ~CountedFfmpeg() { setenv("PATH", old_.c_str(), 1); }
+  std::string Runs() const { return folder_.File("runs"); }
+  int Count() const {
+    std::ifstream in(Runs());
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+  }
+
+ private:
+  vextest::TempDir folder_;
+  std::string old_;
+};
+
+// Simulators started together over one media folder (a test suite's first
+// wave) each used to encode every clip themselves, and on a loaded machine
+// the last was ready long after its caller gave up.
+TEST(CloudsimStreamMediaMaking, MakersSharingAFolderEncodeEachFileOnceAndReadWhatTheFirstMade) {
+  const std::string real = FfmpegOnPath();
+  ASSERT_FALSE(real.empty()) << "ffmpeg on PATH";
+  CountedFfmpeg ffmpeg(real);
+  vextest::TempDir media;
+  MediaRecipe recipe;
+  recipe.baseName = "shared";
+  recipe.reuseFiles = true;
+  recipe.bitrateKbps = 300;
+  constexpr size_t kMakers = 4;
+  std::vector<StreamMedia> made(kMakers);
+  std::vector<std::thread> makers;
+  for (size_t i = 0; i < kMakers; ++i) {
+    makers.emplace_back([&, i] { made[i] = cloudsim::stream::MakeMedia(recipe, media.path()); });
+  }
+  for (std::thread& maker : makers) maker.join();
+  EXPECT_EQ(ffmpeg.Count(), 2) << "one run for the video and one for the sound";
+  for (const StreamMedia& each : made) {
+    ASSERT_FALSE(each.empty());
+    ASSERT_EQ(each.frames.size(), made.front().frames.size());
+    EXPECT_EQ(each.frames.back().bytes, made.front().frames.back().bytes);
+  }
+  EXPECT_FALSE(cloudsim::stream::MakeMedia(recipe, media.path()).empty());
+  EXPECT_EQ(ffmpeg.Count(), 2) << "a later maker reads the files";
+  recipe.reuseFiles = false;
+  EXPECT_FALSE(cloudsim::stream::MakeMedia(recipe, media.path()).empty());
+  EXPECT_EQ(ffmpeg.Count(), 4) << "a maker told not to reuse the files makes them again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CloudsimStreamMediaTest, ::testing::Values(VideoCodec::kH264, VideoCodec::kH265),

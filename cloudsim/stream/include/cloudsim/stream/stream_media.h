@@ -42,7 +42,7 @@ struct MediaRecipe {
   // picture with sensor-like noise at this rate, as a camera sends it.
   int bitrateKbps = 0;
   std::string baseName = "clip";  // the files are <baseName>.h264 / .h265 / .alaw
-  bool reuseFiles = false;        // files of that name made before are read, not made again
+  bool reuseFiles = false;        // files of that name made before are read, not made again (MakeFileOnce)
 };
 
 // Runs ffmpeg in `folder`: a test picture of the recipe's size and rate
@@ -53,6 +53,12 @@ StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder);
 // with `args` and a part file of its own as its output, renamed to output
 // once whole, so an interrupted run never leaves a file that looks made.
 bool RunFfmpeg(std::vector<std::string> args, const std::string& output);
+// RunFfmpeg unless `output` is a file made before. Processes and threads
+// that share a folder make each file once: the first takes the file's lock
+// (output + ".lock", left in the folder) and makes it, and the others wait
+// for it and read what it made, instead of all encoding the same clip at
+// once, which on a loaded machine outlasts their callers' patience.
+bool MakeFileOnce(std::vector<std::string> args, const std::string& output);
 // MakeMedia of a 64x64 clip at 25 fps.
 StreamMedia MakeTestMedia(VideoCodec codec, const std::string& folder, uint32_t durationMs = 1000,
                           bool withAudio = true);
