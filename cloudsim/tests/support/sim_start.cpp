@@ -164,8 +164,11 @@ bool ProgramProcess::Launch(const std::string& worldFile, std::vector<std::strin
       },
       waitMs);
   if (exited) pid_ = -1;
-  if (!written || exited || !ParseReady(ReadWhole(ready), &ready_)) {
-    if (error) *error = "the program wrote no ready file; it printed:\n" + Output();
+  const char* why = exited     ? "the program ended before it wrote its ready file"
+                    : !written ? "the program wrote no ready file in time"
+                               : "the program's ready file is not JSON";
+  if (exited || !written || !ParseReady(ReadWhole(ready), &ready_)) {
+    if (error) *error = std::string(why) + " (" + std::to_string(waitMs) + " ms); it printed:\n" + Output();
     return false;
   }
   return true;
