@@ -57,7 +57,9 @@ function(vexor_add_test name)
   elseif(NOT T_NO_SHARED_PCH AND TARGET vexor_test_pch)
     target_precompile_headers(${name} REUSE_FROM vexor_test_pch)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
+  # The simulator's clips are made before any test starts (the
+  # cloudsim_world_media set-up).
+  set(props TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED cloudsim_world_media)
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
