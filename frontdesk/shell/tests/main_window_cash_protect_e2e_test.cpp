@@ -44,7 +44,10 @@ TEST_F(FrontdeskMainWindowCashProtectE2eTest, ARangeWithoutTradesShowsAnEmptyRan
   sim_->EditWorld([](cloudsim::World& world) { world.cash.trades.clear(); });
   ASSERT_NO_FATAL_FAILURE(OpenApp(L"BtnCashProtect"));
   ASSERT_TRUE(WaitForAsked(cloudsim::kStandardService, kStoreRankPath));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"listCashaSES"); }, kPagesWaitMs));
+  // The overview's answer, which may come after the ranking's, unlocks the
+  // numbers.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"btnCashaDLAllNum") && ui().Enabled(L"listCashaSES"); },
+                                kPagesWaitMs));
   EXPECT_EQ(ui().Text(L"btnCashaDLAllNum"), L"0");
   EXPECT_FALSE(NotifyBoxShown()) << "no trades is no failure";
 }
