@@ -15,6 +15,7 @@
 #include <vexor/win32/windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/stores/device_file.h"
 #include "base/stores/device_item.h"
@@ -75,11 +76,21 @@ std::u16string MsgGroupName(WPARAM wParam) {
 // at the step, or stopped once the next camera runs): the cell shows the
 // tour's current camera, not the stopped one's end.
 bool MsgLeftBehindByATour(const PlayWndInfo& stopped) {
-  const PlayWndInfo now = MsgRecordOfWindow(VexHandleFromValue(stopped.hWnd));
+  const HWND window = VexHandleFromValue(stopped.hWnd);
+  const PlayWndInfo now = MsgRecordOfWindow(window);
   if (now.emState != em_GroupTour && now.emState != em_RotateTour) return false;
-  return vexbase::FieldText(now.achDeviceSn) != vexbase::FieldText(stopped.achDeviceSn) ||
-         vexbase::FieldText(now.achDeviceId) != vexbase::FieldText(stopped.achDeviceId) ||
-         now.dwIndex != stopped.dwIndex;
+  if (vexbase::FieldText(now.achDeviceSn) != vexbase::FieldText(stopped.achDeviceSn) ||
+      vexbase::FieldText(now.achDeviceId) != vexbase::FieldText(stopped.achDeviceId) || now.dwIndex != stopped.dwIndex) {
+    return true;
+  }
+  // Parked at a step whose next camera still waits for its play token: the
+  // window's record already names the next request but still the outgoing
+  // stream, and so does the park's notice.
+  std::vector<PlayRequest> requests;
+  if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
+  if (stopped.dwIndex < 0 || static_cast<size_t>(stopped.dwIndex) >= requests.size()) return false;
+  return vexbase::FieldText(requests[static_cast<size_t>(stopped.dwIndex)].stChannel.achSerial) !=
+         vexbase::FieldText(stopped.achDeviceSn);
 }
 
 }  // namespace
