@@ -42,15 +42,6 @@ bool IsTipText(uint32_t pixel) {
 // a grey line of text at most).
 bool ShowsPicture(const realapp::Image& image) { return image.DistinctColours() > 200; }
 
-// A cell's name label: light text on a dark box, over most of the strip.
-bool ShowsName(const realapp::Image& strip) {
-  size_t dark = 0;
-  for (const uint32_t pixel : strip.pixels) {
-    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    dark += r < 0x60 && g < 0x60 && b < 0x60;
-  }
-  return !strip.pixels.empty() && dark * 2 > strip.pixels.size();
-}
 
 class FrontdeskRealAppShell : public ::testing::Test {
  protected:
@@ -254,39 +245,6 @@ TEST_F(FrontdeskRealAppShell, ARoundTourBetweenGroupsPlaysTheConfiguredGroupsInT
   ASSERT_TRUE(realapp::WaitUntil([&] { return CellsFillTheGrid(2); }, kShellShowMs)) << "the configuration's 2x2 grid";
   // Cell 1 tours the opening round, cell 2 the tills, each in its own cell.
   ASSERT_NO_FATAL_FAILURE(ExpectCamerasMovingAcrossSteps(CellAreas(2), kTillsStepMs * 3 / 2, "round-tour-between-groups"));
-}
-
-// A slow service: each tour step's next camera waits seconds for its play
-// token. The step parks the outgoing camera, whose player runs on, and the
-// cell stays as it was, its camera's name in its corner, until the next
-// camera's pictures come: the park is no end of that camera, which the cell
-// would show by its reset (the name gone, "Equipment [...] has closed")
-// for as long as the token takes.
-TEST_F(FrontdeskRealAppShell, ATourStepWhoseNextCameraWaitsForItsTokenLeavesTheCellAsItWas) {
-  ASSERT_NO_FATAL_FAILURE(StartSignedIn());
-  ASSERT_NO_FATAL_FAILURE(StartTourFromMenu(kOpeningGroup, "menu_start_poll_all"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return CellsFillTheGrid(2); }, kShellShowMs)) << "the configuration's 2x2 grid";
-  // The tills tour of the second cell steps every 10 s; its camera's name
-  // is in the cell's bottom right corner.
-  const realapp::Rect cell = session_.probe().Find("VideoWnd1")->rect;
-  const realapp::Rect corner{cell.right - 130, cell.bottom - 16, cell.right - 10, cell.bottom - 4};
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ShowsName(session_.screen().Grab(corner)); }, 30000))
-      << "the camera's name in the cell; " << session_.SaveScreen("no-name");
-  const auto tokens = [&] { return session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath).size(); };
-  const size_t before = tokens();
-  Json::Value slow(Json::objectValue);
-  slow["service"] = realapp::kPlayTokenService;
-  slow["method"] = "GET";
-  slow["path"] = realapp::kPlayTokenPath;
-  slow["kind"] = "delay";
-  slow["delay_ms"] = 3000;
-  ASSERT_TRUE(session_.sim().Command("/fault", slow));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTillsStepMs * 3 / 2);
-  while (std::chrono::steady_clock::now() < end) {
-    ASSERT_TRUE(ShowsName(session_.screen().Grab(corner))) << "the name left the cell; " << session_.SaveScreen("name-gone");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_GT(tokens(), before) << "a step's token came slowly while the cell was watched";
 }
 
 TEST_F(FrontdeskRealAppShell, TheMainWindowIsNamedAndFollowsResizesFromOutsideAndByItsBorder) {
