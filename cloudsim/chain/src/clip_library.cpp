@@ -1,9 +1,5 @@
 #include "clip_library.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <sstream>
 #include <vector>
 
 namespace cloudsim {
@@ -22,13 +18,9 @@ stream::VideoCodec CodecOf(const DeviceMedia& media) {
 }  // namespace
 
 std::string FfmpegMissing() {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return "";
-  }
-  return "the ffmpeg program is not on PATH; it makes the device media (install the Debian package ffmpeg)";
+  return stream::FfmpegOnPath().empty()
+             ? "the ffmpeg program is not on PATH; it makes the device media (install the Debian package ffmpeg)"
+             : "";
 }
 
 std::shared_ptr<const stream::StreamMedia> ClipLibrary::StreamMediaOf(const DeviceMedia& media, std::string* error) {

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "cloudsim/camera_media.h"
 
@@ -112,6 +114,16 @@ bool RunFfmpeg(std::vector<std::string> args, const std::string& output) {
     if (errno != EINTR) return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::rename(part.c_str(), output.c_str()) == 0;
+}
+
+std::string FfmpegOnPath() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return folder + "/ffmpeg";
+  }
+  return "";
 }
 
 bool MakeFileOnce(std::vector<std::string> args, const std::string& output) {

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,16 +83,6 @@ TEST_P(CloudsimStreamMediaTest, PaddedPicturesStillDecode) {
   EXPECT_EQ(DecodedPictures(codec, path), static_cast<int>(pictures));
 }
 
-// The ffmpeg program found on PATH.
-std::string FfmpegOnPath() {
-  std::istringstream folders(std::getenv("PATH") ? std::getenv("PATH") : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((folder + "/ffmpeg").c_str(), X_OK) == 0) return folder + "/ffmpeg";
-  }
-  return "";
-}
-
 // PATH led by a folder whose ffmpeg notes each run in a file before it runs
 // the real one; the old PATH comes back with the object.
 class CountedFfmpeg {
@@ -123,7 +111,7 @@ class CountedFfmpeg {
 // wave) each used to encode every clip themselves, and on a loaded machine
 // the last was ready long after its caller gave up.
 TEST(CloudsimStreamMediaMaking, MakersSharingAFolderEncodeEachFileOnceAndReadWhatTheFirstMade) {
-  const std::string real = FfmpegOnPath();
+  const std::string real = cloudsim::stream::FfmpegOnPath();
   ASSERT_FALSE(real.empty()) << "ffmpeg on PATH";
   CountedFfmpeg ffmpeg(real);
   vextest::TempDir media;

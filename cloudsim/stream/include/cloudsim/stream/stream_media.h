@@ -53,6 +53,8 @@ StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder);
 // with `args` and a part file of its own as its output, renamed to output
 // once whole, so an interrupted run never leaves a file that looks made.
 bool RunFfmpeg(std::vector<std::string> args, const std::string& output);
+// The ffmpeg program RunFfmpeg starts, as found on PATH; "" when there is none.
+std::string FfmpegOnPath();
 // RunFfmpeg unless `output` is a file made before. Processes and threads
 // that share a folder make each file once: the first takes the file's lock
 // (output + ".lock", left in the folder) and makes it, and the others wait
