@@ -124,6 +124,8 @@ constexpr int kCellsSignInWaitMs = 60000;
 constexpr char kCellsRegion[] = "East region";
 constexpr char kCellsCity[] = "Harbour City";
 constexpr char kCellsStore[] = "Harbour City Store 1";
+constexpr int kTokenService = 14;
+constexpr char kTokenPath[] = "/play/play_token";
 
 // The notice boxes on screen: their OK buttons.
 std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
@@ -169,7 +171,7 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
   bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
   size_t TokenAnswers(int status) {
     size_t count = 0;
-    for (const Json::Value& entry : session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath))
+    for (const Json::Value& entry : session_.sim().JournalFor(kTokenService, kTokenPath))
       count += entry["status"].asInt() == status;
     return count;
   }
@@ -293,9 +295,9 @@ TEST_F(FrontdeskRealAppLiveCells, AFailedPlayTokenOfARestartClosesTheCellAndTheN
   ASSERT_TRUE(PlayIn(1, kCellCameras[1]));
   const size_t refusedBefore = TokenAnswers(500);
   Json::Value refuse(Json::objectValue);
-  refuse["service"] = realapp::kPlayTokenService;
+  refuse["service"] = kTokenService;
   refuse["method"] = "GET";
-  refuse["path"] = realapp::kPlayTokenPath;
+  refuse["path"] = kTokenPath;
   refuse["status"] = 500;
   refuse["body"] = "internal error";
   ASSERT_TRUE(session_.sim().Command("/script", refuse));

@@ -42,7 +42,6 @@ bool IsTipText(uint32_t pixel) {
 // a grey line of text at most).
 bool ShowsPicture(const realapp::Image& image) { return image.DistinctColours() > 200; }
 
-
 class FrontdeskRealAppShell : public ::testing::Test {
  protected:
   void StartSignedIn() {
