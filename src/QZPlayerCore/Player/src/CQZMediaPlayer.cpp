@@ -168,7 +168,9 @@ void CQZMediaPlayer::WaitForAudioSample(uint32_t ms) {
 
 // The source's queue is emptied before the seek is counted: a sample the
 // video thread pulls after the count is of the new time, one it pulled
-// before is not shown.
+// before is not shown. The count changes under the render lock, where a
+// present checks it, so no picture of the old time is drawn once the seek
+// has returned.
 int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
   if (position == nullptr) return VMP_RESULT_OK;
   FlushSource();
@@ -176,9 +178,9 @@ int32_t CQZMediaPlayer::seekTo(const int32_t* position) {
     vex_AutoMutex guard(&renderLock_);
     playMode_.store(kPlayModePlayback);
     pendingSeek_ = *position;
+    seeks_.fetch_add(1);
   }
   pendingSilence_.store(0);
-  seeks_.fetch_add(1);
   WakeWorkers();
   return VMP_RESULT_OK;
 }

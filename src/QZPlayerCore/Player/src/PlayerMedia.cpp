@@ -290,7 +290,7 @@ int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) 
   uint32_t timestamp = 0;
   {
     vex_AutoMutex guard(&renderLock_);
-    if (videoRender_ == nullptr || !outputOn_.load() || decodeOnly) return 0;
+    if (videoRender_ == nullptr || !outputOn_.load() || decodeOnly || SeekCameSincePull()) return 0;
     NotePresented(picture->timestamp);
     answer = videoRender_->RenderImmediately(picture);
     while (answer == 1 && videoRunning_.load() && outputOn_.load()) {
@@ -299,9 +299,10 @@ int32_t CQZMediaPlayer::PresentSoftware(VideoPicture* picture, bool decodeOnly) 
     }
     pendingRefresh_ = false;
     timestamp = picture->timestamp;
+    // Logged before a seek can return, as the picture was drawn.
+    VEX_INFO("UpdateByVideoRender = %u\n", timestamp);
   }
   clock_->UpdateByVideoRender(timestamp);
-  VEX_INFO("UpdateByVideoRender = %u\n", timestamp);
   return answer;
 }
 
@@ -313,12 +314,13 @@ int32_t CQZMediaPlayer::PresentHardware(uint32_t timestamp, bool decodeOnly) {
       VEX_ERROR("hardware_render_frame arg error!\n");
       return VMP_RESULT_FAIL;
     }
+    if (SeekCameSincePull()) return 0;
     NotePresented(timestamp);
     answer = videoRender_->Flush();
     pendingRefresh_ = false;
+    VEX_INFO("UpdateByVideoRender = %u\n", timestamp);
   }
   clock_->UpdateByVideoRender(timestamp);
-  VEX_INFO("UpdateByVideoRender = %u\n", timestamp);
   if (answer != 0 && answer != 1) FallBackToSoftware();
   return answer;
 }
