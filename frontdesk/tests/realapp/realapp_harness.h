@@ -38,6 +38,10 @@
 
 namespace realapp {
 
+// The simulator's play-token request, which each play and tour step asks.
+inline constexpr int kPlayTokenService = 14;
+inline constexpr char kPlayTokenPath[] = "/play/play_token";
+
 // Polls `condition` every 50 ms until it holds or waitMs have passed; the
 // condition is tried once more at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs);

@@ -124,8 +124,6 @@ constexpr int kCellsSignInWaitMs = 60000;
 constexpr char kCellsRegion[] = "East region";
 constexpr char kCellsCity[] = "Harbour City";
 constexpr char kCellsStore[] = "Harbour City Store 1";
-constexpr int kTokenService = 14;
-constexpr char kTokenPath[] = "/play/play_token";
 
 // The notice boxes on screen: their OK buttons.
 std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
@@ -171,7 +169,7 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
   bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
   size_t TokenAnswers(int status) {
     size_t count = 0;
-    for (const Json::Value& entry : session_.sim().JournalFor(kTokenService, kTokenPath))
+    for (const Json::Value& entry : session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath))
       count += entry["status"].asInt() == status;
     return count;
   }
@@ -295,9 +293,9 @@ TEST_F(FrontdeskRealAppLiveCells, AFailedPlayTokenOfARestartClosesTheCellAndTheN
   ASSERT_TRUE(PlayIn(1, kCellCameras[1]));
   const size_t refusedBefore = TokenAnswers(500);
   Json::Value refuse(Json::objectValue);
-  refuse["service"] = kTokenService;
+  refuse["service"] = realapp::kPlayTokenService;
   refuse["method"] = "GET";
-  refuse["path"] = kTokenPath;
+  refuse["path"] = realapp::kPlayTokenPath;
   refuse["status"] = 500;
   refuse["body"] = "internal error";
   ASSERT_TRUE(session_.sim().Command("/script", refuse));

@@ -42,6 +42,18 @@ bool IsTipText(uint32_t pixel) {
 // a grey line of text at most).
 bool ShowsPicture(const realapp::Image& image) { return image.DistinctColours() > 200; }
 
+// A cell's name label: light text on a dark box over most of the strip. A
+// black cell is dark there too, but has no text.
+bool ShowsName(const realapp::Image& strip) {
+  size_t dark = 0, light = 0;
+  for (const uint32_t pixel : strip.pixels) {
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    dark += r < 0x60 && g < 0x60 && b < 0x60;
+    light += r > 0xC0 && g > 0xC0 && b > 0xC0;
+  }
+  return !strip.pixels.empty() && dark * 2 > strip.pixels.size() && light * 50 > strip.pixels.size();
+}
+
 class FrontdeskRealAppShell : public ::testing::Test {
  protected:
   void StartSignedIn() {
@@ -244,6 +256,50 @@ TEST_F(FrontdeskRealAppShell, ARoundTourBetweenGroupsPlaysTheConfiguredGroupsInT
   ASSERT_TRUE(realapp::WaitUntil([&] { return CellsFillTheGrid(2); }, kShellShowMs)) << "the configuration's 2x2 grid";
   // Cell 1 tours the opening round, cell 2 the tills, each in its own cell.
   ASSERT_NO_FATAL_FAILURE(ExpectCamerasMovingAcrossSteps(CellAreas(2), kTillsStepMs * 3 / 2, "round-tour-between-groups"));
+}
+
+// A slow service: each tour step's next camera waits seconds for its play
+// token. The step parks the outgoing camera, whose player runs on, and the
+// cell stays as it was, its camera's name in its corner, until the next
+// camera's pictures come: the park is no end of that camera, which the cell
+// would show by its reset (the name gone, "Equipment [...] has closed")
+// for as long as the token takes.
+TEST_F(FrontdeskRealAppShell, ATourStepWhoseNextCameraWaitsForItsTokenLeavesTheCellAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartSignedIn());
+  ASSERT_NO_FATAL_FAILURE(StartTourFromMenu(kOpeningGroup, "menu_start_poll_all"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return CellsFillTheGrid(2); }, kShellShowMs)) << "the configuration's 2x2 grid";
+  // The tills tour of the second cell steps every 10 s; its camera's name
+  // is in the cell's bottom right corner.
+  const realapp::Rect cell = session_.probe().Find("VideoWnd1")->rect;
+  const realapp::Rect corner{cell.right - 130, cell.bottom - 16, cell.right - 10, cell.bottom - 4};
+  const auto playsNamed = [&] {
+    return ShowsPicture(session_.screen().Grab(cell)) && ShowsName(session_.screen().Grab(corner));
+  };
+  ASSERT_TRUE(realapp::WaitUntil(playsNamed, 30000))
+      << "the camera playing with its name in the cell; " << session_.SaveScreen("no-name");
+  const auto tokens = [&] {
+    return session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath).size();
+  };
+  const size_t before = tokens();
+  Json::Value slow(Json::objectValue);
+  slow["service"] = realapp::kPlayTokenService;
+  slow["method"] = "GET";
+  slow["path"] = realapp::kPlayTokenPath;
+  slow["kind"] = "delay";
+  slow["delay_ms"] = 3000;
+  ASSERT_TRUE(session_.sim().Command("/fault", slow));
+  // A look that misses the picture or the name looks again 100 ms later: a
+  // repaint of the cell's own (its loading line) blanks it until its player
+  // draws again, for a frame; the reset lasts as long as the token.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTillsStepMs * 3 / 2);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!playsNamed()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(playsNamed()) << "the cell lost its picture or its name; " << session_.SaveScreen("name-gone");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(tokens(), before) << "a step's token came slowly while the cell was watched";
 }
 
 TEST_F(FrontdeskRealAppShell, TheMainWindowIsNamedAndFollowsResizesFromOutsideAndByItsBorder) {
