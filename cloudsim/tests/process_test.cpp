@@ -236,4 +236,37 @@ TEST_F(CloudsimProcess, RefusesABadApplicationKeyAndAMissingFfmpeg) {
 }
 
 }  // namespace
+// Tests and benchmarks drive the demonstration world at any time of day:
+// with --no-auto-tours its tour groups keep their channels and pace but no
+// time window, so no client starts a tour by itself while they run.
+TEST_F(CloudsimProcess, WithoutAutomaticToursNoTourGroupNamesATimeWindow) {
+  for (const bool withoutAuto : {false, true}) {
+    testing::ProgramProcess program;
+    std::vector<std::string> extra{"--plain"};
+    if (withoutAuto) extra.push_back("--no-auto-tours");
+    std::string error;
+    ASSERT_TRUE(program.Launch(testing::WorldFile("demo"), extra, &error)) << error;
+    const Json::Value& ready = program.Ready();
+    Json::Value signedIn;
+    const std::string account = ready["accounts"][0]["account"].asString();
+    ASSERT_TRUE(ParseJson(testing::HttpPost(ready["control"].asString() + "/sign_in",
+                                            "{\"account\":\"" + account + "\"}").body,
+                          &signedIn));
+    std::string base;
+    for (const Json::Value& service : ready["services"]) {
+      if (service["index"].asInt() == kBaseService) base = service["base"].asString();
+    }
+    Json::Value groups;
+    ASSERT_TRUE(ParseJson(Curl("'" + base + "/Round/groups?token=" + signedIn["token"].asString() + "'"), &groups));
+    ASSERT_GE(groups["data"].size(), 2u) << CompactJson(groups);
+    size_t automatic = 0;
+    for (const Json::Value& group : groups["data"]) {
+      automatic += group["is_auto"].asString() == "1";
+      EXPECT_FALSE(group["devices"].empty()) << "the group keeps its channels";
+      if (withoutAuto) EXPECT_EQ(group["auto_start_time"].asString() + group["auto_end_time"].asString(), "00:00:0000:00:00");
+    }
+    EXPECT_EQ(automatic, withoutAuto ? 0u : 1u) << CompactJson(groups);
+  }
+}
+
 }  // namespace cloudsim

@@ -84,8 +84,19 @@ std::string MediaFolderOf(const cloudsim::ProgramSettings& settings, const cloud
 // The world of the options' world file (empty without one), read once: its
 // record periods are dated from the moment it is read, so the device chain,
 // the web services and the record server all serve this one copy.
-bool ReadWorld(const cloudsim::Options& options, cloudsim::World* world, std::string* error) {
-  return options.worldFile.empty() || cloudsim::LoadWorldFile(options.worldFile, world, error);
+// Without automatic tours, each tour group keeps its channels and pace but
+// names no time window.
+bool ReadWorld(const cloudsim::ProgramSettings& settings, cloudsim::World* world, std::string* error) {
+  const cloudsim::Options& options = settings.options;
+  if (!options.worldFile.empty() && !cloudsim::LoadWorldFile(options.worldFile, world, error)) return false;
+  if (settings.noAutoTours) {
+    for (cloudsim::TourGroup& group : world->tours.groups) {
+      group.isAuto = false;
+      group.autoStartSeconds = 0;
+      group.autoEndSeconds = 0;
+    }
+  }
+  return true;
 }
 
 // Starts the device chain of the world and points the web services'
@@ -140,7 +151,7 @@ int main(int argc, char** argv) {
   OwnedFolder ownedRunFolder;
   cloudsim::World world;
   cloudsim::DeviceChain chain;
-  if (!ReadWorld(settings.options, &world, &error) || !PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
+  if (!ReadWorld(settings, &world, &error) || !PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
       !StartDeviceChain(settings, world, &settings.options, &chain, &error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;

@@ -9,6 +9,7 @@ namespace cloudsim {
 const char kProgramUsage[] =
     "usage: cloudsim [--world FILE] [--run-dir DIR] [--ready-file FILE] [--plain]\n"
     "                [--app-key KEY] [--settings FILE] [--media-dir DIR]\n"
+    "                [--no-auto-tours]\n"
     "Starts the service simulator on 127.0.0.1 and runs until Ctrl-C or a\n"
     "POST to its control endpoint's /shutdown.\n";
 
@@ -111,6 +112,8 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
     };
     if (arg == "--help" || arg == "-h") {
       settings.showHelp = true;
+    } else if (arg == "--no-auto-tours") {
+      settings.noAutoTours = true;
     } else if (arg == "--plain") {
       settings.options.tls = false;
     } else if (arg == "--world") {

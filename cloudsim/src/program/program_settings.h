@@ -12,6 +12,9 @@ struct ProgramSettings {
   std::string readyFile;  // empty: <run folder>/ready.json
   std::string mediaFolder;  // the device media; empty: <run folder>/media
   bool showHelp = false;
+  // The world's automatic tours run at no time of day: a client's tours then
+  // start only by hand, whenever a run begins (tests and benchmarks).
+  bool noAutoTours = false;
 };
 
 // Reads the arguments (argv without the program name). A settings file

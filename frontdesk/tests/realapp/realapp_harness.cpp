@@ -295,7 +295,9 @@ bool Simulator::Start(const std::string& world, std::string* error) {
   Stop();
   const std::string file = world.find('/') == std::string::npos ? cloudsim::testing::WorldFile(world) : world;
   program_ = std::make_unique<Program>();
-  if (!program_->process.Launch(file, {}, error)) {
+  // The demonstration world's morning tour would start by itself in every
+  // client signed in during its hours, whatever the run is about.
+  if (!program_->process.Launch(file, {"--no-auto-tours"}, error)) {
     program_.reset();
     return false;
   }
