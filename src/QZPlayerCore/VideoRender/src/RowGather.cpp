@@ -77,7 +77,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteBlocks(const 
     const __m512i low = _mm512_maskz_loadu_epi8(block.lowLoad, at);
     const __m512i high = _mm512_maskz_loadu_epi8(block.highLoad, at + kWideOutputs);
     const __m512i placed = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(indices), high);
-    _mm512_mask_storeu_epi8(out + block.first, block.stored, placed);
+    if (block.wholeStore) {
+      _mm512_storeu_si512(out + block.first, placed);
+    } else {
+      _mm512_mask_storeu_epi8(out + block.first, block.stored, placed);
+    }
     indices += kWideOutputs;
   }
 }
@@ -97,7 +101,8 @@ void RowGather::PlanWide(int rowWidth) {
     }
     const int readable = rowWidth - start;
     wide_.push_back(Wide{start, first, LowBits(std::min(readable, kWideOutputs)),
-                         LowBits(std::clamp(readable - kWideOutputs, 0, kWideOutputs)), LowBits(outputs)});
+                         LowBits(std::clamp(readable - kWideOutputs, 0, kWideOutputs)), LowBits(outputs),
+                         first + kWideOutputs <= count});
     for (int lane = 0; lane < kWideOutputs; ++lane) {
       indices_.push_back(
           lane < outputs ? static_cast<uint8_t>(columns_[static_cast<size_t>(first + lane)] - start) : uint8_t{0});

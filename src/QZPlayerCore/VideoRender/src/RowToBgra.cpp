@@ -119,7 +119,8 @@ __attribute__((target("avx512f,avx512bw"))) __m512i WideChannelBytes(__m512i low
 // half: quarter q holds the chroma of pixels 16q to 16q + 15 and, once
 // packed, those pixels' channels; the four interleavings of each quarter
 // are gathered into one register of its 16 pixels by two rounds of
-// permutes.
+// permutes. A whole block is stored plainly: a masked store costs several
+// plain ones on some processors.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(const uint8_t* luma, const uint8_t* u,
                                                                              const uint8_t* v, int width,
                                                                              uint32_t* out) {
@@ -170,6 +171,10 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(cons
                                _mm512_permutex2var_epi64(first01, runsHigh, first23),
                                _mm512_permutex2var_epi64(last01, runsLow, last23),
                                _mm512_permutex2var_epi64(last01, runsHigh, last23)};
+    if (count == kWidePixelBlock) {
+      for (int i = 0; i < 4; ++i) _mm512_storeu_si512(out + x + 16 * i, pixels[i]);
+      continue;
+    }
     for (int i = 0; i < 4; ++i) {
       const int left = count - 16 * i;
       if (left <= 0) break;

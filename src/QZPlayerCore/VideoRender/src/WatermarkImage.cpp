@@ -176,9 +176,10 @@ __attribute__((target("avx512f,avx512bw"))) __m512i BlendWide(__m512i d, __m512i
   return _mm512_mulhi_epu16(_mm512_add_epi16(sum, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
 }
 
-// 64 samples at a time, the row's last through masked loads and stores,
-// with the 16-sample path's arithmetic; a block with no opacity is not
-// written.
+// 64 samples at a time with the 16-sample path's arithmetic, the row's last
+// through masked loads and stores (whole blocks are stored plainly: a
+// masked store costs several plain ones on some processors); a block with
+// no opacity is not written.
 __attribute__((target("avx512f,avx512bw"))) void BlendWideRow(uint8_t* picture, const uint8_t* mark,
                                                               const uint8_t* alpha, int count) {
   const __m512i zero = _mm512_setzero_si512();
@@ -192,7 +193,12 @@ __attribute__((target("avx512f,avx512bw"))) void BlendWideRow(uint8_t* picture, 
         BlendWide(_mm512_unpacklo_epi8(d, zero), _mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(a, zero));
     const __m512i high =
         BlendWide(_mm512_unpackhi_epi8(d, zero), _mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(a, zero));
-    _mm512_mask_storeu_epi8(picture + i, lanes, _mm512_packus_epi16(low, high));
+    const __m512i blended = _mm512_packus_epi16(low, high);
+    if (count - i >= 64) {
+      _mm512_storeu_si512(picture + i, blended);
+    } else {
+      _mm512_mask_storeu_epi8(picture + i, lanes, blended);
+    }
   }
 }
 
