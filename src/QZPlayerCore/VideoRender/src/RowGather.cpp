@@ -68,14 +68,16 @@ __attribute__((target("ssse3"))) void ShuffleBlocks(const uint8_t* row, const in
 }
 
 // The loads read only the bytes of the row (masked lanes are not read, and
-// cannot fault), so a block may start anywhere up to the row's last byte.
+// cannot fault), so a block may start anywhere up to the row's last byte;
+// a block whose 128 bytes all lie in the row loads them plainly.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteBlocks(const uint8_t* row,
                                                                           const std::vector<RowGather::Wide>& blocks,
                                                                           const uint8_t* indices, uint8_t* out) {
   for (const RowGather::Wide& block : blocks) {
     const uint8_t* at = row + block.start;
-    const __m512i low = _mm512_maskz_loadu_epi8(block.lowLoad, at);
-    const __m512i high = _mm512_maskz_loadu_epi8(block.highLoad, at + kWideOutputs);
+    const __m512i low = block.wholeLoads ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(block.lowLoad, at);
+    const __m512i high = block.wholeLoads ? _mm512_loadu_si512(at + kWideOutputs)
+                                          : _mm512_maskz_loadu_epi8(block.highLoad, at + kWideOutputs);
     const __m512i placed = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(indices), high);
     if (block.wholeStore) {
       _mm512_storeu_si512(out + block.first, placed);
@@ -102,7 +104,7 @@ void RowGather::PlanWide(int rowWidth) {
     const int readable = rowWidth - start;
     wide_.push_back(Wide{start, first, LowBits(std::min(readable, kWideOutputs)),
                          LowBits(std::clamp(readable - kWideOutputs, 0, kWideOutputs)), LowBits(outputs),
-                         first + kWideOutputs <= count});
+                         readable >= kWideSpan, first + kWideOutputs <= count});
     for (int lane = 0; lane < kWideOutputs; ++lane) {
       indices_.push_back(
           lane < outputs ? static_cast<uint8_t>(columns_[static_cast<size_t>(first + lane)] - start) : uint8_t{0});

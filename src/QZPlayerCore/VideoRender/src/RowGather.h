@@ -28,16 +28,18 @@ class RowGather {
   int Last() const { return columns_.back(); }
 
   // A block of the permute path: its first column and output, the bytes of
-  // its two loads that lie in the row, and the outputs it stores. A block
-  // whose 64 lanes all fall within the row's outputs stores them whole
-  // (the lanes past its own are written again by the blocks after it): a
-  // masked store costs several plain ones on some processors.
+  // its two loads that lie in the row, and the outputs it stores. Masked
+  // loads and stores cost several plain ones on some processors: a block
+  // whose 128 bytes lie in the row loads them plainly, and one whose 64
+  // lanes all fall within the row's outputs stores them whole (the lanes
+  // past its own are written again by the blocks after it).
   struct Wide {
     int start;
     int first;
     uint64_t lowLoad;
     uint64_t highLoad;
     uint64_t stored;
+    bool wholeLoads;
     bool wholeStore;
   };
 
