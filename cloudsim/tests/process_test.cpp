@@ -263,7 +263,10 @@ TEST_F(CloudsimProcess, WithoutAutomaticToursNoTourGroupNamesATimeWindow) {
     for (const Json::Value& group : groups["data"]) {
       automatic += group["is_auto"].asString() == "1";
       EXPECT_FALSE(group["devices"].empty()) << "the group keeps its channels";
-      if (withoutAuto) EXPECT_EQ(group["auto_start_time"].asString() + group["auto_end_time"].asString(), "00:00:0000:00:00");
+      if (withoutAuto) {
+        EXPECT_EQ(group["auto_start_time"].asString(), "00:00:00");
+        EXPECT_EQ(group["auto_end_time"].asString(), "00:00:00");
+      }
     }
     EXPECT_EQ(automatic, withoutAuto ? 0u : 1u) << CompactJson(groups);
   }
