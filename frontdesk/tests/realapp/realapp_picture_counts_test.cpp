@@ -41,7 +41,9 @@ TEST(FrontdeskRealAppPictureCounts, APlayingCellsPicturesAreCountedAtItsRateAndS
   // Two seconds of a 25 fps stream, the client's pacing and the probe's
   // own latency allowed for.
   EXPECT_GE(later->presented - first->presented, 20u);
-  EXPECT_GE(later->decoded - first->decoded, later->presented - first->presented);
+  // A picture decoded just before the first reading is presented after it:
+  // one present more than decodes between the readings.
+  EXPECT_GE(later->decoded - first->decoded + 1, later->presented - first->presented);
   EXPECT_EQ(later->width, 1920);
   EXPECT_EQ(later->height, 1080);
 
