@@ -75,8 +75,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteBlocks(const 
                                                                           const uint8_t* indices, uint8_t* out) {
   for (const RowGather::Wide& block : blocks) {
     const uint8_t* at = row + block.start;
-    const __m512i low = block.wholeLoads ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(block.lowLoad, at);
-    const __m512i high = block.wholeLoads ? _mm512_loadu_si512(at + kWideOutputs)
+    const __m512i low = block.WholeLoads() ? _mm512_loadu_si512(at) : _mm512_maskz_loadu_epi8(block.lowLoad, at);
+    const __m512i high = block.WholeLoads() ? _mm512_loadu_si512(at + kWideOutputs)
                                           : _mm512_maskz_loadu_epi8(block.highLoad, at + kWideOutputs);
     const __m512i placed = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(indices), high);
     if (block.wholeStore) {
@@ -104,7 +104,7 @@ void RowGather::PlanWide(int rowWidth) {
     const int readable = rowWidth - start;
     wide_.push_back(Wide{start, first, LowBits(std::min(readable, kWideOutputs)),
                          LowBits(std::clamp(readable - kWideOutputs, 0, kWideOutputs)), LowBits(outputs),
-                         readable >= kWideSpan, first + kWideOutputs <= count});
+                         first + kWideOutputs <= count});
     for (int lane = 0; lane < kWideOutputs; ++lane) {
       indices_.push_back(
           lane < outputs ? static_cast<uint8_t>(columns_[static_cast<size_t>(first + lane)] - start) : uint8_t{0});

@@ -39,8 +39,9 @@ class RowGather {
     uint64_t lowLoad;
     uint64_t highLoad;
     uint64_t stored;
-    bool wholeLoads;
     bool wholeStore;
+    // Both loads lie wholly in the row (the high one's bytes follow the low's).
+    bool WholeLoads() const { return (lowLoad & highLoad) == ~uint64_t{0}; }
   };
 
  private:
