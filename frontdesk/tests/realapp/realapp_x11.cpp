@@ -38,6 +38,7 @@ Screen::~Screen() = default;
 
 bool Screen::Open(const std::string& display, std::string* error) {
   auto x = std::make_unique<Connection>();
+  TolerateGoneWindows();
   x->display = XOpenDisplay(display.c_str());
   if (!x->display) {
     *error = "cannot open the X display " + display;

@@ -23,4 +23,24 @@ inline uint32_t VexorHandleOf(Display* display, Window window, Atom property) {
   return value;
 }
 
+// The client destroys its windows when it likes: a query of one that went
+// between the harness's listing of the windows and its reading of them
+// fails with BadWindow, which the query's own result reports. Xlib's
+// default handler would end the test process instead; other errors still
+// go to it. Set once, before the harness's first connection.
+inline int (*gXErrorsBefore)(Display*, XErrorEvent*) = nullptr;
+
+inline int ToleratingGoneWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return gXErrorsBefore ? gXErrorsBefore(display, error) : 0;
+}
+
+inline void TolerateGoneWindows() {
+  static const bool set = [] {
+    gXErrorsBefore = XSetErrorHandler(ToleratingGoneWindows);
+    return true;
+  }();
+  static_cast<void>(set);
+}
+
 }  // namespace realapp
