@@ -170,6 +170,30 @@ TEST_F(FrontdeskRealAppText, RaisedBoxesShowTheirWholeText) {
 
 // Digital zoom starts off: its button shows no accent under its word; a
 // click turns it on and the accent bar shows; a second click, off again.
+// The split buttons that the bar's split button opens: each is 30 pixels
+// wide, and a word would not fit one; the toolkit cuts none of their texts.
+TEST_F(FrontdeskRealAppText, TheSplitButtonsShowNoTextCut) {
+  const std::vector<std::string> splits = {"BtnOneScreen",     "BtnFourScreen",       "BtnNineScreen",
+                                           "BtnSixteenScreen", "BtnTwentyFiveScreen", "BtnCustomScreen"};
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnCustomScreen"));
+  for (const std::string& name : splits) {
+    const std::optional<realapp::Control> button = session_.probe().Find(name);
+    ASSERT_TRUE(button && button->visible) << name;
+  }
+  // Painted once shown: the cut texts are recorded as they are drawn.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> button = session_.probe().Find("BtnCustomScreen");
+        return button && session_.screen().Grab(button->rect).DistinctColours() > 2;
+      },
+      kBoxShowMs))
+      << "the split buttons are not painted";
+  for (const realapp::TextCut& cut : CutsIn("CMainWnd")) {
+    for (const std::string& name : splits) EXPECT_EQ(cut.control.find(name), std::string::npos) << cut.Describe();
+  }
+  std::printf("splits: %s\n", session_.SaveScreen("splits").c_str());
+}
+
 TEST_F(FrontdeskRealAppText, TheDigitalZoomButtonReadsAsOnOnlyWhileOn) {
   const std::optional<realapp::Control> button = session_.probe().Find("BtnWindowScale");
   ASSERT_TRUE(button && button->visible);
