@@ -5,7 +5,7 @@
 // fields open on a date, step years and take a typed date; an inspection
 // scored by typing, with a snapshot of a live camera, is submitted, sent
 // with the snapshot's camera and time, and listed under the user's own
-// inspections.
+// inspections in a row that shows every text whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,10 +34,13 @@ constexpr char kTabooTemplate[] = "Food safety with taboo items";
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The client records every text it draws cut (TextCuts).
+    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
     ASSERT_TRUE(session_.Start({}, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in by hand-over";
   }
+  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   // Every visible control of the window class named `name`, top to bottom.
   std::vector<realapp::Control> VisibleNamed(const std::string& windowClass, const std::string& name) {
@@ -473,7 +476,32 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
   ASSERT_TRUE(session_.Click("BtnExamMine"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("12.50").has_value(); }, kInspectWaitMs))
       << "the submitted inspection in my exams";
-  session_.SaveScreen("inspection-listed");
+
+  // Its row shows every text whole: the template's name and the status
+  // "not audited yet" take two lines of their row; the list's header keeps
+  // the status column over the rows' statuses.
+  std::optional<realapp::Control> status;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& label : VisibleNamed("CMainWnd", "LbStatus")) {
+          if (label.text == "not audited yet") status = label;
+        }
+        return status && session_.screen().Grab(status->rect).DistinctColours() > 2;
+      },
+      kInspectWaitMs))
+      << "the row's status is painted";
+  const std::vector<realapp::Control> heading = VisibleNamed("CMainWnd", "LbExamStatus");
+  ASSERT_EQ(heading.size(), 1u);
+  EXPECT_EQ(heading.front().rect.left, status->rect.left);
+  EXPECT_EQ(heading.front().rect.right, status->rect.right);
+  const std::string shot = session_.SaveScreen("inspection-listed");
+  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
+    if (cut.windowClass != "CMainWnd") continue;
+    for (const char* name : {"LbStoreName", "LbStoreCode", "LbTemplate", "LbScore", "LbCheckCount", "LbPicCount",
+                             "LblInvalidItemCount", "LbCreateTime", "LbStatus", "HLExamListTitle", "LbExamStatus"}) {
+      EXPECT_EQ(cut.control.find(name), std::string::npos) << cut.Describe() << " (" << shot << ")";
+    }
+  }
 }
 
 // The playback page's online check asks the service whether the store's
