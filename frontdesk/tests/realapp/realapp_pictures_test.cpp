@@ -6,11 +6,14 @@
 // seconds before it; the licence plates of the last seven days are the
 // recent passes alone; the message centre shows its tabs unshielded and a
 // picture message's link drawn as a link; a finished inspection's report
-// shows its pictures and exports them.
+// shows its pictures and exports them. The client records each text it
+// draws cut (VEXOR_TEXT_CUTS=1): the alarm plans' rows show theirs whole in
+// the default window.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/local_time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +52,7 @@ bool TileShowsAPicture(const realapp::Image& tile, std::string* why) {
 class FrontdeskRealAppPictures : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
     ASSERT_TRUE(session_.Start({}, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
@@ -56,6 +60,16 @@ class FrontdeskRealAppPictures : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure()) session_.SaveScreen("failed");
+    unsetenv("VEXOR_TEXT_CUTS");
+  }
+
+  // No text the main window has drawn so far is cut in a control of those
+  // names (cut off, run out of its box, or left out of sight).
+  void ExpectNoTextCutIn(const std::vector<std::string>& names) {
+    for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
+      if (cut.windowClass != "CMainWnd") continue;
+      if (std::find(names.begin(), names.end(), cut.control) != names.end()) ADD_FAILURE() << cut.Describe();
+    }
   }
 
   void OpenApp(const std::string& button) {
@@ -195,6 +209,10 @@ TEST_F(FrontdeskRealAppPictures, AHumanAlarmsThumbnailsAreDrawnItsPlayMarkPlaysF
   ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "hpicStore"));
   WaitForDrawnTiles("CMainWnd", "hpicStore", 2);
   session_.SaveScreen("alarm-plans");
+  // A plan of two periods shows them on two lines, and its buttons lie in
+  // the row.
+  ExpectNoTextCutIn({"LbStoreName", "LbDeviceAddr", "LbStoreTime", "LbNotifyType", "btnHumanSetState",
+                     "btnHumanSetEdit", "btnHumanSetDel"});
   ExpectNoFailedDownload();
 }
 
