@@ -7,8 +7,8 @@
 // recent passes alone; the message centre shows its tabs unshielded and a
 // picture message's link drawn as a link; a finished inspection's report
 // shows its pictures and exports them. The client records each text it
-// draws cut (VEXOR_TEXT_CUTS=1): the alarm plans' rows show theirs whole in
-// the default window.
+// draws cut (VEXOR_TEXT_CUTS=1): the alarm plans' rows and the plate page's
+// filter bars and rows show theirs whole in the default window.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/local_time.h>
 
@@ -264,6 +264,14 @@ TEST_F(FrontdeskRealAppPictures, TheLastSevenDaysOfPlatesAreTheRecentPassesWithT
   }
   WaitForDrawnTiles("CMainWnd", "picCar", plates.size());
   session_.SaveScreen("plates");
+  // Both filter bars lie in the page, Search too, and the rows' buttons in
+  // their rows.
+  ExpectNoTextCutIn({"btnCarOne",      "btnCarSeven",      "btnCarWeek",        "btnCarMonth",       "btnCarPreMonth",
+                     "btnCarThrMonth", "btnCarTimeCustom", "opt_car_full_data", "opt_car_dedu_data", "btnCarStores",
+                     "lbCarStores",    "cbCarArrive",      "cbCarRegco",        "cbCarTag",          "btnCarMerge",
+                     "btnQueryCar",    "LbCarPlate",       "btnCarArrive",      "LbCarTimeS",        "LbCarTimeE",
+                     "LbCarStay",      "lbCarStore",       "lbCarDevice",       "lbCarPark",         "LbCarConfidence",
+                     "LbCarTag",       "btnCarTag",        "btnCarVideo"});
   ExpectNoFailedDownload();
 }
 
