@@ -2,11 +2,11 @@
 // demonstration world: a camera's recorded files of the day are listed in
 // the record-download dialog, a ticked one downloads into an MP4 file that
 // ffprobe reads as the record's whole span, and the Downloads page shows
-// it completed; a custom span typed into the time dialog downloads with
-// its progress shown, paused and started again, into one MP4 of just that
-// span; a camera played
-// again into the cell that shows it is answered at once, without a new
-// stream; a day without records says so in the cell.
+// it composing its watermark, its row's texts whole, and completed; a
+// custom span typed into the time dialog downloads with its progress
+// shown, paused and started again, into one MP4 of just that span; a
+// camera played again into the cell that shows it is answered at once,
+// without a new stream; a day without records says so in the cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,15 +44,20 @@ constexpr char kExportRecordName[] = "VXD0000001_1_";
 // stream it starts in a window.
 constexpr char kExportPlayRequest[] = "[StartPlayWindow] hPlayWnd=";
 constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
+// The texts of a row of the Downloads page's running tasks.
+const std::string kExportRowTexts[] = {"LbFileName", "LbStartTime", "LbEndTime", "LbFileSize", "LbPer", "LbSpeed"};
 
 class FrontdeskRealAppExport : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The client records each text it draws cut.
+    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
     ASSERT_TRUE(session_.Start({}, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
+  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   void DoubleClickTheCamera() {
     std::string problem;
@@ -304,8 +309,9 @@ class FrontdeskRealAppExport : public ::testing::Test {
 // Playback, the camera, Download: the dialog lists the day's record files
 // of the camera (not the request tip), a ticked file downloads as an MP4
 // that ffprobe reads as H.264 video of the file's whole span, every
-// picture of it, and the Downloads page counts and shows it among the
-// completed tasks.
+// picture of it, and the Downloads page shows the watermark's composition
+// in its row with no text of the row cut, then counts and shows it among
+// the completed tasks.
 TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShownCompleted) {
   std::optional<ListedFile> listed;
   ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
@@ -325,6 +331,19 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
       5000))
       << "the row is ticked";
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  // While the watermark is composed the row's speed column names that
+  // step, every word of it drawn.
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+      << "the row while the watermark is composed: " << session_.probe().Text("LbSpeed").value_or("");
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("composing");
+  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
+    const bool inRow = cut.windowClass == "CMainWnd" &&
+                       std::find(std::begin(kExportRowTexts), std::end(kExportRowTexts), cut.control) !=
+                           std::end(kExportRowTexts);
+    EXPECT_FALSE(inRow) << cut.Describe();
+  }
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   std::optional<std::string> file;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
