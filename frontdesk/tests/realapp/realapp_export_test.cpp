@@ -45,7 +45,8 @@ constexpr char kExportRecordName[] = "VXD0000001_1_";
 constexpr char kExportPlayRequest[] = "[StartPlayWindow] hPlayWnd=";
 constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
 // The texts of a row of the Downloads page's running tasks.
-const std::string kExportRowTexts[] = {"LbFileName", "LbStartTime", "LbEndTime", "LbFileSize", "LbPer", "LbSpeed"};
+const std::vector<std::string> kExportRowTexts = {"LbFileName", "LbStartTime", "LbEndTime",
+                                                  "LbFileSize", "LbPer",       "LbSpeed"};
 
 class FrontdeskRealAppExport : public ::testing::Test {
  protected:
@@ -338,11 +339,8 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
       << "the row while the watermark is composed: " << session_.probe().Text("LbSpeed").value_or("");
   realapp::WaitUntil([] { return false; }, 500);  // its paint
   session_.SaveScreen("composing");
-  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
-    const bool inRow = cut.windowClass == "CMainWnd" &&
-                       std::find(std::begin(kExportRowTexts), std::end(kExportRowTexts), cut.control) !=
-                           std::end(kExportRowTexts);
-    EXPECT_FALSE(inRow) << cut.Describe();
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", kExportRowTexts)) {
+    ADD_FAILURE() << cut.Describe();
   }
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   std::optional<std::string> file;

@@ -766,6 +766,16 @@ std::vector<TextCut> Probe::TextCuts() {
   return cuts;
 }
 
+std::vector<TextCut> Probe::TextCutsIn(const std::string& windowClass, const std::vector<std::string>& names) {
+  std::vector<TextCut> found;
+  for (TextCut& cut : TextCuts()) {
+    const bool named = std::any_of(names.begin(), names.end(),
+                                   [&](const std::string& name) { return cut.control.find(name) != std::string::npos; });
+    if (cut.windowClass == windowClass && named) found.push_back(std::move(cut));
+  }
+  return found;
+}
+
 bool Probe::Raise(const std::string& kind, const std::string& text, std::string* error) {
   const std::string answer = Request("raise " + kind + " " + text);
   if (answer == "ok") return true;

@@ -302,6 +302,9 @@ class Probe {
   std::string Focus();
   // The texts the client drew cut off since the last call (each cut once).
   std::vector<TextCut> TextCuts();
+  // Of those, the cuts in a window of that class in a control of one of
+  // those names or inside one ("HLExamListTitle/<LabelUI>").
+  std::vector<TextCut> TextCutsIn(const std::string& windowClass, const std::vector<std::string>& names);
   // Every window the client's players drew into, in the order of their
   // first picture.
   std::vector<PictureCount> Pictures();

@@ -495,12 +495,10 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
   EXPECT_EQ(heading.front().rect.left, status->rect.left);
   EXPECT_EQ(heading.front().rect.right, status->rect.right);
   const std::string shot = session_.SaveScreen("inspection-listed");
-  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
-    if (cut.windowClass != "CMainWnd") continue;
-    for (const char* name : {"LbStoreName", "LbStoreCode", "LbTemplate", "LbScore", "LbCheckCount", "LbPicCount",
-                             "LblInvalidItemCount", "LbCreateTime", "LbStatus", "HLExamListTitle", "LbExamStatus"}) {
-      EXPECT_EQ(cut.control.find(name), std::string::npos) << cut.Describe() << " (" << shot << ")";
-    }
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn(
+           "CMainWnd", {"LbStoreName", "LbStoreCode", "LbTemplate", "LbScore", "LbCheckCount", "LbPicCount",
+                        "LblInvalidItemCount", "LbCreateTime", "LbStatus", "HLExamListTitle", "LbExamStatus"})) {
+    ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
   }
 }
 

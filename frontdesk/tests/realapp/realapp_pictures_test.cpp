@@ -66,10 +66,7 @@ class FrontdeskRealAppPictures : public ::testing::Test {
   // No text the main window has drawn so far is cut in a control of those
   // names (cut off, run out of its box, or left out of sight).
   void ExpectNoTextCutIn(const std::vector<std::string>& names) {
-    for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
-      if (cut.windowClass != "CMainWnd") continue;
-      if (std::find(names.begin(), names.end(), cut.control) != names.end()) ADD_FAILURE() << cut.Describe();
-    }
+    for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", names)) ADD_FAILURE() << cut.Describe();
   }
 
   void OpenApp(const std::string& button) {

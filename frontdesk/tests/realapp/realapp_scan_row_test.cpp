@@ -64,11 +64,7 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowFitsTheDefaultWindowWithEveryTextWhole)
     EXPECT_GT(control->rect.Width(), 0) << name;
     left = control->rect.right;
   }
-  for (const realapp::TextCut& cut : session_.probe().TextCuts()) {
-    bool inRow = false;
-    for (const std::string& name : kTopRow) inRow = inRow || cut.control.find(name) != std::string::npos;
-    EXPECT_FALSE(inRow) << cut.Describe();
-  }
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", kTopRow)) ADD_FAILURE() << cut.Describe();
   session_.SaveScreen(GetParam() ? "english" : "chinese");
 }
 

@@ -188,9 +188,7 @@ TEST_F(FrontdeskRealAppText, TheSplitButtonsShowNoTextCut) {
       },
       kBoxShowMs))
       << "the split buttons are not painted";
-  for (const realapp::TextCut& cut : CutsIn("CMainWnd")) {
-    for (const std::string& name : splits) EXPECT_EQ(cut.control.find(name), std::string::npos) << cut.Describe();
-  }
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", splits)) ADD_FAILURE() << cut.Describe();
   std::printf("splits: %s\n", session_.SaveScreen("splits").c_str());
 }
 
