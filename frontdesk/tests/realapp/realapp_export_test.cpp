@@ -51,14 +51,13 @@ const std::vector<std::string> kExportRowTexts = {"LbFileName", "LbStartTime", "
 class FrontdeskRealAppExport : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The client records each text it draws cut.
-    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    realapp::Session::Options options;
+    options.textCuts = true;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   void DoubleClickTheCamera() {
     std::string problem;

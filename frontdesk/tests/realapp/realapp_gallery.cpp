@@ -98,12 +98,10 @@ std::string GalleryFolder() {
 
 class FrontdeskGallery : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("VEXOR_TEXT_CUTS", "1", 1); }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
-
   void StartIn(bool english, int screenWidth = 1920, int screenHeight = 1080) {
     realapp::Session::Options options;
     options.english = english;
+    options.textCuts = true;
     options.width = screenWidth;
     options.height = screenHeight;
     language_ = english ? "en" : "zh";

@@ -856,6 +856,7 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;
+  if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
     if (client.urlCommand.empty()) {

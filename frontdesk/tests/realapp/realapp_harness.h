@@ -337,6 +337,9 @@ class Session {
     // these fields ("&page:appcenter&subpage:...&param:..."); no sign-in
     // by hand-over.
     std::string urlFields;
+    // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
+    // through Probe::TextCuts.
+    bool textCuts = false;
   };
   Session();
   ~Session();

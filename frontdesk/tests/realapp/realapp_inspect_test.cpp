@@ -34,13 +34,12 @@ constexpr char kTabooTemplate[] = "Food safety with taboo items";
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The client records every text it draws cut (TextCuts).
-    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    realapp::Session::Options options;
+    options.textCuts = true;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in by hand-over";
   }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   // Every visible control of the window class named `name`, top to bottom.
   std::vector<realapp::Control> VisibleNamed(const std::string& windowClass, const std::string& name) {

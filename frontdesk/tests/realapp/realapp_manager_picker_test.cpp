@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,6 @@ int Grey(uint32_t pixel) {
 
 class FrontdeskRealAppManagerPicker : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("VEXOR_TEXT_CUTS", "1", 1); }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
-
   std::vector<realapp::Control> Rows() {
     std::vector<realapp::Control> rows;
     for (const realapp::Control& control : session_.probe().Controls("SelectStoreManagerDlg"))
@@ -41,7 +37,9 @@ class FrontdeskRealAppManagerPicker : public ::testing::Test {
 
 TEST_F(FrontdeskRealAppManagerPicker, ThePickersRowsArePaddedGreyAndCutWithAnEllipsis) {
   std::string error;
-  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  realapp::Session::Options options;
+  options.textCuts = true;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
   ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
   ASSERT_TRUE(session_.Click("BtnFaceAlarm"));

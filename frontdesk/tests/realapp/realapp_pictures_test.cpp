@@ -7,13 +7,12 @@
 // recent passes alone; the message centre shows its tabs unshielded and a
 // picture message's link drawn as a link; a finished inspection's report
 // shows its pictures and exports them. The client records each text it
-// draws cut (VEXOR_TEXT_CUTS=1): the alarm plans' rows and the plate page's
+// draws cut: the alarm plans' rows and the plate page's
 // filter bars and rows show theirs whole in the default window.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/local_time.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -52,15 +51,15 @@ bool TileShowsAPicture(const realapp::Image& tile, std::string* why) {
 class FrontdeskRealAppPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    realapp::Session::Options options;
+    options.textCuts = true;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
   }
   void TearDown() override {
     if (HasFailure()) session_.SaveScreen("failed");
-    unsetenv("VEXOR_TEXT_CUTS");
   }
 
   // No text the main window has drawn so far is cut in a control of those

@@ -35,9 +35,9 @@ int ReplayRowsDayOf(const std::string& date) { return date.size() == 10 ? std::a
 class FrontdeskRealAppReplayRows : public ::testing::TestWithParam<RowsScreen> {
  protected:
   void SetUp() override {
-    setenv("VEXOR_TEXT_CUTS", "1", 1);
     realapp::Session::Options options;
     options.english = true;
+    options.textCuts = true;
     options.width = GetParam().width;
     options.height = GetParam().height;
     std::string error;
@@ -45,7 +45,6 @@ class FrontdeskRealAppReplayRows : public ::testing::TestWithParam<RowsScreen> {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
   }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   std::vector<realapp::Control> Shown() {
     std::vector<realapp::Control> shown;

@@ -5,7 +5,6 @@
 // each text it cuts: VEXOR_TEXT_CUTS=1).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +20,6 @@ const std::vector<std::string> kTopRow = {"BtnToday",  "BtnSevenDays", "BtnThisW
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { setenv("VEXOR_TEXT_CUTS", "1", 1); }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
-
   // The shown control of that name inside the page (other pages of the
   // main window hold controls of the same names).
   std::optional<realapp::Control> OnPage(const std::string& name, const realapp::Rect& page) {
@@ -42,6 +38,7 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
 TEST_P(FrontdeskRealAppScanRow, TheTopRowFitsTheDefaultWindowWithEveryTextWhole) {
   realapp::Session::Options options;
   options.english = GetParam();
+  options.textCuts = true;
   std::string error;
   ASSERT_TRUE(session_.Start(options, &error)) << error;
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));

@@ -10,7 +10,6 @@
 #include <vexor/gfx/text_format.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,13 +53,13 @@ NoteInk InkOf(const realapp::Image& image) {
 class FrontdeskRealAppText : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("VEXOR_TEXT_CUTS", "1", 1);
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    realapp::Session::Options options;
+    options.textCuts = true;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
   }
-  void TearDown() override { unsetenv("VEXOR_TEXT_CUTS"); }
 
   std::vector<realapp::TextCut> CutsIn(const std::string& windowClass) {
     std::vector<realapp::TextCut> found;
