@@ -167,8 +167,6 @@ TEST_F(FrontdeskRealAppText, RaisedBoxesShowTheirWholeText) {
   EXPECT_FALSE(session_.probe().Raise("notify0", "STRING_NO_SUCH_TEXT", &error));
 }
 
-// Digital zoom starts off: its button shows no accent under its word; a
-// click turns it on and the accent bar shows; a second click, off again.
 // The split buttons that the bar's split button opens: each is 30 pixels
 // wide, and a word would not fit one; the toolkit cuts none of their texts.
 TEST_F(FrontdeskRealAppText, TheSplitButtonsShowNoTextCut) {
@@ -191,6 +189,8 @@ TEST_F(FrontdeskRealAppText, TheSplitButtonsShowNoTextCut) {
   std::printf("splits: %s\n", session_.SaveScreen("splits").c_str());
 }
 
+// Digital zoom starts off: its button shows no accent under its word; a
+// click turns it on and the accent bar shows; a second click, off again.
 TEST_F(FrontdeskRealAppText, TheDigitalZoomButtonReadsAsOnOnlyWhileOn) {
   const std::optional<realapp::Control> button = session_.probe().Find("BtnWindowScale");
   ASSERT_TRUE(button && button->visible);
