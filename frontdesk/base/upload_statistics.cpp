@@ -5,6 +5,7 @@
 #include <corekit/log_file.h>
 #include <corekit/url_code.h>
 #include <hublet/hublet.h>
+#include <vexor/base/program_version.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/service_settings_path.h>
 
@@ -53,7 +54,7 @@ std::string StatisticsEventList(const std::vector<std::pair<int32_t, std::vector
 }
 
 std::string StatisticsAgentHeader(const char* version, int32_t businessId, int32_t userId) {
-  const std::string text = version && *version ? version : "4.9.1";
+  const std::string text = version && *version ? version : vexbase::BuildVersion();
   return "U-Agent:hd|pc|" + text + "|" + std::to_string(businessId) + "|" + std::to_string(userId);
 }
 

@@ -2,8 +2,6 @@
 
 #include <hublet/hublet.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/folders.h>
@@ -232,24 +230,12 @@ bool CFrontdeskApp::GoNormalLoginCmd() {
 void CFrontdeskApp::ShowStartDlg() {
   if (ReadIniInt(GetLoginIniPath(), "Start", "FirstStart", 1) == 0) return;
   DeleteFolderTree(GetDataFolderPath() + L"upd", false);
-  RemoveLeftUpdater(vexbase::ProgramFolder());
   CStartDlg slides;
   if (slides.Create(nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
     slides.CenterWindow();
     slides.ShowModal();
   }
   WriteIniInt(GetLoginIniPath(), "Start", "FirstStart", 0);
-}
-
-bool CFrontdeskApp::RemoveLeftUpdater(const std::string& programFolder, const std::string& packageInfoFolder) {
-  // An installed program folder holds the install manifest; the build's
-  // output folder does not, and its own patchrun must survive a run. The
-  // package manager's installation holds the manifest too, but its updater
-  // is the package's own file, whoever starts the client.
-  struct stat manifest{};
-  if (::stat((programFolder + "setupmd5.ini").c_str(), &manifest) != 0 || !S_ISREG(manifest.st_mode)) return false;
-  if (vexbase::InstalledByPackageManager(programFolder + "patchrun", packageInfoFolder)) return false;
-  return ForceDeleteFile(programFolder + "patchrun", true);
 }
 
 CLoginDlg* CFrontdeskApp::ShowLoginDlg() {

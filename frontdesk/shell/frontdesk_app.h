@@ -2,7 +2,6 @@
 // The client's start-up: the window toolkit, the business layer, the
 // language, the start flags, the hidden windows and the way in (a
 // URL-protocol login, a launcher's hand-over, or the login dialog).
-#include <vexor/base/package_install.h>
 #include <vexor/win32/windows.h>
 
 #include <string>
@@ -27,12 +26,9 @@ class CFrontdeskApp {
   // A link the link handler (vexord) hands to this running client: a token
   // login while nobody is signed in, else the client comes forward.
   static void TakeLinkFromHandler(const std::wstring& command);
+  // The first start empties the update folder. The installed updater
+  // stays: it is the installation's own file.
   void ShowStartDlg();
-  // The first start removes an updater an update left in a setup-program
-  // installation (a folder holding setupmd5.ini whose updater the package
-  // manager did not install); true when one was removed.
-  static bool RemoveLeftUpdater(const std::string& programFolder,
-                                const std::string& packageInfoFolder = vexbase::kPackageInfoFolder);
   // The dialog, null when its window could not be made.
   class CLoginDlg* ShowLoginDlg();
   void DeleteLogByDaemon();

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteStageFile(update + "/upgrademd5.ini", WithRealDigests(input.manifest, update + "/"));
   const std::map<std::string, uintmax_t> before = TreeOf(update);
 
-  const UpdateStage stage = StageVerifiedUpdate(update, work);
+  const UpdateStage stage = StageVerifiedUpdate(update, work, {});
 
   if (TreeOf(update) != before) std::abort();  // the update folder changed
   for (const auto& item : std::filesystem::directory_iterator(parent)) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/program_version.h>
 #include <vexor/base/text.h>
 #include <vexor/win32x11/x11_backend.h>
 
@@ -19,6 +20,14 @@
 #include "uninstaller.h"
 
 namespace {
+
+constexpr char kUninstUsage[] =
+    "Usage: uninst [--yes]\n"
+    "Removes the Vexor installation of this folder (the user's data stays).\n"
+    "Without --yes it asks first in a box on the display.\n"
+    "  --yes        remove without asking (exit 0 removed, 1 not removed)\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n";
 
 void KeepUninstDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -39,6 +48,7 @@ void TakeInstallLanguage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vexbase::AnswerInfoOption(argc, argv, "uninst", kUninstUsage)) return 0;
   KeepUninstDescriptors();
   TakeInstallLanguage();
   const bool unattended = argc == 2 && std::strcmp(argv[1], "--yes") == 0;

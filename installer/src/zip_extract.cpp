@@ -1,5 +1,7 @@
 #include "zip_extract.h"
 
+#include <vexor/base/folders.h>
+
 #include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
@@ -105,7 +107,7 @@ bool ExtractCurrentEntry(unzFile zip, const std::string& destination, OutputBudg
   char stored[4096];
   if (unzGetCurrentFileInfo64(zip, &info, stored, sizeof(stored), nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   *name = std::string(stored, info.size_filename < sizeof(stored) ? info.size_filename : sizeof(stored) - 1);
-  if (!IsSafeEntryName(*name)) return false;
+  if (!vexbase::IsSafeRelativePath(*name)) return false;
   if (!EntrySizesPlausible(info, budget)) return false;
   const bool unix = (info.version >> 8) == kMadeByUnix;
   const mode_t unixMode = static_cast<mode_t>(info.external_fa >> 16);
@@ -119,21 +121,6 @@ bool ExtractCurrentEntry(unzFile zip, const std::string& destination, OutputBudg
 }
 
 }  // namespace
-
-bool IsSafeEntryName(const std::string& name) {
-  if (name.empty() || name.front() == '/') return false;
-  const std::vector<std::string> parts = SplitEntryName(name);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    const bool last = i + 1 == parts.size();
-    if (part.empty() && !last) return false;
-    if (part == "." || part == "..") return false;
-    for (const char c : part) {
-      if (c == '\\' || c == '\0' || c == ':') return false;
-    }
-  }
-  return true;
-}
 
 bool ExtractZipArchive(const std::string& destination, const std::string& archive,
                        const std::function<void(const std::string&)>& failed) {

@@ -11,5 +11,3 @@
 // called with the name of every entry that could not be extracted.
 bool ExtractZipArchive(const std::string& destination, const std::string& archive,
                        const std::function<void(const std::string&)>& failed);
-// True when `name` (an entry's stored name) may be extracted.
-bool IsSafeEntryName(const std::string& name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "installer_test_support.h"
@@ -18,7 +19,7 @@ TEST(InstallerZipTest, EntryNamesThatLeaveTheFolderAreRefused) {
                {"../escape", false},         {"targetdir/../../x", false},  {"/etc/passwd", false},
                {"targetdir//x", false},      {"targetdir/./x", false},      {"targetdir\\..\\x", false},
                {"", false},                  {"targetdir/a:b", false},      {"..", false}};
-  for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(vexbase::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST(InstallerZipTest, UnsafeEntriesAreRefusedAndNamedWhileTheRestIsExtracted) {

@@ -4,11 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vexor/base/folders.h>
 
 #include <cerrno>
 #include <cstdio>
-
-#include "zip_extract.h"
 
 namespace {
 
@@ -28,9 +27,10 @@ bool JournalWriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Copies `source` to `target` and flushes it to disk, so that a journal
-// that names it never names a file whose bytes were lost.
-bool JournalCopyFile(const std::string& source, const std::string& target) {
+// Copies `source` to `target` with `mode` (whatever the process's umask)
+// and flushes it to disk, so that a journal that names it never names a
+// file whose bytes were lost.
+bool JournalCopyFile(const std::string& source, const std::string& target, mode_t mode) {
   const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
   struct stat info{};
@@ -39,7 +39,7 @@ bool JournalCopyFile(const std::string& source, const std::string& target) {
     errno = EINVAL;
     return false;
   }
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0755);
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     const int error = errno;
     ::close(in);
@@ -48,7 +48,7 @@ bool JournalCopyFile(const std::string& source, const std::string& target) {
   }
   char buffer[65536];
   ssize_t got = 0;
-  bool ok = true;
+  bool ok = ::fchmod(out, mode) == 0;
   while (ok && (got = ::read(in, buffer, sizeof buffer)) > 0) ok = JournalWriteAll(out, std::string(buffer, got));
   ok = ok && got == 0 && ::fsync(out) == 0;
   const int error = errno;
@@ -62,7 +62,12 @@ bool JournalCopyFile(const std::string& source, const std::string& target) {
 }
 
 bool JournalNameIsSafe(const std::string& relative) {
-  return IsSafeEntryName(relative) && relative.find('\n') == std::string::npos && relative.back() != '/';
+  return vexbase::IsSafeRelativePath(relative) && relative.find('\n') == std::string::npos && relative.back() != '/';
+}
+
+mode_t JournalSourceMode(const std::string& source) {
+  struct stat info{};
+  return ::stat(source.c_str(), &info) == 0 ? (info.st_mode & 0755) | 0600 : 0644;
 }
 
 }  // namespace
@@ -123,7 +128,7 @@ bool CInstallJournal::EnsureFolder(const std::string& relative) {
     errno = ENOTDIR;
     return false;
   }
-  return Note(ChangeKind::kNewFolder, relative) && ::mkdir(folder.c_str(), 0755) == 0;
+  return Note(ChangeKind::kNewFolder, relative) && ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0755) == 0;
 }
 
 bool CInstallJournal::Replace(const std::string& source, const std::string& relative) {
@@ -136,11 +141,13 @@ bool CInstallJournal::Replace(const std::string& source, const std::string& rela
   }
   const std::string fresh = destination + kJournalNewSuffix;
   const std::string old = destination + kJournalOldSuffix;
+  // Noted before anything is written beside the installed file: a crash
+  // after this line is undone from the journal (the new copy too), a crash
+  // before it left nothing behind.
+  if (!Note(exists ? ChangeKind::kReplacedFile : ChangeKind::kNewFile, relative)) return false;
   ::unlink(fresh.c_str());
-  if (!JournalCopyFile(source, fresh)) return false;
-  // Noted before the installed file is touched: a crash after this line is
-  // undone from the journal, a crash before it left nothing to undo.
-  bool ok = Note(exists ? ChangeKind::kReplacedFile : ChangeKind::kNewFile, relative);
+  // A replaced file keeps its installed mode (a program stays a program).
+  bool ok = JournalCopyFile(source, fresh, exists ? (info.st_mode & 0755) | 0600 : JournalSourceMode(source));
   if (ok && exists) {
     ::unlink(old.c_str());
     ok = ::linkat(AT_FDCWD, destination.c_str(), AT_FDCWD, old.c_str(), 0) == 0;
@@ -215,8 +222,12 @@ bool CInstallJournal::ReadJournal(const std::string& path, std::vector<Change>* 
   ssize_t got = 0;
   while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
   ::close(fd);
-  if (got < 0 || text.compare(0, sizeof(kJournalHeader) - 1, kJournalHeader) != 0) return false;
+  if (got < 0) return false;
   *committed = false;
+  const std::string header = kJournalHeader;
+  // Cut short while its header was written (empty, even): it names nothing.
+  if (text.size() < header.size()) return header.compare(0, text.size(), text) == 0;
+  if (text.compare(0, header.size(), header) != 0) return false;
   size_t at = sizeof(kJournalHeader) - 1;
   // A last line without its end was being written when the run stopped:
   // the change it names had not begun.
@@ -243,9 +254,11 @@ CInstallJournal::Recovery CInstallJournal::RecoverInterrupted(const std::string&
   journal.root_ = installFolder;
   bool committed = false;
   if (!S_ISREG(info.st_mode) || !ReadJournal(path, &journal.changes_, &committed)) return Recovery::kUnreadable;
+  const bool namedNothing = journal.changes_.empty();
   if (committed) journal.DropOldVersions();
   else journal.UndoChanges();
   ::unlink(path.c_str());
   journal.changes_.clear();
-  return committed ? Recovery::kCompleted : Recovery::kRolledBack;
+  if (committed) return Recovery::kCompleted;
+  return namedNothing ? Recovery::kDiscarded : Recovery::kRolledBack;
 }

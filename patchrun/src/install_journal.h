@@ -29,8 +29,8 @@ class CInstallJournal {
   // created when missing (and noted); false when it is a link or not a
   // folder.
   bool EnsureFolder(const std::string& relative);
-  // Replaces the file `relative` by a copy of `source` (mode rwxr-xr-x at
-  // most). False, with errno, when the destination is a folder or a step
+  // Replaces the file `relative` by a copy of `source`: a replaced file
+  // keeps its mode, a new one takes the source's (rwxr-xr-x at most). False, with errno, when the destination is a folder or a step
   // failed; nothing is left half-done then.
   bool Replace(const std::string& source, const std::string& relative);
   // Keeps the new files: marks the journal committed, drops the old
@@ -42,10 +42,12 @@ class CInstallJournal {
 
   size_t ReplacedCount() const { return changes_.size(); }
 
-  enum class Recovery { kNothing, kRolledBack, kCompleted, kUnreadable };
+  enum class Recovery { kNothing, kDiscarded, kRolledBack, kCompleted, kUnreadable };
   // What the next start does with a journal an earlier run left in
   // `installFolder`: rolled back when it was not committed, finished when
-  // it was. kUnreadable leaves it (and the files) for a person to look at.
+  // it was; one that names no change yet (a run killed while it began,
+  // the journal empty or its header cut short) is discarded. kUnreadable
+  // leaves it (and the files) for a person to look at.
   static Recovery RecoverInterrupted(const std::string& installFolder);
 
  private:

@@ -48,6 +48,9 @@ void RecoverInterruptedUpdate(const std::string& installFolder) {
   switch (CInstallJournal::RecoverInterrupted(installFolder)) {
     case CInstallJournal::Recovery::kNothing:
       break;
+    case CInstallJournal::Recovery::kDiscarded:
+      WriteUpdateLog(L"上次更新未更改任何文件，已删除其更新记录");
+      break;
     case CInstallJournal::Recovery::kRolledBack:
       WriteUpdateLog(L"上次更新未完成，已恢复更新前的全部文件");
       break;

@@ -148,7 +148,8 @@ bool UnpackUpdatePackage(const std::string& package, const std::string& folder) 
   return merged;
 }
 
-UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::string& workParent) {
+UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::string& workParent,
+                                const std::string& installFolder) {
   UpdateStage stage;
   struct stat info{};
   if (::lstat(updateFolder.c_str(), &info) != 0) return stage;  // nothing to install
@@ -179,15 +180,20 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
     WriteUpdateLogF(L"解压配置文件 strItem = %ls, strFileName = %ls", StageWide(section).c_str(), StageWide(name).c_str());
     if (name == kStageNullText) continue;
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name == kStageManifestName || !IsSafeEntryName(name) || name.back() == '/') {
+    if (name == kStageManifestName || !vexbase::IsSafeRelativePath(name) || name.back() == '/') {
       return StageRefused(stage, L"升级配置文件列出的文件名不安全，拒绝更新：" + StageWide(name));
     }
     const std::string source = updateFolder + "/" + name;
+    const std::string expected = StageLower(manifest.readString(section, "MD5", kStageNullText));
     if (::lstat(source.c_str(), &info) != 0) {
-      WriteUpdateLogF(L"%ls 未下载，不更新", StageWide(name).c_str());
+      // The download passes over a file whose installed copy is current;
+      // any other listed file missing would leave a tree of neither version.
+      if (installFolder.empty() || PatchrunFileMd5(installFolder + name) != expected) {
+        return StageRefused(stage, L"升级文件缺失，拒绝更新：" + StageWide(name));
+      }
+      WriteUpdateLogF(L"%ls 已是最新，不更新", StageWide(name).c_str());
       continue;
     }
-    const std::string expected = StageLower(manifest.readString(section, "MD5", kStageNullText));
     if (!StageMakeParents(stage.folder, name)) return StageRefused(stage, L"无法创建升级暂存目录");
     if (!S_ISREG(info.st_mode) || StageCopyHashed(source, stage.folder + name) != expected) {
       return StageRefused(stage, L"升级文件校验失败，拒绝更新：" + StageWide(name));

@@ -7,8 +7,9 @@
 // folder and kept only when the copy has exactly the manifest's MD5; the
 // listed ZIP packages are unpacked from their checked copies, entry names
 // checked. Files the manifest does not list are never installed. A listed
-// file that is absent was not downloaded (the installed one is current, or
-// the download passes it over) and is left out.
+// file that is absent is left out only when the installed file of that name
+// has the manifest's MD5 already (the download passes current files over);
+// otherwise it refuses the update.
 #include <string>
 
 // Why the staging refused the update (empty: it did not).
@@ -19,8 +20,11 @@ struct UpdateStage {
 };
 
 // Stages the update of `updateFolder` (no trailing '/') in a private folder
-// made under `workParent`. Logs what it does with WriteUpdateLog.
-UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::string& workParent);
+// made under `workParent`, for the installation in `installFolder` (ending
+// with '/'; empty: none, every listed file must be present). Logs what it
+// does with WriteUpdateLog.
+UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::string& workParent,
+                                const std::string& installFolder);
 // Unpacks the ZIP `package` into `folder`; false (logged) when it cannot be
 // opened or an entry failed, and nothing of it is left in `folder` then.
 bool UnpackUpdatePackage(const std::string& package, const std::string& folder);

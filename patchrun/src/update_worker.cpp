@@ -178,7 +178,8 @@ void CUpdateWorker::OperateFun() {
   WriteUpdateLog(L"关闭vexor相关进程成功");
   for (int pause = 0; pause < kWorkerSettlePauses && running_; ++pause) vexbase::Clock().SleepMs(kWorkerSettlePauseMs);
 
-  const UpdateStage stage = StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder());
+  const UpdateStage stage = StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder(),
+                                                  installDir_);
   if (!stage.refusal.empty()) {
     Fail(kUpdateRefused);
     return;

@@ -180,7 +180,8 @@ TEST_F(UpdateKilledHalfwayTest, TheNextStartRollsBackWhateverTheKilledRunHadRepl
     ASSERT_TRUE(InitApp());  // the update installer's next start
 
     EXPECT_EQ(SnapshotTree(install_), before);
-    EXPECT_NE(Log().find("上次更新未完成，已恢复更新前的全部文件"), std::string::npos);
+    EXPECT_NE(Log().find(replaced > 0 ? "上次更新未完成，已恢复更新前的全部文件" : "上次更新未更改任何文件，已删除其更新记录"),
+              std::string::npos);
   }
   // And the update runs normally after the recovery.
   WriteUpdate({{"keep.txt", "renewed"}});
@@ -214,6 +215,10 @@ TEST_F(UpdateAllOrNothingTest, EveryStateACrashCanLeaveIsRecoveredAtTheNextStart
          WriteFile(i + "keep.txt", "changed");
        },
        {}},
+      {"killed while the journal was made: empty", "", [](const std::string&) {}, {}},
+      {"killed while the journal was made: its header cut short", header.substr(0, 9), [](const std::string&) {}, {}},
+      {"noted, the new copy cut short beside the installed file", header + "N added.txt\n",
+       [](const std::string& i) { WriteFile(i + "added.txt.patchrun-new", "add"); }, {}},
       {"a new file and folder, a line cut short", header + "D new\nN new/added.txt\nR vex",
        [](const std::string& i) { WriteFile(i + "new/added.txt", "added"); }, {}},
       {"committed, old versions not yet dropped", header + "R keep.txt\nN added.txt\nC\n",
@@ -232,9 +237,21 @@ TEST_F(UpdateAllOrNothingTest, EveryStateACrashCanLeaveIsRecoveredAtTheNextStart
     ASSERT_TRUE(InitApp());
     auto expected = before;
     for (const auto& [path, bytes] : state.expected) expected[path] = bytes;
-    EXPECT_EQ(SnapshotTree(install_), expected);
+    EXPECT_EQ(SnapshotTree(install_), expected) << "no journal, no .patchrun-new or -old file is left";
     std::filesystem::remove(install_ + "added.txt");
     WriteFile(install_ + "keep.txt", "kept");
+  }
+}
+
+TEST_F(UpdateAllOrNothingTest, AJournalOfARunKilledAsItBeganDoesNotBlockTheNextUpdate) {
+  for (const std::string journal : {"", "vexor-update-jour", "vexor-update-journal 1\n"}) {
+    SCOPED_TRACE(journal.size());
+    WriteFile(install_ + kInstallJournalName, journal);
+    WriteUpdate({{"keep.txt", "renewed " + std::to_string(journal.size())}});
+    RunWorker();
+    EXPECT_EQ(recorder_.Last(WM_UPDATE_DONE), 0);
+    EXPECT_EQ(vextest::ReadFile(install_ + "keep.txt"), "renewed " + std::to_string(journal.size()));
+    EXPECT_FALSE(std::filesystem::exists(install_ + kInstallJournalName));
   }
 }
 

@@ -55,6 +55,8 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
                {"sub/upgrademd5.ini", "[x]"},
                {"fonts/msyh.ttf", "", true}});
   WriteFile(update_ + "unlisted.sh", "#!/bin/sh\n");
+  // Not downloaded: the installed copy is the listed one already.
+  WriteFile(install_ + "fonts/msyh.ttf", "");
   WriteFile(vexbase::DataFolder() + "login.ini", "[Start]\r\nA=1\r\n[Language]\r\nType=1\r\n");
 
   RunWorker();
@@ -70,11 +72,13 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
       {"vexor", "new client"}, {"keep.txt", "kept"},     {"ResCfg", "<dir>"},          {"ResCfg/main.xml", "<main/>"},
       {"ResCfg/old.xml", "<old/>"},
       {"plugins", "<dir>"},    {"plugins/a.so", "plugin"}, {"I18N", "<dir>"},          {"I18N/English.lang", "A=b\n"},
-      {"sub", "<dir>"},        {"localStorage", "<dir>"}};
+      {"sub", "<dir>"},        {"localStorage", "<dir>"},   {"fonts", "<dir>"},           {"fonts/msyh.ttf", ""}};
   EXPECT_EQ(tree, expected);
   struct stat info{};
   ASSERT_EQ(::stat((install_ + "vexor").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u) << "modes come from the checked copy, at most rwxr-xr-x";
+  EXPECT_EQ(info.st_mode & 0777, 0755u) << "a replaced program keeps its installed mode";
+  ASSERT_EQ(::stat((install_ + "ResCfg/main.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u) << "a new file has the checked copy's mode, at most rwxr-xr-x";
 
   const std::string login = vextest::ReadFile(vexbase::DataFolder() + "login.ini");
   EXPECT_NE(login.find("HasUpdated=1"), std::string::npos);
@@ -135,6 +139,10 @@ TEST_F(UpdateWorkerTest, AnUpdateThatFailsItsCheckChangesNothing) {
          t.WriteUpdate({{"vexor", "new client"}});
          ::chmod(t.update_.c_str(), 0777);
        }},
+      {"a listed file missing while the installed one is not the listed version",
+       [](UpdateWorkerTest& t) { t.WriteUpdate({{"vexor", "new client"}, {"keep.txt", "renewed", true}}); }},
+      {"a listed file missing that is not installed",
+       [](UpdateWorkerTest& t) { t.WriteUpdate({{"vexor", "new client"}, {"plugins/new.so", "added", true}}); }},
   };
   const auto before = SnapshotTree(install_);
   for (const RefusalCase& refusal : cases) {
@@ -148,6 +156,8 @@ TEST_F(UpdateWorkerTest, AnUpdateThatFailsItsCheckChangesNothing) {
     EXPECT_EQ(SnapshotTree(install_), before);
   }
   EXPECT_FALSE(std::filesystem::exists(temp_.File("escape")));
+  EXPECT_NE(Log().find("升级文件缺失，拒绝更新：keep.txt"), std::string::npos);
+  EXPECT_NE(Log().find("升级文件缺失，拒绝更新：plugins/new.so"), std::string::npos);
 }
 
 TEST_F(UpdateWorkerTest, WithoutAnythingListedToInstallTheRunEndsWithErrorThree) {

@@ -1,5 +1,7 @@
 // The multi-monitor launcher: one instance per user session, one tile per
 // secondary monitor; on the X display named by DISPLAY when there is one.
+#include <vexor/base/folders.h>
+#include <vexor/base/program_version.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32x11/x11_backend.h>
 
@@ -9,7 +11,20 @@
 #include "main_logic.h"
 #include "screenlet_windows.h"
 
-int main() {
+namespace {
+
+constexpr char kScreenletUsage[] =
+    "Usage: screenlet\n"
+    "The Vexor video-wall launcher: starts one signed-in client on each\n"
+    "monitor chosen in its window. It takes no other arguments.\n"
+    "  --help       print this text and exit\n"
+    "  --version    print the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (vexbase::AnswerInfoOption(argc, argv, "screenlet", kScreenletUsage)) return 0;
+  vexbase::KeepDataPrivate(false);
   const char* display = std::getenv("DISPLAY");
   if (display && *display) vexwin32x11::InstallX11Backend();
   HANDLE once = CreateMutexW(nullptr, FALSE, L"ENSURE_ONE_SCREENLET");

@@ -1,6 +1,7 @@
 #include "base/helpers/text_convert.h"
 
 #include <sys/stat.h>
+#include <vexor/base/program_version.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
@@ -48,7 +49,4 @@ bool GetAppDataPath(int size, wchar_t* out) {
   return !folder.empty();
 }
 
-const char* GetClientVersion() {
-  static const std::string version = "4.9.1";
-  return version.c_str();
-}
+const char* GetClientVersion() { return vexbase::ProgramVersion().c_str(); }

@@ -106,28 +106,6 @@ TEST_F(FrontdeskStartTest, ALinkWithoutALoginOnlyBringsTheClientForward) {
   }
 }
 
-TEST_F(FrontdeskStartTest, OnlyASetupProgramInstallationLosesItsLeftUpdater) {
-  struct Case {
-    const char* what;
-    bool installed;
-    bool packaged;
-    bool removed;
-  };
-  const Case cases[] = {{"a setup-program installation", true, false, true},
-                        {"the build's output folder, no install manifest", false, false, false},
-                        {"the package manager's installation", true, true, false}};
-  for (const Case& c : cases) {
-    vextest::TempDir folder;
-    vextest::TempDir packageInfo;
-    const std::string program = folder.path();
-    vextest::WriteFile(program + "patchrun", "#!/bin/sh\n");
-    if (c.installed) vextest::WriteFile(program + "setupmd5.ini", "\xFF\xFE");
-    vextest::WriteFile(packageInfo.File("vexor.list"), c.packaged ? "/opt\n" + program + "patchrun\n" : "/opt\n");
-    EXPECT_EQ(CFrontdeskApp::RemoveLeftUpdater(program, packageInfo.path()), c.removed) << c.what;
-    EXPECT_EQ(std::filesystem::exists(program + "patchrun"), !c.removed) << c.what;
-  }
-}
-
 TEST_F(FrontdeskStartTest, StartFlagsAreFoundAfterTheFirstCharacter) {
   CFrontdeskApp app(L"vexor -RepeatLog");
   app.ParseStartFlags();

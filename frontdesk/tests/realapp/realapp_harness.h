@@ -225,8 +225,7 @@ struct ClientOptions {
   std::string password;
   bool english = true;  // the client's own language setting ([Language] Type=2)
   // The welcome slides of a first start ([Start] FirstStart). Off by
-  // default. (A first start deletes a left updater only in an installed
-  // program folder, so the build's bin/patchrun survives it.)
+  // default.
   bool firstStart = false;
   bool probe = true;  // VEXOR_TEST_PROBE=1
   std::string program;  // empty: the build's bin/vexor

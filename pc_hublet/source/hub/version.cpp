@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <vexor/base/program_version.h>
 #include <vexor/base/text.h>
 
 namespace {
@@ -28,10 +29,7 @@ std::string FormatBuildId(const char* compileDate) {
   return std::string("vexor_00266") + digits;
 }
 
-const char* HubletVersionText() {
-  static const std::string version = "4.9.1";
-  return version.c_str();
-}
+const char* HubletVersionText() { return vexbase::ProgramVersion().c_str(); }
 
 const char* HubletBuildIdText() {
   static const std::string buildId = FormatBuildId(__DATE__);

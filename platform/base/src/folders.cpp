@@ -1,7 +1,10 @@
 #include "vexor/base/folders.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -66,6 +69,62 @@ bool EnsureFolder(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
+}
+
+namespace {
+
+void TightenTree(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return;
+  if ((info.st_mode & 077) != 0) ::chmod(path.c_str(), info.st_mode & 07700);
+  if (!S_ISDIR(info.st_mode)) return;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") TightenTree(path + "/" + name);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
+std::atomic<int>& UserUmask() {
+  static std::atomic<int> mask{-1};
+  return mask;
+}
+
+void KeepDataPrivate(bool tightenExisting) {
+  const mode_t before = ::umask(077);
+  int unset = -1;
+  UserUmask().compare_exchange_strong(unset, static_cast<int>(before));
+  if (!tightenExisting) return;
+  std::string folder = DataFolder();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  TightenTree(folder);
+}
+
+UserUmaskScope::UserUmaskScope() {
+  const int user = UserUmask().load();
+  kept_ = ::umask(user < 0 ? 077 : static_cast<mode_t>(user));
+  if (user < 0) ::umask(kept_);
+}
+
+UserUmaskScope::~UserUmaskScope() { ::umask(kept_); }
+
+bool IsSafeRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const bool last = slash == std::string::npos;
+    if (part.empty() && !last) return false;
+    if (part == "." || part == "..") return false;
+    if (part.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
+    if (last) return true;
+    start = slash + 1;
+  }
 }
 
 std::string_view BaseName(std::string_view path) {

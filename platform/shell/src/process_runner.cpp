@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vexor/base/folders.h>
 
 #include <cerrno>
 #include <ctime>
@@ -65,7 +66,11 @@ bool StartDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::vector<char*> args = Pointers(argv);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  int rc = 0;
+  {
+    const vexbase::UserUmaskScope userUmask;
+    rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
@@ -89,7 +94,11 @@ std::optional<std::string> RunCaptured(const std::vector<std::string>& argv, con
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   std::vector<char*> args = Pointers(argv);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = 0;
+  {
+    const vexbase::UserUmaskScope userUmask;
+    rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

@@ -1,5 +1,6 @@
 // The user's configuration, widget subscription status, device
 // authorisation, the service's clock, bulletins and the upgrade check.
+#include <vexor/base/program_version.h>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr char kClientVersion[] = "4.9.1";
 constexpr char kPackageName[] = "com.vexor.corvane";
 constexpr size_t kShortLogLine = 500;
 
@@ -283,7 +283,7 @@ void BuildUpgradeUrl(std::string* out) {
     base = manager->GetDomain(kServiceClientUpdate);
   }
   RequestUrl url = RequestUrl::FromBase(base, "/app/upgrade", true);
-  url.Key("av", 1).RawKey("version", kClientVersion).RawKey("platform", "pc").RawKey("package_name", kPackageName);
+  url.Key("av", 1).RawKey("version", vexbase::ProgramVersion()).RawKey("platform", "pc").RawKey("package_name", kPackageName);
   *out = url.Text();
 }
 

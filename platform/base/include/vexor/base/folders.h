@@ -6,6 +6,7 @@
 //  - user folder: data folder + "Users/" + the account made safe.
 // Every folder text ends with '/'.
 #include "vexor/base/export.h"
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,33 @@ VEXBASE_API bool IsSafeComponent(std::string_view name);
 
 // Creates a folder and its parents; true when it exists afterwards.
 VEXBASE_API bool EnsureFolder(const std::string& path);
+
+// What the programs keep in the data folder (accounts, sealed passwords,
+// logs, tour groups, downloads) is their user's alone: from this call on,
+// what the process creates has no group or other permissions (umask 077),
+// and with `tightenExisting` every folder and file already below the data
+// folder (the folder too) loses them (links are not followed). Called first
+// thing by each program; the client tightens.
+VEXBASE_API void KeepDataPrivate(bool tightenExisting);
+// While one lives, the process has the umask it had before KeepDataPrivate
+// again: the programs it starts for the user (a browser, a file picker)
+// create their files as the user's umask says, not as the data folder
+// needs. Around a program's start only.
+class VEXBASE_API UserUmaskScope {
+ public:
+  UserUmaskScope();
+  ~UserUmaskScope();
+  UserUmaskScope(const UserUmaskScope&) = delete;
+  UserUmaskScope& operator=(const UserUmaskScope&) = delete;
+
+ private:
+  mode_t kept_;
+};
+
+// True when `path` is a relative path of plain components: not empty, not
+// absolute, no "." or ".." component, no empty component but a last one
+// (a trailing '/'), no '\', ':' or NUL.
+VEXBASE_API bool IsSafeRelativePath(const std::string& path);
 
 // The part after the last '/' or '\'; the whole text when neither occurs.
 VEXBASE_API std::string_view BaseName(std::string_view path);

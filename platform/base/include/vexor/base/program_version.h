@@ -1,0 +1,35 @@
+#pragma once
+// The product's version and the programs' common options.
+//
+// A program carries its version as a "resource": the section
+// ".vexor.version" of its executable (VEXOR_PROGRAM_VERSION_RESOURCE
+// places it), a NUL-terminated text that a release step may restamp
+// without building again. ProgramVersion() reads it from the running
+// executable; a program without one (a test program) has the build's
+// version.
+#include "vexor/base/export.h"
+#include <string>
+
+#define VEXOR_PROGRAM_VERSION_RESOURCE                                                   \
+  extern "C" __attribute__((section(".vexor.version"), used, visibility("hidden"))) const \
+      char vexor_program_version_resource[32] = VEXOR_BUILD_VERSION
+
+namespace vexbase {
+
+inline constexpr char kVersionSectionName[] = ".vexor.version";
+
+// The build's version ("4.9.1").
+VEXBASE_API const char* BuildVersion();
+// The running executable's version resource; the build's version when it
+// has none or it cannot be read.
+VEXBASE_API const std::string& ProgramVersion();
+// The version resource of the executable `path`; empty when it has none.
+VEXBASE_API std::string VersionResourceOf(const std::string& path);
+
+// The options every program answers without starting: "--help" prints
+// `usage` and "--version" prints "<program> <version>", both to standard
+// output. True (the program ends with exit code 0) when argv[1] is one of
+// them; other arguments are the program's own.
+VEXBASE_API bool AnswerInfoOption(int argc, char** argv, const char* program, const char* usage);
+
+}  // namespace vexbase
