@@ -1,5 +1,7 @@
 // The client update repository: the upgrade check's link is a folder that
 // serves the world's update files and a manifest made from them.
+#include <fstream>
+
 #include "sim_fixture.h"
 
 namespace cloudsim::testing {
@@ -71,6 +73,35 @@ TEST_F(CloudsimUpdateRepository, ServesFilesBelowTheFolderAndRefusesOthers) {
   // Only paths below the folder reach it.
   EXPECT_EQ(HttpGet(sim_->BaseUrl(kClientUpdateService) + "/updates/patchrun", Http()).status, 501);
   EXPECT_EQ(HttpGet(sim_->BaseUrl(kBaseService) + "/update/4.9.2/patchrun", Http()).status, 501);
+}
+
+TEST_F(CloudsimUpdateRepository, TheWorldNamesTheAnnouncedVersionAndServesPackageFilesFromTheDisk) {
+  const std::string program = ::testing::TempDir() + "update-repository-program.bin";
+  const std::string bytes("\x7f" "ELF program bytes\0\x01", 21);
+  std::ofstream(program, std::ios::binary) << bytes;
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({"update_version": "5.0.1", "update_files": [{"name": "updated", "path": ")" + program +
+                             R"("}]})",
+                         &world, &error))
+      << error;
+  EXPECT_EQ(world.updateVersion, "5.0.1");
+  ASSERT_EQ(world.updateFiles.size(), 1u);
+  EXPECT_EQ(world.updateFiles[0].content, bytes);
+  EXPECT_FALSE(ParseWorld(R"({"update_files": [{"name": "updated", "path": "/no/such/file"}]})", &world, &error));
+  EXPECT_NE(error.find("/no/such/file"), std::string::npos) << error;
+
+  sim_->EditWorld([](World& edited) { edited.updateVersion = "5.0.1"; });
+  struct Case {
+    const char* version;
+    const char* announced;
+  };
+  for (const Case& c : {Case{"4.9.2", "5.0.1"}, Case{"5.0.0", "5.0.1"}, Case{"5.0.1", ""}, Case{"5.1", ""}}) {
+    const Json::Value answer = GetJson(kClientUpdateService, std::string("/app/upgrade?av=1&version=") + c.version +
+                                                                 "&platform=pc&package_name=p");
+    EXPECT_EQ(answer["data"]["version"].asString(), c.announced) << c.version;
+  }
+  EXPECT_NE(Link().find("/update/5.0.1"), std::string::npos) << Link();
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ struct Business {
 // links to). The manifest upgrademd5.ini is made from the listed files.
 struct UpdateFile {
   std::string name;     // path below the folder
-  std::string content;  // the bytes served
+  std::string content;  // the bytes served (the world file's "content", or the file at its "path")
   int isMd5 = 1;        // the manifest's IsMD5
   // The manifest's MD5; empty gives the content's own (a test may list a
   // wrong one).
@@ -150,6 +150,9 @@ struct World {
   std::vector<Mission> missions;  // inspection tasks after the seeded ones
   std::vector<ExamTemplate> inspectionTemplates;  // after the seeded ones
   std::vector<UpdateFile> updateFiles;
+  // The client version the upgrade check announces to an older client; the
+  // update repository's folder is named after it.
+  std::string updateVersion = "4.9.2";
   // Devices each stream server of the program serves (devices of one media
   // kind share a server); 0 puts every device of a kind on one server.
   int devicesPerStreamServer = 0;

@@ -25,7 +25,6 @@ std::string SmsCodeFor(std::string_view appKey, std::string_view account) {
 
 namespace {
 
-constexpr char kLatestVersion[] = "4.9.2";
 
 // What the account routes remember between requests: the codes sent and
 // each user's overdue switch.
@@ -206,13 +205,14 @@ Answer UpgradeCheck(const Request& request, RouteContext& context) {
   const std::string version = request.Value("version");
   if (version.empty() || request.Value("package_name").empty()) return AccountMissing("version and package_name are required");
   Json::Value data(Json::objectValue);
-  if (IsOlder(version, kLatestVersion)) {
-    data["version"] = kLatestVersion;
+  const std::string& latest = context.world().updateVersion;
+  if (IsOlder(version, latest)) {
+    data["version"] = latest;
     data["build"] = "4920";
     data["create_time"] = "2026-12-12 12:00:00";
     data["strategy"] = 1;
     data["info"] = "Faster store lists.";
-    data["link"] = context.BaseUrl(kClientUpdateService) + kUpdateRepositoryPath + kLatestVersion;
+    data["link"] = context.BaseUrl(kClientUpdateService) + kUpdateRepositoryPath + latest;
   }
   return JsonEnvelope(codes::kOk, "success", data);
 }

@@ -119,6 +119,13 @@ UpdateFile ReadUpdateFile(const Json::Value& v, const std::string& where) {
   file.name = Text(v, "name", where);
   if (file.name.empty()) throw WorldError(where + " has no name");
   file.content = Text(v, "content", where);
+  // A real package's files (programs, libraries) come from the disk.
+  const std::string path = Text(v, "path", where);
+  if (!path.empty()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw WorldError(where + ": cannot read " + path);
+    file.content.assign(std::istreambuf_iterator<char>(in), {});
+  }
   file.isMd5 = Small(v, "is_md5", where, 1);
   file.md5 = Text(v, "md5", where);
   file.listed = Small(v, "listed", where, 1) != 0;
@@ -166,6 +173,8 @@ World ReadWorld(const Json::Value& root) {
   ReadDeviceStreams(root, &world);
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
+  const std::string updateVersion = Text(root, "update_version", "world");
+  if (!updateVersion.empty()) world.updateVersion = updateVersion;
   ReadTourWorld(Member(root, "tours", Json::objectValue, "world"), &world.tours);
   ReadMessageWorld(Member(root, "messages", Json::objectValue, "world"), &world.messages);
   ReadEventWorld(Member(root, "events", Json::objectValue, "world"), &world.events);
