@@ -72,9 +72,6 @@ class PatchrunE2eTest : public FrontdeskUiBase {
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
     FrontdeskUiBase::SetUp();
-    // The update installer started from the update folder finds our
-    // libraries where the build put them.
-    setenv("LD_LIBRARY_PATH", PATCHRUN_PROGRAM_DIR, 1);
     setenv("XDG_DATA_HOME", temp_.File("xdgdata").c_str(), 1);
     setenv("XDG_DESKTOP_DIR", temp_.File("Desktop").c_str(), 1);
     install_ = temp_.File("opt/vexor/");
@@ -93,7 +90,6 @@ class PatchrunE2eTest : public FrontdeskUiBase {
     EndUpdateInstallers();
     FreeHublet();
     FrontdeskUiBase::TearDown();
-    unsetenv("LD_LIBRARY_PATH");
     if (sim_) sim_->Stop();
   }
   // The update installer's logs, decoded.

@@ -458,7 +458,7 @@ bool Client::Start(const ClientOptions& options, std::string* error) {
       *error = "no temporary folder";
       return false;
     }
-    folders->data = folders->root + "/data/";
+    folders->data = options.dataFolder.empty() ? folders->root + "/data/" : options.dataFolder;
     folders->runtime = folders->root + "/run/";
     std::filesystem::create_directories(folders->data);
     if (mkdir(folders->runtime.c_str(), 0700) != 0) {
@@ -856,6 +856,8 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;
+  client.dataFolder = options_.dataFolder;
+  client.environment = options_.environment;
   if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);

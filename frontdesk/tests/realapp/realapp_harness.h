@@ -230,6 +230,9 @@ struct ClientOptions {
   bool probe = true;  // VEXOR_TEST_PROBE=1
   std::string program;  // empty: the build's bin/vexor
   std::vector<std::pair<std::string, std::string>> environment;  // more variables
+  // The data folder (ending with '/') at the first start: empty, a fresh
+  // one of the client's own; else one the test made (an installation's).
+  std::string dataFolder;
   // The command-line argument of a start by URL protocol ("vexor_kefu:...")
   // when there is no account: the sign-in it carries instead.
   std::string urlCommand;
@@ -331,6 +334,8 @@ class Session {
     bool english = true;
     bool firstStart = false;  // see ClientOptions
     std::string program;      // see ClientOptions
+    std::string dataFolder;   // see ClientOptions
+    std::vector<std::pair<std::string, std::string>> environment;  // see ClientOptions
     // Not empty: the client starts by URL protocol with a token of account
     // `account` (issued by the simulator), its business and domain, then
     // these fields ("&page:appcenter&subpage:...&param:..."); no sign-in

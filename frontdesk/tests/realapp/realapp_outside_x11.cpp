@@ -52,45 +52,70 @@ bool OutsideClient::Open(const std::string& display, std::string* error) {
   return true;
 }
 
-std::optional<OutsideView> OutsideClient::View(uint32_t handle) {
-  if (!x_ || handle == 0) return std::nullopt;
-  Display* display = x_->display;
+namespace {
+
+OutsideView DescribeWindow(Display* display, Window root, Window window) {
+  OutsideView found;
+  found.xid = window;
+  XTextProperty name{};
+  if (XGetWMName(display, window, &name) && name.value) {
+    found.title.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+    XFree(name.value);
+  }
+  found.netTitle = TextProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                                XInternAtom(display, "UTF8_STRING", False));
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint)) {
+    if (hint.res_name) found.instance = hint.res_name;
+    if (hint.res_class) found.cls = hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes)) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    found.rect = Rect{x, y, x + attributes.width, y + attributes.height};
+  }
+  return found;
+}
+
+// The first top-level window `accept` takes.
+template <typename Accept>
+std::optional<OutsideView> FindTopLevel(Display* display, Accept accept) {
   const Window root = DefaultRootWindow(display);
-  const Atom property = XInternAtom(display, "_VEXOR_HWND", False);
   Window rootReturn = 0, parentReturn = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) return std::nullopt;
   std::optional<OutsideView> view;
   for (unsigned i = 0; i < count && !view; ++i) {
-    if (VexorHandleOf(display, children[i], property) != handle) continue;
-    OutsideView found;
-    found.xid = children[i];
-    XTextProperty name{};
-    if (XGetWMName(display, children[i], &name) && name.value) {
-      found.title.assign(reinterpret_cast<const char*>(name.value), name.nitems);
-      XFree(name.value);
-    }
-    found.netTitle = TextProperty(display, children[i], XInternAtom(display, "_NET_WM_NAME", False),
-                                  XInternAtom(display, "UTF8_STRING", False));
-    XClassHint hint{};
-    if (XGetClassHint(display, children[i], &hint)) {
-      if (hint.res_name) found.instance = hint.res_name;
-      if (hint.res_class) found.cls = hint.res_class;
-      if (hint.res_name) XFree(hint.res_name);
-      if (hint.res_class) XFree(hint.res_class);
-    }
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes)) {
-      int x = 0, y = 0;
-      Window child = 0;
-      XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-      found.rect = Rect{x, y, x + attributes.width, y + attributes.height};
-    }
-    view = found;
+    if (accept(children[i])) view = DescribeWindow(display, root, children[i]);
   }
   if (children) XFree(children);
   return view;
+}
+
+}  // namespace
+
+std::optional<OutsideView> OutsideClient::View(uint32_t handle) {
+  if (!x_ || handle == 0) return std::nullopt;
+  Display* display = x_->display;
+  const Atom property = XInternAtom(display, "_VEXOR_HWND", False);
+  return FindTopLevel(display, [&](Window window) { return VexorHandleOf(display, window, property) == handle; });
+}
+
+std::optional<OutsideView> OutsideClient::Shown(const std::string& title) {
+  if (!x_) return std::nullopt;
+  Display* display = x_->display;
+  const Window root = DefaultRootWindow(display);
+  return FindTopLevel(display, [&](Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+    const OutsideView view = DescribeWindow(display, root, window);
+    return view.netTitle == title || view.title == title;
+  });
 }
 
 bool OutsideClient::Resize(unsigned long xid, int width, int height) {

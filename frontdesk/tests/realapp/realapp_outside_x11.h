@@ -33,6 +33,9 @@ class OutsideClient {
   // The top-level X window that shows the client window with this handle
   // (the value the probe reports as `window`).
   std::optional<OutsideView> View(uint32_t handle);
+  // A shown top-level window titled `title` (_NET_WM_NAME or WM_NAME), of
+  // any program on the display.
+  std::optional<OutsideView> Shown(const std::string& title);
   // XResizeWindow / XMoveResizeWindow from this connection.
   bool Resize(unsigned long xid, int width, int height);
   bool MoveResize(unsigned long xid, int x, int y, int width, int height);

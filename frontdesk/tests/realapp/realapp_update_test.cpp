@@ -1,0 +1,238 @@
+// The client's own update, as a user of a per-user installation takes it:
+// the setup program's install run puts the build's payload into a home of
+// the test's own; the simulator announces a newer version and serves its
+// package (the update installer and a client whose version resource says
+// the new version); the user answers "Upgrade" twice, the client quits,
+// the downloaded updater replaces the files, "Finish" brings the client
+// back, and the new client says it is the new version. And an update that
+// was killed halfway is rolled back by the client's next start.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/stat.h>
+#include <vexor/base/program_version.h>
+#include <vexor/testsupport/run_program.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "install_journal.h"
+#include "realapp_harness.h"
+#include "realapp_outside_x11.h"
+#include "sim_start.h"
+
+namespace {
+
+constexpr char kNewVersion[] = "4.9.2";
+constexpr int kUpdateWaitMs = 120000;
+
+std::string UpdateTestRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void UpdateTestWrite(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class FrontdeskRealAppUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = temp_.File("home/");
+    data_ = home_ + ".local/share/vexor/";
+    install_ = home_ + ".local/opt/vexor/";
+    // The installation's menu entries and the updater's go to the test's
+    // home, for the setup program's run and the client alike.
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"XDG_DATA_HOME", home_ + ".local/share"},
+                                      {"XDG_CONFIG_HOME", home_ + ".config"},
+                                      {"XDG_DESKTOP_DIR", home_ + "Desktop"}}) {
+      const char* before = std::getenv(name.c_str());
+      kept_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::filesystem::create_directories(data_);
+    ASSERT_EQ(vextest::RunProgram({"env", "VEXOR_DATA_DIR=" + data_, std::string(REALAPP_BIN_DIR) + "patchrun_make_prefix",
+                                   install_, REALAPP_PAYLOAD_DIR}),
+              0)
+        << "the setup program's install run";
+    ASSERT_EQ(vexbase::VersionResourceOf(install_ + "vexor"), vexbase::BuildVersion());
+  }
+  void TearDown() override {
+    session_.client().Stop();
+    for (const auto& [name, value] : kept_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+  // The installed client with `version` in its version resource, as the
+  // release of that version ships it.
+  std::string StampedClient(const std::string& version) {
+    const std::string resource = temp_.File("version-resource");
+    std::string text = version;
+    text.resize(32, '\0');
+    UpdateTestWrite(resource, text);
+    const std::string stamped = temp_.File("next/vexor");
+    std::filesystem::create_directories(temp_.File("next"));
+    EXPECT_EQ(vextest::RunProgram({REALAPP_OBJCOPY, "--update-section", std::string(vexbase::kVersionSectionName) + "=" +
+                                                                             resource,
+                                   install_ + "vexor", stamped}),
+              0);
+    EXPECT_EQ(vexbase::VersionResourceOf(stamped), version);
+    return stamped;
+  }
+
+  // The demonstration world announcing `version` with a package of the
+  // update installer and the new client.
+  std::string WorldServing(const std::string& version, const std::string& client) {
+    Json::Value world;
+    std::ifstream in(cloudsim::testing::WorldFile("demo"));
+    in >> world;
+    world["update_version"] = version;
+    Json::Value files(Json::arrayValue);
+    const std::string updater = std::string(REALAPP_BIN_DIR) + "patchrun";
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"patchrun", updater},
+                                     {"updated", updater},
+                                     {"vexor", client}}) {
+      Json::Value file;
+      file["name"] = name;
+      file["path"] = path;
+      files.append(file);
+    }
+    world["update_files"] = files;
+    const std::string path = temp_.File("world.json");
+    UpdateTestWrite(path, Json::writeString(Json::StreamWriterBuilder(), world));
+    return path;
+  }
+
+  realapp::Session::Options InstalledClient(const std::string& world) {
+    realapp::Session::Options options;
+    options.world = world;
+    options.signIn = false;
+    options.program = install_ + "vexor";
+    options.dataFolder = data_;
+    options.width = 1280;
+    options.height = 800;
+    return options;
+  }
+
+  vextest::TempDir temp_;
+  std::string home_;
+  std::string data_;
+  std::string install_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClientComesBack) {
+  const std::string next = StampedClient(kNewVersion);
+  std::string error;
+  ASSERT_TRUE(session_.Start(InstalledClient(WorldServing(kNewVersion, next)), &error)) << error;
+
+  // The offer at the login dialog: "Upgrade" downloads, "Upgrade" again
+  // installs.
+  ASSERT_TRUE(session_.WaitForWindow("CCheckUpdateDlg", 60000)) << "the newer version is offered";
+  ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
+  session_.SaveScreen("1-offer");
+  ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
+        return tip && (tip->find("downloaded completely") != std::string::npos ||
+                       tip->find("failure") != std::string::npos);
+      },
+      kUpdateWaitMs))
+      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  ASSERT_NE(session_.probe().Text("LbCheckTip").value_or("").find("downloaded completely"), std::string::npos)
+      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
+  session_.SaveScreen("2-downloaded");
+  ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
+
+  // The client leaves; the downloaded updater, started from the data
+  // folder's upd/, replaces the files and waits on its finished page.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().Running(); }, 30000)) << "the client left";
+  realapp::OutsideClient outside;
+  ASSERT_TRUE(outside.Open(session_.x().Display(), &error)) << error;
+  std::optional<realapp::OutsideView> updater;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000))
+      << "the update installer's window";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; },
+                                 kUpdateWaitMs))
+      << "the installed client replaced";
+  EXPECT_EQ(UpdateTestRead(install_ + "vexor"), UpdateTestRead(next));
+  session_.SaveScreen("3-updated");
+  // "Finish" (the page's right button) closes it and starts the client.
+  const int finishX = updater->rect.left + 600 - 30 - 44;
+  const int finishY = updater->rect.top + 400 - 60 + 15;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        session_.screen().Click(finishX, finishY);
+        return !outside.Shown("Check updata").has_value();
+      },
+      30000))
+      << "Finish closes the update installer";
+
+  ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
+  // An updated client starts as a first start: its slides, then the login.
+  ASSERT_TRUE(session_.WaitForWindow("CStartDlg", 60000)) << "the client came back";
+  session_.SaveScreen("4-back");
+  ASSERT_TRUE(session_.ClickIn("CStartDlg", "BtnClose")) << session_.Problem();
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", 60000)) << "the login dialog after the slides";
+  EXPECT_FALSE(std::filesystem::exists(install_ + kInstallJournalName));
+  EXPECT_FALSE(std::filesystem::exists(install_ + "updated"));
+  EXPECT_FALSE(std::filesystem::exists(install_ + "upgrademd5.ini"));
+  struct stat info{};
+  ASSERT_EQ(::stat((install_ + "vexor").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u) << "the new client is a program like the old one";
+
+  // Signed in, "Check for updates" says this is the latest version, the
+  // new one.
+  ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000));
+  // The world's bulletins pop up after a sign-in of the user's own; the
+  // user closes them.
+  ASSERT_TRUE(session_.WaitForControl("close", 30000)) << "the bulletins";
+  session_.SaveScreen("5-signed-in");
+  ASSERT_TRUE(session_.Click("close"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_update") && session_.Click("menu_update"))
+      << session_.Problem() << (session_.client().Running() ? "" : "; the client ended");
+  // The notice, whole: "latest version ... (the current version number: 4.9.2)".
+  const std::string latest = std::string("The current is the latest version, do not need to upgrade (the current "
+                                         "version number: ") + kNewVersion + ")";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(latest).has_value(); }, 30000))
+      << "the check's answer names the new version";
+  session_.SaveScreen("6-latest");
+  const std::optional<realapp::Control> offer = session_.probe().Window("CCheckUpdateDlg");
+  EXPECT_FALSE(offer && offer->visible) << "the new client is not offered its own version";
+}
+
+TEST_F(FrontdeskRealAppUpdate, TheClientsStartRollsBackAnUpdateKilledHalfway) {
+  // As a killed updater leaves it: the journal names a replaced layout
+  // whose old version lies beside it, and a new file.
+  const std::string layout = install_ + "ResCfg/LOGIN_DLG.xml";
+  const std::string original = UpdateTestRead(layout);
+  ASSERT_FALSE(original.empty());
+  std::filesystem::rename(layout, layout + ".patchrun-old");
+  UpdateTestWrite(layout, "<Window half-applied=\"1\"/>");
+  UpdateTestWrite(install_ + "added.txt", "new in the update");
+  UpdateTestWrite(install_ + "added.txt.patchrun-new", "new in the update");
+  UpdateTestWrite(install_ + kInstallJournalName, "vexor-update-journal 1\nR ResCfg/LOGIN_DLG.xml\nN added.txt\n");
+
+  std::string error;
+  ASSERT_TRUE(session_.Start(InstalledClient(cloudsim::testing::WorldFile("demo")), &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", 60000)) << "the login dialog, from the layout put back";
+  ASSERT_TRUE(session_.WaitForControl("BtnLogin")) << session_.Problem();
+  EXPECT_EQ(UpdateTestRead(layout), original);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(install_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".patchrun-"), std::string::npos) << entry.path();
+    EXPECT_NE(name, "added.txt");
+  }
+}
+
+}  // namespace
