@@ -37,21 +37,21 @@ std::string DesktopFolder() {
 
 std::string ClientEntryText(const std::string& name, const std::string& program, const std::string& folder) {
   std::string exec;
-  if (!EntryTextClean(name) || !EntryTextClean(folder) || !vexshell::QuoteExecArgument(program, &exec)) return {};
+  if (!EntryTextClean(name) || !EntryTextClean(folder) || !vexshell::AppendExecArgument(program, &exec)) return {};
   return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + name + "\nExec=" + exec + "\nPath=" + folder +
          "\nTerminal=false\nCategories=Video;AudioVideo;\n";
 }
 
 std::string UninstallEntryText(const std::string& name, const std::string& program) {
   std::string exec;
-  if (!EntryTextClean(name) || !vexshell::QuoteExecArgument(program, &exec)) return {};
+  if (!EntryTextClean(name) || !vexshell::AppendExecArgument(program, &exec)) return {};
   return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + name + "\nExec=" + exec +
          "\nTerminal=false\nCategories=Settings;\n";
 }
 
 std::string UrlHandlerEntryText(const std::string& program) {
   std::string exec;
-  if (!vexshell::QuoteExecArgument(program, &exec)) return {};
+  if (!vexshell::AppendExecArgument(program, &exec)) return {};
   return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VexordProtocol\nExec=" + exec +
          " %u\nNoDisplay=true\nTerminal=false\nMimeType=x-scheme-handler/vexord;\n";
 }

@@ -131,11 +131,11 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
 
   const std::string menuEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexor.desktop"));
   EXPECT_NE(menuEntry.find("Name=霁川\n"), std::string::npos);
-  EXPECT_NE(menuEntry.find("Exec=\"" + install_ + "vexor\"\n"), std::string::npos);
+  EXPECT_NE(menuEntry.find("Exec=" + install_ + "vexor\n"), std::string::npos);
   EXPECT_EQ(vextest::ReadFile(temp_.File("Desktop/vexor.desktop")), menuEntry);
   const std::string urlEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexord.desktop"));
   EXPECT_NE(urlEntry.find("MimeType=x-scheme-handler/vexord;\n"), std::string::npos);
-  EXPECT_NE(urlEntry.find("Exec=\"" + install_ + "vexord\" %u\n"), std::string::npos);
+  EXPECT_NE(urlEntry.find("Exec=" + install_ + "vexord %u\n"), std::string::npos);
   EXPECT_EQ(vextest::ReadFile(temp_.File("config/mimeapps.list")),
             "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/vexord=vexord.desktop;\n"
             "[Added Associations]\nimage/png=viewer.desktop;\n");

@@ -177,7 +177,7 @@ TEST_F(WizardTest, TheWizardInstallsThroughEveryPageAndFinishes) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find("https://www.example.com/vexor"), std::string::npos);
   const std::string autostart = vextest::ReadFile(temp_.File("config/autostart/vexor.desktop"));
-  EXPECT_NE(autostart.find("Exec=\"" + install + "/vexor\""), std::string::npos);
+  EXPECT_NE(autostart.find("Exec=" + install + "/vexor"), std::string::npos);
   bool bom = false;
   EXPECT_NE(installertest::ReadLog(logic_->m_strLogFile, &bom).find("[CInstallerDlg::InstallComplete]"),
             std::string::npos);

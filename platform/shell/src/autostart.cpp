@@ -25,10 +25,18 @@ std::string EntryPath(const std::string& name) {
 
 }  // namespace
 
-bool QuoteExecArgument(const std::string& arg, std::string* out) {
+bool AppendExecArgument(const std::string& arg, std::string* out) {
+  constexpr char kReserved[] = " \t\"'\\><~|&;$*?#()`";
+  if (arg.find_first_of("\n\r", 0, 2) != std::string::npos || arg.find('\0') != std::string::npos) return false;
+  if (!arg.empty() && arg.find_first_of(kReserved) == std::string::npos) {
+    for (const char c : arg) {
+      if (c == '%') *out += '%';
+      *out += c;
+    }
+    return true;
+  }
   *out += '"';
   for (const char c : arg) {
-    if (c == '\n' || c == '\r' || c == '\0') return false;
     if (c == '"' || c == '`' || c == '$' || c == '\\') *out += '\\';
     if (c == '%') *out += '%';
     *out += c;
@@ -45,7 +53,7 @@ bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& co
   std::string exec;
   for (const std::string& arg : command) {
     if (!exec.empty()) exec += ' ';
-    if (!QuoteExecArgument(arg, &exec)) return false;
+    if (!AppendExecArgument(arg, &exec)) return false;
   }
   for (const char c : name) {
     if (c == '\n' || c == '\r') return false;

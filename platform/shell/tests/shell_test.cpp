@@ -132,7 +132,7 @@ TEST_F(ShellTest, StartAtLoginWritesAQuotedAutostartEntry) {
   ASSERT_TRUE(SetStartAtLogin("Vexor", {"/opt/vexor/Vexor", "-a", "50% \"off\" $HOME"}, true));
   EXPECT_TRUE(IsStartAtLogin("Vexor"));
   const std::string entry = vextest::ReadFile(dir_.File("/autostart/Vexor.desktop"));
-  EXPECT_NE(entry.find("Exec=\"/opt/vexor/Vexor\" \"-a\" \"50%% \\\"off\\\" \\$HOME\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=/opt/vexor/Vexor -a \"50%% \\\"off\\\" \\$HOME\"\n"), std::string::npos) << entry;
   EXPECT_FALSE(SetStartAtLogin("Vexor", {"/x", "line\nbreak"}, true)) << "no entry can carry a line break";
   EXPECT_TRUE(SetStartAtLogin("../escape", {"/x"}, true));
   EXPECT_TRUE(IsStartAtLogin("../escape"));

@@ -46,10 +46,13 @@ VEXSHELL_API bool RemoveTrayIcon(uint32_t window, uint32_t id);
 // its arguments.
 VEXSHELL_API bool SetStartAtLogin(const std::string& name, const std::vector<std::string>& command, bool on);
 VEXSHELL_API bool IsStartAtLogin(const std::string& name);
-// Appends one argument of a .desktop entry's Exec line: always quoted, with
-// the characters the entry format reserves escaped; false for text no entry
-// can carry (line breaks, NUL).
-VEXSHELL_API bool QuoteExecArgument(const std::string& arg, std::string* out);
+// Appends one argument of a .desktop entry's Exec line as the Desktop Entry
+// format wants it: a plain path as it is ('%' doubled), an argument with a
+// reserved character (blank, quote, '$', '~' ...) or an empty one quoted with
+// '"', '`', '$' and '\\' escaped; false for text no entry can carry (line
+// breaks, NUL). Launchers that split the line at blanks (xdg-open without a
+// desktop) take a quoted program for its quotes' name.
+VEXSHELL_API bool AppendExecArgument(const std::string& arg, std::string* out);
 
 }  // namespace vexshell
 
