@@ -28,14 +28,6 @@ std::wstring UpdateFailureText(WPARAM step) {
   return LangText("STRING_VERSION_UPDATE_FAILED");
 }
 
-// The text of `key` with its "%s" replaced by `value` (never used as a
-// format: a file name from the download is shown as it is).
-std::wstring UpdateTextWith(const char* key, const std::wstring& value) {
-  std::wstring text = LangText(key);
-  const size_t mark = text.find(L"%s");
-  return mark == std::wstring::npos ? text + value : text.replace(mark, 2, value);
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CCheckUpdateDlg, CAppWindow)

@@ -3,6 +3,7 @@
 // ended, and the upgrade check.
 #include <apigate/account_records.h>
 #include <hublet/hublet.h>
+#include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -12,10 +13,12 @@
 #include "shell/msg_recver.h"
 #include "base/notify_boxes.h"
 #include "shell/session.h"
+#include "shell/update_launch.h"
 #include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
+#include "base/helpers/app_paths.h"
 #include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
@@ -118,6 +121,7 @@ LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& han
   if (context && context->hUpdateDlg) ::PostMessageW(context->hUpdateDlg, WM_CLOSE, 0, 0);
   const auto* info = reinterpret_cast<const UpgradeInfo*>(lParam);
   if (ResultCode(wParam) == 0 && info && (info->nStrategy == 1 || info->nStrategy == 2)) {
+    if (!OfferUpdateInPlace(*info, vexbase::WideToUtf8(GetModulePath()))) return 1;
     HubletCfg* config = GetConfigPtr();
     const bool forced = info->nStrategy == 2 || (config && config->GetUpdateMode() == 0);
     HWND dialog = CCheckUpdateDlg::Open(hwnd_, forced);

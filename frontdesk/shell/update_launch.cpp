@@ -15,6 +15,9 @@
 #include <cerrno>
 
 #include "base/app_context.h"
+#include "base/notify_boxes.h"
+#include "base/helpers/text_convert.h"
+#include "ui/lang_text.h"
 #include "base/wm_ui_ids.h"
 #include "base/helpers/app_paths.h"
 #include "ui/process_launch.h"
@@ -93,6 +96,24 @@ int StartUpdateProgram(const std::string& updateFolder, const std::string& progr
 bool UpdatesInPlace(const std::string& programFolder, const std::string& packageInfoFolder) {
   return access(programFolder.c_str(), W_OK) == 0 && access((programFolder + "vexor").c_str(), W_OK) == 0 &&
          !vexbase::InstalledByPackageManager(programFolder + "vexor", packageInfoFolder);
+}
+
+std::wstring UpdateTextWith(const char* key, const std::wstring& value) {
+  std::wstring text = LangText(key);
+  const size_t mark = text.find(L"%s");
+  return mark == std::wstring::npos ? text + value : text.replace(mark, 2, value);
+}
+
+bool OfferUpdateInPlace(const UpgradeInfo& info, const std::string& programFolder,
+                        const std::string& packageInfoFolder) {
+  if (UpdatesInPlace(programFolder, packageInfoFolder)) return true;
+  const std::string version(info.achVersion, vexbase::FieldLength(info.achVersion, sizeof(info.achVersion)));
+  lIniFile login(vexbase::WideToUtf8(GetLoginIniPath()));
+  if (info.bAuto != 0 && login.readString("ProgramUpdate", "PackageNotice", "") == version) return false;
+  login.writeString("ProgramUpdate", "PackageNotice", version);
+  login.updateToFile();
+  ShowNotifyMsg(UpdateTextWith("STRING_NEWER_VERSION_BY_PACKAGE_MANAGER", Utf8ToCString(version.c_str())));
+  return false;
 }
 
 bool LaunchUpdateProgram(HWND notify) {

@@ -6,6 +6,7 @@
 // the manifest's at launch; it is then made executable for its owner and
 // started with the argument "-startupgrade#<program folder>" as an
 // argument list, no shell, no elevation. Anything else fails the launch.
+#include <apigate/account_records.h>
 #include <vexor/base/package_install.h>
 #include <vexor/win32/win_types.h>
 
@@ -25,6 +26,18 @@ std::string UpdateFolder();
 // package manager's to update).
 bool UpdatesInPlace(const std::string& programFolder,
                     const std::string& packageInfoFolder = vexbase::kPackageInfoFolder);
+// The offer of the newer version `info` names, for the client in
+// `programFolder`: true when the update dialog is to offer it (the folder
+// UpdatesInPlace). Otherwise nothing is downloaded and a notice says once
+// that the version exists and that the system's package manager installs
+// it: once per version for the automatic check (the version noticed is
+// kept in login.ini [ProgramUpdate] PackageNotice), every time the user
+// asks; false then.
+bool OfferUpdateInPlace(const UpgradeInfo& info, const std::string& programFolder,
+                        const std::string& packageInfoFolder = vexbase::kPackageInfoFolder);
+// The text of `key` with its "%s" replaced by `value` (appended when it has
+// none; never used as a format: a name from the download is shown as it is).
+std::wstring UpdateTextWith(const char* key, const std::wstring& value);
 // 0 when the program started; else why not (ENOENT not listed or missing,
 // ELOOP a link, EINVAL not a regular file, EBADMSG the MD5 differs, or the
 // start's own error number).

@@ -143,6 +143,45 @@ TEST_F(FrontdeskUpdateDlgTest, OnlyAFolderWhoseClientTheUserMayWriteIsUpdatedInP
   }
 }
 
+TEST_F(FrontdeskUpdateDlgTest, UnderThePackageManagerANewerVersionIsSaidOnceAndNothingIsDownloaded) {
+  vextest::TempDir folder;
+  const std::string program = folder.path() + "/";
+  vextest::WriteFile(program + "vexor", "client");
+  vextest::TempDir packageInfo;
+  vextest::WriteFile(packageInfo.File("vexor.list"), "/opt\n" + program + "vexor\n");
+  UpgradeInfo info{};
+  info.nStrategy = 1;
+  const auto offer = [&](int isAuto, const char* version) {
+    info.bAuto = isAuto;
+    std::strncpy(info.achVersion, version, sizeof(info.achVersion) - 1);
+    const bool inPlace = OfferUpdateInPlace(info, program, packageInfo.path());
+    ui().Pump();
+    const HWND box = GetAppContext()->hNotifyMsg;
+    std::wstring said;
+    if (box && IsWindow(box)) {
+      said = ui().Text(L"note");
+      DestroyWindow(box);
+      ui().Pump();
+    }
+    EXPECT_FALSE(inPlace) << version;
+    return said;
+  };
+  const std::wstring notice = L"Vexor 4.9.2 is available. This Vexor was installed by the system's package manager, "
+                              L"which installs the new version (for example \"sudo apt update\" and then \"sudo apt "
+                              L"upgrade\"); nothing is downloaded here.";
+  EXPECT_EQ(offer(1, "4.9.2"), notice) << "the automatic check says it";
+  EXPECT_EQ(offer(1, "4.9.2"), L"") << "once: the next start says nothing";
+  EXPECT_EQ(offer(0, "4.9.2"), notice) << "the user's own check says it again";
+  EXPECT_NE(offer(1, "4.9.3").find(L"Vexor 4.9.3 is available."), std::wstring::npos) << "a newer version again";
+  EXPECT_EQ(Dialog(), nullptr) << "no update dialog";
+  EXPECT_FALSE(hub().Called("HubletLogin.LoadUdpateFile")) << "nothing is downloaded";
+  EXPECT_FALSE(std::filesystem::exists(UpdateFolder()));
+
+  std::filesystem::remove(packageInfo.File("vexor.list"));
+  info.bAuto = 1;
+  EXPECT_TRUE(OfferUpdateInPlace(info, program, packageInfo.path())) << "a folder of the user's own is updated in place";
+}
+
 TEST_F(FrontdeskUpdateDlgTest, AProgramChangedAfterTheDownloadIsRefusedWithStep6) {
   ASSERT_NE(CCheckUpdateDlg::Open(nullptr, true), nullptr);
   ui().Pump();
