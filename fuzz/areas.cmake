@@ -26,8 +26,11 @@ vexor_fuzz_area(fuzz_base
     platform/base/src/clock.cpp
     platform/base/src/debug_output.cpp
     platform/base/src/service_settings_path.cpp
+    platform/base/src/program_version.cpp
   INCLUDES platform/base/include
   LIBS Threads::Threads)
+# The product's version, as the main tree gives it (cmake/VexorFuzz.cmake).
+target_compile_definitions(fuzz_base PUBLIC VEXOR_BUILD_VERSION="${VEXOR_BUILD_VERSION}")
 
 vexor_fuzz_area(fuzz_corekit
   SOURCES
@@ -259,7 +262,7 @@ pkg_check_modules(FUZZ_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 vexor_fuzz_area(fuzz_installer
   SOURCES installer/src/zip_extract.cpp
   INCLUDES installer/src
-  LIBS PkgConfig::FUZZ_MINIZIP)
+  LIBS fuzz_base PkgConfig::FUZZ_MINIZIP)
 
 # The update installer's staging of a downloaded update (its log stays out:
 # a harness gives its own).

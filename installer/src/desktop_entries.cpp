@@ -35,18 +35,25 @@ std::string DesktopFolder() {
   return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? folder : std::string();
 }
 
-std::string ClientEntryText(const std::string& name, const std::string& program, const std::string& folder) {
+namespace {
+
+// The product's icon in the installation `folder` (ending with '/').
+std::string EntryIconLine(const std::string& folder) { return "Icon=" + folder + "ResCfg/APP_ICON_VEXOR.png\n"; }
+
+}  // namespace
+
+std::string ClientEntryText(const std::string& program, const std::string& folder) {
   std::string exec;
-  if (!EntryTextClean(name) || !EntryTextClean(folder) || !vexshell::AppendExecArgument(program, &exec)) return {};
-  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + name + "\nExec=" + exec + "\nPath=" + folder +
-         "\nTerminal=false\nCategories=Video;AudioVideo;\n";
+  if (!EntryTextClean(folder) || !vexshell::AppendExecArgument(program, &exec)) return {};
+  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VEXOR\nName[zh_CN]=霁川\nExec=" + exec + "\nPath=" +
+         folder + "\n" + EntryIconLine(folder) + "Terminal=false\nCategories=Video;AudioVideo;\n";
 }
 
-std::string UninstallEntryText(const std::string& name, const std::string& program) {
+std::string UninstallEntryText(const std::string& program, const std::string& folder) {
   std::string exec;
-  if (!EntryTextClean(name) || !vexshell::AppendExecArgument(program, &exec)) return {};
-  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + name + "\nExec=" + exec +
-         "\nTerminal=false\nCategories=Settings;\n";
+  if (!EntryTextClean(folder) || !vexshell::AppendExecArgument(program, &exec)) return {};
+  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Uninstall\nName[zh_CN]=卸载 霁川\nExec=" + exec + "\n" +
+         EntryIconLine(folder) + "Terminal=false\nCategories=Settings;\n";
 }
 
 std::string UrlHandlerEntryText(const std::string& program) {

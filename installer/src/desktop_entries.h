@@ -17,10 +17,14 @@ std::string ApplicationsFolder();
 // $XDG_DESKTOP_DIR/, else ~/Desktop/; empty when that folder does not exist.
 std::string DesktopFolder();
 
-// The client's launcher: `name` shown, the program and its working folder.
-std::string ClientEntryText(const std::string& name, const std::string& program, const std::string& folder);
-// The uninstaller `program` in the menu under `name`.
-std::string UninstallEntryText(const std::string& name, const std::string& program);
+// The client's launcher: the program and its working folder, named in
+// both languages (the desktop shows the user's: "VEXOR", "霁川" for
+// Chinese) with the product's icon (the installation's
+// ResCfg/APP_ICON_VEXOR.png).
+std::string ClientEntryText(const std::string& program, const std::string& folder);
+// The uninstaller `program` of the installation in `folder` in the menu,
+// named in both languages ("Uninstall", "卸载 霁川"), with the icon.
+std::string UninstallEntryText(const std::string& program, const std::string& folder);
 // vexord as the scheme handler: the address reaches it as one argument.
 std::string UrlHandlerEntryText(const std::string& program);
 // Writes `text` to folder + name by a temporary file and a rename.

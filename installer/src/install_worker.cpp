@@ -374,27 +374,19 @@ int CProcessLogic::RegUrlComonent() {
   return registered ? 0 : -1;
 }
 
-namespace {
-
-std::string ClientShortcutName() { return g_nInstallerLang == 2 ? "VEXOR" : "霁川"; }
-std::string UninstallShortcutName() { return g_nInstallerLang == 2 ? "Uninstall" : "卸载 霁川"; }
-
-}  // namespace
-
 bool CProcessLogic::CreateDesktopShortcut() {
   const std::string folder = DesktopFolder();
   if (folder.empty()) return false;
   const std::string install = WorkerUtf8(m_strInstallPath);
-  return WriteDesktopEntry(folder, kClientEntryName,
-                           ClientEntryText(ClientShortcutName(), install + kClientProgram, install), true);
+  return WriteDesktopEntry(folder, kClientEntryName, ClientEntryText(install + kClientProgram, install), true);
 }
 
 bool CProcessLogic::CreateStartMenuShortcuts() {
   const std::string install = WorkerUtf8(m_strInstallPath);
   const bool client = WriteDesktopEntry(ApplicationsFolder(), kClientEntryName,
-                                        ClientEntryText(ClientShortcutName(), install + kClientProgram, install), false);
+                                        ClientEntryText(install + kClientProgram, install), false);
   return WriteDesktopEntry(ApplicationsFolder(), kUninstallEntryName,
-                           UninstallEntryText(UninstallShortcutName(), install + kUninstallProgram), false) &&
+                           UninstallEntryText(install + kUninstallProgram, install), false) &&
          client;
 }
 

@@ -130,7 +130,8 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   EXPECT_NE(log.find("移动文件:"), std::string::npos);
 
   const std::string menuEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexor.desktop"));
-  EXPECT_NE(menuEntry.find("Name=霁川\n"), std::string::npos);
+  EXPECT_NE(menuEntry.find("Name=VEXOR\nName[zh_CN]=霁川\n"), std::string::npos) << "named in both languages";
+  EXPECT_NE(menuEntry.find("Icon=" + install_ + "ResCfg/APP_ICON_VEXOR.png\n"), std::string::npos) << menuEntry;
   EXPECT_NE(menuEntry.find("Exec=" + install_ + "vexor\n"), std::string::npos);
   EXPECT_EQ(vextest::ReadFile(temp_.File("Desktop/vexor.desktop")), menuEntry);
   const std::string urlEntry = vextest::ReadFile(temp_.File("xdgdata/applications/vexord.desktop"));

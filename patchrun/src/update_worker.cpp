@@ -67,11 +67,6 @@ bool WorkerIsFolder(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string WorkerClientName() { return CPatchrunApp::GetInstance()->InstallLanguage() == 1 ? "VEXOR" : "霁川"; }
-std::string WorkerUninstallName() {
-  return CPatchrunApp::GetInstance()->InstallLanguage() == 1 ? "Uninstall" : "卸载 霁川";
-}
-
 void WorkerSetDword(HKEY key, const wchar_t* name, DWORD value) {
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
@@ -315,7 +310,7 @@ void CUpdateWorker::CreateDesktopShortcut() {
     return;
   }
   WriteDesktopEntry(folder, kClientEntryName,
-                    ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), true);
+                    ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), true);
   WriteUpdateLog(L"创建桌面快捷方式成功");
 }
 
@@ -324,9 +319,9 @@ void CUpdateWorker::CreateStartMenuShortcuts() {
   const std::string folder = ApplicationsFolder();
   vexbase::EnsureFolder(folder);
   WriteDesktopEntry(folder, kClientEntryName,
-                    ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), false);
+                    ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), false);
   WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
-  WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(WorkerUninstallName(), installDir_ + "uninst"),
+  WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(installDir_ + "uninst", installDir_),
                     false);
   WriteUpdateLog(L"创建开始菜单快捷方式成功");
 }

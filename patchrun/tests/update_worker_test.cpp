@@ -94,7 +94,8 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
   EXPECT_EQ(number, 1u);
   const std::string entry = vextest::ReadFile(temp_.File("xdgdata/applications/vexor.desktop"));
   EXPECT_NE(entry.find(install_ + "vexor"), std::string::npos);
-  EXPECT_NE(entry.find("Name=霁川"), std::string::npos);
+  EXPECT_NE(entry.find("Name=VEXOR\nName[zh_CN]=霁川\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Icon=" + install_ + "ResCfg/APP_ICON_VEXOR.png\n"), std::string::npos) << entry;
   EXPECT_TRUE(std::filesystem::exists(temp_.File("xdgdata/applications/vexord.desktop")));
   EXPECT_NE(vextest::ReadFile(temp_.File("xdgdata/applications/vexor-uninstall.desktop")).find(install_ + "uninst"),
             std::string::npos);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "vexor/base/folders.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -55,4 +59,50 @@ TEST(Folders, BaseNameAndEnsureFolder) {
   vextest::TempDir dir;
   EXPECT_TRUE(EnsureFolder(dir.File("x/y/z")));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("x/y/z")));
+}
+
+// In a child process: the umask is the whole process's.
+TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPrograms) {
+  vextest::TempDir temp;
+  const std::string data = temp.File("data/");
+  std::filesystem::create_directories(data + "log");
+  std::ofstream(data + "log/old.txt") << "old";
+  std::ofstream(data + "run.sh") << "#!/bin/sh\n";
+  ::chmod((data + "log").c_str(), 0755);
+  ::chmod((data + "log/old.txt").c_str(), 0644);
+  ::chmod((data + "run.sh").c_str(), 0755);
+  std::filesystem::create_symlink("/tmp", data + "link");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::umask(022);
+    ::setenv("VEXOR_DATA_DIR", data.c_str(), 1);
+    KeepDataPrivate(true);
+    const auto mode = [](const std::string& path) {
+      struct stat info{};
+      return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    int failures = 0;
+    failures += mode(data) != 0700;
+    failures += mode(data + "log") != 0700;
+    failures += mode(data + "log/old.txt") != 0600;
+    failures += mode(data + "run.sh") != 0700;
+    std::ofstream(data + "new.txt") << "new";
+    failures += mode(data + "new.txt") != 0600;
+    {
+      const UserUmaskScope user;
+      std::ofstream(data + "user.txt") << "a program's";
+    }
+    failures += mode(data + "user.txt") != 0644;
+    std::ofstream(data + "after.txt") << "after";
+    failures += mode(data + "after.txt") != 0600;
+    ::_exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "modes that were not as they should be";
+  struct stat tmp{};
+  ASSERT_EQ(::stat("/tmp", &tmp), 0);
+  EXPECT_EQ(tmp.st_mode & 01777, 01777u) << "a link is not followed";
 }

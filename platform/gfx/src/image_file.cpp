@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,16 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+// The mode open(O_CREAT, 0666) would give a new file: the process's umask
+// decides (the client keeps its data folder private).
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 0644;
+}
+
 // Writes next to the target and renames over it, so that readers never see
 // a half-written picture and a failure keeps the old file.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -42,9 +54,10 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
   }
   bool ok = written == bytes.size() && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;
-  // mkstemp makes the file private; a replaced picture keeps its old mode.
+  // mkstemp makes the file private; a replaced picture keeps its old mode,
+  // a new one gets what the umask allows.
   struct stat old {};
-  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   ok = ok && chmod(temp.c_str(), mode) == 0 && std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;

@@ -92,7 +92,10 @@ void Append(std::vector<uint8_t>& out, const T& value) {
 // forbids the call) leaves zeros, and the other figures still count.
 void AppendKernelRandom(std::vector<uint8_t>& out) {
   uint8_t bytes[32] = {};
-  static_cast<void>(getrandom(bytes, sizeof bytes, GRND_NONBLOCK));
+  // Kept and dropped: a cast alone does not quiet the fortified
+  // declaration's unused-result warning.
+  const ssize_t got = getrandom(bytes, sizeof bytes, GRND_NONBLOCK);
+  static_cast<void>(got);
   out.insert(out.end(), bytes, bytes + sizeof bytes);
 }
 
