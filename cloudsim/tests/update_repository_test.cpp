@@ -77,13 +77,16 @@ TEST_F(CloudsimUpdateRepository, ServesFilesBelowTheFolderAndRefusesOthers) {
 
 TEST_F(CloudsimUpdateRepository, TheWorldNamesTheAnnouncedVersionAndServesPackageFilesFromTheDisk) {
   const std::string program = ::testing::TempDir() + "update-repository-program.bin";
-  const std::string bytes("\x7f" "ELF program bytes\0\x01", 21);
+  const std::string bytes(
+      "\x7f"
+      "ELF program bytes\0\x01",
+      21);
   std::ofstream(program, std::ios::binary) << bytes;
   World world;
   std::string error;
-  ASSERT_TRUE(ParseWorld(R"({"update_version": "5.0.1", "update_files": [{"name": "updated", "path": ")" + program +
-                             R"("}]})",
-                         &world, &error))
+  ASSERT_TRUE(
+      ParseWorld(R"({"update_version": "5.0.1", "update_files": [{"name": "updated", "path": ")" + program + R"("}]})",
+                 &world, &error))
       << error;
   EXPECT_EQ(world.updateVersion, "5.0.1");
   ASSERT_EQ(world.updateFiles.size(), 1u);
@@ -97,8 +100,8 @@ TEST_F(CloudsimUpdateRepository, TheWorldNamesTheAnnouncedVersionAndServesPackag
     const char* announced;
   };
   for (const Case& c : {Case{"4.9.2", "5.0.1"}, Case{"5.0.0", "5.0.1"}, Case{"5.0.1", ""}, Case{"5.1", ""}}) {
-    const Json::Value answer = GetJson(kClientUpdateService, std::string("/app/upgrade?av=1&version=") + c.version +
-                                                                 "&platform=pc&package_name=p");
+    const Json::Value answer = GetJson(
+        kClientUpdateService, std::string("/app/upgrade?av=1&version=") + c.version + "&platform=pc&package_name=p");
     EXPECT_EQ(answer["data"]["version"].asString(), c.announced) << c.version;
   }
   EXPECT_NE(Link().find("/update/5.0.1"), std::string::npos) << Link();

@@ -5,8 +5,8 @@
 #include <corekit/log_file.h>
 #include <corekit/url_code.h>
 #include <hublet/hublet.h>
-#include <vexor/base/program_version.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/program_version.h>
 #include <vexor/base/service_settings_path.h>
 
 #include <algorithm>

@@ -9,17 +9,17 @@
 #include <cstring>
 
 #include "base/app_context.h"
+#include "base/helpers/app_paths.h"
+#include "base/helpers/text_convert.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
 #include "shell/check_update_dlg.h"
 #include "shell/msg_recver.h"
-#include "base/notify_boxes.h"
 #include "shell/session.h"
 #include "shell/update_launch.h"
-#include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
-#include "base/helpers/app_paths.h"
-#include "base/helpers/text_convert.h"
 #include "ui/tip_dialogs.h"
 
 namespace {

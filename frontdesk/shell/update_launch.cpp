@@ -15,11 +15,11 @@
 #include <cerrno>
 
 #include "base/app_context.h"
-#include "base/notify_boxes.h"
-#include "base/helpers/text_convert.h"
-#include "ui/lang_text.h"
-#include "base/wm_ui_ids.h"
 #include "base/helpers/app_paths.h"
+#include "base/helpers/text_convert.h"
+#include "base/notify_boxes.h"
+#include "base/wm_ui_ids.h"
+#include "ui/lang_text.h"
 #include "ui/process_launch.h"
 
 namespace {

@@ -61,11 +61,7 @@ int SpawnDetached(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_init(&actions);
   for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   pid_t pid = 0;
-  int error = 0;
-  {
-    const vexbase::UserUmaskScope userUmask;
-    error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  }
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return error;
   // Not waited for; its exit status is collected so it leaves no zombie.

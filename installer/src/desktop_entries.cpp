@@ -45,8 +45,8 @@ std::string EntryIconLine(const std::string& folder) { return "Icon=" + folder +
 std::string ClientEntryText(const std::string& program, const std::string& folder) {
   std::string exec;
   if (!EntryTextClean(folder) || !vexshell::AppendExecArgument(program, &exec)) return {};
-  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VEXOR\nName[zh_CN]=霁川\nExec=" + exec + "\nPath=" +
-         folder + "\n" + EntryIconLine(folder) + "Terminal=false\nCategories=Video;AudioVideo;\n";
+  return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VEXOR\nName[zh_CN]=霁川\nExec=" + exec +
+         "\nPath=" + folder + "\n" + EntryIconLine(folder) + "Terminal=false\nCategories=Video;AudioVideo;\n";
 }
 
 std::string UninstallEntryText(const std::string& program, const std::string& folder) {

@@ -53,9 +53,17 @@ TEST(InstallerDesktopEntryTest, TheLinkHandlerEntryOpensALinkThroughXdgOpenAndGi
     ASSERT_TRUE(WriteDesktopEntry(ApplicationsFolder(), kUrlEntryName, UrlHandlerEntryText(install + "vexord"), false));
     ASSERT_TRUE(SetDefaultSchemeHandler("vexord", kUrlEntryName));
     const std::string link = "vexord:token:abc&name:demo&from:link/";
-    const std::vector<std::string> session = {"env", "-u", "XDG_CURRENT_DESKTOP", "-u", "DESKTOP_SESSION",
-                                              "-u", "GNOME_DESKTOP_SESSION_ID", "-u", "KDE_FULL_SESSION",
-                                              "XDG_DATA_DIRS=" + home.File("none"), "DISPLAY=:0"};
+    const std::vector<std::string> session = {"env",
+                                              "-u",
+                                              "XDG_CURRENT_DESKTOP",
+                                              "-u",
+                                              "DESKTOP_SESSION",
+                                              "-u",
+                                              "GNOME_DESKTOP_SESSION_ID",
+                                              "-u",
+                                              "KDE_FULL_SESSION",
+                                              "XDG_DATA_DIRS=" + home.File("none"),
+                                              "DISPLAY=:0"};
     if (c.xdgOpen) {
       std::vector<std::string> xdgOpen = session;
       xdgOpen.insert(xdgOpen.end(), {"xdg-open", link});

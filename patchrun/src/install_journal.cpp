@@ -66,7 +66,7 @@ bool JournalNameIsSafe(const std::string& relative) {
 }
 
 mode_t JournalSourceMode(const std::string& source) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(source.c_str(), &info) == 0 ? (info.st_mode & 0755) | 0600 : 0644;
 }
 
@@ -128,7 +128,8 @@ bool CInstallJournal::EnsureFolder(const std::string& relative) {
     errno = ENOTDIR;
     return false;
   }
-  return Note(ChangeKind::kNewFolder, relative) && ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0755) == 0;
+  return Note(ChangeKind::kNewFolder, relative) && ::mkdir(folder.c_str(), 0700) == 0 &&
+         ::chmod(folder.c_str(), 0755) == 0;
 }
 
 bool CInstallJournal::Replace(const std::string& source, const std::string& relative) {

@@ -30,8 +30,8 @@ class CInstallJournal {
   // folder.
   bool EnsureFolder(const std::string& relative);
   // Replaces the file `relative` by a copy of `source`: a replaced file
-  // keeps its mode, a new one takes the source's (rwxr-xr-x at most). False, with errno, when the destination is a folder or a step
-  // failed; nothing is left half-done then.
+  // keeps its mode, a new one takes the source's (rwxr-xr-x at most). False, with errno, when the destination is a
+  // folder or a step failed; nothing is left half-done then.
   bool Replace(const std::string& source, const std::string& relative);
   // Keeps the new files: marks the journal committed, drops the old
   // versions and the journal.

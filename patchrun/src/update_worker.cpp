@@ -173,8 +173,8 @@ void CUpdateWorker::OperateFun() {
   WriteUpdateLog(L"关闭vexor相关进程成功");
   for (int pause = 0; pause < kWorkerSettlePauses && running_; ++pause) vexbase::Clock().SleepMs(kWorkerSettlePauseMs);
 
-  const UpdateStage stage = StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder(),
-                                                  installDir_);
+  const UpdateStage stage =
+      StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder(), installDir_);
   if (!stage.refusal.empty()) {
     Fail(kUpdateRefused);
     return;
@@ -309,8 +309,7 @@ void CUpdateWorker::CreateDesktopShortcut() {
     WriteUpdateLog(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式");
     return;
   }
-  WriteDesktopEntry(folder, kClientEntryName,
-                    ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), true);
+  WriteDesktopEntry(folder, kClientEntryName, ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), true);
   WriteUpdateLog(L"创建桌面快捷方式成功");
 }
 
@@ -318,11 +317,10 @@ void CUpdateWorker::CreateStartMenuShortcuts() {
   WriteUpdateLog(L"开始创建开始菜单快捷方式");
   const std::string folder = ApplicationsFolder();
   vexbase::EnsureFolder(folder);
-  WriteDesktopEntry(folder, kClientEntryName,
-                    ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), false);
-  WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
-  WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(installDir_ + "uninst", installDir_),
+  WriteDesktopEntry(folder, kClientEntryName, ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_),
                     false);
+  WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
+  WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(installDir_ + "uninst", installDir_), false);
   WriteUpdateLog(L"创建开始菜单快捷方式成功");
 }
 

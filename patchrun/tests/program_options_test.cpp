@@ -43,8 +43,10 @@ TEST(ProgramOptionsTest, EveryProgramPrintsItsHelpAndVersionAndEnds) {
     std::string path;
   };
   const std::string bin = PATCHRUN_PROGRAM_DIR;
-  const Program programs[] = {{"vexor", bin + "vexor"},         {"vexord", bin + "vexord"},
-                              {"patchrun", alone + "updated"}, {"uninst", bin + "uninst"},
+  const Program programs[] = {{"vexor", bin + "vexor"},
+                              {"vexord", bin + "vexord"},
+                              {"patchrun", alone + "updated"},
+                              {"uninst", bin + "uninst"},
                               {"screenlet", bin + "screenlet"}};
   for (const Program& program : programs) {
     SCOPED_TRACE(program.path);

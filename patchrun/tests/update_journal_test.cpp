@@ -180,7 +180,8 @@ TEST_F(UpdateKilledHalfwayTest, TheNextStartRollsBackWhateverTheKilledRunHadRepl
     ASSERT_TRUE(InitApp());  // the update installer's next start
 
     EXPECT_EQ(SnapshotTree(install_), before);
-    EXPECT_NE(Log().find(replaced > 0 ? "上次更新未完成，已恢复更新前的全部文件" : "上次更新未更改任何文件，已删除其更新记录"),
+    EXPECT_NE(Log().find(replaced > 0 ? "上次更新未完成，已恢复更新前的全部文件"
+                                      : "上次更新未更改任何文件，已删除其更新记录"),
               std::string::npos);
   }
   // And the update runs normally after the recovery.
@@ -201,15 +202,19 @@ TEST_F(UpdateAllOrNothingTest, EveryStateACrashCanLeaveIsRecoveredAtTheNextStart
   };
   const std::string header = "vexor-update-journal 1\n";
   const std::vector<CrashState> cases = {
-      {"noted, the old version not yet kept", header + "R keep.txt\n",
-       [](const std::string& i) { WriteFile(i + "keep.txt.patchrun-new", "changed"); }, {}},
-      {"old version kept, the new one not yet in place", header + "R keep.txt\n",
+      {"noted, the old version not yet kept",
+       header + "R keep.txt\n",
+       [](const std::string& i) { WriteFile(i + "keep.txt.patchrun-new", "changed"); },
+       {}},
+      {"old version kept, the new one not yet in place",
+       header + "R keep.txt\n",
        [](const std::string& i) {
          WriteFile(i + "keep.txt.patchrun-new", "changed");
          std::filesystem::create_hard_link(i + "keep.txt", i + "keep.txt.patchrun-old");
        },
        {}},
-      {"the new version in place", header + "R keep.txt\n",
+      {"the new version in place",
+       header + "R keep.txt\n",
        [](const std::string& i) {
          std::filesystem::rename(i + "keep.txt", i + "keep.txt.patchrun-old");
          WriteFile(i + "keep.txt", "changed");
@@ -217,11 +222,16 @@ TEST_F(UpdateAllOrNothingTest, EveryStateACrashCanLeaveIsRecoveredAtTheNextStart
        {}},
       {"killed while the journal was made: empty", "", [](const std::string&) {}, {}},
       {"killed while the journal was made: its header cut short", header.substr(0, 9), [](const std::string&) {}, {}},
-      {"noted, the new copy cut short beside the installed file", header + "N added.txt\n",
-       [](const std::string& i) { WriteFile(i + "added.txt.patchrun-new", "add"); }, {}},
-      {"a new file and folder, a line cut short", header + "D new\nN new/added.txt\nR vex",
-       [](const std::string& i) { WriteFile(i + "new/added.txt", "added"); }, {}},
-      {"committed, old versions not yet dropped", header + "R keep.txt\nN added.txt\nC\n",
+      {"noted, the new copy cut short beside the installed file",
+       header + "N added.txt\n",
+       [](const std::string& i) { WriteFile(i + "added.txt.patchrun-new", "add"); },
+       {}},
+      {"a new file and folder, a line cut short",
+       header + "D new\nN new/added.txt\nR vex",
+       [](const std::string& i) { WriteFile(i + "new/added.txt", "added"); },
+       {}},
+      {"committed, old versions not yet dropped",
+       header + "R keep.txt\nN added.txt\nC\n",
        [](const std::string& i) {
          std::filesystem::rename(i + "keep.txt", i + "keep.txt.patchrun-old");
          WriteFile(i + "keep.txt", "changed");

@@ -69,10 +69,10 @@ TEST_F(UpdateWorkerTest, ListedFilesAndPackageContentsReplaceTheInstalledOnesAnd
   EXPECT_EQ(recorder_.Last(WM_UPDATE_PROGRESS), 9);
   const auto tree = SnapshotTree(install_);
   const std::map<std::string, std::string> expected = {
-      {"vexor", "new client"}, {"keep.txt", "kept"},     {"ResCfg", "<dir>"},          {"ResCfg/main.xml", "<main/>"},
-      {"ResCfg/old.xml", "<old/>"},
-      {"plugins", "<dir>"},    {"plugins/a.so", "plugin"}, {"I18N", "<dir>"},          {"I18N/English.lang", "A=b\n"},
-      {"sub", "<dir>"},        {"localStorage", "<dir>"},   {"fonts", "<dir>"},           {"fonts/msyh.ttf", ""}};
+      {"vexor", "new client"},        {"keep.txt", "kept"}, {"ResCfg", "<dir>"},        {"ResCfg/main.xml", "<main/>"},
+      {"ResCfg/old.xml", "<old/>"},   {"plugins", "<dir>"}, {"plugins/a.so", "plugin"}, {"I18N", "<dir>"},
+      {"I18N/English.lang", "A=b\n"}, {"sub", "<dir>"},     {"localStorage", "<dir>"},  {"fonts", "<dir>"},
+      {"fonts/msyh.ttf", ""}};
   EXPECT_EQ(tree, expected);
   struct stat info{};
   ASSERT_EQ(::stat((install_ + "vexor").c_str(), &info), 0);
@@ -122,8 +122,14 @@ TEST_F(UpdateWorkerTest, AnUpdateThatFailsItsCheckChangesNothing) {
          t.WriteUpdate({{"vexor", "new client"}, {"ResCfg/main.xml", "<main/>"}});
          WriteFile(t.update_ + "ResCfg/main.xml", "<tampered/>");
        }},
-      {"a name with a parent step", [](UpdateWorkerTest& t) { t.WriteUpdate({{"vexor", "x"}, {"../escape", "x"}}); }},
-      {"an absolute name", [](UpdateWorkerTest& t) { t.WriteUpdate({{"/tmp/abs", "x"}}); }},
+      {"a name with a parent step",
+       [](UpdateWorkerTest& t) {
+         t.WriteUpdate({{"vexor", "x"}, {"../escape", "x"}});
+       }},
+      {"an absolute name",
+       [](UpdateWorkerTest& t) {
+         t.WriteUpdate({{"/tmp/abs", "x"}});
+       }},
       {"a listed file that is a link",
        [](UpdateWorkerTest& t) {
          t.WriteUpdate({{"vexor", "new client"}, {"linked", "x"}});
@@ -141,9 +147,13 @@ TEST_F(UpdateWorkerTest, AnUpdateThatFailsItsCheckChangesNothing) {
          ::chmod(t.update_.c_str(), 0777);
        }},
       {"a listed file missing while the installed one is not the listed version",
-       [](UpdateWorkerTest& t) { t.WriteUpdate({{"vexor", "new client"}, {"keep.txt", "renewed", true}}); }},
+       [](UpdateWorkerTest& t) {
+         t.WriteUpdate({{"vexor", "new client"}, {"keep.txt", "renewed", true}});
+       }},
       {"a listed file missing that is not installed",
-       [](UpdateWorkerTest& t) { t.WriteUpdate({{"vexor", "new client"}, {"plugins/new.so", "added", true}}); }},
+       [](UpdateWorkerTest& t) {
+         t.WriteUpdate({{"vexor", "new client"}, {"plugins/new.so", "added", true}});
+       }},
   };
   const auto before = SnapshotTree(install_);
   for (const RefusalCase& refusal : cases) {

@@ -25,7 +25,6 @@ std::string SmsCodeFor(std::string_view appKey, std::string_view account) {
 
 namespace {
 
-
 // What the account routes remember between requests: the codes sent and
 // each user's overdue switch.
 struct AccountState {

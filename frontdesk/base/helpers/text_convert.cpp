@@ -1,8 +1,8 @@
 #include "base/helpers/text_convert.h"
 
 #include <sys/stat.h>
-#include <vexor/base/program_version.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/program_version.h>
 #include <vexor/base/text.h>
 
 #include <cstring>

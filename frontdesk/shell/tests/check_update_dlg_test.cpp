@@ -166,9 +166,10 @@ TEST_F(FrontdeskUpdateDlgTest, UnderThePackageManagerANewerVersionIsSaidOnceAndN
     EXPECT_FALSE(inPlace) << version;
     return said;
   };
-  const std::wstring notice = L"Vexor 4.9.2 is available. This Vexor was installed by the system's package manager, "
-                              L"which installs the new version (for example \"sudo apt update\" and then \"sudo apt "
-                              L"upgrade\"); nothing is downloaded here.";
+  const std::wstring notice =
+      L"Vexor 4.9.2 is available. This Vexor was installed by the system's package manager, "
+      L"which installs the new version (for example \"sudo apt update\" and then \"sudo apt "
+      L"upgrade\"); nothing is downloaded here.";
   EXPECT_EQ(offer(1, "4.9.2"), notice) << "the automatic check says it";
   EXPECT_EQ(offer(1, "4.9.2"), L"") << "once: the next start says nothing";
   EXPECT_EQ(offer(0, "4.9.2"), notice) << "the user's own check says it again";
@@ -179,7 +180,8 @@ TEST_F(FrontdeskUpdateDlgTest, UnderThePackageManagerANewerVersionIsSaidOnceAndN
 
   std::filesystem::remove(packageInfo.File("vexor.list"));
   info.bAuto = 1;
-  EXPECT_TRUE(OfferUpdateInPlace(info, program, packageInfo.path())) << "a folder of the user's own is updated in place";
+  EXPECT_TRUE(OfferUpdateInPlace(info, program, packageInfo.path()))
+      << "a folder of the user's own is updated in place";
 }
 
 TEST_F(FrontdeskUpdateDlgTest, AProgramChangedAfterTheDownloadIsRefusedWithStep6) {

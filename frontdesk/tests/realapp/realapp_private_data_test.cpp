@@ -41,7 +41,7 @@ TEST(FrontdeskRealAppPrivateData, AfterASignInEveryFolderIs0700AndEveryFile0600)
 
   std::vector<std::string> listing;
   size_t files = 0;
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::lstat(data.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "the data folder";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {

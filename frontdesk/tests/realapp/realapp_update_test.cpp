@@ -55,17 +55,20 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
       setenv(name.c_str(), value.c_str(), 1);
     }
     std::filesystem::create_directories(data_);
-    ASSERT_EQ(vextest::RunProgram({"env", "VEXOR_DATA_DIR=" + data_, std::string(REALAPP_BIN_DIR) + "patchrun_make_prefix",
-                                   install_, REALAPP_PAYLOAD_DIR}),
-              0)
+    ASSERT_EQ(
+        vextest::RunProgram({"env", "VEXOR_DATA_DIR=" + data_, std::string(REALAPP_BIN_DIR) + "patchrun_make_prefix",
+                             install_, REALAPP_PAYLOAD_DIR}),
+        0)
         << "the setup program's install run";
     ASSERT_EQ(vexbase::VersionResourceOf(install_ + "vexor"), vexbase::BuildVersion());
   }
   void TearDown() override {
     session_.client().Stop();
     for (const auto& [name, value] : kept_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
 
@@ -78,10 +81,10 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     UpdateTestWrite(resource, text);
     const std::string stamped = temp_.File("next/vexor");
     std::filesystem::create_directories(temp_.File("next"));
-    EXPECT_EQ(vextest::RunProgram({REALAPP_OBJCOPY, "--update-section", std::string(vexbase::kVersionSectionName) + "=" +
-                                                                             resource,
-                                   install_ + "vexor", stamped}),
-              0);
+    EXPECT_EQ(
+        vextest::RunProgram({REALAPP_OBJCOPY, "--update-section",
+                             std::string(vexbase::kVersionSectionName) + "=" + resource, install_ + "vexor", stamped}),
+        0);
     EXPECT_EQ(vexbase::VersionResourceOf(stamped), version);
     return stamped;
   }
@@ -95,9 +98,8 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     world["update_version"] = version;
     Json::Value files(Json::arrayValue);
     const std::string updater = std::string(REALAPP_BIN_DIR) + "patchrun";
-    for (const auto& [name, path] : {std::pair<std::string, std::string>{"patchrun", updater},
-                                     {"updated", updater},
-                                     {"vexor", client}}) {
+    for (const auto& [name, path] :
+         {std::pair<std::string, std::string>{"patchrun", updater}, {"updated", updater}, {"vexor", client}}) {
       Json::Value file;
       file["name"] = name;
       file["path"] = path;
@@ -142,8 +144,8 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
         const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
-        return tip && (tip->find("downloaded completely") != std::string::npos ||
-                       tip->find("failure") != std::string::npos);
+        return tip &&
+               (tip->find("downloaded completely") != std::string::npos || tip->find("failure") != std::string::npos);
       },
       kUpdateWaitMs))
       << session_.probe().Text("LbCheckTip").value_or("(no tip)");
@@ -161,8 +163,8 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   std::optional<realapp::OutsideView> updater;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000))
       << "the update installer's window";
-  ASSERT_TRUE(realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; },
-                                 kUpdateWaitMs))
+  ASSERT_TRUE(
+      realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; }, kUpdateWaitMs))
       << "the installed client replaced";
   EXPECT_EQ(UpdateTestRead(install_ + "vexor"), UpdateTestRead(next));
   session_.SaveScreen("3-updated");
@@ -186,7 +188,7 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   EXPECT_FALSE(std::filesystem::exists(install_ + kInstallJournalName));
   EXPECT_FALSE(std::filesystem::exists(install_ + "updated"));
   EXPECT_FALSE(std::filesystem::exists(install_ + "upgrademd5.ini"));
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((install_ + "vexor").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u) << "the new client is a program like the old one";
 
@@ -202,8 +204,10 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_update") && session_.Click("menu_update"))
       << session_.Problem() << (session_.client().Running() ? "" : "; the client ended");
   // The notice, whole: "latest version ... (the current version number: 4.9.2)".
-  const std::string latest = std::string("The current is the latest version, do not need to upgrade (the current "
-                                         "version number: ") + kNewVersion + ")";
+  const std::string latest = std::string(
+                                 "The current is the latest version, do not need to upgrade (the current "
+                                 "version number: ") +
+                             kNewVersion + ")";
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(latest).has_value(); }, 30000))
       << "the check's answer names the new version";
   session_.SaveScreen("6-latest");

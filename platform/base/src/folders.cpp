@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -74,7 +75,7 @@ bool EnsureFolder(const std::string& path) {
 namespace {
 
 void TightenTree(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return;
   if ((info.st_mode & 077) != 0) ::chmod(path.c_str(), info.st_mode & 07700);
   if (!S_ISDIR(info.st_mode)) return;
@@ -104,13 +105,15 @@ void KeepDataPrivate(bool tightenExisting) {
   TightenTree(folder);
 }
 
-UserUmaskScope::UserUmaskScope() {
+std::vector<std::string> WithUserUmask(const std::vector<std::string>& argv) {
   const int user = UserUmask().load();
-  kept_ = ::umask(user < 0 ? 077 : static_cast<mode_t>(user));
-  if (user < 0) ::umask(kept_);
+  if (user < 0 || argv.empty()) return argv;
+  char mask[8];
+  std::snprintf(mask, sizeof mask, "%04o", static_cast<unsigned>(user) & 0777u);
+  std::vector<std::string> wrapped = {"/bin/sh", "-c", std::string("umask ") + mask + " && exec \"$0\" \"$@\""};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
 }
-
-UserUmaskScope::~UserUmaskScope() { ::umask(kept_); }
 
 bool IsSafeRelativePath(const std::string& path) {
   if (path.empty() || path.front() == '/') return false;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "vexor/base/folders.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -61,6 +63,10 @@ TEST(Folders, BaseNameAndEnsureFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("x/y/z")));
 }
 
+TEST(Folders, WithoutKeepDataPrivateACommandRunsAsItIs) {
+  EXPECT_EQ(WithUserUmask({"xdg-open", "x"}), (std::vector<std::string>{"xdg-open", "x"}));
+}
+
 // In a child process: the umask is the whole process's.
 TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPrograms) {
   vextest::TempDir temp;
@@ -79,7 +85,7 @@ TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPr
     ::setenv("VEXOR_DATA_DIR", data.c_str(), 1);
     KeepDataPrivate(true);
     const auto mode = [](const std::string& path) {
-      struct stat info{};
+      struct stat info {};
       return ::lstat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
     };
     int failures = 0;
@@ -89,10 +95,12 @@ TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPr
     failures += mode(data + "run.sh") != 0700;
     std::ofstream(data + "new.txt") << "new";
     failures += mode(data + "new.txt") != 0600;
-    {
-      const UserUmaskScope user;
-      std::ofstream(data + "user.txt") << "a program's";
-    }
+    // A program started for the user creates its file as the user's umask
+    // says; the process's own stays.
+    const std::vector<std::string> touch = WithUserUmask({"touch", data + "user.txt"});
+    std::string line;
+    for (const std::string& word : touch) line += "'" + word + "' ";
+    failures += std::system(line.c_str()) != 0;
     failures += mode(data + "user.txt") != 0644;
     std::ofstream(data + "after.txt") << "after";
     failures += mode(data + "after.txt") != 0600;
@@ -102,7 +110,7 @@ TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPr
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "modes that were not as they should be";
-  struct stat tmp{};
+  struct stat tmp {};
   ASSERT_EQ(::stat("/tmp", &tmp), 0);
   EXPECT_EQ(tmp.st_mode & 01777, 01777u) << "a link is not followed";
 }

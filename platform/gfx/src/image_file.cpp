@@ -1,4 +1,5 @@
-#include "codecs.h"
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -6,8 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "codecs.h"
 
 namespace vexgfx {
 namespace {

@@ -64,13 +64,10 @@ bool StartDetached(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> args = Pointers(argv);
+  const std::vector<std::string> command = vexbase::WithUserUmask(argv);
+  std::vector<char*> args = Pointers(command);
   pid_t pid = 0;
-  int rc = 0;
-  {
-    const vexbase::UserUmaskScope userUmask;
-    rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-  }
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
@@ -92,13 +89,10 @@ std::optional<std::string> RunCaptured(const std::vector<std::string>& argv, con
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::vector<char*> args = Pointers(argv);
+  const std::vector<std::string> command = vexbase::WithUserUmask(argv);
+  std::vector<char*> args = Pointers(command);
   pid_t pid = 0;
-  int rc = 0;
-  {
-    const vexbase::UserUmaskScope userUmask;
-    rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  }
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

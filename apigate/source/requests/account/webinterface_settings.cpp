@@ -283,7 +283,10 @@ void BuildUpgradeUrl(std::string* out) {
     base = manager->GetDomain(kServiceClientUpdate);
   }
   RequestUrl url = RequestUrl::FromBase(base, "/app/upgrade", true);
-  url.Key("av", 1).RawKey("version", vexbase::ProgramVersion()).RawKey("platform", "pc").RawKey("package_name", kPackageName);
+  url.Key("av", 1)
+      .RawKey("version", vexbase::ProgramVersion())
+      .RawKey("platform", "pc")
+      .RawKey("package_name", kPackageName);
   *out = url.Text();
 }
 

@@ -5,10 +5,11 @@
 //    ~/.local/share/vexor/ (stands in for the per-user application data);
 //  - user folder: data folder + "Users/" + the account made safe.
 // Every folder text ends with '/'.
-#include "vexor/base/export.h"
 #include <sys/types.h>
 #include <string>
 #include <string_view>
+#include <vector>
+#include "vexor/base/export.h"
 
 namespace vexbase {
 
@@ -41,20 +42,14 @@ VEXBASE_API bool EnsureFolder(const std::string& path);
 // folder (the folder too) loses them (links are not followed). Called first
 // thing by each program; the client tightens.
 VEXBASE_API void KeepDataPrivate(bool tightenExisting);
-// While one lives, the process has the umask it had before KeepDataPrivate
-// again: the programs it starts for the user (a browser, a file picker)
-// create their files as the user's umask says, not as the data folder
-// needs. Around a program's start only.
-class VEXBASE_API UserUmaskScope {
- public:
-  UserUmaskScope();
-  ~UserUmaskScope();
-  UserUmaskScope(const UserUmaskScope&) = delete;
-  UserUmaskScope& operator=(const UserUmaskScope&) = delete;
-
- private:
-  mode_t kept_;
-};
+// The command that runs `argv` with the umask the process had before
+// KeepDataPrivate, for the programs started for the user (a browser, a file
+// picker): they create their files as the user's umask says, not as the
+// data folder needs. A shell sets it and replaces itself with the program
+// (found on PATH as posix_spawnp finds it), so the process's own umask never
+// changes while its other threads write. `argv` as it is before
+// KeepDataPrivate.
+VEXBASE_API std::vector<std::string> WithUserUmask(const std::vector<std::string>& argv);
 
 // True when `path` is a relative path of plain components: not empty, not
 // absolute, no "." or ".." component, no empty component but a last one

@@ -7,12 +7,12 @@
 // without building again. ProgramVersion() reads it from the running
 // executable; a program without one (a test program) has the build's
 // version.
-#include "vexor/base/export.h"
 #include <string>
+#include "vexor/base/export.h"
 
-#define VEXOR_PROGRAM_VERSION_RESOURCE                                                   \
-  extern "C" __attribute__((section(".vexor.version"), used, visibility("hidden"))) const \
-      char vexor_program_version_resource[32] = VEXOR_BUILD_VERSION
+#define VEXOR_PROGRAM_VERSION_RESOURCE                                              \
+  extern "C" __attribute__((section(".vexor.version"), used, visibility("hidden"))) \
+  const char vexor_program_version_resource[32] = VEXOR_BUILD_VERSION
 
 namespace vexbase {
 
