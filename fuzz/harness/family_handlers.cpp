@@ -1,10 +1,12 @@
 // Every asynchronous web-API export driven through its own request handler,
 // with the service's answers taken from the input. The handlers link
 // without the HTTP transport: this harness is the transport, and hands out
-// the input's answers one transfer after another. The request pool is kept
-// full, so a posted request stays pending; the harness takes it out and
-// runs its handler on this thread, then the requests that handler posted in
-// turn (a next page, a template's items), up to a bound.
+// the input's answers one transfer after another. While an input runs, the
+// pool's workers are held, so a posted request waits in the pool and stays
+// pending; the harness takes it out and runs its handler on this thread,
+// then the requests that handler posted in turn (a next page, a template's
+// items), up to a bound. Then the workers are let go: the pool's copies of
+// those requests find nothing pending and end.
 //
 // Input: bytes 0 and 1 pick the export (the export walk's table); the rest
 // is the answers, separated by a zero byte. An answer that starts with 0x01 is a
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "core/main_manager.h"
 #include "core/thread_pool.h"
 #include "fuzz_file.h"
+#include "harness_fault.h"
 #include "no_name_lookup.h"
 #include "transport/http_transport.h"
 // The library's own header returns a text object from one C export, which
@@ -89,38 +93,83 @@ int DownloadInto(const std::string& path) {
   return 0;
 }
 
-// Never ends: it keeps a worker of the pool busy for the whole run.
-class HoldingTask : public Runnable {
+constexpr int kPoolWorkers = 6;  // the pool's most workers
+
+// Holds every worker of the pool while an input runs, so that the pool
+// takes each posted request into its waiting list (it refuses, and answers
+// at once, only when that list is full) and the request stays pending.
+class WorkerHold {
  public:
-  void Run() override {
+  // Blocks until every worker runs one of the hold's tasks.
+  void Take(CThreadPoolExecutor* pool) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = true;
+      holding_ = 0;
+    }
+    for (int i = 0; i < kPoolWorkers; ++i) {
+      auto* task = new HoldingTask(*this);
+      if (!pool->Execute(task)) {
+        delete task;
+        fuzz::HarnessFault("the request pool refused a worker hold");
+      }
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    never_.wait(lock, [] { return false; });
+    changed_.wait(lock, [this] { return holding_ == kPoolWorkers; });
+  }
+  // Lets the workers go and waits until they have run what waited behind
+  // the hold, so the next input starts with an empty pool.
+  void Release(CThreadPoolExecutor* pool) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    changed_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return holding_ == 0; });
+    lock.unlock();
+    while (pool->WaitingCount() != 0) std::this_thread::yield();
   }
 
  private:
+  class HoldingTask : public Runnable {
+   public:
+    explicit HoldingTask(WorkerHold& hold) : hold_(hold) {}
+    void Run() override { hold_.Hold(); }
+
+   private:
+    WorkerHold& hold_;
+  };
+
+  void Hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++holding_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !held_; });
+    --holding_;
+    changed_.notify_all();
+  }
+
   std::mutex mutex_;
-  std::condition_variable never_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  int holding_ = 0;
 };
 
 int IgnoreNotice(int, void*, void*, int, int) { return 0; }
 
 CMainManager* StartManager() {
   CMainManager* manager = CMainManager::GetInstance();
-  if (manager == nullptr) std::abort();  // the harness cannot run: not a finding
+  if (manager == nullptr || manager->Pool() == nullptr) fuzz::HarnessFault("no web-API manager");
   Sdk_SetNotify(&IgnoreNotice);
   Sdk_SetUserDirPath(DownloadFolder().c_str());
-  // Six busy workers and forty waiting tasks: every later request is refused
-  // by the pool and stays pending for the harness.
-  for (int i = 0; i < 46; ++i) {
-    auto* holding = new HoldingTask;
-    if (!manager->Pool()->Execute(holding)) delete holding;
-  }
   return manager;
 }
 
 // Runs the handler of the pending request `sequence`, as a pool task would.
 void RunPending(CMainManager* manager, int sequence) {
   SdkRequest request{};
+  // A request that a newer one of its command replaced has left the list.
   if (manager->TakePendingRequest(sequence, &request) == 0) return;
   webRunable* task = CreateInterfaceTask(&request);
   if (task != nullptr) {
@@ -158,10 +207,12 @@ int HttpDownloadDynamicFile(const std::string&, std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CMainManager* manager = StartManager();
+  static WorkerHold hold;
   if (size < 2) return 0;
   constexpr size_t kExports = sizeof(kWalkQueuedExports) / sizeof(kWalkQueuedExports[0]);
   const QueuedExport& chosen = kWalkQueuedExports[(data[0] | data[1] << 8) % kExports];
   TheAnswers().Reset(data + 2, size - 2);
+  hold.Take(manager->Pool());
   int sequence = manager->NextSequence();
   chosen.post();
   for (int run = 0; run < kMostRequestsAnInput; ++run) {
@@ -176,5 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SdkRequest request{};
     if (manager->TakePendingRequest(pending, &request) != 0) ReleaseRequestBlocks(request);
   }
+  hold.Release(manager->Pool());
   return 0;
 }
