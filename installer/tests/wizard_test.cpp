@@ -1,3 +1,4 @@
+#include <corekit/ini_file.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -168,9 +169,11 @@ TEST_F(WizardTest, TheWizardInstallsThroughEveryPageAndFinishes) {
   ASSERT_TRUE(driver_.Click(L"BtnCancelOrFinish"));
   driver_.Pump();
   EXPECT_FALSE(IsWindow(hwnd_));
-  const std::string login = LoginIni();
-  EXPECT_NE(login.find("InstallType=2"), std::string::npos);
-  EXPECT_NE(login.find("Type=2"), std::string::npos);
+  // The setup's own language and the client's, each under its own key: a
+  // text search for "Type=2" would also find it inside "InstallType=2".
+  lIniFile login(vexbase::DataFolder() + "login.ini");
+  EXPECT_EQ(login.readInteger("Language", "InstallType", 0), 2);
+  EXPECT_EQ(login.readInteger("Language", "Type", 0), 2);
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0], (std::vector<std::string>{install + "/vexor"}));
   const auto calls = shell_->Calls();
