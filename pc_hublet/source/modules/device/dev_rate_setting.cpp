@@ -59,17 +59,6 @@ void Encode(const DeviceSubSetting& entry, unsigned char* out) {
   PutU32(out + 144, static_cast<uint32_t>(entry.ptzSpeed));
 }
 
-// "device#property@channel": the device auto id and channel id a keyless
-// entry of an older file can be matched with.
-bool ParseChannelKey(const char* key, uint32_t* device, uint32_t* channel) {
-  unsigned d = 0, p = 0, c = 0;
-  int used = 0;
-  if (std::sscanf(key, "%u#%u@%u%n", &d, &p, &c, &used) != 3 || key[used] != '\0') return false;
-  *device = d;
-  *channel = c;
-  return true;
-}
-
 }  // namespace
 
 CDevRateSetting* CDevRateSetting::GetInstance() {
@@ -116,21 +105,7 @@ void CDevRateSetting::ReadFile(const std::string& path) {
 
 DeviceSubSetting* CDevRateSetting::Find(const char* key) {
   auto found = m_byKey.find(key);
-  return found != m_byKey.end() ? found->second : AdoptKeyless(key);
-}
-
-// An older file kept no keys; its entry for the same device and channel
-// takes the key at first use, so converting keeps the user's choices.
-DeviceSubSetting* CDevRateSetting::AdoptKeyless(const char* key) {
-  uint32_t device = 0, channel = 0;
-  if (!ParseChannelKey(key, &device, &channel)) return nullptr;
-  for (auto& entry : m_entries) {
-    if (entry->key[0] != '\0' || entry->deviceAutoId != device || entry->channelId != channel) continue;
-    std::snprintf(entry->key, sizeof(entry->key), "%s", key);
-    m_byKey.emplace(entry->key, entry.get());
-    return entry.get();
-  }
-  return nullptr;
+  return found != m_byKey.end() ? found->second : nullptr;
 }
 
 bool CDevRateSetting::Get(const char* key, int32_t DeviceSubSetting::*field, int* out) {
@@ -187,8 +162,9 @@ void CDevRateSetting::Save() {
     std::memcpy(header, kHeaderV4, std::strlen(kHeaderV4));
     std::fwrite(header, 1, sizeof(header), file);
     for (const auto& entry : m_entries) {
-      // Keyless entries of an older file stay until a channel claims them.
-      if (entry->key[0] == '\0' && entry->deviceAutoId == 0 && entry->channelId == 0) continue;
+      // The entries of a version 3.0 file name no channel's key: no lookup
+      // finds them, and the first save leaves them out.
+      if (entry->key[0] == '\0') continue;
       unsigned char record[sizeof(DeviceSubSetting)];
       Encode(*entry, record);
       std::fwrite(record, 1, sizeof(record), file);
