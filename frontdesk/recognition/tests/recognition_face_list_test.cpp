@@ -223,11 +223,11 @@ TEST_F(FrontdeskFaceListPageTest, EachQuickRangeAsksItsDaysAndTheFirstMatchingBu
   }
   // A custom range equal to "nearly 7 days" highlights it; another none.
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
-  FaceRangePick seven{{2023, 11, 8}, {2023, 11, 14}};
+  DirectUICore::UIDateRange seven{{2023, 11, 8}, {2023, 11, 14}};
   Notify(L"btnFaceTimeCustom", L"itemselect", reinterpret_cast<WPARAM>(&seven));
   EXPECT_EQ(LastQuery().days, 6);
   EXPECT_EQ(page().Highlighted(), host_->FindControl(L"btnFaceListSeven"));
-  FaceRangePick other{{2023, 10, 2}, {2023, 10, 5}};
+  DirectUICore::UIDateRange other{{2023, 10, 2}, {2023, 10, 5}};
   Notify(L"btnFaceTimeCustom", L"itemselect", reinterpret_cast<WPARAM>(&other));
   EXPECT_EQ(LastQuery().start_time, FaceTestSeconds(2023, 10, 2, 0));
   EXPECT_EQ(LastQuery().days, 3);
