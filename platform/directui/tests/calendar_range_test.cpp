@@ -27,19 +27,13 @@ class RangeWindow : public RecordingWindow {
   std::vector<UIDateRange> ranges;
 };
 
-class DirectUICalendarRangeTest : public UiTest {
+class DirectUICalendarRangeTest : public ShownWindowTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    main_ = new RangeWindow(L"layout_range.xml");
-    ASSERT_NE(main_->Create(nullptr, L"main", WS_POPUP, 0, 100, 100, 400, 400), nullptr);
-    main_->ShowWindow(true);
-    Pump();
+    ShownWindowTest::SetUp();
+    ASSERT_TRUE(Show(new RangeWindow(L"layout_range.xml")));
   }
-  void TearDown() override {
-    if (main_ && IsWindow(main_->GetHWND())) DestroyWindow(main_->GetHWND());
-    UiTest::TearDown();
-  }
+  std::vector<UIDateRange>& Ranges() { return static_cast<RangeWindow*>(main_)->ranges; }
   CCalendarExUI* Field() { return static_cast<CCalendarExUI*>(main_->FindControl(L"rangefield")); }
   CCalendarRangeDropDown* Popup() { return dynamic_cast<CCalendarRangeDropDown*>(CDropDownWnd::GetCurrent()); }
   CCalendarUI* Grid() { return Popup()->GetCalendar(); }
@@ -54,7 +48,6 @@ class DirectUICalendarRangeTest : public UiTest {
     ASSERT_TRUE(driver_.ClickAt(Popup()->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
   }
 
-  RangeWindow* main_ = nullptr;
   vexuidriver::UiDriver driver_{&clock_};
 };
 
@@ -70,9 +63,9 @@ TEST_F(DirectUICalendarRangeTest, ARangeAcrossAMonthIsPickedInOnePopUpWithTheArr
   ASSERT_NO_FATAL_FAILURE(ClickTitleColumn(5));
   ASSERT_NO_FATAL_FAILURE(ClickDay(3));
   EXPECT_EQ(Popup(), nullptr) << "the last day closes it";
-  ASSERT_EQ(main_->ranges.size(), 1u);
+  ASSERT_EQ(Ranges().size(), 1u);
   const UIDateRange picked{{2026, 11, 28}, {2026, 12, 3}};
-  EXPECT_EQ(main_->ranges[0], picked);
+  EXPECT_EQ(Ranges()[0], picked);
   EXPECT_EQ(Field()->GetDateRange(), picked);
 
   // It opens again on the range it holds.
@@ -89,12 +82,12 @@ TEST_F(DirectUICalendarRangeTest, ALastDayBeforeTheFirstIsRefused) {
   ASSERT_NO_FATAL_FAILURE(ClickTitleColumn(1));
   ASSERT_NO_FATAL_FAILURE(ClickDay(25));
   ASSERT_NE(Popup(), nullptr) << "a day before the start ends nothing";
-  EXPECT_TRUE(main_->ranges.empty());
+  EXPECT_TRUE(Ranges().empty());
   ASSERT_NO_FATAL_FAILURE(ClickTitleColumn(5));
   ASSERT_NO_FATAL_FAILURE(ClickDay(20));
   EXPECT_EQ(Popup(), nullptr) << "the start day itself ends a one-day range";
-  ASSERT_EQ(main_->ranges.size(), 1u);
-  EXPECT_EQ(main_->ranges[0], (UIDateRange{{2025, 3, 20}, {2025, 3, 20}}));
+  ASSERT_EQ(Ranges().size(), 1u);
+  EXPECT_EQ(Ranges()[0], (UIDateRange{{2025, 3, 20}, {2025, 3, 20}}));
 }
 
 TEST_F(DirectUICalendarRangeTest, ARangeSetByCodeIsCheckedAndSendsNothing) {
@@ -115,7 +108,7 @@ TEST_F(DirectUICalendarRangeTest, ARangeSetByCodeIsCheckedAndSendsNothing) {
     const UIDateRange expected = c.taken ? UIDateRange{c.first, c.last} : before;
     EXPECT_EQ(Field()->GetDateRange(), expected);
   }
-  EXPECT_TRUE(main_->ranges.empty());
+  EXPECT_TRUE(Ranges().empty());
 }
 
 // A full date edit takes no more typing; its calendar replaces the day.
