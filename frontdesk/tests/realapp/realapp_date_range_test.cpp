@@ -1,11 +1,12 @@
 // A store manager's custom date range on the analytics pages in the real
 // client under Xvfb against the simulator's demonstration world, picked
 // with the mouse through X events: the range across a month boundary is
-// chosen in the pop-up of the plate page's and the loss-prevention page's
-// range fields (months browsed with the title row's arrows), and in the
-// month grids of the human-alarm page's two date boxes; the search then
-// asks the simulator for that range (its journal) and the list shows the
-// records of that range instead of the last seven days'.
+// chosen in the pop-up of the range fields of the plate, loss-prevention
+// and blacklist pages (months browsed with the title row's arrows), and in
+// the month grids of the human-alarm page's two date boxes; the search
+// (on the blacklist page the pick itself) asks the simulator for that
+// range (its journal) and the list shows the records of that range instead
+// of the last seven days'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace {
 constexpr int kRangeWaitMs = 45000;
 constexpr int kStandardService = 16;
 constexpr int kBaseService = 14;
+constexpr int kWebsiteService = 9;
 
 struct Day {
   int year = 0;
@@ -212,6 +214,25 @@ TEST_F(FrontdeskRealAppDateRange, ALossPreventionRangeAcrossAYearIsPickedAndSear
   ASSERT_TRUE(session_.Click("BtnCashpExceptPage"));
   EXPECT_TRUE(realapp::WaitUntil(
       [&] { return session_.probe().Text("btnCasheDate") == session_.probe().Text("btnCashaDate"); }, 10000));
+}
+
+TEST_F(FrontdeskRealAppDateRange, ABlacklistRangeAcrossAMonthIsPickedAndListedAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceList"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !Shown("LbBlackTime").empty(); }, kRangeWaitMs))
+      << "the last seven days' visits";
+  const std::set<std::string> recent = Shown("LbBlackTime");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+
+  // A range picked is asked for at once.
+  const Day first{2024, 4, 29}, last{2024, 5, 21};
+  ASSERT_NO_FATAL_FAILURE(PickRange("btnFaceTimeCustom", first, last));
+  const std::optional<Json::Value> request = LastRequest(kWebsiteService, "/face/get");
+  ASSERT_TRUE(request) << "the range was asked for";
+  EXPECT_EQ(DayOf(realapp::RequestValue(*request, "start_arrive_time")), first.Text());
+  EXPECT_EQ(DayOf(realapp::RequestValue(*request, "end_arrive_time")), last.Text());
+  EXPECT_TRUE(ListShows("LbBlackTime", {"2024-05-20 09:10:00", "2024-05-21 10:00:00", "2024-05-21 11:30:00"}))
+      << "the visits of May 2024: " << Listed(Shown("LbBlackTime")) << ", before: " << Listed(recent);
+  session_.SaveScreen("visits-of-the-range");
 }
 
 }  // namespace
