@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -1214,4 +1215,69 @@ std::string Session::SaveScreen(const std::string& name) {
   return path;
 }
 
+Rect CalendarTitleCell(const Rect& grid, int column) {
+  const int width = grid.Width() / 7, height = grid.Height() / 8;
+  return Rect{grid.left + column * width, grid.top, grid.left + (column + 1) * width, grid.top + height};
+}
+
+std::optional<Control> WaitForCalendarGrid(Probe& probe, int waitMs) {
+  std::optional<Control> grid;
+  const bool shown = WaitUntil(
+      [&] {
+        grid = probe.Find("dropdown_calendar");
+        return grid && grid->visible && !grid->rect.Empty();
+      },
+      waitMs);
+  return shown ? grid : std::nullopt;
+}
+
+Rect CalendarDayCell(const Rect& grid, int year, int month, int day) {
+  std::tm first{};
+  first.tm_year = year - 1900;
+  first.tm_mon = month - 1;
+  first.tm_mday = 1;
+  first.tm_hour = 12;
+  std::mktime(&first);
+  const int cell = first.tm_wday + day - 1;
+  const int width = grid.Width() / 7, height = grid.Height() / 8;
+  const int left = grid.left + cell % 7 * width, top = grid.top + (cell / 7 + 2) * height;
+  return Rect{left, top, left + width, top + height};
+}
+
+namespace {
+
+std::string FormDecoded(const std::string& coded) {
+  std::string value;
+  for (size_t i = 0; i < coded.size(); ++i) {
+    if (coded[i] == '+') {
+      value += ' ';
+    } else if (coded[i] == '%' && i + 2 < coded.size()) {
+      value += static_cast<char>(std::strtol(coded.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      value += coded[i];
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string RequestValue(const Json::Value& entry, const std::string& key) {
+  for (const Json::Value& pair : entry["query"]) {
+    if (pair[0].asString() == key) return pair[1].asString();
+  }
+  const std::string body = entry["body"].asString();
+  size_t at = 0;
+  while (at <= body.size()) {
+    const size_t end = std::min(body.find('&', at), body.size());
+    const std::string pair = body.substr(at, end - at);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && pair.substr(0, equals) == key) return FormDecoded(pair.substr(equals + 1));
+    at = end + 1;
+  }
+  return std::string();
+}
+
 }  // namespace realapp
+

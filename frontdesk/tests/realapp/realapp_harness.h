@@ -454,4 +454,16 @@ class Session {
   Probe probe_;
 };
 
+// The month grid of a date pop-up (the probe's "dropdown_calendar"): seven
+// columns from Sunday and eight rows, the title row's columns 0 "<<",
+// 1 "<", 5 ">" and 6 ">>", the days of the month shown from the third row.
+Rect CalendarTitleCell(const Rect& grid, int column);
+// The open date pop-up's grid, waited for; none when no pop-up opened.
+std::optional<Control> WaitForCalendarGrid(Probe& probe, int waitMs = 10000);
+Rect CalendarDayCell(const Rect& grid, int year, int month, int day);
+
+// The value of `key` in a journal entry: its query, else its form body
+// (decoded); empty when neither holds it.
+std::string RequestValue(const Json::Value& entry, const std::string& key);
+
 }  // namespace realapp

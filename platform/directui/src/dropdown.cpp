@@ -196,4 +196,32 @@ bool CCalendarDropDown::Notify(TNotifyUI& msg) {
   return CDropDownWnd::Notify(msg);
 }
 
+CCalendarRangeDropDown::CCalendarRangeDropDown(CControlUI* anchor, std::function<void(const UIDateRange&)> onPick)
+    : CCalendarDropDown(anchor, nullptr), onRange_(std::move(onPick)) {}
+
+bool CCalendarRangeDropDown::OpenRange(const UIDateRange& shown, const UIDate& first, const UIDate& last) {
+  lastAllowed_ = last;
+  if (!OpenCalendar(shown.first, first, last)) return false;
+  if (CCalendarUI* calendar = GetCalendar()) {
+    if (shown.first.year) calendar->SetMarkedSpan(shown.first, shown.last);
+  }
+  return true;
+}
+
+bool CCalendarRangeDropDown::Notify(TNotifyUI& msg) {
+  CCalendarUI* calendar = GetCalendar();
+  if (msg.type != L"itemselect" || !calendar || msg.sender != calendar) return CCalendarDropDown::Notify(msg);
+  const UIDate picked = calendar->GetSelectedDate();
+  if (!start_.year) {
+    // Days before the start cannot end the range.
+    start_ = picked;
+    calendar->SetRange(start_, lastAllowed_);
+    calendar->SetMarkedSpan(start_, start_);
+    return true;
+  }
+  if (onRange_) onRange_(UIDateRange{start_, picked});
+  Close(1);
+  return true;
+}
+
 }  // namespace DirectUICore
