@@ -29,13 +29,24 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
   // The settings dialog from the title menu, its other-settings tab, the
   // language list's Chinese entry, then OK.
   void SwitchToChinese() {
-    // The title bar's menu button is taken once nothing of the start covers it.
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnMenu", "menu_config"); }, 30000))
-        << "the title menu; " << session_.SaveScreen("no-menu");
-    ASSERT_TRUE(session_.Click("menu_config"));
-    ASSERT_TRUE(session_.WaitForWindow("CCfgContainerDlg", 10000)) << "the settings dialog";
-    ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnParamSet"));
-    ASSERT_TRUE(session_.WaitForControl("CbLang", 10000)) << "the other settings";
+    // The title bar's menu, then its settings item, each clicked again
+    // while what it opens has not come (a click can be taken as a hover).
+    const auto shown = [&](const std::string& name) {
+      return session_.probe().Find(name).value_or(realapp::Control{}).visible;
+    };
+    const auto dialogShown = [&] {
+      return session_.probe().Window("CCfgContainerDlg").value_or(realapp::Control{}).visible;
+    };
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          if (dialogShown()) return true;
+          session_.Click(shown("menu_config") ? "menu_config" : "BtnMenu");
+          realapp::WaitUntil([&] { return dialogShown() || shown("menu_config"); }, 3000);
+          return false;
+        },
+        30000))
+        << "the settings dialog; " << session_.SaveScreen("no-settings");
+    ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
     ASSERT_TRUE(session_.Click("CbLang"));
     ASSERT_TRUE(session_.ClickText("简体中文", 10000)) << "the language list's Chinese entry";
     ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == "简体中文"; }, 5000));
