@@ -75,22 +75,12 @@ class FrontdeskRealAppReplayDay : public ::testing::Test {
   // timeline.
   void PlayTheEntrance() {
     ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-    ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
-    const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect.Inset(4);
+    ASSERT_TRUE(session_.WaitForControl("scale1")) << "the playback page";
     const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
-    const realapp::Image emptyCell = session_.screen().Grab(cell);
     const realapp::Image emptyTimeline = session_.screen().Grab(timeline);
     std::string problem;
-    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", "Harbour City Store 1", "Entrance[",
-                                        &problem))
-        << problem;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          const realapp::Image picture = session_.screen().Grab(cell);
-          return picture.DiffersFrom(emptyCell) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
-        },
-        30000))
-        << "the camera's picture; " << session_.SaveScreen("no-picture");
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+        << problem << "; " << session_.SaveScreen("no-picture");
     ASSERT_TRUE(realapp::WaitUntil(
         [&] { return !session_.sim().JournalFor(kCloudRecordService, kCloudHistory).empty(); }, 20000))
         << "the cloud records of today asked for";

@@ -66,21 +66,9 @@ class FrontdeskRealAppSnapshotFolder : public ::testing::TestWithParam<OpenerCas
 };
 
 TEST_P(FrontdeskRealAppSnapshotFolder, OpenInTheSavedFileDialogRevealsTheSnapshotOrSaysWhereItIs) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
-  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect.Inset(4);
-  const realapp::Image empty = session_.screen().Grab(cell);
   std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", "Harbour City Store 1", "Entrance[",
-                                      &problem))
-      << problem;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const realapp::Image picture = session_.screen().Grab(cell);
-        return picture.DiffersFrom(empty) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
-      },
-      30000))
-      << "the camera's picture; " << session_.SaveScreen("no-picture");
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
   ASSERT_TRUE(session_.Click("BtnReplaySnapShot"));
   ASSERT_TRUE(session_.WaitForControl("EditFilePath", 20000)) << "the snapshot dialog";
   const std::string name = session_.probe().Text("EditFilePath").value_or("");
