@@ -8,6 +8,8 @@
 
 std::wstring LangText(const char* key) { return langsel::CurrentLanguage().WideText(key); }
 
+std::wstring LangKey(const char* key) { return key ? std::wstring(key, key + std::char_traits<char>::length(key)) : std::wstring(); }
+
 std::wstring ServiceLangText(const char* key) {
   static langsel::LanguageTable service;
   static std::once_flag loaded;

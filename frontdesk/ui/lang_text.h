@@ -6,6 +6,10 @@
 #include <string_view>
 
 std::wstring LangText(const char* key);
+// The key itself, for a control's SetText: the toolkit shows the key's text
+// and shows it again in the new language when the language changes (a
+// text looked up here stays in the language it was looked up in).
+std::wstring LangKey(const char* key);
 // `key`'s text used as a wide format with one integer.
 std::wstring LangFormat(const char* key, int value);
 // `key`'s text with its first "%s" replaced by `value` (never used as a

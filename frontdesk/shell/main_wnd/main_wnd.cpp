@@ -627,6 +627,13 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
   StartTimer(kTipTimer, kMainTipMs);
 }
 
+// The texts the layouts name follow the language by themselves; the device
+// tree's rows are made by code, so they are bound again in the new one.
+void CMainWnd::OnLanguageChange() {
+  DirectUICore::CAppWindow::OnLanguageChange();
+  if (monitorPage_ && monitorPage_->tree()) monitorPage_->tree()->Refresh(false);
+}
+
 void CMainWnd::OnFinalMessage(HWND hwnd) {
   if (AppContext* context = GetAppContext(); context && context->hMainWnd == hwnd) context->hMainWnd = nullptr;
   CAppWindow::OnFinalMessage(hwnd);

@@ -93,6 +93,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void OnClose(DirectUICore::TNotifyUI& msg) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnFinalMessage(HWND hwnd) override;
+  void OnLanguageChange() override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   // Frame (main_wnd.cpp).

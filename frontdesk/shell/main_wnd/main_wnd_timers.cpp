@@ -588,9 +588,18 @@ LRESULT CMainWnd::OnStoreReportData(WPARAM, LPARAM, bool& handled) {
   const int mode = MainKefuMode();
   HubletMain* main = GetMainPtr();
   if ((mode == 0 || mode == 1) && main) {
-    std::vector<SdkUpdatePopupInfo> bulletins;
-    main->GetUpdatePopupList(&bulletins);
-    UpdatePopupDlg::Show(bulletins, GetHWND());
+    // The announcement waits for the answer to the question whether to
+    // reopen the last videos: as a second modal window it would cover it.
+    const auto announce = [this, main] {
+      std::vector<SdkUpdatePopupInfo> bulletins;
+      main->GetUpdatePopupList(&bulletins);
+      UpdatePopupDlg::Show(bulletins, GetHWND());
+    };
+    if (videoPage_) {
+      videoPage_->AfterRestoreQuestion(announce);
+    } else {
+      announce();
+    }
   }
   return 0;
 }
