@@ -1,22 +1,19 @@
 // Every asynchronous web-API export driven through its own request handler,
 // with the service's answers taken from the input. The handlers link
-// without the HTTP transport: this harness is the transport, and hands out
-// the input's answers one transfer after another. While an input runs, the
-// pool's workers are held, so a posted request waits in the pool and stays
-// pending; the harness takes it out and runs its handler on this thread,
-// then the requests that handler posted in turn (a next page, a template's
-// items), up to a bound. Then the workers are let go: the pool's copies of
-// those requests find nothing pending and end.
+// without the HTTP transport and without the request pool: this harness is
+// both. Its pool keeps every task it is given and runs none, so a posted
+// request stays pending; the harness takes it out and runs its handler on
+// this thread, then the requests that handler posted in turn (a next page, a
+// template's items), up to a bound. No thread runs beside the input, and no
+// request is refused for want of a worker.
 //
 // Input: bytes 0 and 1 pick the export (the export walk's table); the rest
 // is the answers, separated by a zero byte. An answer that starts with 0x01 is a
 // failed transfer; a transfer after the last answer fails too.
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -93,69 +90,6 @@ int DownloadInto(const std::string& path) {
   return 0;
 }
 
-constexpr int kPoolWorkers = 6;  // the pool's most workers
-
-// Holds every worker of the pool while an input runs, so that the pool
-// takes each posted request into its waiting list (it refuses, and answers
-// at once, only when that list is full) and the request stays pending.
-class WorkerHold {
- public:
-  // Blocks until every worker runs one of the hold's tasks.
-  void Take(CThreadPoolExecutor* pool) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_ = true;
-      holding_ = 0;
-    }
-    for (int i = 0; i < kPoolWorkers; ++i) {
-      auto* task = new HoldingTask(*this);
-      if (!pool->Execute(task)) {
-        delete task;
-        fuzz::HarnessFault("the request pool refused a worker hold");
-      }
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return holding_ == kPoolWorkers; });
-  }
-  // Lets the workers go and waits until they have run what waited behind
-  // the hold, so the next input starts with an empty pool.
-  void Release(CThreadPoolExecutor* pool) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_ = false;
-    }
-    changed_.notify_all();
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return holding_ == 0; });
-    lock.unlock();
-    while (pool->WaitingCount() != 0) std::this_thread::yield();
-  }
-
- private:
-  class HoldingTask : public Runnable {
-   public:
-    explicit HoldingTask(WorkerHold& hold) : hold_(hold) {}
-    void Run() override { hold_.Hold(); }
-
-   private:
-    WorkerHold& hold_;
-  };
-
-  void Hold() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++holding_;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return !held_; });
-    --holding_;
-    changed_.notify_all();
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_ = false;
-  int holding_ = 0;
-};
-
 int IgnoreNotice(int, void*, void*, int, int) { return 0; }
 
 CMainManager* StartManager() {
@@ -185,6 +119,47 @@ void RunPending(CMainManager* manager, int sequence) {
 
 }  // namespace
 
+// The pool the manager hands its tasks to: it keeps them unrun. A kept task
+// is a request the harness runs itself (or dropped past its bound), so its
+// copy only waits to be destroyed: the oldest go once the waiting list is
+// full, as the pool's shutdown destroys waiting tasks unrun.
+CThreadPoolExecutor::CThreadPoolExecutor() = default;
+CThreadPoolExecutor::~CThreadPoolExecutor() { Shutdown(); }
+
+bool CThreadPoolExecutor::Init(unsigned core, unsigned maximum, unsigned maxWaiting) {
+  if (core == 0 || maximum < core) return false;
+  std::lock_guard<std::mutex> lock(taskLock_);
+  maxWaiting_ = maxWaiting;
+  accepting_ = true;
+  return true;
+}
+
+bool CThreadPoolExecutor::Execute(Runnable* task, uint64_t lane) {
+  if (task == nullptr) return false;
+  std::lock_guard<std::mutex> lock(taskLock_);
+  if (!accepting_) return false;
+  while (!tasks_.empty() && tasks_.size() >= maxWaiting_) {
+    delete tasks_.front().task;
+    tasks_.pop_front();
+  }
+  tasks_.push_back({task, lane});
+  return true;
+}
+
+void CThreadPoolExecutor::Shutdown() {
+  std::lock_guard<std::mutex> lock(taskLock_);
+  accepting_ = false;
+  for (const Waiting& waiting : tasks_) delete waiting.task;
+  tasks_.clear();
+}
+
+size_t CThreadPoolExecutor::WorkerCount() { return 0; }
+
+size_t CThreadPoolExecutor::WaitingCount() {
+  std::lock_guard<std::mutex> lock(taskLock_);
+  return tasks_.size();
+}
+
 // The transport the handlers call.
 void SetTransportLimits(const TransportLimits&) {}
 TransportLimits GetTransportLimits() { return TransportLimits{}; }
@@ -207,12 +182,10 @@ int HttpDownloadDynamicFile(const std::string&, std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CMainManager* manager = StartManager();
-  static WorkerHold hold;
   if (size < 2) return 0;
   constexpr size_t kExports = sizeof(kWalkQueuedExports) / sizeof(kWalkQueuedExports[0]);
   const QueuedExport& chosen = kWalkQueuedExports[(data[0] | data[1] << 8) % kExports];
   TheAnswers().Reset(data + 2, size - 2);
-  hold.Take(manager->Pool());
   int sequence = manager->NextSequence();
   chosen.post();
   for (int run = 0; run < kMostRequestsAnInput; ++run) {
@@ -227,6 +200,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SdkRequest request{};
     if (manager->TakePendingRequest(pending, &request) != 0) ReleaseRequestBlocks(request);
   }
-  hold.Release(manager->Pool());
   return 0;
 }
