@@ -198,6 +198,30 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_LE((*listed)->end - (*listed)->start, kWholeFileLongestSeconds) << "the camera's short file";
   }
 
+  // The span's two ends typed into the time dialog of each end button; the
+  // dialog then lists the span's files.
+  void TypeTheSpan(int64_t from, int64_t to) {
+    for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
+      std::tm local{};
+      const std::time_t t = static_cast<std::time_t>(at);
+      localtime_r(&t, &local);
+      ASSERT_TRUE(session_.Click(button)) << button;
+      ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
+      char part[3];
+      for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
+                                        std::pair{"EditSecond", local.tm_sec}}) {
+        std::snprintf(part, sizeof part, "%02d", value);
+        ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
+      }
+      ASSERT_TRUE(session_.Click("BtnSave"));
+      char shown[9];
+      std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
+          << button << " shows " << session_.probe().Text(button).value_or("");
+    }
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+  }
+
   // Download file pressed: the dialog closes once the download started;
   // then the Downloads tab.
   void StartTheDownload() {
@@ -349,6 +373,114 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   session_.SaveScreen("completed");
 }
 
+// Evidence from yesterday: the day before picked in the calendar row, the
+// dialog lists the camera's record files over the whole of that day, and
+// a span of one of them ("Download a custom period as one file") downloads
+// into an MP4 file of just that span, every picture of it.
+TEST_F(FrontdeskRealAppExport, YesterdaysRecordsAreListedAndASpanOfThemDownloadsIntoAnMp4) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  const std::time_t yesterday = std::time(nullptr) - 86400;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  ASSERT_NO_FATAL_FAILURE(PickDay(day));
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  day.tm_hour = day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  const int64_t dayStart = static_cast<int64_t>(std::mktime(&day));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayStart; }, 10000))
+      << "the dialog lists yesterday: " << session_.probe().Text("CurDate").value_or("");
+  int64_t first = 0, last = 0;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        first = last = 0;
+        for (const ListedFile& file : ListedFiles()) {
+          if (first == 0 || file.start < first) first = file.start;
+          last = std::max(last, file.end);
+        }
+        return first != 0 && first <= dayStart + 3600;
+      },
+      20000))
+      << "yesterday's first hour is not listed: the files run from " << first << " to " << last
+      << ", the day starts at " << dayStart << "; the tip says " << session_.probe().Text("LbTip").value_or("");
+  session_.SaveScreen("yesterday-listed");
+  const int64_t from = dayStart + 10 * 3600 + 15 * 60;
+  const int64_t to = from + 30;
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  ExpectTheSpan(*file, static_cast<double>(to - from));
+  ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file));
+  session_.SaveScreen("yesterday-completed");
+}
+
+// Logging out while a download's watermark is composed: the composition is
+// cancelled, so the window leaves at once (it froze until the pass ended,
+// the logout waiting for the thread that ran it); signed in again, the
+// task waits to be downloaded again instead of standing in "Watermark
+// Synthesis" with nothing running.
+TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  std::optional<ListedFile> longest;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const ListedFile& file : ListedFiles()) {
+          if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
+        }
+        return longest.has_value();
+      },
+      20000))
+      << "no record file listed";
+  // Ten minutes, whose watermark takes far longer to compose than the
+  // window is given to leave.
+  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+  const int64_t to = std::min(from + 600, longest->end);
+  ASSERT_GE(to - from, 300) << "the day's longest file";
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+      << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
+  ASSERT_TRUE(main && main->visible);
+  const int x = main->rect.CentreX(), y = main->rect.CentreY();
+  ASSERT_EQ(session_.screen().TopWindowAt(x, y), main->window) << "the main window on top";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_logout")) << "the account menu";
+  ASSERT_TRUE(session_.Click("menu_logout"));
+  // Read from the X server: a frozen client answers no probe.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) != main->window; }, 10000))
+      << "the main window stays while the watermark is composed";
+  session_.SaveScreen("logged-out");
+  std::string error;
+  ASSERT_TRUE(session_.AdoptRestartedClient(kExportSignInWaitMs, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kExportSignInWaitMs));
+  ASSERT_TRUE(session_.DismissUpdateOffer());
+  ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
+  ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
+        if (speed && speed->visible) return true;
+        session_.Click("BtnDownload");
+        return false;
+      },
+      20000))
+      << "the Downloads tab shows no task";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbSpeed").value_or("") == "0B/s"; }, 10000))
+      << "the task does not wait: " << session_.probe().Text("LbSpeed").value_or("(no row)");
+  EXPECT_FALSE(DownloadedMp4()) << "the cancelled composition wrote a file";
+  session_.SaveScreen("signed-in-again");
+}
+
 // The client starts the desktop's opener through PATH: here a stand-in
 // that writes down what it was asked to open.
 class FrontdeskRealAppExportOpen : public FrontdeskRealAppExport {
@@ -443,25 +575,7 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResum
   // Two minutes from five minutes into the record, from a whole minute.
   const int64_t from = (longest->start + 300) / 60 * 60 + 60;
   const int64_t to = from + 120;
-  for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
-    std::tm local{};
-    const std::time_t t = static_cast<std::time_t>(at);
-    localtime_r(&t, &local);
-    ASSERT_TRUE(session_.Click(button)) << button;
-    ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
-    char part[3];
-    for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
-                                      std::pair{"EditSecond", local.tm_sec}}) {
-      std::snprintf(part, sizeof part, "%02d", value);
-      ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
-    }
-    ASSERT_TRUE(session_.Click("BtnSave"));
-    char shown[9];
-    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
-        << button << " shows " << session_.probe().Text(button).value_or("");
-  }
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   Json::Value pace(Json::objectValue);
   pace["pictures_per_second"] = static_cast<int>(4 * kExportFrameRate);
@@ -573,7 +687,7 @@ TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceW
 // climbs over it afterwards.
 struct NoRecordDay {
   const char* sourceItem;  // the item of the source menu
-  int daysBack;            // local records reach two hours back, cloud ones seven days
+  int daysBack;            // local and cloud records reach seven days back
 };
 
 class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport, public ::testing::WithParamInterface<NoRecordDay> {};
@@ -604,7 +718,7 @@ TEST_P(FrontdeskRealAppNoRecordDay, ShowsThatTheTimeHoldsNoVideo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, FrontdeskRealAppNoRecordDay,
-                         ::testing::Values(NoRecordDay{"Local_Source", 2}, NoRecordDay{"All_Source", 9}),
+                         ::testing::Values(NoRecordDay{"Local_Source", 9}, NoRecordDay{"All_Source", 9}),
                          [](const ::testing::TestParamInfo<NoRecordDay>& info) {
                            return std::string(info.param.sourceItem).substr(0, std::string(info.param.sourceItem).find('_'));
                          });
