@@ -306,8 +306,10 @@ void CDownLoadDlg::ShowListed() {
       if (rows_[i].held && list_->GetItemAt(static_cast<int>(i))) list_->GetItemAt(static_cast<int>(i))->SetEnabled(false);
     }
   }
+  // The span's choice as one file stays: an answer after a new start or
+  // end is the list of the span the user is setting up (only a new day
+  // starts afresh).
   if (body_) body_->SetVisible(true);
-  if (box) box->SetCheck(false, false);
 }
 
 void CDownLoadDlg::AddListElement(int index, bool disabled) {
