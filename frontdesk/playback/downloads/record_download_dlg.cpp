@@ -300,6 +300,9 @@ LRESULT CDownLoadDlg::OnRequestFailed(WPARAM wParam, LPARAM, bool& handled) {
 void CDownLoadDlg::ShowListed() {
   if (list_) list_->Invalidate();
   auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"CBoxCustomTimer"));
+  // With the box ticked the span is one file: the rows of its list stay
+  // disabled, as when the box was ticked.
+  if (list_ && box && box->GetCheck()) list_->SetEnabled(false);
   if (list_ && !(box && box->GetCheck())) {
     list_->SetEnabled(true);
     for (size_t i = 0; i < rows_.size(); ++i) {
