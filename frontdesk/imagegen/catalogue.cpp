@@ -271,12 +271,14 @@ void AddPlayback(std::vector<Picture>& all) {
       SpinnerGlyph(g, i, Rgb(kAccent));
     }));
   }
-  // The download states: finished, paused, running, failed, composing failed.
+  // The download states: finished, paused, running, failed, and the
+  // watermark being composed (a picture laid over the video; the name is
+  // the layouts' of old).
   all.push_back(DiscPicture("Download/DOWN_FIN_BK.png", 24, kGreen, [white](Glyph& g) { TickGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWN_PAUSE_BK.png", 24, kGrey, [white](Glyph& g) { PauseGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWNING_BK.png", 24, kBlue, [white](Glyph& g) { DownloadGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWN_FAIL_BK.png", 24, kRed, [white](Glyph& g) { CrossGlyph(g, white); }));
-  all.push_back(IconPicture("Download/COMPOSE_FAIL_BK.png", 24, 24, [](Glyph& g) { WarningGlyph(g, Rgb(kAccent)); }));
+  all.push_back(DiscPicture("Download/COMPOSE_FAIL_BK.png", 24, kAccent, [white](Glyph& g) { PictureGlyph(g, white); }));
 }
 
 void AddTrees(std::vector<Picture>& all) {

@@ -300,14 +300,19 @@ LRESULT CDownLoadDlg::OnRequestFailed(WPARAM wParam, LPARAM, bool& handled) {
 void CDownLoadDlg::ShowListed() {
   if (list_) list_->Invalidate();
   auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"CBoxCustomTimer"));
+  // With the box ticked the span is one file: the rows of its list stay
+  // disabled, as when the box was ticked.
+  if (list_ && box && box->GetCheck()) list_->SetEnabled(false);
   if (list_ && !(box && box->GetCheck())) {
     list_->SetEnabled(true);
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (rows_[i].held && list_->GetItemAt(static_cast<int>(i))) list_->GetItemAt(static_cast<int>(i))->SetEnabled(false);
     }
   }
+  // The span's choice as one file stays: an answer after a new start or
+  // end is the list of the span the user is setting up (only a new day
+  // starts afresh).
   if (body_) body_->SetVisible(true);
-  if (box) box->SetCheck(false, false);
 }
 
 void CDownLoadDlg::AddListElement(int index, bool disabled) {

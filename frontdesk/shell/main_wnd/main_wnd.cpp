@@ -276,6 +276,7 @@ void CMainWnd::CreatePages() {
   pollPage_ = std::make_unique<CPollPage>();
   HostOnePage(*pollPage_, L"PollPage");
   downloadPage_ = std::make_unique<CDownLoadPage>();
+  downloadPage_->SetWatermarked(settings_.nIsWatermark != 0);
   HostOnePage(*downloadPage_, L"DownLoadPage");
   appCenterPage_ = std::make_unique<CAppCenterPage>();
   HostOnePage(*appCenterPage_, L"AppCenterPage");

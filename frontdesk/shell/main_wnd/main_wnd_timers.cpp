@@ -382,6 +382,7 @@ LRESULT CMainWnd::OnPasswordLevel(WPARAM, LPARAM lParam, bool& handled) {
 
 void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
   settings_ = settings;
+  if (downloadPage_) downloadPage_->SetWatermarked(settings.nIsWatermark != 0);
   HubletLogin* login = GetLoginPtr();
   const std::string account = login && login->GetLoginParam() ? login->GetLoginParam() : "";
   if (settings.nIsWatermark != 0) {
