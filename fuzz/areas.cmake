@@ -40,10 +40,12 @@ vexor_fuzz_area(fuzz_corekit
     corekit/src/local_time.cpp
     corekit/src/thread_id.cpp
     corekit/src/mutex.cpp
+    corekit/src/digest_context.cpp
     corekit/src/md5.cpp
+    corekit/src/md5_record.cpp
     corekit/src/sha1.cpp
   INCLUDES corekit/include
-  LIBS fuzz_base)
+  LIBS fuzz_base OpenSSL::Crypto)
 
 pkg_check_modules(FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
 vexor_fuzz_area(fuzz_curltls
