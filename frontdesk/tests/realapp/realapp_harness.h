@@ -381,9 +381,9 @@ class Session {
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
-  // Opens the device tree along `path`: the chain's group (the tree shows
-  // it twice at the top, its root row and the group: the second row opens
-  // the regions), then each group below by a click, each level waited for
+  // Opens the device tree along `path`: the chain's group (the row below
+  // the company's root row, which opens the regions), then each group
+  // below by a click, each level waited for
   // and a level already open left open; false (Problem() says which) when
   // a level did not show.
   bool OpenTreePath(const std::vector<std::string>& path);
@@ -405,16 +405,15 @@ class Session {
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // Opens the device tree's chain below its root, as a user does, unless
   // `firstRegion` (a row below it) shows already: once the device list has
-  // loaded, the chain's group shows twice at the top (the tree's root row
-  // and the group itself) and a click on the second opens the regions.
+  // loaded, the chain's group shows below the company's root row and a
+  // click on it opens the regions.
   // False when the chain's rows did not come.
   bool OpenTheChainInTheTree(const std::string& firstRegion);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
-  // Opens the chain's group in the device tree, which shows twice at its
-  // top once the device list has loaded (the tree's root row and the group
-  // itself): a click on the second row shows the regions. False when the
-  // rows did not come.
+  // Opens the chain's group in the device tree, the second row once the
+  // device list has loaded (below the company's root row): a click on it
+  // shows the regions. False when the rows did not come.
   bool OpenChainGroup(int waitMs = 30000);
   // Clicks the last visible row of the main window whose text starts with
   // `start`, once one shows within waitMs; false when none came.

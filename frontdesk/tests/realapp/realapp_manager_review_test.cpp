@@ -3,7 +3,9 @@
 // server as a user does. A human-alarm plan is made for a store that has
 // none yet (three cameras, two periods, two receivers), listed, reopened,
 // disarmed and deleted, each change checked in the simulator's journal. A
-// score typed into an online check follows the item's range.
+// score typed into an online check follows the item's range. A first sign-in
+// through the login dialog takes every click and key, and the device tree's
+// two top rows are told apart.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -246,6 +248,70 @@ TEST_F(FrontdeskRealAppManagerReview, AScoreAboveTheFullMarksBecomesTheFullMarks
         << session_.probe().Text("LbScore").value_or("");
     ASSERT_NO_FATAL_FAILURE(typeKey("BackSpace", ""));
   }
+}
+
+TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.signIn = false;
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
+  ASSERT_TRUE(session.DismissUpdateOffer());
+  const std::string account = session.sim().Account(0);
+  const std::string password = session.sim().Password(0);
+
+  // No account is remembered yet: the account box opens no empty list over
+  // the password box, and takes the typing.
+  const realapp::Rect passwordBox = session.probe().Find("EditPwd").value_or(realapp::Control{}).rect;
+  ASSERT_TRUE(session.Click("CbAccount"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("CbAccount").value_or(realapp::Control{}).focused; },
+                                 10000));
+  const auto listOverThePassword = [&] {
+    for (const realapp::Control& window : session.probe().Windows())
+      if (window.visible && window.className != "CLoginDlg" && window.rect.top < passwordBox.bottom &&
+          window.rect.bottom > passwordBox.top && window.rect.left < passwordBox.right && window.rect.right > passwordBox.left)
+        return true;
+    return false;
+  };
+  EXPECT_FALSE(realapp::WaitUntil(listOverThePassword, 2000)) << session.SaveScreen("list-over-the-password");
+  ASSERT_TRUE(session.screen().Type(account));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == account; }, 10000));
+
+  // An empty password is answered with the hint beside the box.
+  ASSERT_TRUE(session.Click("BtnLogin"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const auto hint = session.probe().FindText("Please log in again after you enter the password");
+        return hint && hint->visible && hint->rect.left >= passwordBox.right;
+      },
+      10000))
+      << session.SaveScreen("no-password-hint");
+
+  // One click into the password box takes the typing.
+  session.screen().Click(passwordBox.CentreX(), passwordBox.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("EditPwd").value_or(realapp::Control{}).focused; }, 10000))
+      << "the first click into the password box; " << session.SaveScreen("password-click-lost");
+  ASSERT_TRUE(session.screen().Type(password));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("EditPwd") == password; }, 10000));
+  ASSERT_TRUE(session.Click("BtnLogin"));
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << session.SaveScreen("not-signed-in");
+
+  // The company's root row and the chain's group below it, told apart.
+  std::vector<std::string> rows;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        rows.clear();
+        for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
+          if (control.visible && control.name == "GroupName" && !control.rect.Empty() && !control.text.empty())
+            rows.push_back(control.text);
+        return rows.size() >= 2;
+      },
+      60000))
+      << session.SaveScreen("no-tree");
+  EXPECT_EQ(rows[0].rfind("Demo Fresh Markets   ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[1].rfind("All stores   ", 0), 0u) << rows[1];
+  session.SaveScreen("tree-top-rows");
 }
 
 }  // namespace
