@@ -857,6 +857,7 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.firstStart = options_.firstStart;
   client.program = options_.program;
   if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
+  client.environment.insert(client.environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
     if (client.urlCommand.empty()) {

@@ -340,6 +340,9 @@ class Session {
     // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
     // through Probe::TextCuts.
     bool textCuts = false;
+    // More variables of the client's own (PATH ...); the simulator keeps
+    // the test's.
+    std::vector<std::pair<std::string, std::string>> clientEnvironment;
   };
   Session();
   ~Session();

@@ -5,9 +5,13 @@
 // disarmed and deleted, each change checked in the simulator's journal. A
 // score typed into an online check follows the item's range. A first sign-in
 // through the login dialog takes every click and key, and the device tree's
-// two top rows are told apart.
+// two top rows are told apart. Without the desktop's picker program,
+// "Upload" says so.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -312,6 +316,39 @@ TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTop
   EXPECT_EQ(rows[0].rfind("Demo Fresh Markets   ", 0), 0u) << rows[0];
   EXPECT_EQ(rows[1].rfind("All stores   ", 0), 0u) << rows[1];
   session.SaveScreen("tree-top-rows");
+}
+
+TEST(FrontdeskRealAppPickers, UploadWithoutThePickerProgramSaysWhichProgramIsMissing) {
+  // The client's PATH holds no picker program.
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("vexor-no-picker-" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.clientEnvironment.emplace_back("PATH", empty.string());
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnAppTool"));
+  ASSERT_TRUE(session.Click("BtnAppTool"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const auto upload = session.probe().Find("btnUploadMuliHotPic");
+        return upload && upload->visible && upload->enabled && !upload->rect.Empty();
+      },
+      30000))
+      << "the heat-map fusion page";
+  ASSERT_TRUE(session.Click("btnUploadMuliHotPic"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const auto note = session.probe().FindText("The file picker cannot open: the program zenity is not installed.");
+        return note && note->visible;
+      },
+      15000))
+      << session.SaveScreen("no-picker-notice");
+  session.SaveScreen("picker-missing");
+  std::error_code ec;
+  std::filesystem::remove_all(empty, ec);
 }
 
 }  // namespace
