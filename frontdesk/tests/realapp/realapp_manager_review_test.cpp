@@ -6,7 +6,7 @@
 // score typed into an online check follows the item's range. A first sign-in
 // through the login dialog takes every click and key, and the device tree's
 // two top rows are told apart. Without the desktop's picker program,
-// "Upload" says so.
+// "Upload" says so. A plate row counts the plate's arrivals.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -349,6 +349,19 @@ TEST(FrontdeskRealAppPickers, UploadWithoutThePickerProgramSaysWhichProgramIsMis
   session.SaveScreen("picker-missing");
   std::error_code ec;
   std::filesystem::remove_all(empty, ec);
+}
+
+TEST_F(FrontdeskRealAppManagerReview, APlateRowCountsThePlatesArrivals) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
+  ASSERT_TRUE(session_.Click("BtnLicenseRecog"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kReviewWaitMs))
+      << "the plate recognition tab";
+  std::vector<realapp::Control> counts;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !(counts = Named("CMainWnd", "btnCarArrive")).empty(); }, kReviewWaitMs))
+      << session_.SaveScreen("no-plate-rows");
+  // Each plate of the world's last days arrived once.
+  for (const realapp::Control& count : counts) EXPECT_EQ(count.text, "for 1 times");
+  session_.SaveScreen("plate-rows");
 }
 
 }  // namespace
