@@ -265,6 +265,43 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
   session_.SaveScreen("motion-region-reopened");
 }
 
+// The client's orange of a switch that is on.
+size_t OrangePixels(const realapp::Image& image) {
+  size_t count = 0;
+  for (const uint32_t p : image.pixels) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    count += r > 220 && g > 100 && g < 170 && b < 60;
+  }
+  return count;
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheModesOnlyThen) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  const auto modesShown = [&] { return session_.probe().Find("HtSDCardMode").value_or(realapp::Control{}).visible; };
+  const auto switchOn = [&] {
+    const realapp::Image look = session_.screen().Grab(RectOf("BtnSDCardRecord"));
+    return OrangePixels(look) > look.pixels.size() / 4;
+  };
+  // The card records: its switch is drawn on, with the modes below it.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, kDevconfWaitMs))
+      << session_.SaveScreen("sd-recording-not-on");
+  EXPECT_TRUE(session_.probe().FindText("SD Card Record:").has_value());
+  session_.SaveScreen("sd-switch-on");
+
+  // Switched off: drawn off, the modes hidden, and the save writes it.
+  ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !modesShown() && !switchOn(); }, 10000)) << session_.SaveScreen("sd-not-off");
+  session_.SaveScreen("sd-switch-off");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("stop_device_tfcard_record_req")) << "the switch is written";
+
+  // Switched on again: the modes come back.
+  ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, 10000)) << session_.SaveScreen("sd-not-on-again");
+}
+
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
   ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
   ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnScanInfoSet"));
