@@ -6,7 +6,8 @@
 // score typed into an online check follows the item's range. A first sign-in
 // through the login dialog takes every click and key, and the device tree's
 // two top rows are told apart. Without the desktop's picker program,
-// "Upload" says so. A plate row counts the plate's arrivals.
+// "Upload" says so. A plate row counts the plate's arrivals. The store
+// manager's account reaches every analytics page.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -362,6 +363,31 @@ TEST_F(FrontdeskRealAppManagerReview, APlateRowCountsThePlatesArrivals) {
   // Each plate of the world's last days arrived once.
   for (const realapp::Control& count : counts) EXPECT_EQ(count.text, "for 1 times");
   session_.SaveScreen("plate-rows");
+}
+
+TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalyticsPage) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.account = 1;  // manager@demofresh.example, a region manager
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+  for (const char* page : {"Online check", "Event centre", "Customer analysis", "Licence plates", "Human alarms",
+                           "Cash overlay", "Cashier loss prevention", "Scan-code overlay", "black list", "Tools"}) {
+    SCOPED_TRACE(page);
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const auto entry = session.probe().FindText(page);
+          return entry && entry->visible;
+        },
+        10000))
+        << session.SaveScreen("page-missing");
+  }
+  session.SaveScreen("manager-app-centre");
+  // A page behind one of them opens with the world's data.
+  ASSERT_TRUE(session.Click("BtnLicenseRecog"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, 30000));
 }
 
 }  // namespace
