@@ -7,12 +7,16 @@
 // through the login dialog takes every click and key, and the device tree's
 // two top rows are told apart. Without the desktop's picker program,
 // "Upload" says so. A plate row counts the plate's arrivals. The store
-// manager's account reaches every analytics page.
+// manager's account reaches every analytics page. An inspection exported
+// from its report carries both its pictures.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +392,47 @@ TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalytic
   // A page behind one of them opens with the world's data.
   ASSERT_TRUE(session.Click("BtnLicenseRecog"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, 30000));
+}
+
+TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnOnLineCheck"));
+  ASSERT_TRUE(session_.Click("BtnOnLineCheck"));
+  ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
+  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  ASSERT_TRUE(session_.ClickText("look", kReviewWaitMs)) << "the finished inspection's row";
+  ASSERT_TRUE(session_.WaitForWindow("CDlgOCDetails", kReviewWaitMs));
+  // The report's pictures are drawn (their files cached); the export asks
+  // for the details again a few seconds later, as a user exports after
+  // looking at the report.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Named("CDlgOCDetails", "ExamPic1").size() >= 2; }, kReviewWaitMs))
+      << session_.SaveScreen("report-pictures");
+  const std::time_t looked = std::time(nullptr);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return std::time(nullptr) >= looked + 2; }, 10000));
+  ASSERT_TRUE(session_.Click("BtnExport"));
+  ASSERT_TRUE(session_.WaitForControl("BtnOk", kReviewWaitMs));
+  ASSERT_TRUE(session_.Click("BtnOk"));
+  const std::filesystem::path folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
+  size_t pictures = 0;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+          if (entry.path().extension() != ".xlsx") continue;
+          std::ifstream in(entry.path(), std::ios::binary);
+          const std::string workbook((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          pictures = 0;
+          for (size_t at = workbook.find("xl/media/image"); at != std::string::npos;
+               at = workbook.find("xl/media/image", at + 1))
+            ++pictures;
+          return true;
+        }
+        return false;
+      },
+      kReviewWaitMs))
+      << "no workbook in " << folder;
+  // Each picture's name stands twice in the archive (its entry and the
+  // central directory).
+  EXPECT_EQ(pictures, 4u) << "the check's two pictures in \"The picture\"";
 }
 
 }  // namespace
