@@ -50,6 +50,10 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 // its standard output.
 std::string CommandOutput(const std::string& command);
 
+// The bytes of the first file in `folder` whose name ends with `extension`
+// (".xlsx"); nothing when there is none.
+std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension);
+
 struct Rect {
   int left = 0;
   int top = 0;

@@ -15,8 +15,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -411,25 +409,14 @@ TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBo
   ASSERT_TRUE(session_.Click("BtnExport"));
   ASSERT_TRUE(session_.WaitForControl("BtnOk", kReviewWaitMs));
   ASSERT_TRUE(session_.Click("BtnOk"));
-  const std::filesystem::path folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
-  size_t pictures = 0;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-          if (entry.path().extension() != ".xlsx") continue;
-          std::ifstream in(entry.path(), std::ios::binary);
-          const std::string workbook((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-          pictures = 0;
-          for (size_t at = workbook.find("xl/media/image"); at != std::string::npos;
-               at = workbook.find("xl/media/image", at + 1))
-            ++pictures;
-          return true;
-        }
-        return false;
-      },
-      kReviewWaitMs))
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
+  std::optional<std::string> workbook;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (workbook = realapp::FirstFileEndingWith(folder, ".xlsx")).has_value(); },
+                                 kReviewWaitMs))
       << "no workbook in " << folder;
+  size_t pictures = 0;
+  for (size_t at = workbook->find("xl/media/image"); at != std::string::npos; at = workbook->find("xl/media/image", at + 1))
+    ++pictures;
   // Each picture's name stands twice in the archive (its entry and the
   // central directory).
   EXPECT_EQ(pictures, 4u) << "the check's two pictures in \"The picture\"";
