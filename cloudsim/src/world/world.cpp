@@ -225,6 +225,13 @@ const Store* World::FindStore(int64_t storeId) const {
   return nullptr;
 }
 
+std::vector<int64_t> World::StoreUserIds(const Store& store) const {
+  for (const StoreUsers& users : humanAlarms.storeUsers) {
+    if (users.storeId == store.id) return users.userIds;
+  }
+  return {store.ownerUserId};
+}
+
 const Device* World::FindDevice(int64_t deviceAutoId) const {
   for (const Device& d : devices) {
     if (d.autoId == deviceAutoId) return &d;

@@ -32,6 +32,7 @@
 #include "ui/error_texts.h"
 #include "base/helpers/formats.h"
 #include "ui/lang_text.h"
+#include "ui/pickers/pickers.h"
 #include "base/helpers/text_convert.h"
 #include "video/video_command.h"
 #include "video/video_play_controller.h"
@@ -467,6 +468,7 @@ bool CDownLoadDlg::Notify(DirectUICore::TNotifyUI& msg) {
 }
 
 void CDownLoadDlg::OnBtnBrowse(DirectUICore::TNotifyUI&) {
+  if (!PickersReady()) return;
   const std::string start = savePath_ ? Utf8Of(savePath_->GetText()) : std::string();
   const std::optional<std::string> chosen =
       vexshell::BrowseForFolder(Utf8Of(LangText("STRING_SELECT_DOWNLOADPATH_DGP")), start);

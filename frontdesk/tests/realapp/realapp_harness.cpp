@@ -22,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -152,6 +153,16 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
+}
+
+std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != extension) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return std::nullopt;
 }
 
 std::string CommandOutput(const std::string& command) {
@@ -858,6 +869,7 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.firstStart = options_.firstStart;
   client.program = options_.program;
   if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
+  client.environment.insert(client.environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
     if (client.urlCommand.empty()) {
@@ -1039,19 +1051,20 @@ bool Session::SubmitLogin(const std::string& account, const std::string& passwor
     if (!TypeInto("EditPwd", password)) return fail("typing");
     return Click("BtnLogin") || fail("the login button is not shown");
   }
-  // A click on the account field opens its drop-down of known accounts
-  // (a window of its own just below the field); the typing waits for it.
+  // A click on the account field takes the typing and, when accounts are
+  // remembered, opens their drop-down (a window of its own just below the
+  // field); the typing waits for either.
   const std::optional<Control> field = probe_.Find("CbAccount");
   if (!field || !Click("CbAccount")) return fail("the account field is not shown");
-  const bool dropped = WaitUntil(
+  const bool taken = WaitUntil(
       [&] {
         for (const Control& window : probe_.Windows()) {
           if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) return true;
         }
-        return false;
+        return probe_.Find("CbAccount").value_or(Control{}).focused;
       },
       10000);
-  if (!dropped) return fail("the account field's drop-down did not open");
+  if (!taken) return fail("the account field took no typing");
   if (!TypeInto("CbAccount", account, false)) return fail("typing");
   if (!WaitUntil([&] { return probe_.Text("CbAccount") == account; }, 10000)) return fail("the account is not shown");
   // The account field's drop-down opens as one types and covers the
@@ -1115,7 +1128,7 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
   return false;
 }
 
-bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("Demo Fresh Markets", waitMs); }
+bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("All stores", waitMs); }
 
 bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
   return probe_.FindText(firstRegion).has_value() || OpenChainGroup();

@@ -50,6 +50,10 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 // its standard output.
 std::string CommandOutput(const std::string& command);
 
+// The bytes of the first file in `folder` whose name ends with `extension`
+// (".xlsx"); nothing when there is none.
+std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension);
+
 struct Rect {
   int left = 0;
   int top = 0;
@@ -340,6 +344,9 @@ class Session {
     // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
     // through Probe::TextCuts.
     bool textCuts = false;
+    // More variables of the client's own (PATH ...); the simulator keeps
+    // the test's.
+    std::vector<std::pair<std::string, std::string>> clientEnvironment;
   };
   Session();
   ~Session();
@@ -381,9 +388,9 @@ class Session {
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
-  // Opens the device tree along `path`: the chain's group (the tree shows
-  // it twice at the top, its root row and the group: the second row opens
-  // the regions), then each group below by a click, each level waited for
+  // Opens the device tree along `path`: the chain's group (the row below
+  // the company's root row, which opens the regions), then each group
+  // below by a click, each level waited for
   // and a level already open left open; false (Problem() says which) when
   // a level did not show.
   bool OpenTreePath(const std::vector<std::string>& path);
@@ -405,16 +412,15 @@ class Session {
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // Opens the device tree's chain below its root, as a user does, unless
   // `firstRegion` (a row below it) shows already: once the device list has
-  // loaded, the chain's group shows twice at the top (the tree's root row
-  // and the group itself) and a click on the second opens the regions.
+  // loaded, the chain's group shows below the company's root row and a
+  // click on it opens the regions.
   // False when the chain's rows did not come.
   bool OpenTheChainInTheTree(const std::string& firstRegion);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
-  // Opens the chain's group in the device tree, which shows twice at its
-  // top once the device list has loaded (the tree's root row and the group
-  // itself): a click on the second row shows the regions. False when the
-  // rows did not come.
+  // Opens the chain's group in the device tree, the second row once the
+  // device list has loaded (below the company's root row): a click on it
+  // shows the regions. False when the rows did not come.
   bool OpenChainGroup(int waitMs = 30000);
   // Clicks the last visible row of the main window whose text starts with
   // `start`, once one shows within waitMs; false when none came.

@@ -63,7 +63,7 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
   // Opens the device tree down to the stores of Harbour City.
   void OpenHarbourCityStores() {
-    ASSERT_TRUE(session_.OpenTreePath({"Demo Fresh Markets", "East region", "Harbour City", kReportStore}))
+    ASSERT_TRUE(session_.OpenTreePath({"All stores", "East region", "Harbour City", kReportStore}))
         << session_.Problem();
   }
 

@@ -311,18 +311,11 @@ TEST_F(FrontdeskRealAppPictures, AFinishedInspectionsReportShowsItsPicturesAndEx
   ASSERT_TRUE(session_.Click("BtnExport"));
   ASSERT_TRUE(session_.WaitForControl("BtnOk", kPicturesWaitMs)) << "the export asks where, not to wait for pictures";
   ASSERT_TRUE(session_.Click("BtnOk"));
-  const std::filesystem::path folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
-  std::string workbook;
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-          if (entry.path().extension() != ".xlsx") continue;
-          std::ifstream in(entry.path(), std::ios::binary);
-          workbook.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          if (workbook.find("xl/media/image") != std::string::npos) return true;
-        }
-        return false;
+        const std::optional<std::string> workbook = realapp::FirstFileEndingWith(folder, ".xlsx");
+        return workbook && workbook->find("xl/media/image") != std::string::npos;
       },
       kPicturesWaitMs))
       << "a workbook with its pictures in " << folder;

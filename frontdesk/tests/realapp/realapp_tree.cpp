@@ -12,7 +12,7 @@ bool TreeStepFailed(const std::string& step, std::string* problem) {
 }  // namespace
 
 bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem) {
-  if (!session.OpenTreePath({"Demo Fresh Markets", region, city, store})) {
+  if (!session.OpenTreePath({"All stores", region, city, store})) {
     return TreeStepFailed(session.Problem(), problem);
   }
   if (!session.DoubleClickText(store)) return TreeStepFailed("the store's row", problem);

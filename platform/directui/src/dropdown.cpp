@@ -1,6 +1,7 @@
 #include "vexor/directui/dropdown.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "attributes.h"
 #include "vexor/directui/label.h"
@@ -133,16 +134,23 @@ void CDropDownWnd::OnFinalMessage(HWND hwnd) {
   CAppWindow::OnFinalMessage(hwnd);
 }
 
+// The list offers the combo's visible items (a filtered editable combo
+// hides the others); with none there is nothing to pick and no list opens,
+// so no empty list covers the controls below the combo.
 void OpenComboDropDown(CComboUI& combo) {
+  std::vector<int> shown;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    if (combo.GetItemAt(i)->IsVisible()) shown.push_back(i);
+  }
+  if (shown.empty()) return;
   auto* window = new CDropDownWnd(kListMarkup, &combo);
-  const int count = combo.GetCount();
-  const int height = std::max(1, std::min(count, kMaxRows)) * kRowHeight + 2;
+  const int height = std::min(static_cast<int>(shown.size()), kMaxRows) * kRowHeight + 2;
   if (!window->Open(std::max(combo.GetWidth(), 40), height)) {
     delete window;
     return;
   }
   auto* list = static_cast<CContainerUI*>(window->FindControl(L"dropdown_list"));
-  for (int i = 0; i < count; ++i) {
+  for (const int i : shown) {
     CComboUI* target = &combo;
     CPaintManagerUI* pm = combo.GetManager();
     auto* row = new DropDownRow([window, target, pm, i] {
