@@ -13,7 +13,9 @@
 // notice, cut or lost pictures, a timestamp jump, a resolution change) hits
 // the first cell's stream; that cell keeps playing or stops and plays again
 // (the forced-offline notice ends the stream for good: the user opens the
-// camera again), and the other two cells keep playing throughout.
+// camera again), and the other two cells keep playing throughout. With
+// four cells playing, a silent stream stands only its own cell still until
+// the client plays it again by itself.
 //
 // A play-token request that fails while a cell restarts its lost stream
 // closes the cell with the failure notice; the user's next double click on
@@ -282,6 +284,43 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     }
     session_.SaveScreen(std::string("playing-after-") + c.kind);
   }
+}
+
+// Four cells play; the first one's stream server goes silent on its
+// connection. Only that cell stands still: the other three move at every
+// look until the first plays again by itself.
+TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
+  const CellCamera fourth{"Shop floor A[", 7003};
+  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1], kCellCameras[2], fourth};
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    ASSERT_TRUE(PlayIn(cell, cameras[cell])) << cameras[cell].channel << "; " << session_.SaveScreen("not-playing");
+  }
+  const int server = session_.sim().StreamServerOf(cameras[0].device);
+  for (size_t cell = 1; cell < std::size(cameras); ++cell) {
+    ASSERT_NE(session_.sim().StreamServerOf(cameras[cell].device), server) << "the other cells play from other servers";
+  }
+  ASSERT_TRUE(session_.Click("VideoWnd0")) << "the user looks at the first cell";
+  Json::Value fault(Json::objectValue);
+  fault["server"] = server;
+  fault["kind"] = "silence";
+  fault["at_frame"] = 0;
+  ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
+  // A look every second until the silent cell moves again (its stream is
+  // restarted after its silence): every other cell moves at every look.
+  int looks = 0;
+  int standing = 0;
+  bool playsAgain = false;
+  for (; looks < 60 && !playsAgain; ++looks) {
+    const bool moving = Moving(0, 1000);
+    standing += !moving;
+    playsAgain = moving && standing > 0;
+    for (size_t cell = 1; cell < std::size(cameras); ++cell) {
+      EXPECT_TRUE(Moving(cell, 1000)) << "cell " << cell << " at look " << looks << "; "
+                                      << session_.SaveScreen("still-" + std::to_string(cell) + "-" + std::to_string(looks));
+    }
+  }
+  EXPECT_GT(standing, 0) << "the silent cell stood still";
+  EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
 }
 
 // The stream server of a playing cell dies while the service refuses play
