@@ -602,6 +602,19 @@ std::string Client::DataFolder() const { return folders_ ? folders_->data : ""; 
 std::string Client::RuntimeFolder() const { return folders_ ? folders_->runtime : ""; }
 std::string Client::Output() const { return folders_ ? ReadWhole(folders_->output) : ""; }
 
+std::vector<std::string> Client::LogLines(const std::string& text) const {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DataFolder() + "log", error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------- Probe
 
 Probe::~Probe() { Close(); }
@@ -853,6 +866,14 @@ bool Session::StartClient(bool signIn, std::string* error) {
   ClientOptions client;
   client.display = x_.Display();
   client.serviceSettings = sim_.ClientSettingsFile();
+  if (!options_.trustService) {
+    client.serviceSettings = ArtifactFolder() + "service-without-ca.ini";
+    std::ifstream in(sim_.ClientSettingsFile());
+    std::ofstream out(client.serviceSettings);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("ca_file=", 0) != 0) out << line << "\n";
+  }
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;

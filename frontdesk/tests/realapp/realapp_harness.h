@@ -257,6 +257,8 @@ class Client {
   std::string DataFolder() const;     // ends with '/'
   std::string RuntimeFolder() const;  // ends with '/'
   std::string Output() const;         // its standard output and error so far
+  // The lines of its day logs in the data folder that contain `text`.
+  std::vector<std::string> LogLines(const std::string& text) const;
 
  private:
   struct Folders;
@@ -340,6 +342,9 @@ class Session {
     // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
     // through Probe::TextCuts.
     bool textCuts = false;
+    // False: the client's service settings are the simulator's without its
+    // CA file, so the client does not trust the service's certificate.
+    bool trustService = true;
   };
   Session();
   ~Session();
