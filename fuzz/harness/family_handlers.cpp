@@ -109,11 +109,14 @@ CMainManager* StartManager() {
   if (manager == nullptr) std::abort();  // the harness cannot run: not a finding
   Sdk_SetNotify(&IgnoreNotice);
   Sdk_SetUserDirPath(DownloadFolder().c_str());
-  // Six busy workers and forty waiting tasks: every later request is refused
-  // by the pool and stays pending for the harness.
-  for (int i = 0; i < 46; ++i) {
+  // Every worker the pool may have busy (a task of a kind of its own each,
+  // as each kind that runs alone may start one beyond the maximum) and forty
+  // waiting tasks: every later request is refused by the pool and stays
+  // pending for the harness.
+  constexpr uint64_t kAllWorkers = CThreadPoolExecutor::kMostWorkers;
+  for (uint64_t task = 1; task <= kAllWorkers + 40; ++task) {
     auto* holding = new HoldingTask;
-    if (!manager->Pool()->Execute(holding)) delete holding;
+    if (!manager->Pool()->Execute(holding, task <= kAllWorkers ? task : CThreadPoolExecutor::kNoLane)) delete holding;
   }
   return manager;
 }
@@ -142,6 +145,7 @@ TransportLimits GetTransportLimits() { return TransportLimits{}; }
 void SetTransportCaFile(const std::string&) {}
 std::string GetTransportCaFile() { return std::string(); }
 void ResetTransportSettings() {}
+bool IsUntrustedPeer(int result) { return result == 60; }  // the transport library's verification failure
 int HttpGet(const std::string&, std::string& response, bool) { return TheAnswers().Next(response); }
 int HttpPost(const std::string&, const std::string&, std::string& response, bool) {
   return TheAnswers().Next(response);
