@@ -1222,6 +1222,16 @@ std::string Session::ProgramFolderWithout(const std::string& left) {
   return ec ? std::string() : folder + "vexor";
 }
 
+std::string Session::ProgramFolderWithCopyOf(const std::string& copied) {
+  const std::string program = ProgramFolderWithout(copied);
+  if (program.empty()) return program;
+  const std::filesystem::path built = std::filesystem::path(VEXOR_PROGRAM).parent_path() / copied;
+  std::error_code ec;
+  std::filesystem::copy(built, std::filesystem::path(program).parent_path() / copied,
+                        std::filesystem::copy_options::recursive, ec);
+  return ec ? std::string() : program;
+}
+
 std::string Session::ArtifactFolder() {
   const std::string folder = std::string(REALAPP_ARTIFACTS_DIR) + "/" + TestName() + "/";
   std::error_code ec;

@@ -434,6 +434,9 @@ class Session {
   // the path of its vexor, for Options::program; empty when it could not
   // be made.
   std::string ProgramFolderWithout(const std::string& left);
+  // The same with a copy of its own of the entry `copied` (a folder is
+  // copied whole), which the test may change; the program's path.
+  std::string ProgramFolderWithCopyOf(const std::string& copied);
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
   std::string ArtifactFolder();
   // Saves the whole screen there as <name>.png; the path.

@@ -1,0 +1,62 @@
+// The real client with a damaged file of its own: a language file that
+// lacks a text shows the other language's text where the key would have
+// stood, and the log names the file and the key once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kDamagedFileStartWaitMs = 60000;
+
+// Rewrites a language file without the line of `key`.
+bool DropLanguageKey(const std::string& file, const std::string& key) {
+  std::ifstream in(file);
+  std::stringstream kept;
+  std::string line;
+  bool dropped = false;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + "=", 0) == 0) {
+      dropped = true;
+      continue;
+    }
+    kept << line << '\n';
+  }
+  in.close();
+  std::ofstream(file, std::ios::trunc) << kept.str();
+  return dropped;
+}
+
+TEST(FrontdeskRealAppDamagedFiles, ATextTheLanguageFileLacksShowsTheOtherLanguagesTextAndIsLoggedOnce) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.signIn = false;
+  options.program = session.ProgramFolderWithCopyOf("I18N");
+  ASSERT_FALSE(options.program.empty());
+  const std::string languageFile = std::filesystem::path(options.program).parent_path() / "I18N" / "English.lang";
+  ASSERT_TRUE(DropLanguageKey(languageFile, "STRING_FORGET_PWD"));
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kDamagedFileStartWaitMs));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> link = session.probe().FindText("忘记密码？");
+        return link && link->visible && !link->rect.Empty();
+      },
+      15000))
+      << "the Chinese text stands in; " << session.SaveScreen("missing-text");
+  session.SaveScreen("missing-text");
+  EXPECT_FALSE(session.probe().FindText("STRING_FORGET_PWD").has_value()) << "no raw key on screen";
+  const std::vector<std::string> logged = session.client().LogLines("has no text for STRING_FORGET_PWD");
+  ASSERT_EQ(logged.size(), 1u) << "logged once";
+  EXPECT_NE(logged.front().find("English.lang"), std::string::npos) << logged.front();
+}
+
+}  // namespace
