@@ -24,6 +24,7 @@
 #include "ui/system_capability.h"
 #include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
+#include "ui/damaged_file_notice.h"
 #include "ui/file_ops.h"
 #include "ui/lang_text.h"
 #include "ui/process_launch.h"
@@ -72,6 +73,7 @@ bool CFrontdeskApp::Init() {
   HubletCfg* config = GetConfigPtr();
   const bool english = config && config->GetLanguageType() == 2;
   LoadClientLanguage(vexbase::ProgramFolder() + "i18n", english);
+  ReportDamagedLayouts();
 
   ParseStartFlags();
   CreateDataFolders();

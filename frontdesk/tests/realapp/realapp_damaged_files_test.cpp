@@ -1,6 +1,8 @@
 // The real client with a damaged file of its own: a language file that
 // lacks a text shows the other language's text where the key would have
-// stood, and the log names the file and the key once.
+// stood, and the log names the file and the key once; a layout cut in half
+// is named, with what is wrong in it, in a message box and in the log
+// instead of its window silently not appearing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +59,43 @@ TEST(FrontdeskRealAppDamagedFiles, ATextTheLanguageFileLacksShowsTheOtherLanguag
   const std::vector<std::string> logged = session.client().LogLines("has no text for STRING_FORGET_PWD");
   ASSERT_EQ(logged.size(), 1u) << "logged once";
   EXPECT_NE(logged.front().find("English.lang"), std::string::npos) << logged.front();
+}
+
+// The message box's text that names `what`, empty when none shows it.
+std::string MessageNaming(realapp::Session& session, const std::string& what) {
+  for (const realapp::Control& control : session.probe().Controls("CMessageBoxDlg")) {
+    if (control.visible && control.text.find(what) != std::string::npos) return control.text;
+  }
+  return std::string();
+}
+
+TEST(FrontdeskRealAppDamagedFiles, ALoginLayoutCutInHalfIsNamedInAMessageAndTheLog) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.signIn = false;
+  options.program = session.ProgramFolderWithCopyOf("ResCfg");
+  ASSERT_FALSE(options.program.empty());
+  const std::filesystem::path layout = std::filesystem::path(options.program).parent_path() / "ResCfg" / "LOGIN_DLG.xml";
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(layout, ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::resize_file(layout, size / 2, ec);
+  ASSERT_FALSE(ec);
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  std::string message;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        message = MessageNaming(session, "LOGIN_DLG.xml");
+        return !message.empty();
+      },
+      kDamagedFileStartWaitMs))
+      << session.SaveScreen("no-message");
+  session.SaveScreen("damaged-layout");
+  EXPECT_NE(message.find("A file of the client cannot be read"), std::string::npos) << message;
+  EXPECT_NE(message.find("is damaged"), std::string::npos) << "what is wrong: " << message;
+  const std::vector<std::string> logged = session.client().LogLines("LOGIN_DLG.xml is damaged");
+  EXPECT_FALSE(logged.empty()) << "the log names the file";
 }
 
 }  // namespace
