@@ -15,7 +15,8 @@
 // (the forced-offline notice ends the stream for good: the user opens the
 // camera again), and the other two cells keep playing throughout. With
 // four cells playing, a silent stream stands only its own cell still until
-// the client plays it again by itself.
+// the client plays it again by itself. With the data folder's disk full,
+// live video still plays.
 //
 // A play-token request that fails while a cell restarts its lost stream
 // closes the cell with the failure notice; the user's next double click on
@@ -36,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <vexor/testsupport/full_disk.h>
 
 #include "../oversized_jpeg.h"
 #include "realapp_harness.h"
@@ -321,6 +324,30 @@ TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
   }
   EXPECT_GT(standing, 0) << "the silent cell stood still";
   EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
+}
+
+// A full disk: the client, started again with its data folder's disk full
+// (no file of it may grow, its cached entry-server list gone), still plays
+// live video, which needs no disk.
+TEST_F(FrontdeskRealAppLiveCells, LiveVideoPlaysWithTheDataFoldersDiskFull) {
+  // Nothing the first start kept helps: no cached entry-server list, and
+  // the tree's groups start closed again.
+  std::error_code ec;
+  std::filesystem::remove(session_.client().DataFolder() + "log/entry_config.dat", ec);
+  for (const auto& user : std::filesystem::directory_iterator(session_.client().DataFolder() + "Users", ec))
+    std::filesystem::remove(user.path() / "Groupinfo.db", ec);
+  std::string error;
+  {
+    vextest::FullDisk full(0);
+    ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+  }
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 4; }, 10000));
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoStore(session_, kCellsRegion, kCellsCity, kCellsStore, &problem)) << problem;
+  EXPECT_TRUE(PlayIn(0, kCellCameras[0])) << session_.SaveScreen("full-disk-not-playing");
+  session_.SaveScreen("full-disk-playing");
+  EXPECT_FALSE(std::filesystem::exists(session_.client().DataFolder() + "log/entry_config.dat"));
 }
 
 // The stream server of a playing cell dies while the service refuses play
