@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 constexpr int kDamagedFileStartWaitMs = 60000;
 
 // Rewrites a language file without the line of `key`.
-bool DropLanguageKey(const std::string& file, const std::string& key) {
+bool DropLanguageKey(const std::filesystem::path& file, const std::string& key) {
   std::ifstream in(file);
   std::stringstream kept;
   std::string line;
@@ -36,16 +37,24 @@ bool DropLanguageKey(const std::string& file, const std::string& key) {
   return dropped;
 }
 
-TEST(FrontdeskRealAppDamagedFiles, ATextTheLanguageFileLacksShowsTheOtherLanguagesTextAndIsLoggedOnce) {
-  realapp::Session session;
+// A start at the login dialog of a program folder with a copy of its own
+// of `copied`, which `damage` (given that copy's path) changes first.
+void StartWithDamagedCopy(realapp::Session& session, const char* copied,
+                          const std::function<void(const std::filesystem::path&)>& damage) {
   realapp::Session::Options options;
   options.signIn = false;
-  options.program = session.ProgramFolderWithCopyOf("I18N");
+  options.program = session.ProgramFolderWithCopyOf(copied);
   ASSERT_FALSE(options.program.empty());
-  const std::string languageFile = std::filesystem::path(options.program).parent_path() / "I18N" / "English.lang";
-  ASSERT_TRUE(DropLanguageKey(languageFile, "STRING_FORGET_PWD"));
+  ASSERT_NO_FATAL_FAILURE(damage(std::filesystem::path(options.program).parent_path() / copied));
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
+}
+
+TEST(FrontdeskRealAppDamagedFiles, ATextTheLanguageFileLacksShowsTheOtherLanguagesTextAndIsLoggedOnce) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagedCopy(session, "I18N", [](const std::filesystem::path& folder) {
+    ASSERT_TRUE(DropLanguageKey(folder / "English.lang", "STRING_FORGET_PWD"));
+  }));
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kDamagedFileStartWaitMs));
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -71,18 +80,13 @@ std::string MessageNaming(realapp::Session& session, const std::string& what) {
 
 TEST(FrontdeskRealAppDamagedFiles, ALoginLayoutCutInHalfIsNamedInAMessageAndTheLog) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
-  options.program = session.ProgramFolderWithCopyOf("ResCfg");
-  ASSERT_FALSE(options.program.empty());
-  const std::filesystem::path layout = std::filesystem::path(options.program).parent_path() / "ResCfg" / "LOGIN_DLG.xml";
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(layout, ec);
-  ASSERT_FALSE(ec);
-  std::filesystem::resize_file(layout, size / 2, ec);
-  ASSERT_FALSE(ec);
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagedCopy(session, "ResCfg", [](const std::filesystem::path& folder) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(folder / "LOGIN_DLG.xml", ec);
+    ASSERT_FALSE(ec);
+    std::filesystem::resize_file(folder / "LOGIN_DLG.xml", size / 2, ec);
+    ASSERT_FALSE(ec);
+  }));
   std::string message;
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
