@@ -34,7 +34,8 @@ VEXBASE_API bool IsSafeComponent(std::string_view name);
 VEXBASE_API bool EnsureFolder(const std::string& path);
 
 // Makes `bytes` the whole of the file `path`: written to "<path>.tmp",
-// flushed to the disk and renamed over `path`. A write that fails (a full
+// flushed to the disk and renamed over `path` (keeping its permissions;
+// a link at `path` is replaced by the file). A write that fails (a full
 // disk) leaves the previous file as it was and no temporary behind; false
 // then, with errno telling why (ENOSPC for a full disk).
 VEXBASE_API bool ReplaceFileContents(const std::string& path, std::string_view bytes);
