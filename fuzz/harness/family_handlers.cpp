@@ -166,6 +166,7 @@ TransportLimits GetTransportLimits() { return TransportLimits{}; }
 void SetTransportCaFile(const std::string&) {}
 std::string GetTransportCaFile() { return std::string(); }
 void ResetTransportSettings() {}
+bool IsUntrustedPeer(int result) { return result == 60; }  // the transport library's verification failure
 int HttpGet(const std::string&, std::string& response, bool) { return TheAnswers().Next(response); }
 int HttpPost(const std::string&, const std::string&, std::string& response, bool) {
   return TheAnswers().Next(response);

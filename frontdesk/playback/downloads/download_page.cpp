@@ -62,7 +62,7 @@ struct DownloadRowParts {
     if (DirectUICore::CControlUI* label = Find(L"LbFileName")) label->SetToolTip(name);
     Text(L"LbStartTime", DownloadTimeText(start, false));
     Text(L"LbEndTime", DownloadTimeText(end, false));
-    Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(size)));
+    Text(L"LbFileSize", FormatFileSize(size));
   }
 };
 

@@ -374,16 +374,7 @@ class FrontdeskRealAppExport : public ::testing::Test {
   }
 
   // How many lines of the client's logs in the data folder hold `mark`.
-  size_t LoggedLines(const char* mark) {
-    size_t lines = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log", ec)) {
-      std::ifstream log(entry.path());
-      std::string line;
-      while (std::getline(log, line)) lines += line.find(mark) != std::string::npos ? 1 : 0;
-    }
-    return lines;
-  }
+  size_t LoggedLines(const char* mark) { return session_.client().LogLines(mark).size(); }
 
   realapp::Session session_;
 };

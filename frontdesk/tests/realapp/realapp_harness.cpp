@@ -614,6 +614,19 @@ std::string Client::DataFolder() const { return folders_ ? folders_->data : ""; 
 std::string Client::RuntimeFolder() const { return folders_ ? folders_->runtime : ""; }
 std::string Client::Output() const { return folders_ ? ReadWhole(folders_->output) : ""; }
 
+std::vector<std::string> Client::LogLines(const std::string& text) const {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DataFolder() + "log", error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------- Probe
 
 Probe::~Probe() { Close(); }
@@ -865,6 +878,14 @@ bool Session::StartClient(bool signIn, std::string* error) {
   ClientOptions client;
   client.display = x_.Display();
   client.serviceSettings = sim_.ClientSettingsFile();
+  if (!options_.trustService) {
+    client.serviceSettings = ArtifactFolder() + "service-without-ca.ini";
+    std::ifstream in(sim_.ClientSettingsFile());
+    std::ofstream out(client.serviceSettings);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("ca_file=", 0) != 0) out << line << "\n";
+  }
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;
@@ -1213,6 +1234,16 @@ std::string Session::ProgramFolderWithout(const std::string& left) {
   // program itself is a hard link.
   std::filesystem::create_hard_link(VEXOR_PROGRAM, folder + "vexor", ec);
   return ec ? std::string() : folder + "vexor";
+}
+
+std::string Session::ProgramFolderWithCopyOf(const std::string& copied) {
+  const std::string program = ProgramFolderWithout(copied);
+  if (program.empty()) return program;
+  const std::filesystem::path built = std::filesystem::path(VEXOR_PROGRAM).parent_path() / copied;
+  std::error_code ec;
+  std::filesystem::copy(built, std::filesystem::path(program).parent_path() / copied,
+                        std::filesystem::copy_options::recursive, ec);
+  return ec ? std::string() : program;
 }
 
 std::string Session::ArtifactFolder() {

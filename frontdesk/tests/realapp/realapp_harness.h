@@ -261,6 +261,8 @@ class Client {
   std::string DataFolder() const;     // ends with '/'
   std::string RuntimeFolder() const;  // ends with '/'
   std::string Output() const;         // its standard output and error so far
+  // The lines of its day logs in the data folder that contain `text`.
+  std::vector<std::string> LogLines(const std::string& text) const;
 
  private:
   struct Folders;
@@ -347,6 +349,9 @@ class Session {
     // More variables of the client's own (PATH ...); the simulator keeps
     // the test's.
     std::vector<std::pair<std::string, std::string>> clientEnvironment;
+    // False: the client's service settings are the simulator's without its
+    // CA file, so the client does not trust the service's certificate.
+    bool trustService = true;
   };
   Session();
   ~Session();
@@ -435,6 +440,9 @@ class Session {
   // the path of its vexor, for Options::program; empty when it could not
   // be made.
   std::string ProgramFolderWithout(const std::string& left);
+  // The same with a copy of its own of the entry `copied` (a folder is
+  // copied whole), which the test may change; the program's path.
+  std::string ProgramFolderWithCopyOf(const std::string& copied);
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
   std::string ArtifactFolder();
   // Saves the whole screen there as <name>.png; the path.

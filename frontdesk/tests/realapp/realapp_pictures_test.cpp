@@ -99,20 +99,7 @@ class FrontdeskRealAppPictures : public ::testing::Test {
         kPicturesWaitMs);
     EXPECT_TRUE(drawn) << name << ": " << why;
   }
-  // The lines of the client's day logs that contain `text`.
-  std::vector<std::string> LogLines(const std::string& text) {
-    std::vector<std::string> found;
-    std::error_code error;
-    const std::filesystem::path folder = session_.client().DataFolder() + "log";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      while (std::getline(in, line))
-        if (line.find(text) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
+  std::vector<std::string> LogLines(const std::string& text) { return session_.client().LogLines(text); }
   // No picture failed: none in the client's log, no storage request refused.
   void ExpectNoFailedDownload() {
     const std::vector<std::string> failed = LogLines("[DownloadPic]");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "hub/folders.h"
@@ -151,6 +152,26 @@ TEST_F(HubletStoreSubSettings, AnotherAccountNeverSeesOrWritesTheFirstAccountsCh
   store_->SetWndRatio(&other, 2);
   EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("6#0@1", 6, 1, 0, 2, 3));
   EXPECT_EQ(vextest::ReadFile(doraFile), Header("Device Sub Setting Version 4.0") + Record("5#0@1", 5, 1, 1, 0, 3));
+}
+
+// A save that the disk cannot take (it fills up half-way) leaves the
+// previous file whole, not an empty or cut one that reads as no settings.
+TEST_F(HubletStoreSubSettings, ASaveOnAFullDiskKeepsThePreviousFileWhole) {
+  store_->Load();
+  SdkChannelInfo first = Channel("7#1@2", 7, 2);
+  store_->SetPtzSpeed(&first, 5);
+  const std::string before = vextest::ReadFile(FilePath());
+  ASSERT_EQ(before, Header("Device Sub Setting Version 4.0") + Record("7#1@2", 7, 2, 0, 0, 5));
+  {
+    vextest::FullDisk full(before.size() + 16);
+    SdkChannelInfo second = Channel("8#1@2", 8, 2);
+    store_->SetRateType(&second, 1);
+  }
+  EXPECT_EQ(vextest::ReadFile(FilePath()), before);
+  store_->Load();
+  int value = -1;
+  EXPECT_TRUE(store_->GetPtzSpeed("7#1@2", &value));
+  EXPECT_EQ(value, 5);
 }
 
 }  // namespace

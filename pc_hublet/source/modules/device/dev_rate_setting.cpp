@@ -1,11 +1,13 @@
 #include "modules/device/dev_rate_setting.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <vexor/base/folders.h>
 
 #include "hub/folders.h"
+#include "modules/device/device_log.h"
 
 namespace {
 
@@ -155,20 +157,24 @@ void CDevRateSetting::Save() {
   // signed-in account's.
   const std::string folder = m_loaded ? m_folder : GetUserFolder();
   if (!vexbase::EnsureFolder(folder)) return;
-  FILE* file = std::fopen((folder + kFileName).c_str(), "wb");
-  if (!file) return;
+  std::string bytes;
   if (!m_entries.empty()) {
     char header[kHeaderBytes] = {};
     std::memcpy(header, kHeaderV4, std::strlen(kHeaderV4));
-    std::fwrite(header, 1, sizeof(header), file);
+    bytes.append(header, sizeof(header));
     for (const auto& entry : m_entries) {
       // The entries of a version 3.0 file name no channel's key: no lookup
       // finds them, and the first save leaves them out.
       if (entry->key[0] == '\0') continue;
       unsigned char record[sizeof(DeviceSubSetting)];
       Encode(*entry, record);
-      std::fwrite(record, 1, sizeof(record), file);
+      bytes.append(reinterpret_cast<const char*>(record), sizeof(record));
     }
   }
-  std::fclose(file);
+  // A failed write (a full disk) keeps the previous settings on the disk.
+  const std::string path = folder + kFileName;
+  if (!vexbase::ReplaceFileContents(path, bytes)) {
+    DEVICE_LOG_ERROR("[CDevRateSetting::Save] %s was not written (%s); it keeps its previous settings", path.c_str(),
+                     std::strerror(errno));
+  }
 }
