@@ -227,6 +227,7 @@ TextCutWatch::~TextCutWatch() {
 void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
   CControlUI* control = t_paintingControl;
   const RECT ink = FromGfxRect(drawn.ink);
+  if (drawn.missingGlyphs > 0) Record(control, drawn, L"missing-glyph");
   if (drawn.ellipsized) {
     Record(control, drawn, L"ellipsis");
   } else if (drawn.Cut()) {

@@ -101,6 +101,19 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
   }
 }
 
+// A character the face has no glyph for is drawn as a box: the text is
+// recorded as such even where it fits its place; a text the face draws
+// whole is not.
+TEST_F(DirectUITextCutsTest, ACharacterWithoutAGlyphIsRecorded) {
+  RecordingWindow& window = Open(
+      L"<Window size=\"200,100\"><VerticalLayout><Label name=\"boxed\" height=\"30\" text=\"Find \u6587\"/>"
+      L"<Label name=\"drawn\" height=\"30\" text=\"Caf\u00E9 \u25B6\"/></VerticalLayout></Window>");
+  EXPECT_TRUE(driver_.SavePng(window.GetHWND(), dir_.path() + "shot.png"));
+  std::vector<std::wstring> cuts;
+  for (const TextCut& cut : TextCutLog::Take()) cuts.push_back(cut.how + L" " + cut.control + L" " + cut.text);
+  EXPECT_EQ(cuts, std::vector<std::wstring>{L"missing-glyph boxed Find \u6587"});
+}
+
 TEST_F(DirectUITextCutsTest, NothingIsRecordedWhileTheLogIsOff) {
   TextCutLog::Enable(false);
   RecordingWindow& window = Open(

@@ -12,7 +12,9 @@
 // - "hidden": its control, shown and holding a text, lies wholly outside
 //   the container that holds it (one that scrolls excepted), so none of
 //   the text is drawn;
-// - "overlap": its ink meets the ink of another control's text.
+// - "overlap": its ink meets the ink of another control's text;
+// - "missing-glyph": the face has no glyph for one of its characters, so
+//   a box stands in its place.
 // A cut is recorded once per window class, control, text and kind while
 // the log stays on (Enable starts a fresh record).
 #include <string>
@@ -39,7 +41,7 @@ struct TextCut {
   RECT box{};                 // the box the text was laid out in
   RECT ink{};                 // where its ink fell
   std::wstring text;
-  std::wstring how;  // "ellipsis", "overflow", "clipped", "overlap"
+  std::wstring how;  // "ellipsis", "overflow", "clipped", "hidden", "overlap", "missing-glyph"
   std::wstring with;  // overlap: the other control and its text
 };
 
