@@ -4,12 +4,22 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include "ui/lang_text.h"
 #include "video/snapshots/event_host_launch.h"
+
+namespace {
+
+// The control's own window: the words under the host's web view, seen
+// while the page loads and when the host cannot be started.
+constexpr const wchar_t* kEventHostPanelLayout = L"EVENT_HOST_PANEL.xml";
+
+}  // namespace
 
 CEventDlg::~CEventDlg() { ReleaseEventHost(this); }
 
 void CEventDlg::DoInit() {
   SetBrowserEmulation();
+  if (GetSkinXml().empty()) SetSkinXml(kEventHostPanelLayout);
   CControlWndUI::DoInit();
 }
 
@@ -50,8 +60,15 @@ void CEventDlg::OnHostCommand(WPARAM command, LPARAM value) {
 void CEventDlg::PaintState() {
   DirectUICore::CControlUI* errorInfo = GetManager() ? GetManager()->FindControl(L"BlogErrorInfo") : nullptr;
   const bool failed = GetEventHostStatus().failed;
-  if (IsVisible() == failed) SetVisible(!failed);
+  // A page with a failure notice of its own shows it in place of the
+  // control; on the others the control says it.
+  const bool hidden = failed && errorInfo;
+  if (IsVisible() == hidden) SetVisible(!hidden);
   if (errorInfo && errorInfo->IsVisible() != failed) errorInfo->SetVisible(failed);
+  if (DirectUICore::CControlUI* state = FindWindowControl(L"LbEventHostState")) {
+    const std::wstring text = LangText(failed ? "STRING_WEBAPP_HOST_FAILED" : "STRING_WEBAPP_LOADING");
+    if (state->GetText() != text) state->SetText(text);
+  }
 }
 
 LRESULT CEventDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
