@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui_driver.h"
+#include "vexor/directui/edit.h"
 #include "vexor/directui/label.h"
 #include "vexor/directui/text_fit.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -112,6 +113,26 @@ TEST_F(DirectUITextCutsTest, ACharacterWithoutAGlyphIsRecorded) {
   std::vector<std::wstring> cuts;
   for (const TextCut& cut : TextCutLog::Take()) cuts.push_back(cut.how + L" " + cut.control + L" " + cut.text);
   EXPECT_EQ(cuts, std::vector<std::wstring>{L"missing-glyph boxed Find \u6587"});
+}
+
+// A path edit keeps a long path's start and end and drops its middle, the
+// whole path in its tooltip: that is no cut, nor is it while the box has
+// the focus; the same text in a plain edit runs out of its box.
+TEST_F(DirectUITextCutsTest, APathShortenedInItsMiddleWithItsWholeInTheTooltipIsNoCut) {
+  const std::wstring path = L"/home/dana/Videos/exports of the regional managers/stores of the east region/";
+  RecordingWindow& window = Open(
+      L"<Window size=\"300,100\"><VerticalLayout><Edit name=\"folder\" height=\"30\" pathellipsis=\"true\"/>"
+      L"<Edit name=\"plain\" height=\"30\"/></VerticalLayout></Window>");
+  auto* folder = static_cast<CEditUI*>(window.FindControl(L"folder"));
+  auto* plain = static_cast<CEditUI*>(window.FindControl(L"plain"));
+  folder->SetText(path);
+  plain->SetText(path);
+  EXPECT_EQ(folder->GetToolTip(), path);
+  EXPECT_EQ(folder->GetText(), path) << "the edit keeps the whole path";
+  EXPECT_EQ(CutsOf(window), (std::vector<std::string>{"overflow plain " + ToUtf8(path), "clipped plain " + ToUtf8(path)}));
+  folder->SetFocus();
+  folder->Invalidate();
+  EXPECT_TRUE(CutsOf(window).empty());
 }
 
 TEST_F(DirectUITextCutsTest, NothingIsRecordedWhileTheLogIsOff) {

@@ -3,7 +3,8 @@
 // windows and want every text whole. Off unless VEXOR_TEXT_CUTS=1 is in the
 // environment at the first paint, or TextCutLog::Enable is called; when on,
 // each window's paint checks every text its controls draw:
-// - "ellipsis": the text was shortened with "…";
+// - "ellipsis": the text was shortened with "…" (but not a text shortened
+//   in its middle whose control's tooltip shows it whole);
 // - "overflow": its ink runs out of the box its control gave it;
 // - "clipped": its control lies partly outside what the containers above
 //   it leave in sight and the ink falls in the part cut away; a container

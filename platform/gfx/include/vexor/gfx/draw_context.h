@@ -66,6 +66,7 @@ struct DrawnText {
   Rect box;
   Rect ink;
   bool ellipsized = false;
+  bool ellipsizedInTheMiddle = false;  // DT_PATH_ELLIPSIS
   int missingGlyphs = 0;
   // Shortened, or its ink runs out of the box by more than a pixel (the
   // overhang anti-aliasing and slanted glyphs may have).
