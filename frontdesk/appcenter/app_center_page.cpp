@@ -301,6 +301,7 @@ void CAppCenterPage::OnBtnOnLineCheck(DirectUICore::TNotifyUI&) {
   TakeSelection(btnOnLineCheck_);
   MarkSelected();
   ShowPageControl(checkPage_);
+  LoadShownExamList();
 }
 
 void CAppCenterPage::OnBtnFaceAlarm(DirectUICore::TNotifyUI&) {

@@ -407,7 +407,13 @@ void CMainWnd::ShowAppCenterTab(bool refresh) {
   SelectTab(Control(L"BtnAppCenter"));
   if (appCenterPage_) {
     appCenterPage_->RefreshCheckFilters();
-    if (refresh) appCenterPage_->RefreshAppButtons();
+    // Refreshing the app buttons opens the selected application again,
+    // the online check with its list's rows.
+    if (refresh) {
+      appCenterPage_->RefreshAppButtons();
+    } else {
+      appCenterPage_->LoadShownExamList();
+    }
   }
   MainContext().nCurTab = 4;
   StartTimer(kReplayStopTimer, kMainReplayStopMs);
