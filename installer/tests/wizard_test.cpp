@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <vexor/directui/progress.h>
 #include <vexor/shell/recording_shell.h>
 #include <vexor/testsupport/scoped_clock.h>
+#include <vexor/testsupport/scoped_env.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/uidriver/ui_driver.h>
 
@@ -387,12 +387,11 @@ TEST_F(WizardTest, AFirstSetupOffersTheClientsLanguage) {
       {"[Language]\r\nType=2\r\n", "zh_CN.UTF-8", 2, L"Vexor Installation Wizard"},
       {"[Language]\r\nType=2\r\nInstallType=1\r\n", "en_US.UTF-8", 0, L"Vexor \u5b89\u88c5\u5411\u5bfc"},
   };
-  const char* previous = std::getenv("LANG");
-  const std::string kept = previous ? previous : "";
+  vextest::ScopedEnv locale("LANG", "C");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.login) + " " + c.locale);
     vextest::WriteFile(vexbase::DataFolder() + "login.ini", c.login);
-    setenv("LANG", c.locale, 1);
+    locale.Set(c.locale);
     auto* dialog = new CLangSelDlg();
     ASSERT_TRUE(dialog->Create(nullptr, L"Vexor Setup", kWizardStyle, 0));
     const HWND hwnd = dialog->GetHWND();
@@ -406,11 +405,6 @@ TEST_F(WizardTest, AFirstSetupOffersTheClientsLanguage) {
     ASSERT_TRUE(driver_.Click(L"BtnNext"));
     driver_.Pump();
     EXPECT_FALSE(IsWindow(hwnd));
-  }
-  if (previous) {
-    setenv("LANG", kept.c_str(), 1);
-  } else {
-    unsetenv("LANG");
   }
 }
 

@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include <vexor/testsupport/scoped_env.h>
 
 #include "patchrun_app.h"
 #include "patchrun_dlg.h"
@@ -95,13 +96,12 @@ TEST_F(PatchrunDlgTest, TheWindowAndTheLogFollowTheClientsLanguage) {
       {"", "zh_CN.UTF-8", L"\u66f4\u65b0\u8fdb\u884c\u4e2d\uff0c\u8bf7\u7a0d\u5019...",
        "\xE6\x9B\xB4\xE6\x96\xB0\xE6\x97\xB6\xE9\x97\xB4"},
   };
-  const char* previous = std::getenv("LANG");
-  const std::string kept = previous ? previous : "";
+  vextest::ScopedEnv locale("LANG", "C");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.login) + " " + c.locale);
     WriteFile(vexbase::DataFolder() + "login.ini", c.login);
     std::filesystem::remove(UpdateLogPath());
-    setenv("LANG", c.locale, 1);
+    locale.Set(c.locale);
     CPatchrunDlg* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(driver_.Text(L"LbInstallingNote"), c.note);
@@ -110,11 +110,6 @@ TEST_F(PatchrunDlgTest, TheWindowAndTheLogFollowTheClientsLanguage) {
     ASSERT_TRUE(driver_.Click(L"BtnComplete"));
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
     WriteUpdate({{"vexor", "new client"}});
-  }
-  if (previous) {
-    setenv("LANG", kept.c_str(), 1);
-  } else {
-    unsetenv("LANG");
   }
 }
 
