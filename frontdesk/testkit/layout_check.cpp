@@ -161,6 +161,34 @@ bool IsShownText(const std::string& attribute) {
   return attribute == "text" || attribute == "tooltip" || attribute == "emptytext";
 }
 
+// A text of signs only ("×", "&lt;&lt;"): no letter or digit outside
+// character references.
+bool IsSignsOnly(const std::string& text) {
+  if (text.empty() || text.compare(0, 7, "STRING_") == 0 || !CjkCharactersOf(text).empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      const size_t semicolon = text.find(';', i);
+      if (semicolon != std::string::npos) {
+        i = semicolon;
+        continue;
+      }
+    }
+    if (std::isalnum(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// A button that shows only a sign tells what it does in its tooltip.
+void CheckIconButtonTip(const std::string& where, const std::string& tag, const std::string& attributes,
+                        std::vector<std::string>* findings) {
+  if (tag != "Button" && tag != "Option") return;
+  const std::regex textPattern("\\btext=\"([^\"]*)\"");
+  std::smatch text;
+  if (!std::regex_search(attributes, text, textPattern) || !IsSignsOnly(text[1])) return;
+  if (attributes.find("tooltip=\"") != std::string::npos) return;
+  findings->push_back(where + ": a " + tag + " showing only \"" + std::string(text[1]) + "\" has no tooltip");
+}
+
 void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vector<std::string>* findings) {
   // Elements other than fonts; a font's name attribute is its face.
   const std::regex elementPattern("<([A-Za-z]+)\\b([^>]*)>");
@@ -168,6 +196,8 @@ void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vect
   for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
     if ((*it)[1] == "Font") continue;
     const std::string attributes = (*it)[2];
+    CheckIconButtonTip("layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())), (*it)[1], attributes,
+                       findings);
     for (std::sregex_iterator at(attributes.begin(), attributes.end(), attributePattern); at != end; ++at) {
       const std::string value = (*at)[2];
       const std::string where = "layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())) + ": " +

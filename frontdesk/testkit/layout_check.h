@@ -7,7 +7,8 @@
 // own (a text attribute holding CJK characters, written out or as character
 // references: it belongs in the language files), nor a word of Latin
 // letters of its own (a text, tooltip or empty-text attribute that is no
-// key); the English file holds no Chinese words, and no key of the Chinese
+// key), nor a button or option showing only a sign without a tooltip;
+// the English file holds no Chinese words, and no key of the Chinese
 // file holds the English file's sentence (names, units and codes that read
 // the same in both languages excepted). The source files of `textFolders` are also held to that:
 // a string literal with CJK characters (or \u escapes of them) is a

@@ -63,6 +63,8 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "<Label name=\"LbC\" tooltip=\"\xE6\x8F\x90\xE7\xA4\xBA\"/>\n"
                      "<Button name=\"BtnD\" text=\"begin check\"/>\n"
                      "<Button name=\"BtnE\" text=\"&lt;&lt;\" tooltip=\"Vexor\"/>\n"
+                     "<Button name=\"BtnF\" text=\"&#x2715;\"/>\n"
+                     "<Option name=\"BtnG\" text=\"9\"/>\n"
                      "</VerticalLayout>\n</Window>\n");
   vextest::WriteFile(folder.File("src/planted.cpp"),
                      "// \xE6\xB3\xA8\xE9\x87\x8A in a comment\n"
@@ -96,7 +98,8 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
   EXPECT_EQ(has("English STRING_PLANTED_BAD holds Chinese"), 1);
   EXPECT_EQ(has("PLANTED.xml:8: text=\"begin check\" is a word of its own"), 1);
   EXPECT_EQ(has("chinese STRING_PLANTED_SAME is the English text: Try it"), 1);
-  EXPECT_EQ(findings.size(), 7u) << ::testing::PrintToString(findings);
+  EXPECT_EQ(has("PLANTED.xml:10: a Button showing only \"&#x2715;\" has no tooltip"), 1);
+  EXPECT_EQ(findings.size(), 8u) << ::testing::PrintToString(findings);
 }
 
 TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheLanguageFiles) {
