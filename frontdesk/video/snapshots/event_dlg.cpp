@@ -4,22 +4,14 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
-#include "ui/lang_text.h"
 #include "video/snapshots/event_host_launch.h"
-
-namespace {
-
-// The control's own window: the words under the host's web view, seen
-// while the page loads and when the host cannot be started.
-constexpr const wchar_t* kEventHostPanelLayout = L"EVENT_HOST_PANEL.xml";
-
-}  // namespace
+#include "video/snapshots/event_host_panel.h"
 
 CEventDlg::~CEventDlg() { ReleaseEventHost(this); }
 
 void CEventDlg::DoInit() {
   SetBrowserEmulation();
-  if (GetSkinXml().empty()) SetSkinXml(kEventHostPanelLayout);
+  if (GetSkinXml().empty()) SetSkinXml(EventHostPanelLayout());
   CControlWndUI::DoInit();
 }
 
@@ -65,10 +57,7 @@ void CEventDlg::PaintState() {
   const bool hidden = failed && errorInfo;
   if (IsVisible() == hidden) SetVisible(!hidden);
   if (errorInfo && errorInfo->IsVisible() != failed) errorInfo->SetVisible(failed);
-  if (DirectUICore::CControlUI* state = FindWindowControl(L"LbEventHostState")) {
-    const std::wstring text = LangText(failed ? "STRING_WEBAPP_HOST_FAILED" : "STRING_WEBAPP_LOADING");
-    if (state->GetText() != text) state->SetText(text);
-  }
+  ShowEventHostState(*this, failed);
 }
 
 LRESULT CEventDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
