@@ -407,8 +407,8 @@ void CMainWnd::ShowAppCenterTab(bool refresh) {
   SelectTab(Control(L"BtnAppCenter"));
   if (appCenterPage_) {
     appCenterPage_->RefreshCheckFilters();
-    // Refreshing the app buttons opens the selected application again,
-    // the online check with its list's rows.
+    // Refreshing the app buttons opens the selected application again and
+    // asks the online check's list again.
     if (refresh) {
       appCenterPage_->RefreshAppButtons();
     } else {
