@@ -131,7 +131,7 @@ std::wstring CutWindowClassOf(HWND hwnd) {
 // whole: the user reads it whole by pointing at it.
 bool WholeInItsTooltip(const CControlUI* control, const vexgfx::DrawnText& drawn) {
   return drawn.ellipsizedInTheMiddle && control && !control->GetToolTip().empty() &&
-         control->GetToolTip() == control->GetText() && FromUtf8(drawn.text) == control->GetText();
+         control->GetToolTip() == control->GetText() && detail::FromUtf8(drawn.text) == control->GetText();
 }
 
 void AddCut(TextCut cut) {
