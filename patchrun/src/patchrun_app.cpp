@@ -50,16 +50,16 @@ void RecoverInterruptedUpdate(const std::string& installFolder) {
     case CInstallJournal::Recovery::kNothing:
       break;
     case CInstallJournal::Recovery::kRolledBack:
-      WriteUpdateLog(PatchrunText(L"上次更新未完成，已恢复更新前的全部文件",
-                                  L"The last update was not completed; all files from before it were restored"));
+      WriteUpdateLog(UpdateLogText(L"上次更新未完成，已恢复更新前的全部文件",
+                                   L"The last update was not completed; all files from before it were restored"));
       break;
     case CInstallJournal::Recovery::kCompleted:
-      WriteUpdateLog(PatchrunText(L"上次更新已完成，已清理更新前的文件",
-                                  L"The last update was completed; the files from before it were removed"));
+      WriteUpdateLog(UpdateLogText(L"上次更新已完成，已清理更新前的文件",
+                                   L"The last update was completed; the files from before it were removed"));
       break;
     case CInstallJournal::Recovery::kUnreadable:
-      WriteUpdateLogF(PatchrunText(L"更新记录%ls无法读取，未更改任何文件，不进行更新",
-                                   L"The update record %ls cannot be read; no file was changed and no update is made"),
+      WriteUpdateLogF(UpdateLogText(L"更新记录%ls无法读取，未更改任何文件，不进行更新",
+                                    L"The update record %ls cannot be read; no file was changed and no update is made"),
                       vexbase::Utf8ToWide(installFolder + kInstallJournalName).c_str());
       break;
   }
@@ -87,6 +87,8 @@ void WriteUpdateLog(const std::wstring& text) {
   AppendUtf16LeLine(path, LocalStampText() + L"  " + text + L"\r\n");
 }
 
+const wchar_t* UpdateLogText(const wchar_t* chinese, const wchar_t* english) { return PatchrunText(chinese, english); }
+
 void WriteUpdateLogF(const wchar_t* format, ...) {
   wchar_t text[2048];
   va_list args;
@@ -110,8 +112,8 @@ void CPatchrunApp::Reset() {
 
 void CPatchrunApp::CreateLogDir() {
   if (!vexbase::EnsureFolder(vexbase::DataFolder() + "log")) {
-    WriteUpdateLog(PatchrunText(L"[CPatchrunApp::CreateLogDir]创建Log日志目录失败",
-                                L"[CPatchrunApp::CreateLogDir] the log folder could not be created"));
+    WriteUpdateLog(UpdateLogText(L"[CPatchrunApp::CreateLogDir]创建Log日志目录失败",
+                                 L"[CPatchrunApp::CreateLogDir] the log folder could not be created"));
   }
 }
 
@@ -120,8 +122,8 @@ bool CPatchrunApp::Init() {
   uiLanguage_ = ClientLanguageIsEnglish() ? 1 : 0;
   CreateLogDir();
   const tm local = PatchrunLocalNow();
-  WriteUpdateLogF(PatchrunText(L"\r\n\r\n\r\n**********更新时间：%04d/%02d/%02d %02d:%02d:%02d**********\r\n",
-                               L"\r\n\r\n\r\n**********Update time: %04d/%02d/%02d %02d:%02d:%02d**********\r\n"),
+  WriteUpdateLogF(UpdateLogText(L"\r\n\r\n\r\n**********更新时间：%04d/%02d/%02d %02d:%02d:%02d**********\r\n",
+                                L"\r\n\r\n\r\n**********Update time: %04d/%02d/%02d %02d:%02d:%02d**********\r\n"),
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   std::wstring install;
   if (!FindPreviousInstall(&install) || install.empty()) return false;
@@ -131,12 +133,12 @@ bool CPatchrunApp::Init() {
   lIniFile login(vexbase::DataFolder() + "login.ini");
   installLanguage_ = PatchrunLanguageIndex(login, "InstallType");
   updateDir_ = vexbase::Utf8ToWide(vexbase::DataFolder()) + L"upd";
-  WriteUpdateLogF(PatchrunText(L"更新文件安装覆盖路径：%ls", L"Installation folder to update: %ls"),
+  WriteUpdateLogF(UpdateLogText(L"更新文件安装覆盖路径：%ls", L"Installation folder to update: %ls"),
                   installDir_.c_str());
-  WriteUpdateLogF(PatchrunText(L"升级文件所在路径：%ls", L"Update files folder: %ls"), updateDir_.c_str());
+  WriteUpdateLogF(UpdateLogText(L"升级文件所在路径：%ls", L"Update files folder: %ls"), updateDir_.c_str());
   if (!PatchrunIsFolder(vexbase::WideToUtf8(updateDir_))) {
-    WriteUpdateLog(PatchrunText(L"传入参数有误，不能启动patchrun.exe，升级失败",
-                                L"The arguments are wrong: patchrun cannot run; the update failed"));
+    WriteUpdateLog(UpdateLogText(L"传入参数有误，不能启动patchrun.exe，升级失败",
+                                 L"The arguments are wrong: patchrun cannot run; the update failed"));
   }
   return true;
 }
@@ -162,13 +164,14 @@ bool RelaunchClient(const std::string& starterFolder) {
   if (!OwnProcessesRunning(program).empty()) return true;
   struct stat info{};
   if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    WriteUpdateLogF(PatchrunText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""),
+    WriteUpdateLogF(UpdateLogText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""),
                     vexbase::Utf8ToWide(program).c_str());
     return false;
   }
   if (SpawnDetached({program})) return true;
   WriteUpdateLogF(
-      PatchrunText(L"ShellExecute启动程序失败，返回错误码：%d", L"the program could not be started, error %d"), errno);
-  WriteUpdateLogF(PatchrunText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""), vexbase::Utf8ToWide(program).c_str());
+      UpdateLogText(L"ShellExecute启动程序失败，返回错误码：%d", L"the program could not be started, error %d"), errno);
+  WriteUpdateLogF(UpdateLogText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""),
+                  vexbase::Utf8ToWide(program).c_str());
   return false;
 }

@@ -101,8 +101,8 @@ void CUpdateWorker::Start(const std::wstring& updateDir, const std::wstring& ins
   window_ = window;
   errorCode_ = kUpdateNoError;
   running_ = true;
-  WriteUpdateLogF(PatchrunText(L"Vexor安装目录：%ls", L"Vexor installation folder: %ls"), installDir.c_str());
-  WriteUpdateLogF(PatchrunText(L"升级文件目录：%ls", L"Update folder: %ls"), updateDir.c_str());
+  WriteUpdateLogF(UpdateLogText(L"Vexor安装目录：%ls", L"Vexor installation folder: %ls"), installDir.c_str());
+  WriteUpdateLogF(UpdateLogText(L"升级文件目录：%ls", L"Update folder: %ls"), updateDir.c_str());
   thread_ = std::thread([this] { OperateFun(); });
 }
 
@@ -142,12 +142,12 @@ bool CUpdateWorker::CloseClientProcesses(std::wstring* failed) {
     const std::vector<pid_t> running = OwnProcessesRunning(installDir_ + name);
     if (running.empty()) continue;
     const std::wstring wide = WorkerWide(name);
-    WriteUpdateLogF(PatchrunText(L"%ls的进程Id为%d", L"the process id of %ls is %d"), wide.c_str(),
+    WriteUpdateLogF(UpdateLogText(L"%ls的进程Id为%d", L"the process id of %ls is %d"), wide.c_str(),
                     static_cast<int>(running.front()));
     const bool asked = ::kill(running.front(), SIGTERM) == 0;
     if (!asked)
       WriteUpdateLogF(
-          PatchrunText(L"进程%ls Terminate失败，GetLastError: %d", L"The process %ls could not be ended, error %d"),
+          UpdateLogText(L"进程%ls Terminate失败，GetLastError: %d", L"The process %ls could not be ended, error %d"),
           wide.c_str(), errno);
     if (asked && WorkerWaitGone(running.front())) continue;
     if (!failed->empty()) *failed += L"、";
@@ -170,7 +170,7 @@ void CUpdateWorker::OperateFun() {
   if (!CloseClientProcesses(&failed)) {
     vexbase::Clock().SleepMs(10);
     if (!CloseClientProcesses(&failed)) {
-      WriteUpdateLogF(PatchrunText(L"进程%ls关闭失败", L"The process %ls could not be closed"), failed.c_str());
+      WriteUpdateLogF(UpdateLogText(L"进程%ls关闭失败", L"The process %ls could not be closed"), failed.c_str());
       {
         std::lock_guard<std::mutex> lock(failureMutex_);
         failureList_ = failed.substr(0, 255);
@@ -179,7 +179,7 @@ void CUpdateWorker::OperateFun() {
       return;
     }
   }
-  WriteUpdateLog(PatchrunText(L"关闭vexor相关进程成功", L"The Vexor processes were closed"));
+  WriteUpdateLog(UpdateLogText(L"关闭vexor相关进程成功", L"The Vexor processes were closed"));
   for (int pause = 0; pause < kWorkerSettlePauses && running_; ++pause) vexbase::Clock().SleepMs(kWorkerSettlePauseMs);
 
   const UpdateStage stage = StageVerifiedUpdate(updateDir_, vexbase::DataFolder().empty() ? "/tmp" : vexbase::DataFolder());
@@ -191,10 +191,10 @@ void CUpdateWorker::OperateFun() {
   filesTotal_ = 0;
   if (!running_) return CleanStage();
   if (!stageDir_.empty()) CountUpdateFiles(stageDir_.substr(0, stageDir_.size() - 1));
-  WriteUpdateLogF(PatchrunText(L"更新文件的个数：%d", L"Number of update files: %d"), filesTotal_.load());
+  WriteUpdateLogF(UpdateLogText(L"更新文件的个数：%d", L"Number of update files: %d"), filesTotal_.load());
   if (filesTotal_ == 0) {
     WriteUpdateLog(
-        PatchrunText(L"没有更新文件，无法进行更新操作", L"There are no update files; nothing can be updated"));
+        UpdateLogText(L"没有更新文件，无法进行更新操作", L"There are no update files; nothing can be updated"));
     Fail(kUpdateNoFiles);
     return;
   }
@@ -202,17 +202,17 @@ void CUpdateWorker::OperateFun() {
   filesDone_ = 0;
   if (!running_) return CleanStage();
   if (!journal_.Begin(installDir_)) {
-    WriteUpdateLogF(PatchrunText(L"无法写入更新记录%ls，未更改任何文件",
-                                 L"The update record %ls cannot be written; no file was changed"),
+    WriteUpdateLogF(UpdateLogText(L"无法写入更新记录%ls，未更改任何文件",
+                                  L"The update record %ls cannot be written; no file was changed"),
                     WorkerWide(installDir_ + kInstallJournalName).c_str());
     Fail(kUpdateReplaceFailed);
     return;
   }
-  WriteUpdateLog(PatchrunText(L"开始移动文件...", L"Moving the files..."));
+  WriteUpdateLog(UpdateLogText(L"开始移动文件...", L"Moving the files..."));
   if (!MoveUpdateFiles("") || !running_) {
     journal_.Rollback();
-    WriteUpdateLog(PatchrunText(L"更新失败，已恢复更新前的全部文件",
-                                L"The update failed; all files from before it were restored"));
+    WriteUpdateLog(UpdateLogText(L"更新失败，已恢复更新前的全部文件",
+                                 L"The update failed; all files from before it were restored"));
     if (running_) Fail(kUpdateReplaceFailed);
     else CleanStage();
     return;
@@ -222,8 +222,8 @@ void CUpdateWorker::OperateFun() {
 }
 
 void CUpdateWorker::FinishInstall() {
-  WriteUpdateLog(PatchrunText(L"文件覆盖成功，Vexor已更新到最新版本",
-                              L"The files were replaced; Vexor is updated to the latest version"));
+  WriteUpdateLog(UpdateLogText(L"文件覆盖成功，Vexor已更新到最新版本",
+                               L"The files were replaced; Vexor is updated to the latest version"));
   DeleteOldShortcuts();
   CreateDesktopShortcut();
   CreateStartMenuShortcuts();
@@ -240,8 +240,8 @@ void CUpdateWorker::FinishInstall() {
     WorkerSetDword(key, L"OnlineUpdate", 1);
     RegCloseKey(key);
   } else {
-    WriteUpdateLogF(PatchrunText(L"在HKEY_CURRENT_USER下无法创建或打开指定的键或子键：%ls！",
-                                 L"The key %ls cannot be created or opened under HKEY_CURRENT_USER!"),
+    WriteUpdateLogF(UpdateLogText(L"在HKEY_CURRENT_USER下无法创建或打开指定的键或子键：%ls！",
+                                  L"The key %ls cannot be created or opened under HKEY_CURRENT_USER!"),
                     kFirstStartKey);
   }
   WriteUninstallEntry();
@@ -264,26 +264,26 @@ void CUpdateWorker::CountUpdateFiles(const std::string& folder) {
 bool CUpdateWorker::ReplaceWithRetries(const std::string& source, const std::string& relative) {
   const std::string destination = installDir_ + relative;
   if (journal_.Replace(source, relative)) {
-    WriteUpdateLogF(PatchrunText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"), WorkerWide(destination).c_str());
+    WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"), WorkerWide(destination).c_str());
     return true;
   }
   for (int retry = 1; retry <= kUpdateFileRetries && running_; ++retry) {
     vexbase::Clock().SleepMs(kUpdateRetryPauseMs);
     if (journal_.Replace(source, relative)) {
-      WriteUpdateLogF(PatchrunText(L"%ls 文件覆盖成功(第%d次重试覆盖)", L"%ls: the file was replaced (retry %d)"),
+      WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功(第%d次重试覆盖)", L"%ls: the file was replaced (retry %d)"),
                       WorkerWide(destination).c_str(), retry);
       return true;
     }
   }
   WriteUpdateLogF(
-      PatchrunText(L"%ls 文件覆盖失败，GetLastError返回值：%d", L"%ls: the file could not be replaced, error %d"),
+      UpdateLogText(L"%ls 文件覆盖失败，GetLastError返回值：%d", L"%ls: the file could not be replaced, error %d"),
       WorkerWide(destination).c_str(), errno);
   return false;
 }
 
 bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
   const std::string folder = stageDir_ + relative;
-  WriteUpdateLogF(PatchrunText(L"移动路径 strFindFileName：%ls", L"Moving folder strFindFileName: %ls"),
+  WriteUpdateLogF(UpdateLogText(L"移动路径 strFindFileName：%ls", L"Moving folder strFindFileName: %ls"),
                   WorkerWide(folder).c_str());
   for (const std::string& name : WorkerSortedEntries(folder)) {
     if (!running_) return true;
@@ -293,20 +293,20 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
     if (WorkerIsFolder(source)) {
       const bool existed = WorkerIsFolder(destination);
       if (!journal_.EnsureFolder(path)) {
-        WriteUpdateLogF(
-            PatchrunText(L"%ls 文件夹无法创建，GetLastError返回值：%d", L"%ls: the folder cannot be created, error %d"),
-            WorkerWide(destination).c_str(), errno);
+        WriteUpdateLogF(UpdateLogText(L"%ls 文件夹无法创建，GetLastError返回值：%d",
+                                      L"%ls: the folder cannot be created, error %d"),
+                        WorkerWide(destination).c_str(), errno);
         errorCode_ = kUpdateReplaceFailed;
         return false;
       }
       if (!existed)
-        WriteUpdateLogF(PatchrunText(L"创建文件夹：%ls", L"Folder created: %ls"), WorkerWide(destination).c_str());
+        WriteUpdateLogF(UpdateLogText(L"创建文件夹：%ls", L"Folder created: %ls"), WorkerWide(destination).c_str());
       if (!MoveUpdateFiles(path + "/")) return false;
       continue;
     }
     Post(WM_UPDATE_PROGRESS, static_cast<WPARAM>(++filesDone_));
     if (IsSkippedUpdateFile(path)) {
-      WriteUpdateLogF(PatchrunText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"),
+      WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"),
                       WorkerWide(destination).c_str());
       continue;
     }
@@ -320,28 +320,28 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
 
 void CUpdateWorker::DeleteOldShortcuts() {
   WriteUpdateLog(
-      PatchrunText(L"开始删除老的桌面及开始菜单中的快捷方式", L"Removing the old desktop and start menu shortcuts"));
+      UpdateLogText(L"开始删除老的桌面及开始菜单中的快捷方式", L"Removing the old desktop and start menu shortcuts"));
   RemoveProductEntries(ApplicationsFolder());
   if (!DesktopFolder().empty()) RemoveProductEntries(DesktopFolder());
-  WriteUpdateLog(PatchrunText(L"删除老的桌面及开始菜单中的快捷方式成功",
-                              L"The old desktop and start menu shortcuts were removed"));
+  WriteUpdateLog(UpdateLogText(L"删除老的桌面及开始菜单中的快捷方式成功",
+                               L"The old desktop and start menu shortcuts were removed"));
 }
 
 void CUpdateWorker::CreateDesktopShortcut() {
-  WriteUpdateLog(PatchrunText(L"开始创建桌面快捷方式", L"Creating the desktop shortcut"));
+  WriteUpdateLog(UpdateLogText(L"开始创建桌面快捷方式", L"Creating the desktop shortcut"));
   const std::string folder = DesktopFolder();
   if (folder.empty()) {
-    WriteUpdateLog(PatchrunText(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式",
-                                L"The desktop folder could not be found; no desktop shortcut was created"));
+    WriteUpdateLog(UpdateLogText(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式",
+                                 L"The desktop folder could not be found; no desktop shortcut was created"));
     return;
   }
   WriteDesktopEntry(folder, kClientEntryName,
                     ClientEntryText(WorkerClientName(), installDir_ + kPatchrunClientProgram, installDir_), true);
-  WriteUpdateLog(PatchrunText(L"创建桌面快捷方式成功", L"The desktop shortcut was created"));
+  WriteUpdateLog(UpdateLogText(L"创建桌面快捷方式成功", L"The desktop shortcut was created"));
 }
 
 void CUpdateWorker::CreateStartMenuShortcuts() {
-  WriteUpdateLog(PatchrunText(L"开始创建开始菜单快捷方式", L"Creating the start menu shortcut"));
+  WriteUpdateLog(UpdateLogText(L"开始创建开始菜单快捷方式", L"Creating the start menu shortcut"));
   const std::string folder = ApplicationsFolder();
   vexbase::EnsureFolder(folder);
   WriteDesktopEntry(folder, kClientEntryName,
@@ -349,7 +349,7 @@ void CUpdateWorker::CreateStartMenuShortcuts() {
   WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
   WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(WorkerUninstallName(), installDir_ + "uninst"),
                     false);
-  WriteUpdateLog(PatchrunText(L"创建开始菜单快捷方式成功", L"The start menu shortcut was created"));
+  WriteUpdateLog(UpdateLogText(L"创建开始菜单快捷方式成功", L"The start menu shortcut was created"));
 }
 
 void CUpdateWorker::WriteUninstallEntry() {
