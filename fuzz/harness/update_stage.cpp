@@ -32,6 +32,7 @@
 // does not keep.
 void WriteUpdateLog(const std::wstring&) {}
 void WriteUpdateLogF(const wchar_t*, ...) {}
+const wchar_t* UpdateLogText(const wchar_t* chinese, const wchar_t*) { return chinese; }
 
 namespace {
 

@@ -190,6 +190,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void CentreHideButtons();
   void SelectTab(DirectUICore::CControlUI* button);
   void SelectList(DirectUICore::CControlUI* button, DirectUICore::CControlUI* page);
+  // The left panel as the live and playback tabs show it, or none of it.
+  void ShowLeftPanel(bool shown);
   void SwapMainArea(DirectUICore::CControlUI* area);
   void LeaveFullScreenOnCurrentTab();
   void ShowFullScreenChrome(bool on, bool replay);

@@ -904,4 +904,44 @@ INSTANTIATE_TEST_SUITE_P(Sources, FrontdeskRealAppNoRecordDay,
                            return std::string(info.param.sourceItem).substr(0, std::string(info.param.sourceItem).find('_'));
                          });
 
+// A save folder longer than the box, typed in as a user would: the box
+// shows the folder's start and end with no text cut, while it is typed and
+// after, pointing at it shows the whole folder, and the download lands in
+// it.
+TEST_F(FrontdeskRealAppExport, ALongSaveFolderShowsItsEndsAndWholeInItsTooltipAndTheFileLandsThere) {
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() +
+                             "/recordsave/exports of the regional managers/stores of the east region/";
+  // A folder of the user's, as the folder picker offers existing ones.
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(session_.TypeInto("EditSavePath", folder)) << session_.Problem();
+  ASSERT_TRUE(session_.ClickIn("CDownLoadDlg", "LbDownloadName")) << "the focus leaves the box";
+  const std::optional<realapp::Control> box = session_.probe().Find("EditSavePath");
+  ASSERT_TRUE(box && box->visible);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Find("EditSavePath")->focused; }, 5000));
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("long-folder");
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CDownLoadDlg", {"EditSavePath"}))
+    ADD_FAILURE() << cut.Describe();
+  EXPECT_EQ(session_.probe().Text("EditSavePath").value_or(""), folder) << "the box keeps the whole folder";
+  session_.screen().Move(box->rect.CentreX(), box->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> tip = session_.probe().Find("tooltip_text");
+        return tip && tip->visible && session_.probe().Text("tooltip_text").value_or("") == folder;
+      },
+      10000))
+      << "the tooltip shows the whole folder: " << session_.probe().Text("tooltip_text").value_or("(none)");
+  session_.SaveScreen("long-folder-tooltip");
+
+  // The tick box is the row's first 60 pixels, left of the file name.
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  EXPECT_EQ(file->rfind(folder, 0), 0u) << *file;
+}
+
 }  // namespace

@@ -237,6 +237,23 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
 // --- the store report dialog
 
+// The app centre opens on the online check's inspection records with their
+// rows and their pager, without its tab pressed again; so does a return to
+// the app centre from another tab.
+TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheirRows) {
+  for (const char* via : {"first opening", "coming back from the live view"}) {
+    SCOPED_TRACE(via);
+    ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+    EXPECT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CMainWnd", "BtnItemDetails").empty(); }, 30000))
+        << "a row of the records (" << session_.SaveScreen("records") << ")";
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Find("LblExamTotalPage").value_or(realapp::Control{}).visible; }, 10000))
+        << "the pager";
+    ASSERT_TRUE(session_.Click("BtnRealVideo"));
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0"));
+  }
+}
+
 TEST_F(FrontdeskRealAppInspect, TheStoreReportDialogClosesByItsCloseButtonAndByEscape) {
   ASSERT_NO_FATAL_FAILURE(OpenHarbourCityStores());
   std::vector<realapp::Control> icons;

@@ -289,8 +289,7 @@ TEST_F(FrontdeskRealAppPictures, TheMessageCentreShowsNoShieldAndDrawsAPictureMe
 
 TEST_F(FrontdeskRealAppPictures, AFinishedInspectionsReportShowsItsPicturesAndExportsThemIntoItsWorkbook) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnOnLineCheck"));
-  ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
-  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  // The records' list loads as the online check opens.
   ASSERT_TRUE(session_.ClickText("look", kPicturesWaitMs)) << "the finished inspection's row";
   ASSERT_TRUE(session_.WaitForWindow("CDlgOCDetails", kPicturesWaitMs));
   WaitForDrawnTiles("CDlgOCDetails", "ExamPic1", 1);

@@ -161,6 +161,8 @@ int StartEventHost(EventHostState& state, CEventDlg* control) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     EvhostLog("the event host program did not start");
     state.failed = true;
+    // The control shows that its page cannot be shown.
+    InvalidateRect(control->GetHWND(), nullptr, FALSE);
     return 0;
   }
   state.process = info.hProcess;
@@ -195,8 +197,8 @@ UINT EventHostRestartPauseMs(int ends) {
 }
 
 int LaunchEventHost(int page, CEventDlg* control) {
-  HubletLogin* login = GetLoginPtr();
-  if (login && login->GetKefuMode() >= 4) return 1;
+  // Every sign-in route starts the host: a client handed over by the
+  // launcher or a link shows the same web pages as one signed in by hand.
   EventHostState& state = HostState();
   if (control) state.control = control;
   if (!state.control) return 0;
