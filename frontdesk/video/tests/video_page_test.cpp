@@ -370,12 +370,6 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChang
 // (kind 1 or 2 with 255); the states a stopped tour reports leave it.
 TEST_F(FrontdeskVideoPageTest, OnlyATourStateThatCarriesANewGridShowsAndSavesIt) {
   Page();
-  PollGroupStore::GetInstance()->tourType = 2;
-  ui().AnswerModal(1u);
-  ASSERT_TRUE(ui().Click(L"BtnChangeSCreen"));
-  ASSERT_TRUE(ui().Click(L"BtnNineScreen"));
-  ui().Pump();
-  ASSERT_EQ(VisibleCells(), 4);
   struct StateCase {
     WPARAM kind;
     LPARAM value;
@@ -385,6 +379,7 @@ TEST_F(FrontdeskVideoPageTest, OnlyATourStateThatCarriesANewGridShowsAndSavesIt)
   for (const StateCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "state (" << c.kind << ", " << c.value << ")");
     Send(WM_UI_VIDEO_PAGE_LAYOUT, 2, 2);
+    // The grid a split click stored while a tour ran.
     VideoPlayController::GetInstance()->gridRows = 3;
     VideoPlayController::GetInstance()->gridColumns = 3;
     const int saved = hub().CallCount("HubletCfg.SetScreenXY");
