@@ -238,23 +238,15 @@ TEST_F(FrontdeskEventHostTest, TheCopyInTheBrowserFolderIsPreferred) {
   EXPECT_TRUE(Matching(hostPid, "cmd").empty()) << "page 0 opens nothing";
 }
 
-TEST_F(FrontdeskEventHostTest, AnEndedHostRestartsAfterAGrowingPauseFortyNineTimesThenTheFailureShows) {
+// The restarts follow each end at once: the client's clock never moves
+// while the host ends and starts again 49 times.
+TEST_F(FrontdeskEventHostTest, AnEndedHostRestartsAtOnceFortyNineTimesThenTheFailureShows) {
+  constexpr int kAllEndsWaitMs = 60000;
   setenv("VEXOR_FAKE_EVHOST_MODE", "exit", 1);
   EventHostTestPage& page = OpenPage();
   ASSERT_EQ(LaunchEventHost(0, page.control()), 1);
-  UINT lastPause = 0;
-  for (int ends = 1; ends < kEvhostMaxEnds; ++ends) {
-    ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == ends; })) << ends;
-    const UINT pause = EventHostRestartPauseMs(ends);
-    EXPECT_GE(pause, lastPause);
-    lastPause = pause;
-    ui().Advance(pause - 1);
-    ASSERT_EQ(CountLines("start"), ends) << "no start before the pause is over (" << ends << ")";
-    ui().Advance(1);
-    ASSERT_TRUE(PumpUntilRealTime([&] { return CountLines("start") == ends + 1; })) << ends;
-  }
-  EXPECT_GT(EventHostRestartPauseMs(10), EventHostRestartPauseMs(1)) << "the pause grows";
-  ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == kEvhostMaxEnds; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == kEvhostMaxEnds; }, kAllEndsWaitMs))
+      << "ends so far: " << GetEventHostStatus().exitCount;
   EXPECT_TRUE(GetEventHostStatus().failed);
   ui().Advance(120000);
   vexwin32::headless::PumpUntilIdle();
