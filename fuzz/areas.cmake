@@ -43,10 +43,12 @@ vexor_fuzz_area(fuzz_corekit
     corekit/src/local_time.cpp
     corekit/src/thread_id.cpp
     corekit/src/mutex.cpp
+    corekit/src/digest_context.cpp
     corekit/src/md5.cpp
+    corekit/src/md5_record.cpp
     corekit/src/sha1.cpp
   INCLUDES corekit/include
-  LIBS fuzz_base)
+  LIBS fuzz_base OpenSSL::Crypto)
 
 pkg_check_modules(FUZZ_CURL REQUIRED IMPORTED_TARGET libcurl)
 vexor_fuzz_area(fuzz_curltls
@@ -216,10 +218,12 @@ target_compile_definitions(fuzz_rtmp PRIVATE VEXOR_RTMP_MAX_MESSAGE_BYTES=98304u
 # answers. The readers' helpers live beside the request and transfer code
 # they serve, so the area is the whole library (its objects link only when
 # a target reaches them).
-# The handlers and the HTTP transport are areas of their own, so a harness
-# can be the transport of the handlers (family_handlers).
+# The handlers, the HTTP transport and the request pool are areas of their
+# own, so a harness can be the transport and the pool of the handlers
+# (family_handlers).
 file(GLOB_RECURSE FUZZ_APIGATE_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/apigate/source/*.cpp)
-list(REMOVE_ITEM FUZZ_APIGATE_SOURCES apigate/source/transport/http_transport.cpp)
+list(REMOVE_ITEM FUZZ_APIGATE_SOURCES apigate/source/transport/http_transport.cpp
+  apigate/source/core/thread_pool.cpp)
 vexor_fuzz_area(fuzz_apigate_handlers
   SOURCES ${FUZZ_APIGATE_SOURCES} platform/upyun/src/client.cpp platform/upyun/src/signing.cpp
   INCLUDES apigate/include apigate/source platform/upyun/include netlet/include
@@ -227,13 +231,18 @@ vexor_fuzz_area(fuzz_apigate_handlers
 vexor_fuzz_area(fuzz_apigate_transport
   SOURCES apigate/source/transport/http_transport.cpp
   LIBS fuzz_apigate_handlers)
+vexor_fuzz_area(fuzz_apigate_pool
+  SOURCES apigate/source/core/thread_pool.cpp
+  INCLUDES apigate/source
+  LIBS fuzz_apigate_handlers)
 # The export walk's table of every asynchronous export, with the arguments
 # each accepts.
 add_library(fuzz_apigate_exports INTERFACE)
 target_include_directories(fuzz_apigate_exports INTERFACE ${VEXOR_ROOT}/apigate/tests/pipeline)
 # Each of the two calls into the other, so they link as one group.
 add_library(fuzz_apigate INTERFACE)
-target_link_libraries(fuzz_apigate INTERFACE "$<LINK_GROUP:RESCAN,fuzz_apigate_handlers,fuzz_apigate_transport>")
+target_link_libraries(fuzz_apigate INTERFACE
+  "$<LINK_GROUP:RESCAN,fuzz_apigate_handlers,fuzz_apigate_transport,fuzz_apigate_pool>")
 
 # pc_hublet: its stored files. The hub that names the account's folder
 # stays out: a harness supplies GetUserFolder.

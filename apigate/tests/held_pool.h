@@ -17,6 +17,18 @@ class BlockingTask : public Runnable {
   Gate& gate_;
 };
 
+// Occupies every worker the pool may have, so that what is posted next
+// stays waiting: a task of a kind of its own each (lanes no request has),
+// as the pool starts a worker beyond its maximum for each kind that runs
+// alone. True once all of them wait on the gate.
+inline bool HoldEveryWorker(CThreadPoolExecutor* pool, Gate& gate) {
+  constexpr unsigned kAll = CThreadPoolExecutor::kMostWorkers;
+  for (uint64_t lane = 1; lane <= kAll; ++lane) {
+    if (!pool->Execute(new BlockingTask(gate), lane)) return false;
+  }
+  return gate.WaitForWaiters(kAll) && pool->WorkerCount() == kAll;
+}
+
 class HeldPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,14 +40,8 @@ class HeldPoolTest : public ::testing::Test {
     gate_.Open();
     Sdk_Free();
   }
-  // Occupies every worker the pool may have (it grows to six as soon as
-  // work waits), so what is posted next stays waiting.
-  void HoldWorkers() {
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-    ASSERT_TRUE(gate_.WaitForWaiters(6));
-    ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
-  }
-  // Six busy workers and forty waiting tasks: the pool takes nothing more.
+  void HoldWorkers() { ASSERT_TRUE(HoldEveryWorker(manager_->Pool(), gate_)); }
+  // Every worker busy and forty waiting tasks: the pool takes nothing more.
   void FillPool() {
     HoldWorkers();
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));

@@ -34,6 +34,60 @@ TEST(CloudsimDeviceMediaWorld, DefaultsOwnValuesAndRelativePeriods) {
   EXPECT_EQ(world.devices[1].records[0].start, 1700000000);
 }
 
+// "device_record_days": the card records around the clock over the days
+// before its listed periods, in files of whole hours, around the periods
+// it holds already (a trade's recording stays a file of its own).
+TEST(CloudsimDeviceMediaWorld, RecordDaysFillTheCardBeforeItsListedPeriodsInWholeHours) {
+  // 1'700'010'000 is 17:20 UTC; two days back from it start at 17:00.
+  vextest::ScopedManualClock clock(1'000'000, 1'700'010'000'000);
+  const int64_t now = 1'700'010'000;
+  World world;
+  std::string error;
+  ASSERT_TRUE(ParseWorld(R"({"device_record_days": 2,
+      "device_records": [{"start": -7200, "end": -3600}, {"start": -1800, "end": -60}],
+      "devices": [{"device_auto_id": 1, "sn": "a"},
+                  {"device_auto_id": 2, "sn": "b", "records": [{"start": -90000, "end": -89970},
+                                                                {"start": -86430, "end": -85000}]}]})",
+                         &world, &error))
+      << error;
+  ASSERT_EQ(world.devices.size(), 2u);
+  const std::vector<RecordPeriod>& first = world.devices[0].records;
+  const int64_t from = (now - 2 * 86400) / 3600 * 3600;
+  ASSERT_GE(first.size(), 3u);
+  EXPECT_EQ(first.front().start, from) << "two days back, on the hour";
+  EXPECT_EQ(first.front().end, from + 3600);
+  int64_t covered = 0;
+  for (size_t i = 0; i + 2 < first.size(); ++i) {
+    EXPECT_EQ(first[i].end, first[i + 1].start) << "around the clock, file " << i;
+    EXPECT_LE(first[i].end - first[i].start, 3600);
+    covered += first[i].end - first[i].start;
+  }
+  EXPECT_EQ(first[first.size() - 2].start, now - 7200) << "the listed periods stay";
+  EXPECT_EQ(first[first.size() - 3].end, now - 7200) << "filled up to the first listed period";
+  EXPECT_EQ(covered, now - 7200 - from);
+  const std::vector<RecordPeriod>& second = world.devices[1].records;
+  ASSERT_GE(second.size(), 2u);
+  EXPECT_EQ(second.back().start, now - 86430) << "a device's own periods";
+  EXPECT_EQ(second.back().end - second.back().start, 1430);
+  // Its short period a day back is cut out of the hour that holds it and
+  // stays a file of its own; pieces under a minute are left out.
+  bool own = false;
+  for (size_t i = 0; i < second.size(); ++i) {
+    const bool isOwn = second[i].start == now - 90000 && second[i].end == now - 89970;
+    own = own || isOwn;
+    if (!isOwn) {
+      EXPECT_GE(second[i].end - second[i].start, 60) << "file " << i;
+    }
+    if (i > 0) {
+      EXPECT_GE(second[i].start, second[i - 1].end) << "no file overlaps another";
+    }
+  }
+  EXPECT_TRUE(own) << "the short period is kept";
+  World refused;
+  EXPECT_FALSE(ParseWorld(R"({"device_record_days": 40})", &refused, &error));
+  EXPECT_NE(error.find("device_record_days"), std::string::npos) << error;
+}
+
 TEST(CloudsimDeviceMediaWorld, RefusalsNameTheMember) {
   struct Case {
     const char* json;

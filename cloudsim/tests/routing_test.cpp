@@ -150,6 +150,14 @@ TEST_F(CloudsimRouting, ParallelRequestsAreAllJournalledAndAnswered) {
 namespace cloudsim {
 namespace {
 
+// The message is quoted as JSON whatever it holds (UTF-8 stays as it is);
+// the data goes in as the route gives it.
+TEST(CloudsimEnvelope, QuotesTheMessageAndKeepsTheDataText) {
+  const Answer answer = Answer::Envelope(5, "a \"q\" \\ end\n\t\x01 \xe4\xb8\xad", "[1, 2]");
+  EXPECT_EQ(answer.body, "{\"code\":5,\"msg\":\"a \\\"q\\\" \\\\ end\\n\\t\\u0001 \xe4\xb8\xad\",\"data\":[1, 2]}");
+  EXPECT_EQ(Answer::Envelope(0, "ok", "").body, "{\"code\":0,\"msg\":\"ok\"}");
+}
+
 TEST(CloudsimRestart, StartAfterStopBeginsAFreshRunInTheSameFolder) {
   Options options;
   options.tls = false;

@@ -1,17 +1,31 @@
 #include "corekit/base64.h"
 
-#include <cstdint>
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+constexpr size_t kPieceGroups = size_t{1} << 20;
+
+using BlockCoder = int (*)(unsigned char*, const unsigned char*, int);
 
 std::unique_ptr<char[]> Cleared(size_t bytes) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes]);
   if (buffer) std::memset(buffer.get(), 0, bytes);
   return buffer;
+}
+
+// libcrypto's block coders count in int, so long inputs go through in pieces
+// of whole groups (three bytes or four characters in, four or three out).
+void CodeInPieces(BlockCoder code, const char* in, size_t count, size_t inGroup, size_t outGroup, char* out) {
+  const size_t piece = kPieceGroups * inGroup;
+  for (size_t done = 0; done < count; done += piece)
+    code(reinterpret_cast<unsigned char*>(out + done / inGroup * outGroup),
+         reinterpret_cast<const unsigned char*>(in + done), static_cast<int>(std::min(piece, count - done)));
 }
 
 }  // namespace
@@ -37,39 +51,31 @@ char* lBase64::Base64Encode(const char* data, int length) {
   const size_t count = data && length > 0 ? static_cast<size_t>(length) : 0;
   auto buffer = Cleared((count + 2) / 3 * 4 + 1);
   if (!buffer) return nullptr;
-  const auto* in = reinterpret_cast<const unsigned char*>(data);
-  char* out = buffer.get();
-  for (size_t i = 0; i < count; i += 3) {
-    const size_t left = count - i;
-    const uint32_t group = (uint32_t{in[i]} << 16) | (left > 1 ? uint32_t{in[i + 1]} << 8 : 0) |
-                           (left > 2 ? uint32_t{in[i + 2]} : 0);
-    *out++ = kAlphabet[(group >> 18) & 0x3F];
-    *out++ = kAlphabet[(group >> 12) & 0x3F];
-    *out++ = left > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-    *out++ = left > 2 ? kAlphabet[group & 0x3F] : '=';
-  }
+  CodeInPieces(EVP_EncodeBlock, data, count, 3, 4, buffer.get());
   return Keep(std::move(buffer));
 }
 
+// libcrypto decodes only whole groups of the alphabet, so the text goes to it
+// with the "=" among its last three characters dropped, every other character
+// outside the alphabet (a "=" inside the text too) as "A", which stands for
+// 0, and "A" filling the last group. A last group of two or three characters
+// gives one or two bytes; the bits the filling added are cleared.
 char* lBase64::Base64Decode(const char* text, int length) {
   size_t count = text && length > 0 ? static_cast<size_t>(length) : 0;
   size_t pads = 0;
   for (size_t i = count > 3 ? count - 3 : 0; i < count; ++i)
     if (text[i] == '=') ++pads;
   count -= pads;
-  auto buffer = Cleared(count / 4 * 3 + 3);
-  if (!buffer) return nullptr;
-  auto* out = reinterpret_cast<unsigned char*>(buffer.get());
-  for (size_t i = 0; i < count; i += 4) {
-    const size_t left = count - i;
-    uint32_t group = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const char pos = k < left ? FindPos(text[i + k]) : 0;
-      group = (group << 6) | (pos >= 0 && pos < 64 ? static_cast<uint32_t>(pos) : 0);
-    }
-    if (left >= 2) *out++ = static_cast<unsigned char>(group >> 16);
-    if (left >= 3) *out++ = static_cast<unsigned char>(group >> 8);
-    if (left >= 4) *out++ = static_cast<unsigned char>(group);
+  const size_t groupChars = (count + 3) / 4 * 4;
+  auto groups = Cleared(groupChars);
+  auto buffer = Cleared(groupChars / 4 * 3 + 1);
+  if (!groups || !buffer) return nullptr;
+  for (size_t i = 0; i < groupChars; ++i) {
+    const char pos = i < count ? FindPos(text[i]) : -1;
+    groups[i] = pos >= 0 && pos < 64 ? text[i] : 'A';
   }
+  CodeInPieces(EVP_DecodeBlock, groups.get(), groupChars, 4, 3, buffer.get());
+  const size_t decoded = count * 3 / 4;
+  std::memset(buffer.get() + decoded, 0, groupChars / 4 * 3 + 1 - decoded);
   return Keep(std::move(buffer));
 }

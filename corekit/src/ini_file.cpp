@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text_cut.h"
+#include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
 namespace {
@@ -191,14 +192,10 @@ void lIniFile::writeBool(const std::string& section, const std::string& key, boo
 
 bool lIniFile::updateToFile() {
   if (!PathUsable(m_strPath)) return false;
-  FILE* file = std::fopen(m_strPath.c_str(), "wb");
-  if (!file) return false;
-  bool written = true;
-  for (const IniLine& line : m_pLines->lines) {
-    written = written && std::fwrite(line.text.data(), 1, line.text.size(), file) == line.text.size() &&
-              std::fwrite("\r\n", 1, 2, file) == 2;
-  }
-  return std::fclose(file) == 0 && written;
+  std::string text;
+  for (const IniLine& line : m_pLines->lines) text.append(line.text).append("\r\n");
+  // Replaced whole: a write the disk cannot take keeps the previous file.
+  return vexbase::ReplaceFileContents(m_strPath, text);
 }
 
 bool lIniFile::findSection(const std::string& section) {

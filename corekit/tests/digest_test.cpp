@@ -130,6 +130,39 @@ TEST(corekitHmacSha1, PublishedVectors) {
   for (const auto& c : cases) EXPECT_EQ(HmacSha1(c.text, c.key), c.digest) << c.text.substr(0, 20);
 }
 
+TEST(corekitHmacSha1, EmptyOrAbsentKeyAndText) {
+  const std::string empty = "fbdb1d1b18aa6c08324b7d64b71fb76370690e1d";
+  EXPECT_EQ(HmacSha1("", ""), empty);
+  lHMacSha hmac;
+  unsigned char digest[20];
+  hmac.GetHMacSha(nullptr, 5, nullptr, 7, digest);
+  EXPECT_EQ(Hex(digest, 20), empty);
+  hmac.GetHMacSha(Bytes("abc"), -1, Bytes("key"), -1, digest);
+  EXPECT_EQ(Hex(digest, 20), empty);
+  EXPECT_EQ(HmacSha1("The quick brown fox jumps over the lazy dog", "key"),
+            "de7c9b85b8b78aa6bc8a7a36f70a90701c9db4d9");
+  hmac.GetHMacSha(Bytes("abc"), 3, Bytes("key"), 3, nullptr);
+}
+
+// A copy carries the running state: both go on with the same message.
+TEST(corekitSha1, CopyGoesOnWithTheSameMessage) {
+  lShaBase first;
+  first.Update(Bytes("ab"), 2);
+  lShaBase second(first);
+  second.Update(Bytes("c"), 1);
+  second.Final();
+  unsigned char digest[20];
+  second.GetHash(digest);
+  EXPECT_EQ(Hex(digest, 20), Sha1("abc"));
+  lShaBase third;
+  third = first;
+  first.Update(Bytes("x"), 1);
+  third.Update(Bytes("c"), 1);
+  third.Final();
+  third.GetHash(digest);
+  EXPECT_EQ(Hex(digest, 20), Sha1("abc"));
+}
+
 TEST(corekitHmacSha1, LongKeyEqualsItsDigestAsKey) {
   const std::string key(80, '\x5a');
   lShaBase sha;
@@ -194,6 +227,37 @@ TEST(corekitMd5, DigestThenUpdateContinuesTheMessage) {
     EXPECT_EQ(md5.toString(), Md5Functions(c.first + c.second));  // stored digest reused
   }
   EXPECT_EQ(Md5Functions("abcd"), "e2fc714c4727ee9395f324cd2e7f331f");
+}
+
+TEST(corekitMd5, CopyGoesOnWithTheSameMessage) {
+  MD5 first("ab");
+  MD5 second(first);
+  second.update(std::string("c"));
+  EXPECT_EQ(second.toString(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(first.toString(), Md5Functions("ab"));
+  MD5 third;
+  third = first;
+  third.update(std::string("cd"));
+  EXPECT_EQ(third.toString(), "e2fc714c4727ee9395f324cd2e7f331f");
+  EXPECT_EQ(first.toString(), Md5Functions("ab"));
+}
+
+// The exported functions keep their own compression over the record; the
+// class is computed elsewhere, so long messages must agree byte for byte.
+TEST(corekitMd5, FunctionsAndClassAgreeOnLongMessages) {
+  std::string message;
+  for (int i = 0; i < 100000; ++i) message.push_back(static_cast<char>(i * 7 % 251));
+  for (size_t size : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 100000u})
+    EXPECT_EQ(Md5Functions(message.substr(0, size)), MD5(message.substr(0, size)).toString()) << size;
+  MD5Context context;
+  MD5Init(&context);
+  MD5Update(&context, Bytes(message), 64);
+  uint32_t state[4];
+  MD5Init(&context);
+  std::memcpy(state, context.state, sizeof state);
+  MD5Transform(state, Bytes(message));
+  MD5Update(&context, Bytes(message), 64);
+  EXPECT_EQ(0, std::memcmp(state, context.state, sizeof state));
 }
 
 TEST(corekitMd5, ResetStartsAgainAndDigestBytesMatchTheFunctions) {

@@ -67,6 +67,40 @@ TEST(corekitBase64, MalformedTextDecodesWithoutOverrun) {
   EXPECT_STREQ(base64.Base64Decode(nullptr, 4), "");
 }
 
+// Characters outside the alphabet stand for 0 as "A" does; the bits a short
+// last group leaves over are not bytes of the result.
+TEST(corekitBase64, OutsideCharactersCountAsZeroAndLeftOverBitsAreDropped) {
+  lBase64 base64;
+  const struct {
+    std::string text, sameAs;
+    size_t decodedBytes;
+  } cases[] = {{"Zm*9vg", "ZmA9vg", 4}, {"Zm 9v", "ZmA9v", 3}, {"Z=9vZm9v", "ZA9vZm9v", 6}, {"Zm9v\n", "Zm9vA", 3}};
+  for (const auto& c : cases) {
+    const std::string got(base64.Base64Decode(c.text.data(), static_cast<int>(c.text.size())), c.decodedBytes + 1);
+    const std::string want(base64.Base64Decode(c.sameAs.data(), static_cast<int>(c.sameAs.size())),
+                           c.decodedBytes + 1);
+    EXPECT_EQ(got, want) << c.text;
+  }
+  const char* bytes = base64.Base64Decode("Zh", 2);  // 0x66 and four bits 0001
+  EXPECT_EQ(bytes[0], 'f');
+  EXPECT_EQ(bytes[1], '\0');
+  EXPECT_EQ(bytes[2], '\0');
+}
+
+// Texts of several mebibytes are coded in pieces: the joints must not show.
+TEST(corekitBase64, LongDataCodesWholeAcrossPieces) {
+  std::string data((3u << 20) + 5, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+  lBase64 base64;
+  const std::string text = base64.Base64Encode(data.data(), static_cast<int>(data.size()));
+  ASSERT_EQ(text.size(), (data.size() + 2) / 3 * 4);
+  const std::string tail = data.substr(3u << 20);
+  EXPECT_EQ(text.substr(4u << 20), base64.Base64Encode(tail.data(), static_cast<int>(tail.size())));
+  const char* back = base64.Base64Decode(text.data(), static_cast<int>(text.size()));
+  EXPECT_EQ(std::string(back, data.size()), data);
+  EXPECT_EQ(back[data.size()], '\0');
+}
+
 TEST(corekitUrlCode, EncodeAndDecodeTables) {
   const struct {
     std::string plain, encoded;

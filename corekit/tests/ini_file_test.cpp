@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "corekit/ini_file.h"
+#include "vexor/testsupport/full_disk.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -125,6 +128,27 @@ TEST_F(corekitIni, FailedSaveKeepsTheLinesAndTheFile) {
   ini.writeString("Log", "Level", "18");
   EXPECT_FALSE(ini.updateToFile());
   EXPECT_EQ(ini.readString("Log", "Level", ""), "18");
+}
+
+// A save the disk cannot take leaves the previous file whole (not an empty
+// login.ini read as no settings next time); a save keeps the file's mode.
+TEST_F(corekitIni, ASaveOnAFullDiskKeepsThePreviousFileAndASaveItsMode) {
+  const std::string before = "[Language]\r\nType=2\r\n";
+  Write(before);
+  chmod(path_.c_str(), 0600);
+  lIniFile ini(path_);
+  ini.writeString("Start", "FirstStart", std::string(4096, '0'));
+  {
+    vextest::FullDisk full(before.size() + 8);
+    EXPECT_FALSE(ini.updateToFile());
+  }
+  EXPECT_EQ(Saved(), before);
+  ini.writeString("Start", "FirstStart", "0");
+  EXPECT_TRUE(ini.updateToFile());
+  EXPECT_EQ(lIniFile(path_).readInteger("Language", "Type", 0), 2);
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(corekitIni, WrittenTextsCannotAddLinesAndAreBounded) {

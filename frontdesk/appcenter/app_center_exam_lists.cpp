@@ -160,6 +160,11 @@ int CAppCenterPage::QueryFirstPage() {
   return kind;
 }
 
+void CAppCenterPage::LoadShownExamList() {
+  if (!HasRight(kExamListRight) || !checkPage_ || !checkPage_->IsVisible()) return;
+  QueryFirstPage();
+}
+
 void CAppCenterPage::SearchExams() {
   const int kind = GetListKind();
   if (kind == kListTasks) return;

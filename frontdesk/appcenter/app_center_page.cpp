@@ -298,9 +298,12 @@ void CAppCenterPage::ShowApp(const NativeApp& slot) {
 void CAppCenterPage::OnBtnOnLineCheck(DirectUICore::TNotifyUI&) {
   ReportUsage(kUsageOnlineCheck);
   CancelPendingWebPage();
+  // Pressed again while it shows, it keeps its rows.
+  const bool shownBefore = selectedButton_ == btnOnLineCheck_ && checkPage_ && checkPage_->IsVisible();
   TakeSelection(btnOnLineCheck_);
   MarkSelected();
   ShowPageControl(checkPage_);
+  if (!shownBefore) LoadShownExamList();
 }
 
 void CAppCenterPage::OnBtnFaceAlarm(DirectUICore::TNotifyUI&) {
@@ -498,8 +501,11 @@ void CAppCenterPage::RefreshAppButtons() {
   if (selectedButton_ == btnOnLineCheck_) {
     DirectUICore::TNotifyUI none{};
     OnBtnOnLineCheck(none);
-    // The task list keeps its rows; the others wait for the next answer.
-    if (GetListKind() != kListTasks) ClearExamList(GetListKind());
+    // The task list keeps its rows; the others are asked for again.
+    if (GetListKind() != kListTasks) {
+      ClearExamList(GetListKind());
+      LoadShownExamList();
+    }
     return;
   }
   RunSelectedAgain();

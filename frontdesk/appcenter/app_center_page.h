@@ -87,6 +87,9 @@ class CAppCenterPage : public CBasePage,
   int GetListKind() const;
   int ListMode() const { return GetListKind(); }
   int QueryFirstPage();
+  // Page 1 of the current list when the online check is the page shown
+  // (with the right to the lists): it opens with its rows.
+  void LoadShownExamList();
   void SearchExams();
   // The request texts of the filter state and the status and template boxes.
   ExamFilterTexts BuildExamFilters();

@@ -306,6 +306,9 @@ enum UiMessage : unsigned {
   WM_UI_DOWNLOAD_STATE_CHANGED = 5288,
   WM_UI_DOWNLOAD_LIST_REFRESH = 5289,
   WM_UI_STORE_REPORT_RESET = 5290,
+  // Carries a store's reports, not a time-out: they have arrived (wParam
+  // points at the store id) and the main window shows them; only a store
+  // with none left gets its flag cleared and the report time-out tip.
   WM_UI_STORE_REPORT_TIMEOUT = 5291,
   WM_UI_STORE_REPORT_STATE = 5292,
   WM_UI_STORE_REPORT_DATA = 5293,

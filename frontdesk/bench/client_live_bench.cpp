@@ -85,7 +85,7 @@ constexpr double kCellMemoryTargetMb = 25;
 constexpr int kCellMemorySplit = 16;
 constexpr double kTurnOffTargetMb = 20;
 
-const std::vector<std::string> kTreePath = {"Demo Fresh Markets", "East region", "Harbour City"};
+const std::vector<std::string> kTreePath = {"All stores", "East region", "Harbour City"};
 // Their channels (19 main streams online) fill the largest split opened one
 // by one.
 const std::vector<std::string> kStores = {"Harbour City Store 1", "Harbour City Store 2", "Harbour City Store 3"};

@@ -1,7 +1,10 @@
 #include "devices/expand_state_file.h"
 
+#include <corekit/log_file.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,18 +68,18 @@ void WriteExpandStateFile(const std::wstring& widePath, const std::vector<std::p
   std::error_code failed;
   std::filesystem::create_directories(path.parent_path(), failed);
   if (!std::filesystem::is_directory(path.parent_path(), failed)) return;
-  std::filesystem::remove(path, failed);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
   char header[kExpandHeaderBytes] = {};
   PutUtf16Units(vexbase::Utf8ToWide(kExpandFileHeader), header, kExpandHeaderBytes / 2);
-  out.write(header, sizeof(header));
-  if (!out) return;
+  std::string bytes(header, sizeof(header));
   for (const auto& [id, expanded] : records) {
     char record[kExpandRecordBytes] = {};
     PutUtf16Units(std::to_wstring(id), record, kExpandKeyUnits);
     record[kExpandFlagOffset] = expanded ? 1 : 0;
-    out.write(record, sizeof(record));
-    if (!out) return;
+    bytes.append(record, sizeof(record));
+  }
+  // A failed write (a full disk) keeps the previous file whole.
+  if (!vexbase::ReplaceFileContents(path.string(), bytes)) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, 0, "[WriteExpandStateFile] %s was not written (%s)",
+                                          path.string().c_str(), std::strerror(errno));
   }
 }

@@ -17,5 +17,6 @@ std::wstring ExpandStateFilePath();
 // A file whose header is short or foreign is deleted, `memory` untouched.
 void ReadExpandStateFile(const std::wstring& path, ExpandMemory& memory);
 // Rewrites the file whole with `records` in the given order (the user
-// folder is made when missing); a failed folder or file skips the save.
+// folder is made when missing); a failed folder skips the save, and a
+// failed write (a full disk) keeps the previous file whole and is logged.
 void WriteExpandStateFile(const std::wstring& path, const std::vector<std::pair<uint32_t, bool>>& records);

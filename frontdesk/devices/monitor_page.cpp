@@ -137,7 +137,7 @@ void CMonitorPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CApp
   searchCb_ = paintManager->FindControl(L"SearchCb");
   searchCbTip_ = paintManager->FindControl(L"SearchCbTip");
   if (tree_) tree_->SetItemCount(kRowControls);
-  if (btnSearchOnline_) btnSearchOnline_->SetText(LangText("STRING_SCREEN_CONDITION_EX"));
+  if (btnSearchOnline_) btnSearchOnline_->SetText(LangKey("STRING_SCREEN_CONDITION_EX"));
   if (tree_) OrgTreeCache::GetInstance()->SetObserver(tree_);
   EnsureLoader();
 }
@@ -394,7 +394,7 @@ void CMonitorPage::FilterAll(bool withUsageEvent) {
   if (btnSearchOnline_ && btnSearchOnline_->GetText() != LangText("STRING_ALL_MEP")) {
     if (AppContext* context = GetAppContext()) context->nDeviceFilter = 0;
     if (tree_) tree_->ShowAll();
-    btnSearchOnline_->SetText(LangText("STRING_ALL_MEP"));
+    btnSearchOnline_->SetText(LangKey("STRING_ALL_MEP"));
   }
   if (searchResultArea_) searchResultArea_->SetVisible(false);
 }
@@ -409,7 +409,7 @@ void CMonitorPage::SetOnlineFilter(int filter, const char* textKey) {
         tree_->ShowOfflineOnly();
       }
     }
-    btnSearchOnline_->SetText(LangText(textKey));
+    btnSearchOnline_->SetText(LangKey(textKey));
   }
   if (searchResultArea_) searchResultArea_->SetVisible(false);
 }

@@ -18,6 +18,16 @@ Picture IconPicture(std::string path, int w, int h, GlyphPaint paint) {
                  }};
 }
 
+// A glyph in a square of `side` pixels in the middle of the picture: the
+// sign an icon-only button shows, at the button's own size (the toolkit
+// draws its hover, pressed and disabled looks around and over it).
+Picture CentredIconPicture(std::string path, int w, int h, int side, GlyphPaint paint) {
+  return Picture{std::move(path), w, h, [side, paint](cairo_t* cr, int width, int height) {
+                   Glyph g(cr, Cell{(width - side) / 2.0, (height - side) / 2.0, double(side), double(side)});
+                   paint(g);
+                 }};
+}
+
 // A glyph on a filled disc.
 Picture DiscPicture(std::string path, int size, uint32_t disc, GlyphPaint paint, double alpha = 1.0) {
   return IconPicture(std::move(path), size, size, [disc, paint, alpha](Glyph& g) {
@@ -126,14 +136,18 @@ Picture ButtonStates(std::string path, int size, GlyphPaint paint) {
 // A switch of the video bars shown as its word or sign (digital zoom,
 // sound): on, a pale accent face with an accent bar under it; off, only a
 // thin grey line, so the bar reads as on only while the switch is on.
+void PaintBarSwitch(cairo_t* cr, int width, int height, bool on) {
+  if (on) {
+    FillCellBox(cr, Cell{0, 6, double(width), double(height) - 12}, 4, Rgb(kAccent, 0.14));
+    FillCellBox(cr, Cell{0, double(height) - 3, double(width), 3}, 1.5, Rgb(kAccent));
+  } else {
+    FillCellBox(cr, Cell{0, double(height) - 1, double(width), 1}, 0, Rgb(kLine));
+  }
+}
+
 Picture BarSwitchPicture(std::string path, bool on) {
   return Picture{std::move(path), 90, 47, [on](cairo_t* cr, int width, int height) {
-                   if (on) {
-                     FillCellBox(cr, Cell{0, 6, double(width), double(height) - 12}, 4, Rgb(kAccent, 0.14));
-                     FillCellBox(cr, Cell{0, double(height) - 3, double(width), 3}, 1.5, Rgb(kAccent));
-                   } else {
-                     FillCellBox(cr, Cell{0, double(height) - 1, double(width), 1}, 0, Rgb(kLine));
-                   }
+                   PaintBarSwitch(cr, width, height, on);
                  }};
 }
 
@@ -238,6 +252,30 @@ void AddToolbar(std::vector<Picture>& all) {
   all.push_back(IconPicture("bluetooth.png", 16, 16, [](Glyph& g) { BluetoothGlyph(g, Rgb(kBlue)); }));
 }
 
+// The signs of icon-only buttons, each at its button's size: white ones on
+// the dark title bars and the video cells' bar, grey ones on light rows.
+void AddIconButtons(std::vector<Picture>& all) {
+  const Colour white = Rgb(kWhite), slate = Rgb(0x556070);
+  all.push_back(CentredIconPicture("BTN_TITLE_MSG.png", 36, 75, 28, [white](Glyph& g) { EnvelopeGlyph(g, white); }));
+  all.push_back(CentredIconPicture("BTN_TITLE_RESTORE.png", 36, 75, 26, [white](Glyph& g) { RestoreGlyph(g, white); }));
+  all.push_back(CentredIconPicture("BTN_DLG_RESTORE.png", 30, 35, 24, [white](Glyph& g) { RestoreGlyph(g, white); }));
+  all.push_back(CentredIconPicture("BTN_VIDEO_RELOAD.png", 26, 26, 20, [white](Glyph& g) { ReloadGlyph(g, white); }));
+  all.push_back(CentredIconPicture("HotArea/BTN_MARK_MODIFY.png", 24, 24, 20, [white](Glyph& g) { PencilGlyph(g, white); }));
+  all.push_back(CentredIconPicture("BTN_DROP_DOWN.png", 28, 28, 12, [slate](Glyph& g) {
+    TriangleGlyph(g, Direction::Down, slate);
+  }));
+  // The playback bar's digital zoom switch: the bar switch with a
+  // magnifier, on and off.
+  for (const bool on : {true, false}) {
+    all.push_back(Picture{on ? "BTN_ZOOM_SWITCH_ON.png" : "BTN_ZOOM_SWITCH_OFF.png", 30, 32,
+                          [on](cairo_t* cr, int width, int height) {
+                            PaintBarSwitch(cr, width, height, on);
+                            Glyph g(cr, Cell{(width - 20) / 2.0, (height - 20) / 2.0, 20, 20});
+                            SearchGlyph(g, Rgb(on ? kAccent : kText));
+                          }});
+  }
+}
+
 void AddPlayback(std::vector<Picture>& all) {
   const Colour text = Rgb(kText), white = Rgb(kWhite);
   all.push_back(DiscPicture("Cash_Overlay/cash_pause.png", 32, kAccent, [white](Glyph& g) { PauseGlyph(g, white); }));
@@ -271,12 +309,14 @@ void AddPlayback(std::vector<Picture>& all) {
       SpinnerGlyph(g, i, Rgb(kAccent));
     }));
   }
-  // The download states: finished, paused, running, failed, composing failed.
+  // The download states: finished, paused, running, failed, and the
+  // watermark being composed (a picture laid over the video; the name is
+  // the layouts' of old).
   all.push_back(DiscPicture("Download/DOWN_FIN_BK.png", 24, kGreen, [white](Glyph& g) { TickGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWN_PAUSE_BK.png", 24, kGrey, [white](Glyph& g) { PauseGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWNING_BK.png", 24, kBlue, [white](Glyph& g) { DownloadGlyph(g, white); }));
   all.push_back(DiscPicture("Download/DOWN_FAIL_BK.png", 24, kRed, [white](Glyph& g) { CrossGlyph(g, white); }));
-  all.push_back(IconPicture("Download/COMPOSE_FAIL_BK.png", 24, 24, [](Glyph& g) { WarningGlyph(g, Rgb(kAccent)); }));
+  all.push_back(DiscPicture("Download/COMPOSE_FAIL_BK.png", 24, kAccent, [white](Glyph& g) { PictureGlyph(g, white); }));
 }
 
 void AddTrees(std::vector<Picture>& all) {
@@ -337,6 +377,7 @@ std::vector<Picture> Catalogue() {
   std::vector<Picture> all;
   AddControls(all);
   AddToolbar(all);
+  AddIconButtons(all);
   AddPlayback(all);
   AddTrees(all);
   AddBackgrounds(all);

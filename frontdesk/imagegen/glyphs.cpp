@@ -200,6 +200,28 @@ void WaveGlyph(Glyph& g, const Colour& c) {
   }
 }
 
+void EnvelopeGlyph(Glyph& g, const Colour& c) {
+  g.RoundFrame(0.14, 0.26, 0.72, 0.48, 0.04, kStroke * 0.7, c);
+  g.Polyline({0.16, 0.3, 0.5, 0.56, 0.84, 0.3}, kStroke * 0.7, c);
+}
+
+void RestoreGlyph(Glyph& g, const Colour& c) {
+  g.Polyline({0.38, 0.3, 0.38, 0.22, 0.78, 0.22, 0.78, 0.6, 0.7, 0.6}, kStroke * 0.6, c);
+  g.RoundFrame(0.22, 0.38, 0.4, 0.38, 0.02, kStroke * 0.6, c);
+}
+
+void ReloadGlyph(Glyph& g, const Colour& c) {
+  // Three quarters of a ring from the top, clockwise, then its arrowhead.
+  std::vector<double> arc;
+  for (int i = 0; i <= 18; ++i) {
+    const double angle = -M_PI / 2 + i * (1.5 * M_PI / 18);
+    arc.push_back(0.5 + 0.28 * std::cos(angle));
+    arc.push_back(0.5 + 0.28 * std::sin(angle));
+  }
+  g.Polyline(arc, kStroke * 0.9, c);
+  g.Polygon({0.5, 0.08, 0.5, 0.36, 0.32, 0.22}, c);
+}
+
 void SpinnerGlyph(Glyph& g, int frame, const Colour& c) {
   for (int i = 0; i < 8; ++i) {
     const double angle = i * M_PI / 4 - M_PI / 2;

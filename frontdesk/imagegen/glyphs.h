@@ -37,6 +37,11 @@ void DownloadGlyph(Glyph& g, const Colour& c);
 void SortGlyph(Glyph& g, bool descending, const Colour& c);
 void ClipboardGlyph(Glyph& g, const Colour& c);
 void WaveGlyph(Glyph& g, const Colour& c);
+void EnvelopeGlyph(Glyph& g, const Colour& c);
+// Two overlapping windows: the restore of a maximised window.
+void RestoreGlyph(Glyph& g, const Colour& c);
+// A circular arrow turning back: reload, start again.
+void ReloadGlyph(Glyph& g, const Colour& c);
 // One frame of a ring of eight dots, the frame's dot brightest.
 void SpinnerGlyph(Glyph& g, int frame, const Colour& c);
 // The client's mark: a rounded square with a V.

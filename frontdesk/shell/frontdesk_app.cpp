@@ -9,7 +9,6 @@
 #include <vexor/directui/dpi_manager.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/skin_shadow.h>
-#include <vexor/langsel/language_table.h>
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
@@ -23,7 +22,9 @@
 #include "ui/system_capability.h"
 #include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
+#include "ui/damaged_file_notice.h"
 #include "ui/file_ops.h"
+#include "ui/lang_text.h"
 #include "ui/process_launch.h"
 #include "base/helpers/text_convert.h"
 #include "vexord/link_handover.h"
@@ -69,7 +70,8 @@ bool CFrontdeskApp::Init() {
   InitHublet();
   HubletCfg* config = GetConfigPtr();
   const bool english = config && config->GetLanguageType() == 2;
-  langsel::CurrentLanguage().Load(vexbase::ProgramFolder() + "i18n", english ? "English" : "chinese");
+  LoadClientLanguage(vexbase::ProgramFolder() + "i18n", english);
+  ReportDamagedLayouts();
 
   ParseStartFlags();
   CreateDataFolders();

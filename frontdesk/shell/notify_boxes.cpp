@@ -149,8 +149,8 @@ void ShowPushMsgTip(const PushTipMessage& message) {
       break;
   }
   auto* prompt = new CMsgPromptDlg();
-  if (!prompt->Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                      WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
+  // Its own layout draws its title bar: no frame of the desktop's around it.
+  if (!prompt->Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW)) {
     delete prompt;
     return;
   }

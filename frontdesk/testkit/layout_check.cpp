@@ -9,6 +9,7 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -130,6 +131,64 @@ std::string WithoutComments(const std::string& source) {
   return out;
 }
 
+// Texts that read the same in every language: names, units and codes.
+bool IsLanguageNeutral(const std::string& text) {
+  static const std::set<std::string> neutral = {"Vexor", "English", "AI", "UDP", "TCP", ".jpg"};
+  return neutral.count(text) > 0;
+}
+
+// A word of Latin letters (two or more in a row) outside character
+// references ("&lt;" is a sign, not a word).
+bool HasLatinWord(const std::string& text) {
+  int run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      const size_t semicolon = text.find(';', i);
+      if (semicolon != std::string::npos) {
+        i = semicolon;
+        run = 0;
+        continue;
+      }
+    }
+    run = std::isalpha(static_cast<unsigned char>(text[i])) ? run + 1 : 0;
+    if (run >= 2) return true;
+  }
+  return false;
+}
+
+// The attributes whose values a user reads.
+bool IsShownText(const std::string& attribute) {
+  return attribute == "text" || attribute == "tooltip" || attribute == "emptytext";
+}
+
+// A text of signs only ("×", "&lt;&lt;"): no letter or digit outside
+// character references.
+bool IsSignsOnly(const std::string& text) {
+  if (text.empty() || text.compare(0, 7, "STRING_") == 0 || !CjkCharactersOf(text).empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      const size_t semicolon = text.find(';', i);
+      if (semicolon != std::string::npos) {
+        i = semicolon;
+        continue;
+      }
+    }
+    if (std::isalnum(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// A button that shows only a sign tells what it does in its tooltip.
+void CheckIconButtonTip(const std::string& where, const std::string& tag, const std::string& attributes,
+                        std::vector<std::string>* findings) {
+  if (tag != "Button" && tag != "Option") return;
+  const std::regex textPattern("\\btext=\"([^\"]*)\"");
+  std::smatch text;
+  if (!std::regex_search(attributes, text, textPattern) || !IsSignsOnly(text[1])) return;
+  if (attributes.find("tooltip=\"") != std::string::npos) return;
+  findings->push_back(where + ": a " + tag + " showing only \"" + std::string(text[1]) + "\" has no tooltip");
+}
+
 void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vector<std::string>* findings) {
   // Elements other than fonts; a font's name attribute is its face.
   const std::regex elementPattern("<([A-Za-z]+)\\b([^>]*)>");
@@ -137,11 +196,18 @@ void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vect
   for (std::sregex_iterator it(xml.begin(), xml.end(), elementPattern), end; it != end; ++it) {
     if ((*it)[1] == "Font") continue;
     const std::string attributes = (*it)[2];
+    CheckIconButtonTip("layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())), (*it)[1], attributes,
+                       findings);
     for (std::sregex_iterator at(attributes.begin(), attributes.end(), attributePattern); at != end; ++at) {
       const std::string value = (*at)[2];
-      if (CjkCharactersOf(value).empty()) continue;
-      findings->push_back("layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())) + ": " +
-                          std::string((*at)[1]) + "=\"" + value + "\" is a Chinese text of its own, not a STRING_ key");
+      const std::string where = "layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())) + ": " +
+                                std::string((*at)[1]) + "=\"" + value + "\"";
+      if (!CjkCharactersOf(value).empty()) {
+        findings->push_back(where + " is a Chinese text of its own, not a STRING_ key");
+      } else if (IsShownText((*at)[1]) && value.compare(0, 7, "STRING_") != 0 && HasLatinWord(value) &&
+                 !IsLanguageNeutral(value)) {
+        findings->push_back(where + " is a word of its own, not a STRING_ key");
+      }
     }
   }
 }
@@ -170,6 +236,31 @@ void CheckEnglishFile(const std::string& path, std::vector<std::string>* finding
     const std::u32string cjk = CjkCharactersOf(line.substr(equals + 1));
     const bool words = std::any_of(cjk.begin(), cjk.end(), [](char32_t c) { return c >= 0x3400 && c < 0xFF00; });
     if (words) findings->push_back("English " + key + " holds Chinese: " + line);
+  }
+}
+
+// The texts of a language file by key.
+std::map<std::string, std::string> LanguageTexts(const std::string& path) {
+  std::map<std::string, std::string> texts;
+  std::istringstream lines(vextest::ReadFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || line.compare(0, 7, "STRING_") != 0) continue;
+    texts[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return texts;
+}
+
+// A key whose Chinese is its English sentence shows the Chinese user
+// English.
+void CheckOneLanguageAtATime(const std::string& folder, std::vector<std::string>* findings) {
+  const std::map<std::string, std::string> english = LanguageTexts(folder + "English.lang");
+  for (const auto& [key, text] : LanguageTexts(folder + "chinese.lang")) {
+    const auto same = english.find(key);
+    if (same == english.end() || same->second != text || !HasLatinWord(text) || IsLanguageNeutral(text)) continue;
+    findings->push_back("chinese " + key + " is the English text: " + text);
   }
 }
 
@@ -340,6 +431,7 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     }
   }
   CheckEnglishFile(input.languageFolder + "English.lang", &findings);
+  CheckOneLanguageAtATime(input.languageFolder, &findings);
 
   for (const char* language : {"English", "chinese"}) {
     langsel::LanguageTable table;

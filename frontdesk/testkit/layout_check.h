@@ -5,8 +5,12 @@
 // it; every STRING_ key of the sources, the layouts and the error-code
 // table is in both language files; no layout shows a Chinese text of its
 // own (a text attribute holding CJK characters, written out or as character
-// references: it belongs in the language files); the English file holds no
-// Chinese words. The source files of `textFolders` are also held to that:
+// references: it belongs in the language files), nor a word of Latin
+// letters of its own (a text, tooltip or empty-text attribute that is no
+// key), nor a button or option showing only a sign without a tooltip;
+// the English file holds no Chinese words, and no key of the Chinese
+// file holds the English file's sentence (names, units and codes that read
+// the same in both languages excepted). The source files of `textFolders` are also held to that:
 // a string literal with CJK characters (or \u escapes of them) is a
 // finding, except the face names of fonts. Each finding is one line.
 #include <string>

@@ -1,5 +1,6 @@
 #include "ui/lang_text.h"
 
+#include <corekit/log_file.h>
 #include <vexor/langsel/language_table.h>
 
 #include <cwchar>
@@ -7,6 +8,21 @@
 #include <vector>
 
 std::wstring LangText(const char* key) { return langsel::CurrentLanguage().WideText(key); }
+
+std::wstring LangKey(const char* key) { return key ? std::wstring(key, key + std::char_traits<char>::length(key)) : std::wstring(); }
+bool LoadClientLanguage(const std::string& folder, bool english) {
+  langsel::LanguageTable& language = langsel::CurrentLanguage();
+  language.SetMissingKeyReporter([](const std::string& file, const std::string& key, bool fellBack) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, 0, "[LanguageText] %s has no text for %s; %s", file.c_str(),
+                                          key.c_str(), fellBack ? "the other language's text is shown" : "the key is shown");
+  });
+  const bool loaded = language.Load(folder, english ? "English" : "chinese");
+  if (!language.LoadFallback(english ? "chinese" : "English")) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, 0, "[LanguageText] no fallback language beside %s",
+                                          language.FilePath().c_str());
+  }
+  return loaded;
+}
 
 std::wstring ServiceLangText(const char* key) {
   static langsel::LanguageTable service;

@@ -6,6 +6,15 @@
 #include <string_view>
 
 std::wstring LangText(const char* key);
+// The key itself, for a control's SetText: the toolkit shows the key's text
+// and shows it again in the new language when the language changes (a
+// text looked up here stays in the language it was looked up in).
+std::wstring LangKey(const char* key);
+// Loads the client's language from `folder` ("English" or "chinese"), the
+// other one as its fallback: a text the language file lacks shows the other
+// language's text instead of its key, and the log names the file and the
+// key once. False when the language could not be read.
+bool LoadClientLanguage(const std::string& folder, bool english);
 // `key`'s text used as a wide format with one integer.
 std::wstring LangFormat(const char* key, int value);
 // `key`'s text with its first "%s" replaced by `value` (never used as a

@@ -88,6 +88,28 @@ void CModifyTipDlg::OnModify(TNotifyUI&) {
   Close(1);
 }
 
+namespace {
+
+// The gap the prompt keeps from the corner of the screen.
+constexpr int kPromptCornerGap = 2;
+
+// The bottom-right corner of the work area of the main window's monitor
+// (the one nearest the prompt itself without a main window).
+void PlaceInTheMainMonitorsCorner(HWND prompt) {
+  AppContext* context = GetAppContext();
+  const HWND main = context && context->hMainWnd && IsWindow(context->hMainWnd) ? context->hMainWnd : prompt;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  RECT own{};
+  GetWindowRect(prompt, &own);
+  const int left = monitor.rcWork.right - (own.right - own.left) - kPromptCornerGap;
+  const int top = monitor.rcWork.bottom - (own.bottom - own.top) - kPromptCornerGap;
+  SetWindowPos(prompt, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 UI_BEGIN_EVENT_TABLE(CMsgPromptDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
 UI_ON_NOTIFY(L"link", L"TextMsgContent", OnLink)
@@ -111,6 +133,7 @@ int CMsgPromptDlg::ShowMessage(const PushMessageText& message) {
   if (auto* label = Find(L"LblMsgTime")) label->SetText(time);
   // A pushed text is of any length: the prompt takes the room it needs.
   DirectUICore::FitWindowToText(*this, pm_, text, kTipMaxClientWidth);
+  PlaceInTheMainMonitorsCorner(GetHWND());
   if (!title.empty() && !content.empty() && !time.empty()) {
     staySeconds_ = 1800;
     // The slide-in animation belongs to the pop-up slider; shown at once here.

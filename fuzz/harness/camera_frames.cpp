@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "harness_fault.h"
 #include "ipc_libtcp.h"
 
 namespace {
@@ -44,7 +45,7 @@ class CameraListener {
         ::close(fd);
       }
     }
-    if (fd_ < 0) std::abort();  // no loopback address to listen on: not a finding
+    if (fd_ < 0) fuzz::HarnessFault("no loopback address to listen on");
   }
   const char* Host() const { return host_.c_str(); }
   int Accept() const { return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC); }
@@ -57,7 +58,7 @@ class CameraListener {
 void SendAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (sent <= 0) std::abort();
+    if (sent <= 0) fuzz::HarnessFault("the camera could not send its bytes");
     data += sent;
     size -= static_cast<size_t>(sent);
   }
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ipc_tcp_session* session = ipc_tcp_create(camera.Host());
   if (!session) std::abort();
   const int peer = camera.Accept();
-  if (peer < 0) std::abort();
+  if (peer < 0) fuzz::HarnessFault("the camera took no connection");
   while (ipc_tcp_check_connect(session) == 1) {
   }
   // The camera has said everything before the session reads: what it sends

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness_fault.h"
 #include "event_dlg.h"
 #include "fuzz_file.h"
 #include "vexor/win32/windows.h"
@@ -47,7 +48,8 @@ CEventDlg* Dialog() {
                                 nullptr, nullptr);
     auto* made = new CEventDlg([] { return std::make_unique<QuietEngine>(); }, static_cast<DWORD>(getpid()));
     made->SetHostWindow(host);
-    if (!host || made->Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW) == nullptr) std::abort();
+    if (!host) fuzz::HarnessFault("no window to own the event host");
+    if (made->Create(nullptr, L"", WS_POPUP, WS_EX_TOOLWINDOW) == nullptr) std::abort();
     return made;
   }();
   return dialog;

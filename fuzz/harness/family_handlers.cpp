@@ -1,17 +1,17 @@
 // Every asynchronous web-API export driven through its own request handler,
 // with the service's answers taken from the input. The handlers link
-// without the HTTP transport: this harness is the transport, and hands out
-// the input's answers one transfer after another. The request pool is kept
-// full, so a posted request stays pending; the harness takes it out and
-// runs its handler on this thread, then the requests that handler posted in
-// turn (a next page, a template's items), up to a bound.
+// without the HTTP transport and without the request pool: this harness is
+// both. Its pool keeps every task it is given and runs none, so a posted
+// request stays pending; the harness takes it out and runs its handler on
+// this thread, then the requests that handler posted in turn (a next page, a
+// template's items), up to a bound. No thread runs beside the input, and no
+// request is refused for want of a worker.
 //
 // Input: bytes 0 and 1 pick the export (the export walk's table); the rest
 // is the answers, separated by a zero byte. An answer that starts with 0x01 is a
 // failed transfer; a transfer after the last answer fails too.
 #include <cstddef>
 #include <cstdint>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -21,6 +21,7 @@
 #include "core/main_manager.h"
 #include "core/thread_pool.h"
 #include "fuzz_file.h"
+#include "harness_fault.h"
 #include "no_name_lookup.h"
 #include "transport/http_transport.h"
 // The library's own header returns a text object from one C export, which
@@ -89,38 +90,20 @@ int DownloadInto(const std::string& path) {
   return 0;
 }
 
-// Never ends: it keeps a worker of the pool busy for the whole run.
-class HoldingTask : public Runnable {
- public:
-  void Run() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    never_.wait(lock, [] { return false; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable never_;
-};
-
 int IgnoreNotice(int, void*, void*, int, int) { return 0; }
 
 CMainManager* StartManager() {
   CMainManager* manager = CMainManager::GetInstance();
-  if (manager == nullptr) std::abort();  // the harness cannot run: not a finding
+  if (manager == nullptr || manager->Pool() == nullptr) fuzz::HarnessFault("no web-API manager");
   Sdk_SetNotify(&IgnoreNotice);
   Sdk_SetUserDirPath(DownloadFolder().c_str());
-  // Six busy workers and forty waiting tasks: every later request is refused
-  // by the pool and stays pending for the harness.
-  for (int i = 0; i < 46; ++i) {
-    auto* holding = new HoldingTask;
-    if (!manager->Pool()->Execute(holding)) delete holding;
-  }
   return manager;
 }
 
 // Runs the handler of the pending request `sequence`, as a pool task would.
 void RunPending(CMainManager* manager, int sequence) {
   SdkRequest request{};
+  // A request that a newer one of its command replaced has left the list.
   if (manager->TakePendingRequest(sequence, &request) == 0) return;
   webRunable* task = CreateInterfaceTask(&request);
   if (task != nullptr) {
@@ -136,12 +119,54 @@ void RunPending(CMainManager* manager, int sequence) {
 
 }  // namespace
 
+// The pool the manager hands its tasks to: it keeps them unrun. A kept task
+// is a request the harness runs itself (or dropped past its bound), so its
+// copy only waits to be destroyed: the oldest go once the waiting list is
+// full, as the pool's shutdown destroys waiting tasks unrun.
+CThreadPoolExecutor::CThreadPoolExecutor() = default;
+CThreadPoolExecutor::~CThreadPoolExecutor() { Shutdown(); }
+
+bool CThreadPoolExecutor::Init(unsigned core, unsigned maximum, unsigned maxWaiting) {
+  if (core == 0 || maximum < core) return false;
+  std::lock_guard<std::mutex> lock(taskLock_);
+  maxWaiting_ = maxWaiting;
+  accepting_ = true;
+  return true;
+}
+
+bool CThreadPoolExecutor::Execute(Runnable* task, uint64_t lane) {
+  if (task == nullptr) return false;
+  std::lock_guard<std::mutex> lock(taskLock_);
+  if (!accepting_) return false;
+  while (!tasks_.empty() && tasks_.size() >= maxWaiting_) {
+    delete tasks_.front().task;
+    tasks_.pop_front();
+  }
+  tasks_.push_back({task, lane});
+  return true;
+}
+
+void CThreadPoolExecutor::Shutdown() {
+  std::lock_guard<std::mutex> lock(taskLock_);
+  accepting_ = false;
+  for (const Waiting& waiting : tasks_) delete waiting.task;
+  tasks_.clear();
+}
+
+size_t CThreadPoolExecutor::WorkerCount() { return 0; }
+
+size_t CThreadPoolExecutor::WaitingCount() {
+  std::lock_guard<std::mutex> lock(taskLock_);
+  return tasks_.size();
+}
+
 // The transport the handlers call.
 void SetTransportLimits(const TransportLimits&) {}
 TransportLimits GetTransportLimits() { return TransportLimits{}; }
 void SetTransportCaFile(const std::string&) {}
 std::string GetTransportCaFile() { return std::string(); }
 void ResetTransportSettings() {}
+bool IsUntrustedPeer(int result) { return result == 60; }  // the transport library's verification failure
 int HttpGet(const std::string&, std::string& response, bool) { return TheAnswers().Next(response); }
 int HttpPost(const std::string&, const std::string&, std::string& response, bool) {
   return TheAnswers().Next(response);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "harness_fault.h"
 #include "CQZRtmpSource.h"
 #include "loopback_server.h"
 #include "vexor/rtmp/rtmp_client.h"
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   client.SetTimeouts(10000, 10000);
   if (client.PrepareHandshake() != vexrtmp::kRtmpOk) std::abort();
   const int peer = server.Accept();
-  if (peer < 0) std::abort();
+  if (peer < 0) fuzz::HarnessFault("the server took no connection");
   int connected = vexrtmp::kRtmpConnectPending;
   while (connected == vexrtmp::kRtmpConnectPending) connected = client.CheckConnect();
   // Everything the server says waits in the socket before the client reads;

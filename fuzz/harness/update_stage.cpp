@@ -6,7 +6,8 @@
 // The input is the manifest, then files, each after a line "@@<name>" (the
 // rest up to the next such line is its content). A file is written only
 // under a plain relative name, so the harness itself never writes outside
-// its folder. A manifest value "MD5=?" becomes the real MD5 of the file the
+// its folder; a name that a folder of the input already takes (or one under
+// a file the input wrote) cannot stand on a disk and is left out. A manifest value "MD5=?" becomes the real MD5 of the file the
 // section's FileName names, so inputs reach past the check. Whatever the
 // input, nothing is staged outside the staging folder, nothing staged is a
 // link, and the update folder is never changed.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "fuzz_file.h"
+#include "harness_fault.h"
 #include "patchrun_app.h"
 #include "update_stage.h"
 
@@ -30,6 +32,7 @@
 // does not keep.
 void WriteUpdateLog(const std::wstring&) {}
 void WriteUpdateLogF(const wchar_t*, ...) {}
+const wchar_t* UpdateLogText(const wchar_t* chinese, const wchar_t*) { return chinese; }
 
 namespace {
 
@@ -75,12 +78,17 @@ bool PlainStageName(const std::string& name) {
   return true;
 }
 
-void WriteStageFile(const std::string& path, const std::string& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+// False when the path cannot be a file: its folder is a file, or a folder
+// stands at its place.
+bool WriteStageFile(const std::string& path, const std::string& content) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error || std::filesystem::is_directory(path, error)) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) std::abort();  // the harness cannot feed the staging: not a finding
+  if (!file) fuzz::HarnessFault("a plain file of the update folder could not be written");
   std::fwrite(content.data(), 1, content.size(), file);
   std::fclose(file);
+  return true;
 }
 
 // The manifest with each "MD5=?" replaced by the MD5 of the file its
@@ -132,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [name, content] : input.files) {
     if (PlainStageName(name) && name != "upgrademd5.ini") WriteStageFile(update + "/" + name, content);
   }
-  WriteStageFile(update + "/upgrademd5.ini", WithRealDigests(input.manifest, update + "/"));
+  if (!WriteStageFile(update + "/upgrademd5.ini", WithRealDigests(input.manifest, update + "/"))) return 0;
   const std::map<std::string, uintmax_t> before = TreeOf(update);
 
   const UpdateStage stage = StageVerifiedUpdate(update, work, {});

@@ -6,6 +6,7 @@ small valid input of its parser, laid out as the wire or file format has it
 (little-endian, as the device-stream protocol is).
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -327,6 +328,15 @@ def family_handler_seeds():
     # ended by a zero byte; an answer starting 0x01 is a failed transfer
     write("family_handlers", "first-export-ok", b"\x00\x00" + b'{"code":0,"msg":"ok","data":{}}')
     write("family_handlers", "store-list-then-failure", b"\x0a\x00" + b'{"code":0,"data":[{"id":1}]}\x00\x01')
+    # one seed for every export of the table, so that a run reaches each
+    # handler from its start: a success with a one-row list, then a plain one
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apigate", "tests", "pipeline",
+                         "queued_exports.h")
+    with open(table, encoding="utf-8") as f:
+        exports = re.findall(r'^    \{"(Sdk_[A-Za-z0-9_]+)"', f.read(), re.M)
+    answers = b'{"code":0,"msg":"ok","data":[{"id":1,"name":"a"}],"total":1}\x00{"code":0,"data":{}}'
+    for index, name in enumerate(exports):
+        write("family_handlers", "export-%03d-%s" % (index, name), struct.pack("<H", index) + answers)
 
 
 def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):

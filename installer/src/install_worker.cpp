@@ -156,22 +156,23 @@ bool CProcessLogic::WaitOperate() {
 
 bool CProcessLogic::Fail(const wchar_t* logLine, const wchar_t* boxText) {
   WriteLog(logLine);
-  SendNotify(WM_INSTALL_FAILED, reinterpret_cast<WPARAM>(boxText), 0);
+  SendNotify(WM_INSTALL_FAILED, reinterpret_cast<WPARAM>(boxText), kRunEnded);
   return false;
 }
 
 unsigned CProcessLogic::OperateFun() {
+  const uint64_t started = vexbase::Clock().MonotonicMs();
   const wchar_t* copyFailed =
       InstallerText(L"文件复制到目标路径失败，安装失败！", L"Failed to copy files to required path. failed to install!");
   ExportZipFile(m_strZipStoreDir);
+  // A program archive that does not unpack whole would install a client
+  // with files missing and report it done: the run ends there.
   if (!Unzip(m_strDecompressionDir, m_strZipStoreDir + L"vexor.zip")) {
     Fail(L"[CProcessLogic::OperateFun]Unzip vexor.zip Failed!", copyFailed);
     return 0;
   }
-  if (!Unzip(m_strDecompressionDir, m_strZipStoreDir + L"system.zip")) {
-    Fail(L"[CProcessLogic::OperateFun]Unzip system.zip Failed!", copyFailed);
-    return 0;
-  }
+  if (!Unzip(m_strDecompressionDir, m_strZipStoreDir + L"system.zip"))
+    WriteLog(L"[CProcessLogic::OperateFun]Unzip system.zip Failed!");
   const std::wstring programSource = m_strDecompressionDir + L"targetdir/";
   vexbase::EnsureFolder(WorkerUtf8(programSource));
   std::wstring dataDir;
@@ -182,7 +183,7 @@ unsigned CProcessLogic::OperateFun() {
   if (copied != 0) {
     LogF(L"[CProcessLogic::OperateFun]文件夹错误：[ %ls ] [ %ls ], CopyFile to brightrunedir failed!",
          programSource.c_str(), m_strInstallPath.c_str());
-    SendNotify(WM_INSTALL_FAILED, reinterpret_cast<WPARAM>(copyFailed), 0);
+    SendNotify(WM_INSTALL_FAILED, reinterpret_cast<WPARAM>(copyFailed), kRunEnded);
     return 0;
   }
   WriteLog(L"[CProcessLogic::OperateFun]CopyFile to brightrunedir Success!");
@@ -193,19 +194,25 @@ unsigned CProcessLogic::OperateFun() {
     return 0;
   }
   WriteLog(L"[CProcessLogic::OperateFun]CopyFile to systemdir Success!");
+  // A failed registration is said, and the client is still installed with
+  // its shortcuts.
   if (RegComponent() == -1 || RegUrlComonent() == -1) {
     std::wstring product;
     ReadSetupString(&product, L"SetupInfo", L"ProductENName");
     const std::wstring text = FormatInstallerText(
         InstallerText(L"抱歉，%ls安装失败，请重新安装", L"Sorry! failed to install %ls. please install again."),
         product.c_str());
-    Fail(L"[CProcessLogic::OperateFun]RegComponent Failed!", text.c_str());
-    return 0;
+    SendNotify(WM_INSTALL_FAILED, reinterpret_cast<WPARAM>(text.c_str()), kRunGoesOn);
   }
   WriteLog(L"[CProcessLogic::OperateFun]RegComponent Success!");
   CreateDesktopShortcut();
   CreateStartMenuShortcuts();
   WriteLog(L"[CProcessLogic::OperateFun]CreateShortcut Success!");
+  const uint64_t ran = vexbase::Clock().MonotonicMs() - started;
+  if (ran < kMinimumRunMs) {
+    vexbase::Clock().SleepMs(static_cast<uint32_t>(kMinimumRunMs - ran));
+    WriteLog(L"[CProcessLogic::OperateFun]Sleep( 14 * 1000 );");
+  }
   ::unlink(WorkerUtf8(m_strInstallPath + L"patchrun-new").c_str());
   CreateDir(m_strInstallPath + L"localStorage/");
   if (!dataDir.empty()) RemoveIniSection(WorkerUtf8(dataDir + L"login.ini"), "Start");

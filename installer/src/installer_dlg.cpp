@@ -218,12 +218,13 @@ LRESULT CInstallerDlg::InstallComplete(WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CInstallerDlg::InstallFailed(WPARAM wParam, LPARAM, bool& handled) {
+LRESULT CInstallerDlg::InstallFailed(WPARAM wParam, LPARAM lParam, bool& handled) {
   const auto* text = reinterpret_cast<const wchar_t*>(wParam);
-  workerFailed_ = true;
-  RunInstallerBox(GetHWND(), text ? text : L"", InstallerText(L"提醒", L"Reminder"), 0);
-  PostMessage(WM_CLOSE, 1);
   handled = true;
+  const bool ended = lParam != kRunGoesOn;
+  if (ended) workerFailed_ = true;
+  RunInstallerBox(GetHWND(), text ? text : L"", InstallerText(L"提醒", L"Reminder"), 0);
+  if (ended) PostMessage(WM_CLOSE, 1);
   return 0;
 }
 

@@ -27,3 +27,7 @@ bool ClientLanguageIsEnglish() {
   if (chosen == 0) chosen = lIniFile(vexbase::ProgramFolder() + "config/system.ini").readInteger("Language", "Type", 0);
   return chosen == 2 || (chosen != 1 && vexbase::SystemLocaleIsEnglish());
 }
+
+bool InstallLanguageIsEnglish(int storedInstallType) {
+  return storedInstallType == 2 || (storedInstallType == 0 && ClientLanguageIsEnglish());
+}

@@ -20,3 +20,6 @@ std::wstring FormatInstallerText(const wchar_t* format, ...);
 // config/system.ini [Language] Type 2), else the system's locale. The
 // launcher and the uninstaller speak it.
 bool ClientLanguageIsEnglish();
+// The setup language stored by an earlier setup (login.ini [Language]
+// InstallType: 2 English, 1 Chinese), else the client's.
+bool InstallLanguageIsEnglish(int storedInstallType);

@@ -45,9 +45,13 @@ void CLangSelDlg::Init() {
   list->AddItem(L"English");
   std::wstring data;
   GetDataDir(&data);
+  // A first setup offers the client's language (the system's locale for a
+  // new user), not always Chinese.
   const int stored = lIniFile(vexbase::WideToUtf8(data) + "login.ini").readInteger("Language", "InstallType", 0);
-  g_nInstallerLang = stored == 2 ? 2 : 0;
-  list->SelectItem(stored == 2 ? 1 : 0, false, true);
+  const bool english = InstallLanguageIsEnglish(stored);
+  g_nInstallerLang = english ? 2 : 0;
+  ApplyTexts();
+  list->SelectItem(english ? 1 : 0, false, true);
 }
 
 void CLangSelDlg::OnLangSelect(DirectUICore::TNotifyUI&) {

@@ -24,9 +24,15 @@
 
 inline constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 1;  // wParam: const wchar_t* path; lParam: files moved
 inline constexpr UINT WM_INSTALL_COMPLETE = WM_USER + 3;
-// A failed step ended the run: wParam is the text to show (const wchar_t*,
-// valid during the call); the wizard says so and closes.
+// A failed step: wParam is the text to show (const wchar_t*, valid during
+// the call). With lParam kRunEnded the run has ended and the wizard closes
+// after the box; with kRunGoesOn (a failed registration) the run goes on
+// once the box is closed.
 inline constexpr UINT WM_INSTALL_FAILED = WM_USER + 4;
+inline constexpr LPARAM kRunEnded = 0;
+inline constexpr LPARAM kRunGoesOn = 1;
+// The installing page stays on screen at least this long.
+inline constexpr uint64_t kMinimumRunMs = 15000;
 
 inline constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{5C7A2E19-8D04-4B6F-93A1-C0E4F7B2D816}";

@@ -41,8 +41,7 @@ void TakeInstallLanguage() {
   std::wstring data;
   const int installed =
       GetDataDir(&data) ? lIniFile(vexbase::WideToUtf8(data) + "login.ini").readInteger("Language", "InstallType", 0) : 0;
-  const bool english = installed == 2 || (installed == 0 && ClientLanguageIsEnglish());
-  g_nInstallerLang = english ? 2 : 0;
+  g_nInstallerLang = InstallLanguageIsEnglish(installed) ? 2 : 0;
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "installer_lang.h"
 #include "installer_test_support.h"
@@ -98,7 +100,7 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   EXPECT_EQ(recorder_.received[2].text.rfind(vexbase::Utf8ToWide(install_), 0), 0u);
   ASSERT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 1u);
   EXPECT_EQ(recorder_.received.back().msg, WM_INSTALL_COMPLETE);
-  EXPECT_EQ(recorder_.received.back().atMs - start, 3u * kPauseAfterFileMs) << "no fixed wait";
+  EXPECT_EQ(recorder_.received.back().atMs - start, kMinimumRunMs) << "the installing page stays 15 s";
 
   // 1'700'000'000 s is 2023-11-15 06:13 in Shanghai.
   EXPECT_EQ(Registered(L"InstallDate"), L"20231115");
@@ -125,7 +127,7 @@ TEST_F(InstallWorkerTest, ARunMovesThePayloadRegistersAndReportsAfterFifteenSeco
   const std::string log = installertest::ReadLog(logic_->m_strLogFile, &bom);
   EXPECT_TRUE(bom);
   EXPECT_NE(log.find("   [CProcessLogic::OperateFun]CopyFile to brightrunedir Success!\r\n"), std::string::npos);
-  EXPECT_EQ(log.find("Sleep( 14"), std::string::npos);
+  EXPECT_NE(log.find("[CProcessLogic::OperateFun]Sleep( 14 * 1000 );"), std::string::npos);
   EXPECT_NE(log.find("2023-11-15 06:13:"), std::string::npos);
   EXPECT_NE(log.find("移动文件:"), std::string::npos);
 
@@ -201,6 +203,33 @@ TEST_F(InstallWorkerTest, AFailedStepStopsTheRunBeforeAnythingIsRegistered) {
     EXPECT_NE(::lstat(temp_.File("xdgdata/applications/vexor.desktop").c_str(), &info), 0);
     EXPECT_NE(::lstat(temp_.File("escape").c_str(), &info), 0);
   }
+}
+
+// A registration that cannot be written is said, and the run goes on: the
+// client is installed with its shortcuts and the wizard is told it is done.
+TEST_F(InstallWorkerTest, AFailedRegistrationIsSaidAndTheShortcutsAndTheCompletionFollow) {
+  UsePayload(kSmallProgram);
+  // A folder where the key store's file goes: no key can be written.
+  const std::string store = vexbase::DataFolder() + "registry.txt";
+  std::filesystem::remove(store);
+  vexbase::EnsureFolder(store + "/held");
+  recorder_.received.clear();
+  logic_->OperateFun();
+  std::filesystem::remove_all(store);
+
+  ASSERT_EQ(recorder_.Count(WM_INSTALL_FAILED), 1u);
+  const auto failed = std::find_if(recorder_.received.begin(), recorder_.received.end(),
+                                   [](const auto& got) { return got.msg == WM_INSTALL_FAILED; });
+  EXPECT_EQ(failed->lParam, kRunGoesOn);
+  EXPECT_NE(failed->text.find(L"安装失败"), std::wstring::npos);
+  EXPECT_EQ(vextest::ReadFile(install_ + "vexor"), "client program");
+  struct stat info{};
+  EXPECT_EQ(::lstat(temp_.File("xdgdata/applications/vexor.desktop").c_str(), &info), 0) << "the menu entry";
+  EXPECT_EQ(::lstat(temp_.File("Desktop/vexor.desktop").c_str(), &info), 0) << "the desktop entry";
+  EXPECT_NE(::lstat(temp_.File("xdgdata/applications/vexord.desktop").c_str(), &info), 0)
+      << "no URL protocol after the uninstall entry failed";
+  ASSERT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 1u);
+  EXPECT_EQ(recorder_.received.back().msg, WM_INSTALL_COMPLETE);
 }
 
 TEST_F(InstallWorkerTest, AnUninstalledOrMissingEntryIsNoEarlierInstallation) {

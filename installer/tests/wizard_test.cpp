@@ -1,3 +1,4 @@
+#include <corekit/ini_file.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <vexor/directui/progress.h>
 #include <vexor/shell/recording_shell.h>
 #include <vexor/testsupport/scoped_clock.h>
+#include <vexor/testsupport/scoped_env.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/uidriver/ui_driver.h>
 
@@ -168,9 +170,11 @@ TEST_F(WizardTest, TheWizardInstallsThroughEveryPageAndFinishes) {
   ASSERT_TRUE(driver_.Click(L"BtnCancelOrFinish"));
   driver_.Pump();
   EXPECT_FALSE(IsWindow(hwnd_));
-  const std::string login = LoginIni();
-  EXPECT_NE(login.find("InstallType=2"), std::string::npos);
-  EXPECT_NE(login.find("Type=2"), std::string::npos);
+  // The setup's own language and the client's, each under its own key: a
+  // text search for "Type=2" would also find it inside "InstallType=2".
+  lIniFile login(vexbase::DataFolder() + "login.ini");
+  EXPECT_EQ(login.readInteger("Language", "InstallType", 0), 2);
+  EXPECT_EQ(login.readInteger("Language", "Type", 0), 2);
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0], (std::vector<std::string>{install + "/vexor"}));
   const auto calls = shell_->Calls();
@@ -369,6 +373,42 @@ TEST_F(WizardTest, TheLanguageDialogFollowsLoginIniAndSwitchesEveryText) {
   ASSERT_TRUE(driver_.Click(L"BtnNext"));
   driver_.Pump();
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A first setup (no language stored by an earlier one) offers the client's
+// language: the user's choice, else the system's locale.
+TEST_F(WizardTest, AFirstSetupOffersTheClientsLanguage) {
+  struct Case {
+    const char* login;
+    const char* locale;
+    int language;
+    const wchar_t* title;
+  };
+  const Case cases[] = {
+      {"", "en_US.UTF-8", 2, L"Vexor Installation Wizard"},
+      {"", "zh_CN.UTF-8", 0, L"Vexor \u5b89\u88c5\u5411\u5bfc"},
+      {"[Language]\r\nType=2\r\n", "zh_CN.UTF-8", 2, L"Vexor Installation Wizard"},
+      {"[Language]\r\nType=2\r\nInstallType=1\r\n", "en_US.UTF-8", 0, L"Vexor \u5b89\u88c5\u5411\u5bfc"},
+  };
+  vextest::ScopedEnv locale("LANG", "C");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.login) + " " + c.locale);
+    vextest::WriteFile(vexbase::DataFolder() + "login.ini", c.login);
+    locale.Set(c.locale);
+    auto* dialog = new CLangSelDlg();
+    ASSERT_TRUE(dialog->Create(nullptr, L"Vexor Setup", kWizardStyle, 0));
+    const HWND hwnd = dialog->GetHWND();
+    dialog->ShowWindow(true);
+    driver_.Pump();
+    EXPECT_EQ(g_nInstallerLang, c.language);
+    EXPECT_EQ(driver_.Text(L"TitleText"), c.title);
+    auto* list = dynamic_cast<DirectUICore::CComboUI*>(driver_.Find(L"LangType"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCurSel(), c.language == 2 ? 1 : 0);
+    ASSERT_TRUE(driver_.Click(L"BtnNext"));
+    driver_.Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+  }
 }
 
 TEST_F(WizardTest, TheMessageBoxShowsTheButtonsOfItsType) {

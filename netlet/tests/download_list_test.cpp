@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <vexor/testsupport/temp_dir.h>
 
@@ -178,6 +183,53 @@ TEST(NetletDownloadList, DustbinDeletesOnlyFilesOfSafeNames) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("keep.h264")));
 }
 
+
+// The host handles a notification by calling back into the list: on
+// another thread that it waits for (as a host that hands the notice to its
+// window thread does), and on its own thread, removing the very records
+// the operation is walking. Every operation finishes, and every record the
+// host is handed is whole.
+TEST(NetletDownloadList, TheHostMayCallBackIntoTheListFromANotification) {
+  vextest::TempDir dir;
+  DownloadList* listSeen = nullptr;
+  std::vector<std::pair<int, std::string>> handed;
+  bool answeredInTime = true;
+  std::vector<std::thread> callers;
+  DownloadList list([&](int id, const DownloadRecord* record) {
+    handed.emplace_back(id, FieldText(record->achRecordID));
+    auto copied = std::make_shared<std::promise<void>>();
+    std::future<void> answer = copied->get_future();
+    callers.emplace_back([&listSeen, copied] {
+      listSeen->Copy();
+      copied->set_value();
+    });
+    if (answeredInTime) answeredInTime = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (id == NET_NTF_DUSTBIN_DOWNLOAD_RECORD) listSeen->Remove(FieldText(record->achGroupName));
+  });
+  listSeen = &list;
+  list.UseFolder(dir.path());
+  for (const char* part : {"g-1", "g-2", "g-3"}) {
+    DownloadRecord record = Named(part);
+    record.nRecordKind = 1;
+    CopyText(record.achGroupName, "g");
+    list.SetWaiting(record);
+  }
+  list.SetFailed("g-2", true);
+  list.SetDustbin("g");
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_TRUE(answeredInTime) << "a call into the list from another thread waited for the notifying operation";
+  // The first part's dustbin notice removes the whole group (its three
+  // notices come inside it); the later parts' notices still carry their records.
+  const std::vector<std::pair<int, std::string>> expected = {
+      {NET_NTF_ADD_DOWN_RECORD, "g-1"},         {NET_NTF_ADD_DOWN_RECORD, "g-2"},
+      {NET_NTF_ADD_DOWN_RECORD, "g-3"},         {NET_NTF_UPDATE_DOWNING_RECORD, "g-2"},
+      {NET_NTF_REDOWNLOAD_RECORD, "g-2"},       {NET_NTF_DUSTBIN_DOWNLOAD_RECORD, "g-1"},
+      {NET_NTF_REMOVE_DOWN_RECORD, "g-1"},      {NET_NTF_REMOVE_DOWN_RECORD, "g-2"},
+      {NET_NTF_REMOVE_DOWN_RECORD, "g-3"},      {NET_NTF_DUSTBIN_DOWNLOAD_RECORD, "g-2"},
+      {NET_NTF_DUSTBIN_DOWNLOAD_RECORD, "g-3"}};
+  EXPECT_EQ(handed, expected);
+  EXPECT_TRUE(list.Copy().empty()) << "the host's removal from its notification took effect";
+}
 
 TEST(NetletDownloadList, FrameBytesCountIn64BitsPastFourGiB) {
   Notified notified;

@@ -165,6 +165,11 @@ class NetletDownload : public ::testing::Test {
     }
     return out;
   }
+  // The notice `id` came, once. The list tells its host once it has let go
+  // of its lock, so a notice may come just after the state it reports.
+  bool NoticedOnce(int id) {
+    return vextest::WaitUntil([&] { return !SeenOf(id).empty(); }) && SeenOf(id).size() == 1;
+  }
 
   // The compose request waits on the session's clock before it starts.
   bool ComposeAndWait(DownloadRecord record, int state) {
@@ -484,7 +489,7 @@ TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) 
   ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 9; }));
   ASSERT_EQ(Net_Dustbin_Download_Record(record.achRecordID), 0);
   ASSERT_TRUE(WaitForState(record, kRecordDustbin));
-  EXPECT_EQ(SeenOf(NET_NTF_DUSTBIN_DOWNLOAD_RECORD).size(), 1u);
+  EXPECT_TRUE(NoticedOnce(NET_NTF_DUSTBIN_DOWNLOAD_RECORD));
   const SidePaths paths = SidePathsOf(record);
   for (const std::string& side : {paths.video, paths.videoIndex, paths.g711, paths.g711Index}) {
     EXPECT_FALSE(std::filesystem::exists(side)) << side;
@@ -507,7 +512,7 @@ TEST_P(NetletDownloadFault, APictureCutOffFailsTheDownloadAndItResumesBehindTheW
   const DownloadRecord record = Record("VXT0000001_1_1700000000");
   ASSERT_TRUE(Start(record));
   ASSERT_TRUE(WaitForState(record, kRecordFailed));
-  EXPECT_EQ(SeenOf(NET_NTF_REDOWNLOAD_RECORD).size(), 1u) << "the client is asked to download it again";
+  EXPECT_TRUE(NoticedOnce(NET_NTF_REDOWNLOAD_RECORD)) << "the client is asked to download it again";
   if (GetParam().gone) {
     EXPECT_TRUE(vextest::WaitUntil([&] { return SeenOf(NET_NTF_KEEPALIVE_FAILED).size() == 1; }));
   } else {

@@ -60,6 +60,33 @@ TEST(NetletQueryAnswer, FilesAreSortedByTheirEnd) {
   EXPECT_EQ(FieldText(answer.segments[0].achRecordID), "VXT0000001#7001@1&a");
 }
 
+// A size in a large unit keeps its every byte: 4 and 5 GiB are no longer
+// cut to 32 bits (0 and 1 GiB), also when a merged file is scaled.
+TEST(NetletQueryAnswer, SizesPastFourGiBKeepTheirSixtyFourBits) {
+  struct Row {
+    int kind;
+    std::string unit;
+    int size;
+    int64_t askedStart;
+    uint64_t expected;
+  };
+  const Row rows[] = {
+      {0, "GB", 4, 0, 4ull << 30},
+      {0, "GB", 5, 0, 5ull << 30},
+      {0, "MB", 6000, 0, 6000ull << 20},
+      {2, "GB", 8, 1500, 4ull << 30},  // the second half of the file
+  };
+  for (const Row& row : rows) {
+    const RecordQueryParam query = Query(row.kind, row.askedStart, 3000);
+    const QueryAnswer answer = ReadQueryAnswer(Answer(R"({"unit":")" + row.unit +
+                                                      R"(","record_list":[{"record_name":"big","size":)" +
+                                                      std::to_string(row.size) + R"(,"s_tm":1000,"e_tm":2000}]})"),
+                                               query, query.key);
+    ASSERT_EQ(answer.segments.size(), 1u) << row.size << row.unit;
+    EXPECT_EQ(answer.segments[0].dwFileSize, row.expected) << row.size << row.unit;
+  }
+}
+
 TEST(NetletQueryAnswer, AMergedQueryIsClippedToTheAskedRangeAndScaled) {
   struct Row {
     int64_t askedStart, askedEnd;

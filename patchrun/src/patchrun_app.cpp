@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "install_journal.h"
+#include "installer_lang.h"
 #include "process_logic.h"
 
 namespace {
@@ -49,16 +50,20 @@ void RecoverInterruptedUpdate(const std::string& installFolder) {
     case CInstallJournal::Recovery::kNothing:
       break;
     case CInstallJournal::Recovery::kDiscarded:
-      WriteUpdateLog(L"上次更新未更改任何文件，已删除其更新记录");
+      WriteUpdateLog(UpdateLogText(L"上次更新未更改任何文件，已删除其更新记录",
+                                   L"The last update had changed no file yet; its record was removed"));
       break;
     case CInstallJournal::Recovery::kRolledBack:
-      WriteUpdateLog(L"上次更新未完成，已恢复更新前的全部文件");
+      WriteUpdateLog(UpdateLogText(L"上次更新未完成，已恢复更新前的全部文件",
+                                   L"The last update was not completed; all files from before it were restored"));
       break;
     case CInstallJournal::Recovery::kCompleted:
-      WriteUpdateLog(L"上次更新已完成，已清理更新前的文件");
+      WriteUpdateLog(UpdateLogText(L"上次更新已完成，已清理更新前的文件",
+                                   L"The last update was completed; the files from before it were removed"));
       break;
     case CInstallJournal::Recovery::kUnreadable:
-      WriteUpdateLogF(L"更新记录%ls无法读取，未更改任何文件，不进行更新",
+      WriteUpdateLogF(UpdateLogText(L"更新记录%ls无法读取，未更改任何文件，不进行更新",
+                                    L"The update record %ls cannot be read; no file was changed and no update is made"),
                       vexbase::Utf8ToWide(installFolder + kInstallJournalName).c_str());
       break;
   }
@@ -86,6 +91,8 @@ void WriteUpdateLog(const std::wstring& text) {
   AppendUtf16LeLine(path, LocalStampText() + L"  " + text + L"\r\n");
 }
 
+const wchar_t* UpdateLogText(const wchar_t* chinese, const wchar_t* english) { return PatchrunText(chinese, english); }
+
 void WriteUpdateLogF(const wchar_t* format, ...) {
   wchar_t text[2048];
   va_list args;
@@ -109,28 +116,33 @@ void CPatchrunApp::Reset() {
 
 void CPatchrunApp::CreateLogDir() {
   if (!vexbase::EnsureFolder(vexbase::DataFolder() + "log")) {
-    WriteUpdateLog(L"[CPatchrunApp::CreateLogDir]创建Log日志目录失败");
+    WriteUpdateLog(UpdateLogText(L"[CPatchrunApp::CreateLogDir]创建Log日志目录失败",
+                                 L"[CPatchrunApp::CreateLogDir] the log folder could not be created"));
   }
 }
 
 bool CPatchrunApp::Init() {
+  // The window and the log speak the client's language, chosen or not.
+  uiLanguage_ = ClientLanguageIsEnglish() ? 1 : 0;
   CreateLogDir();
   const tm local = PatchrunLocalNow();
-  WriteUpdateLogF(L"\r\n\r\n\r\n**********更新时间：%04d/%02d/%02d %02d:%02d:%02d**********\r\n", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  WriteUpdateLogF(UpdateLogText(L"\r\n\r\n\r\n**********更新时间：%04d/%02d/%02d %02d:%02d:%02d**********\r\n",
+                                L"\r\n\r\n\r\n**********Update time: %04d/%02d/%02d %02d:%02d:%02d**********\r\n"),
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   std::wstring install;
   if (!FindPreviousInstall(&install) || install.empty()) return false;
   if (install.back() != L'/') install += L'/';
   installDir_ = install;
   RecoverInterruptedUpdate(vexbase::WideToUtf8(installDir_));
   lIniFile login(vexbase::DataFolder() + "login.ini");
-  uiLanguage_ = PatchrunLanguageIndex(login, "Type");
   installLanguage_ = PatchrunLanguageIndex(login, "InstallType");
   updateDir_ = vexbase::Utf8ToWide(vexbase::DataFolder()) + L"upd";
-  WriteUpdateLogF(L"更新文件安装覆盖路径：%ls", installDir_.c_str());
-  WriteUpdateLogF(L"升级文件所在路径：%ls", updateDir_.c_str());
+  WriteUpdateLogF(UpdateLogText(L"更新文件安装覆盖路径：%ls", L"Installation folder to update: %ls"),
+                  installDir_.c_str());
+  WriteUpdateLogF(UpdateLogText(L"升级文件所在路径：%ls", L"Update files folder: %ls"), updateDir_.c_str());
   if (!PatchrunIsFolder(vexbase::WideToUtf8(updateDir_))) {
-    WriteUpdateLog(L"传入参数有误，不能启动patchrun.exe，升级失败");
+    WriteUpdateLog(UpdateLogText(L"传入参数有误，不能启动patchrun.exe，升级失败",
+                                 L"The arguments are wrong: patchrun cannot run; the update failed"));
   }
   return true;
 }
@@ -156,11 +168,14 @@ bool RelaunchClient(const std::string& starterFolder) {
   if (!OwnProcessesRunning(program).empty()) return true;
   struct stat info{};
   if (::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    WriteUpdateLogF(L"程序路径为：\"%ls\"", vexbase::Utf8ToWide(program).c_str());
+    WriteUpdateLogF(UpdateLogText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""),
+                    vexbase::Utf8ToWide(program).c_str());
     return false;
   }
   if (SpawnDetached({program})) return true;
-  WriteUpdateLogF(L"ShellExecute启动程序失败，返回错误码：%d", errno);
-  WriteUpdateLogF(L"程序路径为：\"%ls\"", vexbase::Utf8ToWide(program).c_str());
+  WriteUpdateLogF(
+      UpdateLogText(L"ShellExecute启动程序失败，返回错误码：%d", L"the program could not be started, error %d"), errno);
+  WriteUpdateLogF(UpdateLogText(L"程序路径为：\"%ls\"", L"Program path: \"%ls\""),
+                  vexbase::Utf8ToWide(program).c_str());
   return false;
 }

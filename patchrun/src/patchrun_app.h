@@ -43,6 +43,8 @@ inline const wchar_t* PatchrunText(const wchar_t* chinese, const wchar_t* englis
 void WriteUpdateLog(const std::wstring& text);
 // printf-style, at most 2048 characters.
 void WriteUpdateLogF(const wchar_t* format, ...);
+// A log line's text in the window's language (the log speaks it too).
+const wchar_t* UpdateLogText(const wchar_t* chinese, const wchar_t* english);
 // The log file of this process (tests read it).
 std::string UpdateLogPath();
 // Forgets the log's date (tests).

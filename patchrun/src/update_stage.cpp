@@ -138,10 +138,14 @@ bool UnpackUpdatePackage(const std::string& package, const std::string& folder) 
   int failures = 0;
   const bool opened = ExtractZipArchive(work, package, [&failures](const std::string& name) {
     ++failures;
-    WriteUpdateLogF(L"UPD_UNZIP::UnzipItem操作%ls失败，压缩包解压失败，错误码：%d", StageWide(name).c_str(), failures);
+    WriteUpdateLogF(UpdateLogText(L"UPD_UNZIP::UnzipItem操作%ls失败，压缩包解压失败，错误码：%d",
+                                  L"UPD_UNZIP::UnzipItem failed on %ls; the package was not unpacked, error %d"),
+                    StageWide(name).c_str(), failures);
   });
   if (!opened && failures == 0) {
-    WriteUpdateLogF(L"UPD_UNZIP::OpenZip打开%ls失败，压缩包解压失败", StageWide(package).c_str());
+    WriteUpdateLogF(UpdateLogText(L"UPD_UNZIP::OpenZip打开%ls失败，压缩包解压失败",
+                                  L"UPD_UNZIP::OpenZip could not open %ls; the package was not unpacked"),
+                    StageWide(package).c_str());
   }
   const bool merged = opened && StageMergeTree(work, folder);
   RemoveTree(work);
@@ -154,34 +158,50 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
   struct stat info{};
   if (::lstat(updateFolder.c_str(), &info) != 0) return stage;  // nothing to install
   if (!StageFolderIsPrivate(updateFolder)) {
-    return StageRefused(stage, L"升级文件目录不属于当前用户或可被他人写入，拒绝更新：" + StageWide(updateFolder));
+    return StageRefused(
+        stage, UpdateLogText(
+                   L"升级文件目录不属于当前用户或可被他人写入，拒绝更新：",
+                   L"The update folder is not the current user's or others may write to it; the update is refused: ") +
+                   StageWide(updateFolder));
   }
   std::string work = workParent + "/.patchrun-stage-XXXXXX";
-  if (!::mkdtemp(work.data())) return StageRefused(stage, L"无法创建升级暂存目录");
+  if (!::mkdtemp(work.data()))
+    return StageRefused(stage, UpdateLogText(L"无法创建升级暂存目录", L"The update staging folder cannot be created"));
   stage.folder = work + "/";
   const std::string manifestPath = updateFolder + "/" + kStageManifestName;
   if (::lstat(manifestPath.c_str(), &info) != 0) {
-    WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), -1);
+    WriteUpdateLogF(UpdateLogText(L"解压配置文件 strIniFile = %ls, nFileCount = %d",
+                                  L"Update list strIniFile = %ls, nFileCount = %d"),
+                    StageWide(manifestPath).c_str(), -1);
     return stage;
   }
-  if (!S_ISREG(info.st_mode)) return StageRefused(stage, L"升级配置文件不是普通文件，拒绝更新");
+  if (!S_ISREG(info.st_mode))
+    return StageRefused(stage, UpdateLogText(L"升级配置文件不是普通文件，拒绝更新",
+                                             L"The update list is not a plain file; the update is refused"));
   if (StageCopyHashed(manifestPath, stage.folder + kStageManifestName).empty()) {
-    return StageRefused(stage, L"无法读取升级配置文件，拒绝更新");
+    return StageRefused(stage, UpdateLogText(L"无法读取升级配置文件，拒绝更新",
+                                             L"The update list cannot be read; the update is refused"));
   }
   lIniFile manifest(stage.folder + kStageManifestName);
   stage.listed = manifest.readInteger("Summary", "Count", -1);
-  WriteUpdateLogF(L"解压配置文件 strIniFile = %ls, nFileCount = %d", StageWide(manifestPath).c_str(), stage.listed);
+  WriteUpdateLogF(UpdateLogText(L"解压配置文件 strIniFile = %ls, nFileCount = %d",
+                                L"Update list strIniFile = %ls, nFileCount = %d"),
+                  StageWide(manifestPath).c_str(), stage.listed);
   std::vector<std::string> packages;
   // The count is the manifest's claim; an absent section reads "NULL" and is
   // passed over, so only the sections present are visited.
   for (const int n : manifest.numberedSections("File", stage.listed)) {
     const std::string section = "File" + std::to_string(n);
     std::string name = manifest.readString(section, "FileName", kStageNullText).substr(0, 259);
-    WriteUpdateLogF(L"解压配置文件 strItem = %ls, strFileName = %ls", StageWide(section).c_str(), StageWide(name).c_str());
+    WriteUpdateLogF(UpdateLogText(L"解压配置文件 strItem = %ls, strFileName = %ls",
+                                  L"Update list strItem = %ls, strFileName = %ls"),
+                    StageWide(section).c_str(), StageWide(name).c_str());
     if (name == kStageNullText) continue;
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name == kStageManifestName || !vexbase::IsSafeRelativePath(name) || name.back() == '/') {
-      return StageRefused(stage, L"升级配置文件列出的文件名不安全，拒绝更新：" + StageWide(name));
+      return StageRefused(stage, UpdateLogText(L"升级配置文件列出的文件名不安全，拒绝更新：",
+                                               L"The update list names an unsafe file; the update is refused: ") +
+                                     StageWide(name));
     }
     const std::string source = updateFolder + "/" + name;
     const std::string expected = StageLower(manifest.readString(section, "MD5", kStageNullText));
@@ -189,14 +209,21 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
       // The download passes over a file whose installed copy is current;
       // any other listed file missing would leave a tree of neither version.
       if (installFolder.empty() || PatchrunFileMd5(installFolder + name) != expected) {
-        return StageRefused(stage, L"升级文件缺失，拒绝更新：" + StageWide(name));
+        return StageRefused(stage, UpdateLogText(L"升级文件缺失，拒绝更新：",
+                                                 L"A listed update file is missing; the update is refused: ") +
+                                       StageWide(name));
       }
-      WriteUpdateLogF(L"%ls 已是最新，不更新", StageWide(name).c_str());
+      WriteUpdateLogF(UpdateLogText(L"%ls 已是最新，不更新", L"%ls is current already and is not updated"),
+                      StageWide(name).c_str());
       continue;
     }
-    if (!StageMakeParents(stage.folder, name)) return StageRefused(stage, L"无法创建升级暂存目录");
+    if (!StageMakeParents(stage.folder, name))
+      return StageRefused(stage,
+                          UpdateLogText(L"无法创建升级暂存目录", L"The update staging folder cannot be created"));
     if (!S_ISREG(info.st_mode) || StageCopyHashed(source, stage.folder + name) != expected) {
-      return StageRefused(stage, L"升级文件校验失败，拒绝更新：" + StageWide(name));
+      return StageRefused(stage, UpdateLogText(L"升级文件校验失败，拒绝更新：",
+                                               L"An update file failed its check; the update is refused: ") +
+                                     StageWide(name));
     }
     if (StageEndsWith(name, ".zip")) packages.push_back(name);
   }
@@ -205,8 +232,13 @@ UpdateStage StageVerifiedUpdate(const std::string& updateFolder, const std::stri
   // the rest would leave a client without the package's files.
   for (const std::string& name : packages) {
     const bool unpacked = UnpackUpdatePackage(stage.folder + name, work);
-    WriteUpdateLogF(L"解压结果（%ls） bUpzip = %d", StageWide(updateFolder + "/" + name).c_str(), unpacked ? 1 : 0);
-    if (!unpacked) return StageRefused(stage, L"升级包无法完整解压，拒绝更新：" + StageWide(name));
+    WriteUpdateLogF(UpdateLogText(L"解压结果（%ls） bUpzip = %d", L"Unpacked (%ls) bUpzip = %d"),
+                    StageWide(updateFolder + "/" + name).c_str(), unpacked ? 1 : 0);
+    if (!unpacked)
+      return StageRefused(stage,
+                          UpdateLogText(L"升级包无法完整解压，拒绝更新：",
+                                        L"The update package cannot be unpacked whole; the update is refused: ") +
+                              StageWide(name));
   }
   return stage;
 }

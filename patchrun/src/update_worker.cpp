@@ -96,8 +96,8 @@ void CUpdateWorker::Start(const std::wstring& updateDir, const std::wstring& ins
   window_ = window;
   errorCode_ = kUpdateNoError;
   running_ = true;
-  WriteUpdateLogF(L"Vexor安装目录：%ls", installDir.c_str());
-  WriteUpdateLogF(L"升级文件目录：%ls", updateDir.c_str());
+  WriteUpdateLogF(UpdateLogText(L"Vexor安装目录：%ls", L"Vexor installation folder: %ls"), installDir.c_str());
+  WriteUpdateLogF(UpdateLogText(L"升级文件目录：%ls", L"Update folder: %ls"), updateDir.c_str());
   thread_ = std::thread([this] { OperateFun(); });
 }
 
@@ -137,9 +137,13 @@ bool CUpdateWorker::CloseClientProcesses(std::wstring* failed) {
     const std::vector<pid_t> running = OwnProcessesRunning(installDir_ + name);
     if (running.empty()) continue;
     const std::wstring wide = WorkerWide(name);
-    WriteUpdateLogF(L"%ls的进程Id为%d", wide.c_str(), static_cast<int>(running.front()));
+    WriteUpdateLogF(UpdateLogText(L"%ls的进程Id为%d", L"the process id of %ls is %d"), wide.c_str(),
+                    static_cast<int>(running.front()));
     const bool asked = ::kill(running.front(), SIGTERM) == 0;
-    if (!asked) WriteUpdateLogF(L"进程%ls Terminate失败，GetLastError: %d", wide.c_str(), errno);
+    if (!asked)
+      WriteUpdateLogF(
+          UpdateLogText(L"进程%ls Terminate失败，GetLastError: %d", L"The process %ls could not be ended, error %d"),
+          wide.c_str(), errno);
     if (asked && WorkerWaitGone(running.front())) continue;
     if (!failed->empty()) *failed += L"、";
     *failed += wide;
@@ -161,7 +165,7 @@ void CUpdateWorker::OperateFun() {
   if (!CloseClientProcesses(&failed)) {
     vexbase::Clock().SleepMs(10);
     if (!CloseClientProcesses(&failed)) {
-      WriteUpdateLogF(L"进程%ls关闭失败", failed.c_str());
+      WriteUpdateLogF(UpdateLogText(L"进程%ls关闭失败", L"The process %ls could not be closed"), failed.c_str());
       {
         std::lock_guard<std::mutex> lock(failureMutex_);
         failureList_ = failed.substr(0, 255);
@@ -170,7 +174,7 @@ void CUpdateWorker::OperateFun() {
       return;
     }
   }
-  WriteUpdateLog(L"关闭vexor相关进程成功");
+  WriteUpdateLog(UpdateLogText(L"关闭vexor相关进程成功", L"The Vexor processes were closed"));
   for (int pause = 0; pause < kWorkerSettlePauses && running_; ++pause) vexbase::Clock().SleepMs(kWorkerSettlePauseMs);
 
   const UpdateStage stage =
@@ -183,9 +187,10 @@ void CUpdateWorker::OperateFun() {
   filesTotal_ = 0;
   if (!running_) return CleanStage();
   if (!stageDir_.empty()) CountUpdateFiles(stageDir_.substr(0, stageDir_.size() - 1));
-  WriteUpdateLogF(L"更新文件的个数：%d", filesTotal_.load());
+  WriteUpdateLogF(UpdateLogText(L"更新文件的个数：%d", L"Number of update files: %d"), filesTotal_.load());
   if (filesTotal_ == 0) {
-    WriteUpdateLog(L"没有更新文件，无法进行更新操作");
+    WriteUpdateLog(
+        UpdateLogText(L"没有更新文件，无法进行更新操作", L"There are no update files; nothing can be updated"));
     Fail(kUpdateNoFiles);
     return;
   }
@@ -193,14 +198,17 @@ void CUpdateWorker::OperateFun() {
   filesDone_ = 0;
   if (!running_) return CleanStage();
   if (!journal_.Begin(installDir_)) {
-    WriteUpdateLogF(L"无法写入更新记录%ls，未更改任何文件", WorkerWide(installDir_ + kInstallJournalName).c_str());
+    WriteUpdateLogF(UpdateLogText(L"无法写入更新记录%ls，未更改任何文件",
+                                  L"The update record %ls cannot be written; no file was changed"),
+                    WorkerWide(installDir_ + kInstallJournalName).c_str());
     Fail(kUpdateReplaceFailed);
     return;
   }
-  WriteUpdateLog(L"开始移动文件...");
+  WriteUpdateLog(UpdateLogText(L"开始移动文件...", L"Moving the files..."));
   if (!MoveUpdateFiles("") || !running_) {
     journal_.Rollback();
-    WriteUpdateLog(L"更新失败，已恢复更新前的全部文件");
+    WriteUpdateLog(UpdateLogText(L"更新失败，已恢复更新前的全部文件",
+                                 L"The update failed; all files from before it were restored"));
     if (running_) Fail(kUpdateReplaceFailed);
     else CleanStage();
     return;
@@ -210,7 +218,8 @@ void CUpdateWorker::OperateFun() {
 }
 
 void CUpdateWorker::FinishInstall() {
-  WriteUpdateLog(L"文件覆盖成功，Vexor已更新到最新版本");
+  WriteUpdateLog(UpdateLogText(L"文件覆盖成功，Vexor已更新到最新版本",
+                               L"The files were replaced; Vexor is updated to the latest version"));
   DeleteOldShortcuts();
   CreateDesktopShortcut();
   CreateStartMenuShortcuts();
@@ -227,7 +236,9 @@ void CUpdateWorker::FinishInstall() {
     WorkerSetDword(key, L"OnlineUpdate", 1);
     RegCloseKey(key);
   } else {
-    WriteUpdateLogF(L"在HKEY_CURRENT_USER下无法创建或打开指定的键或子键：%ls！", kFirstStartKey);
+    WriteUpdateLogF(UpdateLogText(L"在HKEY_CURRENT_USER下无法创建或打开指定的键或子键：%ls！",
+                                  L"The key %ls cannot be created or opened under HKEY_CURRENT_USER!"),
+                    kFirstStartKey);
   }
   WriteUninstallEntry();
   vexbase::EnsureFolder(installDir_ + "localStorage/");
@@ -249,23 +260,27 @@ void CUpdateWorker::CountUpdateFiles(const std::string& folder) {
 bool CUpdateWorker::ReplaceWithRetries(const std::string& source, const std::string& relative) {
   const std::string destination = installDir_ + relative;
   if (journal_.Replace(source, relative)) {
-    WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
+    WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"), WorkerWide(destination).c_str());
     return true;
   }
   for (int retry = 1; retry <= kUpdateFileRetries && running_; ++retry) {
     vexbase::Clock().SleepMs(kUpdateRetryPauseMs);
     if (journal_.Replace(source, relative)) {
-      WriteUpdateLogF(L"%ls 文件覆盖成功(第%d次重试覆盖)", WorkerWide(destination).c_str(), retry);
+      WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功(第%d次重试覆盖)", L"%ls: the file was replaced (retry %d)"),
+                      WorkerWide(destination).c_str(), retry);
       return true;
     }
   }
-  WriteUpdateLogF(L"%ls 文件覆盖失败，GetLastError返回值：%d", WorkerWide(destination).c_str(), errno);
+  WriteUpdateLogF(
+      UpdateLogText(L"%ls 文件覆盖失败，GetLastError返回值：%d", L"%ls: the file could not be replaced, error %d"),
+      WorkerWide(destination).c_str(), errno);
   return false;
 }
 
 bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
   const std::string folder = stageDir_ + relative;
-  WriteUpdateLogF(L"移动路径 strFindFileName：%ls", WorkerWide(folder).c_str());
+  WriteUpdateLogF(UpdateLogText(L"移动路径 strFindFileName：%ls", L"Moving folder strFindFileName: %ls"),
+                  WorkerWide(folder).c_str());
   for (const std::string& name : WorkerSortedEntries(folder)) {
     if (!running_) return true;
     const std::string path = relative + name;
@@ -274,17 +289,21 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
     if (WorkerIsFolder(source)) {
       const bool existed = WorkerIsFolder(destination);
       if (!journal_.EnsureFolder(path)) {
-        WriteUpdateLogF(L"%ls 文件夹无法创建，GetLastError返回值：%d", WorkerWide(destination).c_str(), errno);
+        WriteUpdateLogF(UpdateLogText(L"%ls 文件夹无法创建，GetLastError返回值：%d",
+                                      L"%ls: the folder cannot be created, error %d"),
+                        WorkerWide(destination).c_str(), errno);
         errorCode_ = kUpdateReplaceFailed;
         return false;
       }
-      if (!existed) WriteUpdateLogF(L"创建文件夹：%ls", WorkerWide(destination).c_str());
+      if (!existed)
+        WriteUpdateLogF(UpdateLogText(L"创建文件夹：%ls", L"Folder created: %ls"), WorkerWide(destination).c_str());
       if (!MoveUpdateFiles(path + "/")) return false;
       continue;
     }
     Post(WM_UPDATE_PROGRESS, static_cast<WPARAM>(++filesDone_));
     if (IsSkippedUpdateFile(path)) {
-      WriteUpdateLogF(L"%ls 文件覆盖成功", WorkerWide(destination).c_str());
+      WriteUpdateLogF(UpdateLogText(L"%ls 文件覆盖成功", L"%ls: the file was replaced"),
+                      WorkerWide(destination).c_str());
       continue;
     }
     if (!ReplaceWithRetries(source, path)) {
@@ -296,32 +315,35 @@ bool CUpdateWorker::MoveUpdateFiles(const std::string& relative) {
 }
 
 void CUpdateWorker::DeleteOldShortcuts() {
-  WriteUpdateLog(L"开始删除老的桌面及开始菜单中的快捷方式");
+  WriteUpdateLog(
+      UpdateLogText(L"开始删除老的桌面及开始菜单中的快捷方式", L"Removing the old desktop and start menu shortcuts"));
   RemoveProductEntries(ApplicationsFolder());
   if (!DesktopFolder().empty()) RemoveProductEntries(DesktopFolder());
-  WriteUpdateLog(L"删除老的桌面及开始菜单中的快捷方式成功");
+  WriteUpdateLog(UpdateLogText(L"删除老的桌面及开始菜单中的快捷方式成功",
+                               L"The old desktop and start menu shortcuts were removed"));
 }
 
 void CUpdateWorker::CreateDesktopShortcut() {
-  WriteUpdateLog(L"开始创建桌面快捷方式");
+  WriteUpdateLog(UpdateLogText(L"开始创建桌面快捷方式", L"Creating the desktop shortcut"));
   const std::string folder = DesktopFolder();
   if (folder.empty()) {
-    WriteUpdateLog(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式");
+    WriteUpdateLog(UpdateLogText(L"获取公共用户桌面folder路径失败，没能创建桌面快捷方式",
+                                 L"The desktop folder could not be found; no desktop shortcut was created"));
     return;
   }
   WriteDesktopEntry(folder, kClientEntryName, ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_), true);
-  WriteUpdateLog(L"创建桌面快捷方式成功");
+  WriteUpdateLog(UpdateLogText(L"创建桌面快捷方式成功", L"The desktop shortcut was created"));
 }
 
 void CUpdateWorker::CreateStartMenuShortcuts() {
-  WriteUpdateLog(L"开始创建开始菜单快捷方式");
+  WriteUpdateLog(UpdateLogText(L"开始创建开始菜单快捷方式", L"Creating the start menu shortcut"));
   const std::string folder = ApplicationsFolder();
   vexbase::EnsureFolder(folder);
   WriteDesktopEntry(folder, kClientEntryName, ClientEntryText(installDir_ + kPatchrunClientProgram, installDir_),
                     false);
   WriteDesktopEntry(folder, kUrlEntryName, UrlHandlerEntryText(installDir_ + "vexord"), false);
   WriteDesktopEntry(folder, kUninstallEntryName, UninstallEntryText(installDir_ + "uninst", installDir_), false);
-  WriteUpdateLog(L"创建开始菜单快捷方式成功");
+  WriteUpdateLog(UpdateLogText(L"创建开始菜单快捷方式成功", L"The start menu shortcut was created"));
 }
 
 void CUpdateWorker::WriteUninstallEntry() {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include <vexor/testsupport/scoped_env.h>
 
 #include "patchrun_app.h"
 #include "patchrun_dlg.h"
@@ -74,6 +77,40 @@ TEST_F(PatchrunDlgTest, TheFinishedPageClosesOnlyByItsButtonsAndTheClientStartsA
   ASSERT_TRUE(PumpUntil([&] { return !vextest::ReadFile(stubLog_).empty(); }));
   const std::string line = vextest::ReadFile(stubLog_);
   EXPECT_EQ(line.substr(line.find(' ')), " start\n");
+}
+
+// The window and the log speak the client's language: the one the user
+// chose, else the system's locale (as the client decides it).
+TEST_F(PatchrunDlgTest, TheWindowAndTheLogFollowTheClientsLanguage) {
+  struct Case {
+    const char* login;
+    const char* locale;
+    const wchar_t* note;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"", "en_GB.UTF-8", L"Updating.please be patient\u2026", "Update time: "},
+      {"[Language]\r\nType=1\r\n", "en_GB.UTF-8", L"\u66f4\u65b0\u8fdb\u884c\u4e2d\uff0c\u8bf7\u7a0d\u5019...",
+       "\xE6\x9B\xB4\xE6\x96\xB0\xE6\x97\xB6\xE9\x97\xB4"},
+      {"[Language]\r\nType=2\r\n", "zh_CN.UTF-8", L"Updating.please be patient\u2026", "Update time: "},
+      {"", "zh_CN.UTF-8", L"\u66f4\u65b0\u8fdb\u884c\u4e2d\uff0c\u8bf7\u7a0d\u5019...",
+       "\xE6\x9B\xB4\xE6\x96\xB0\xE6\x97\xB6\xE9\x97\xB4"},
+  };
+  vextest::ScopedEnv locale("LANG", "C");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.login) + " " + c.locale);
+    WriteFile(vexbase::DataFolder() + "login.ini", c.login);
+    std::filesystem::remove(UpdateLogPath());
+    locale.Set(c.locale);
+    CPatchrunDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(driver_.Text(L"LbInstallingNote"), c.note);
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log().substr(0, 200);
+    ASSERT_TRUE(PumpUntil([&] { return driver_.Visible(L"InstallFin"); }));
+    ASSERT_TRUE(driver_.Click(L"BtnComplete"));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
+    WriteUpdate({{"vexor", "new client"}});
+  }
 }
 
 TEST_F(PatchrunDlgTest, TheUserIsNeverLeftWithoutAClient) {

@@ -56,6 +56,9 @@ void ApplySoftwareSettings(AVCodecContext* encoder, const AVCodecContext& settin
   encoder->ticks_per_frame = settings.ticks_per_frame;
   encoder->b_quant_factor = settings.b_quant_factor;
   encoder->keyint_min = settings.keyint_min;
+  // As many threads as the process may run on; with zerolatency the
+  // encoder slices each picture among them and holds no frame back.
+  encoder->thread_count = 0;
 }
 
 }  // namespace vexwatermark

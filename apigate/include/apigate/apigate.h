@@ -174,7 +174,11 @@ APIGATE_API int Sdk_Modify_Plan(int planId, const char* startText, const char* e
                                 const std::vector<SdkPlanChannelItem>* channels);
 // byte exports
 APIGATE_API uint8_t Sdk_Stores_Have_Report(const std::vector<int32_t>* storeIds);
+// Asks the service for the reports of store `value` (2179); they are kept for
+// Sdk_Get_Store_Report_Detail and announced by 2562 with the store id.
 APIGATE_API uint8_t Sdk_Request_Stores_Detail(int value);
+// Gets nothing by itself: queues the request for the description of store
+// `value` (2180), which comes later as 2563 (SdkStoreDetailInfo).
 APIGATE_API uint8_t Sdk_Get_Stores_Detail(int value);
 APIGATE_API uint8_t Sdk_Get_Update_Popup_Info();
 APIGATE_API uint8_t Sdk_Get_Store_Tag_List();

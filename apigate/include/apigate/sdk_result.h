@@ -29,6 +29,8 @@ inline constexpr int32_t kSdkCodeSuccess = 0;
 inline constexpr int32_t kSdkCodeTransportFailed = 1;
 inline constexpr int32_t kSdkCodeUnparsableAnswer = 2;
 inline constexpr int32_t kSdkCodeUnknownServiceCode = 3;
+// No answer: the service's certificate is not trusted.
+inline constexpr int32_t kSdkCodeUntrustedService = 400;
 
 // The longest "msg" text kept in achReserved.
 inline constexpr size_t kSdkResultMessageMaxChars = 129;

@@ -86,7 +86,7 @@ bool CThreadPoolExecutor::Init(unsigned core, unsigned maximum, unsigned maxWait
     stopping_ = false;
   }
   while (WorkerCount() < core) {
-    if (!AddWorker(nullptr, kNoLane)) return false;
+    if (!AddWorker(nullptr, kNoLane, maximum_)) return false;
   }
   running_ = true;
   accepting_ = true;
@@ -96,6 +96,7 @@ bool CThreadPoolExecutor::Init(unsigned core, unsigned maximum, unsigned maxWait
 bool CThreadPoolExecutor::Execute(Runnable* task, uint64_t lane) {
   if (task == nullptr) return false;
   bool needsWorker = false;
+  bool firstOfItsKind = false;
   {
     std::lock_guard<std::mutex> lock(taskLock_);
     if (!accepting_) return false;
@@ -103,20 +104,34 @@ bool CThreadPoolExecutor::Execute(Runnable* task, uint64_t lane) {
       tasks_.push_back({task, lane});
       taskAdded_.notify_one();
       needsWorker = true;
+    } else {
+      firstOfItsKind = AloneInItsLaneLocked(lane, 0);
     }
   }
-  if (!needsWorker) return AddWorker(task, lane);
+  if (!needsWorker) return AddWorker(task, lane, firstOfItsKind ? kMostWorkers : maximum_);
   // A waiting task that no free worker will take starts a new one at once
   // (while the set is below its maximum) instead of waiting for the list to
-  // fill: one kind of slow request must not hold the others back.
+  // fill: one kind of slow request must not hold the others back. The
+  // first task of a kind that has nothing running may start one beyond the
+  // maximum: however many kinds are slow at once, each further kind starts
+  // at once instead of waiting for one of them to end.
+  const size_t workers = WorkerCount();
   size_t waiting = 0;
   size_t busy = 0;
+  bool kindAlone = false;
+  bool takenAtOnce = false;
   {
     std::lock_guard<std::mutex> lock(taskLock_);
     waiting = tasks_.size();
     busy = busy_;
+    kindAlone = AloneInItsLaneLocked(lane, 1);
+    takenAtOnce = FreeWorkerTakesLocked(task, workers);
   }
-  if (waiting > 0 && waiting + busy > WorkerCount()) AddWorker(nullptr, kNoLane);
+  if (kindAlone && !takenAtOnce) {
+    AddWorker(nullptr, kNoLane, kMostWorkers);
+  } else if (waiting > 0 && waiting + busy > workers) {
+    AddWorker(nullptr, kNoLane, maximum_);
+  }
   return true;
 }
 
@@ -160,15 +175,40 @@ size_t CThreadPoolExecutor::WaitingCount() {
   return tasks_.size();
 }
 
-bool CThreadPoolExecutor::LaneHasRoom(uint64_t lane) const {
+bool CThreadPoolExecutor::LaneHasRoom(uint64_t lane) const { return LaneHasRoomWith(lane, busy_, runningInLane_); }
+
+bool CThreadPoolExecutor::LaneHasRoomWith(uint64_t lane, unsigned busy,
+                                          const std::map<uint64_t, unsigned>& running) const {
   if (lane == kNoLane) return true;
   // A kind of request with nothing running may take any free worker. One
   // that already runs takes a further worker only while that leaves two
   // free: so a second slow kind still finds one, and a third, unrelated
   // request finds the last instead of waiting behind both.
   constexpr unsigned kWorkersLeftForOtherKinds = 2;
-  if (runningInLane_.find(lane) == runningInLane_.end()) return true;
-  return busy_ + 1 + kWorkersLeftForOtherKinds <= maximum_;
+  if (running.find(lane) == running.end()) return true;
+  return busy + 1 + kWorkersLeftForOtherKinds <= maximum_;
+}
+
+// The free workers take the waiting tasks oldest first, each one its lane
+// has room for: played through on a copy of the counts, so that tasks of a
+// lane whose first task no worker has taken yet are not all counted.
+bool CThreadPoolExecutor::FreeWorkerTakesLocked(const Runnable* task, size_t workers) const {
+  unsigned busy = busy_;
+  std::map<uint64_t, unsigned> running = runningInLane_;
+  for (const Waiting& waiting : tasks_) {
+    if (busy >= workers) return false;
+    if (!LaneHasRoomWith(waiting.lane, busy, running)) continue;
+    if (waiting.task == task) return true;
+    ++busy;
+    ++running[waiting.lane];
+  }
+  return false;
+}
+
+bool CThreadPoolExecutor::AloneInItsLaneLocked(uint64_t lane, size_t waitingOfIt) const {
+  if (runningInLane_.count(lane) != 0) return false;
+  const auto ofIt = std::count_if(tasks_.begin(), tasks_.end(), [lane](const Waiting& w) { return w.lane == lane; });
+  return static_cast<size_t>(ofIt) == waitingOfIt;
 }
 
 CThreadPoolExecutor::Waiting CThreadPoolExecutor::TakeWaitingTask(const std::atomic<bool>& workerRunning) {
@@ -185,7 +225,7 @@ CThreadPoolExecutor::Waiting CThreadPoolExecutor::TakeWaitingTask(const std::ato
   const Waiting taken = *next;
   tasks_.erase(next);
   ++busy_;
-  if (taken.lane != kNoLane) ++runningInLane_[taken.lane];
+  ++runningInLane_[taken.lane];
   return taken;
 }
 
@@ -198,7 +238,7 @@ void CThreadPoolExecutor::FinishTask(uint64_t lane) {
   taskAdded_.notify_all();
 }
 
-bool CThreadPoolExecutor::AddWorker(Runnable* firstTask, uint64_t lane) {
+bool CThreadPoolExecutor::AddWorker(Runnable* firstTask, uint64_t lane, unsigned most) {
   // A first task counts as running before its worker exists, so Execute's
   // look at the busy workers never sees it as waiting work.
   const auto count = [&](bool running) {
@@ -206,16 +246,16 @@ bool CThreadPoolExecutor::AddWorker(Runnable* firstTask, uint64_t lane) {
     std::lock_guard<std::mutex> lock(taskLock_);
     if (running) {
       ++busy_;
-      if (lane != kNoLane) ++runningInLane_[lane];
+      ++runningInLane_[lane];
     } else {
       --busy_;
-      if (lane != kNoLane && --runningInLane_[lane] == 0) runningInLane_.erase(lane);
+      if (--runningInLane_[lane] == 0) runningInLane_.erase(lane);
     }
   };
   count(true);
   {
     std::lock_guard<std::mutex> lock(workerLock_);
-    if (!stopping_ && workers_.size() < maximum_) {
+    if (!stopping_ && workers_.size() < most) {
       auto* worker = new (std::nothrow) CWorker(this, firstTask, lane);
       if (worker != nullptr) {
         workers_.insert(worker);

@@ -3,8 +3,12 @@
 // task waits while no worker is free, and refuse work beyond the maximum and
 // the waiting list's bound. A task may name a lane (its kind of request); a
 // lane that already runs a task takes another worker only while two stay
-// free, so neither one nor two slow kinds of request keep an unrelated one
-// waiting behind them. An idle worker sleeps on the
+// free, and the first task of a lane with nothing running that finds no
+// free worker starts one beyond the maximum (up to kMostWorkers), so no
+// number of slow kinds of request keeps an unrelated one waiting behind
+// them. Workers, also those beyond the maximum, live until the shutdown
+// (a slow request is bounded by its transport's time-outs, so the extra
+// ones soon idle again). An idle worker sleeps on the
 // list's condition until a task it may take or the shutdown comes, so a
 // queued task starts at once and an idle pool costs nothing.
 #include <atomic>
@@ -63,6 +67,9 @@ class CThreadPoolExecutor {
   bool Init(unsigned core, unsigned maximum, unsigned maxWaiting);
   // Tasks of no lane run on any worker.
   static constexpr uint64_t kNoLane = 0;
+  // The workers there may be at most, those started beyond the maximum
+  // for kinds of request that run alone included.
+  static constexpr unsigned kMostWorkers = 64;
 
   // True when the pool took the task (and now owns it); false when refused,
   // in which case the caller still owns it. A lane other than kNoLane that
@@ -88,11 +95,19 @@ class CThreadPoolExecutor {
   // The task of `lane` has ended on its worker.
   void FinishTask(uint64_t lane);
   bool LaneHasRoom(uint64_t lane) const;  // taskLock_ held
-  bool AddWorker(Runnable* firstTask, uint64_t lane);
+  bool LaneHasRoomWith(uint64_t lane, unsigned busy, const std::map<uint64_t, unsigned>& running) const;
+  // Whether one of `workers`, the busy ones aside, takes `task` before the
+  // waiting tasks ahead of it use them up (taskLock_ held).
+  bool FreeWorkerTakesLocked(const Runnable* task, size_t workers) const;
+  // Nothing of `lane` runs and `waitingOfIt` of its tasks wait (taskLock_ held).
+  bool AloneInItsLaneLocked(uint64_t lane, size_t waitingOfIt) const;
+  // Starts a worker (with its first task, or none) while the set holds
+  // fewer than `most`.
+  bool AddWorker(Runnable* firstTask, uint64_t lane, unsigned most);
 
   std::set<CWorker*> workers_;
   std::list<Waiting> tasks_;
-  std::map<uint64_t, unsigned> runningInLane_;  // guarded by taskLock_
+  std::map<uint64_t, unsigned> runningInLane_;  // kNoLane too; guarded by taskLock_
   unsigned busy_ = 0;                           // workers running a task; taskLock_
   std::mutex taskLock_;
   std::condition_variable taskAdded_;

@@ -122,6 +122,14 @@ void WriteFailureLine(const WebCall& call, int transport) {
   }
 }
 
+// The scheme, host and port of a request's address: what names the service
+// in a log line without the path and query, which may carry a token.
+std::string ServiceAddressOf(const std::string& url) {
+  const size_t host = url.find("://");
+  const size_t path = url.find_first_of("/?#", host == std::string::npos ? 0 : host + 3);
+  return url.substr(0, path);
+}
+
 }  // namespace
 
 std::string EncodeFormValue(std::string_view value) {
@@ -230,17 +238,25 @@ int SendRequestResult(const WebCall& call, std::string& answer) {
   const int transport = call.post ? HttpPost(call.url, call.body, answer, call.acceptCompressed)
                                   : HttpGet(call.url, answer, call.acceptCompressed);
   if (transport != 0) WriteFailureLine(call, transport);
+  if (IsUntrustedPeer(transport)) {
+    WEB_LOG_ERROR("%s the certificate of the service at %s is not trusted", call.tag, ServiceAddressOf(call.url).c_str());
+  }
   return transport;
 }
 
-void MarkTransportFailure(SdkResult& result) {
+int32_t TransportFailureCode(int transport) {
+  return IsUntrustedPeer(transport) ? kSdkCodeUntrustedService : kSdkCodeTransportFailed;
+}
+
+void MarkTransportFailure(SdkResult& result, int transport) {
   std::memset(&result, 0, sizeof(result));
-  result.nCode = kSdkCodeTransportFailed;
+  result.nCode = TransportFailureCode(transport);
 }
 
 bool SendOrMarkFailure(const WebCall& call, std::string& answer, SdkResult& result) {
-  if (SendRequest(call, answer)) return true;
-  MarkTransportFailure(result);
+  const int transport = SendRequestResult(call, answer);
+  if (transport == 0) return true;
+  MarkTransportFailure(result, transport);
   return false;
 }
 

@@ -140,8 +140,11 @@ int SendRequestResult(const WebCall& call, std::string& answer);
 // True when an answer arrived.
 inline bool SendRequest(const WebCall& call, std::string& answer) { return SendRequestResult(call, answer) == 0; }
 
-// The result of a request that could not be sent: zeroed, code 1.
-void MarkTransportFailure(SdkResult& result);
+// The result code of a request that got no answer (`transport`, the
+// transfer's result): the service's certificate is not trusted, or 1.
+int32_t TransportFailureCode(int transport);
+// The result of a request that could not be sent: zeroed, with that code.
+void MarkTransportFailure(SdkResult& result, int transport = 0);
 
 // Sends the call; when no answer arrived, `result` becomes a transport
 // failure (MarkTransportFailure) for the caller to report, and false is

@@ -257,6 +257,8 @@ int HttpGet(const std::string& url, std::string& response, bool acceptCompressed
   return result;
 }
 
+bool IsUntrustedPeer(int result) { return result == CURLE_PEER_FAILED_VERIFICATION; }
+
 int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed) {
   return PostImpl(url, body, nullptr, response, acceptCompressed);
 }

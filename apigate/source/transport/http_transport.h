@@ -40,6 +40,10 @@ void SetTransportCaFile(const std::string& caFile);
 std::string GetTransportCaFile();
 void ResetTransportSettings();
 
+// Whether a transfer's result says the peer's certificate is not trusted
+// (no trusted CA signed it, or it does not name the host).
+bool IsUntrustedPeer(int result);
+
 int HttpGet(const std::string& url, std::string& response, bool acceptCompressed);
 int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed);
 int HttpPostWithHeader(const std::string& url, const std::string& body, const std::string& headerLine,

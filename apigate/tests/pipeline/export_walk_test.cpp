@@ -203,8 +203,7 @@ class ApigateExportWalk : public ::testing::Test {
     const std::string refusing = "http://127.0.0.1:" + std::to_string(refusing_.port());
     for (int index = 0; index < kWalkServiceIndexes; ++index) manager->AddDomain(index, refusing);
     Gate gate;
-    for (int i = 0; i < 6; ++i) manager->Pool()->Execute(new BlockingTask(gate));
-    EXPECT_TRUE(gate.WaitForWaiters(6)) << "the workers were not held";
+    EXPECT_TRUE(HoldEveryWorker(manager->Pool(), gate)) << "the workers were not held";
     answers.posted = entry.post();
     SdkRequest request{};
     for (int sequence = 1; manager->TakePendingRequest(sequence, &request) == 1; ++sequence) {

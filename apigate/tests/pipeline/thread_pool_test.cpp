@@ -108,33 +108,40 @@ TEST(ApigatePool, GrowsAsSoonAsWorkWaitsForABusyPoolAndRefusesBeyondTheMaximum) 
   pool.Shutdown();
 }
 
-// Twelve tasks each of one or two lanes (slow kinds of request, posted one
-// kind after the other) leave a worker of the six free: a task of another
-// lane, or of none, runs at once while they all still wait on their gate.
+// Tasks of one to eight lanes (slow kinds of request, posted
+// one kind after the other) leave room for an unrelated task: a task of
+// another lane, or of none, runs at once while they all still wait on their
+// gate. One or two slow kinds leave a worker of the six free; from the
+// fourth kind on, the first task of each starts a worker beyond the six.
 TEST(ApigatePool, SlowLanesLeaveAWorkerForAnUnrelatedTask) {
   struct Case {
     std::vector<uint64_t> slowLanes;
+    int perLane;
     int startedWhileHeld;  // the first lane takes four, each later one one
+    size_t workers;
   };
-  for (const Case& c : {Case{{7}, 4}, Case{{7, 9}, 5}}) {
+  for (const Case& c : {Case{{7}, 12, 4, 6}, Case{{7, 9}, 12, 5, 6}, Case{{7, 9, 11}, 12, 6, 6},
+                        Case{{7, 9, 11, 13, 15, 17, 19, 21}, 4, 11, 11}}) {
     constexpr uint64_t kOtherLane = 8;
     Counters slow;
     Gate gate;
     CThreadPoolExecutor pool;
     ASSERT_TRUE(pool.Init(4, 6, 40));
     for (const uint64_t lane : c.slowLanes) {
-      for (int i = 0; i < 12; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(slow, &gate), lane));
+      for (int i = 0; i < c.perLane; ++i) ASSERT_TRUE(pool.Execute(new CountingTask(slow, &gate), lane));
     }
-    const int posted = 12 * static_cast<int>(c.slowLanes.size());
+    const int posted = c.perLane * static_cast<int>(c.slowLanes.size());
+    SCOPED_TRACE(std::to_string(c.slowLanes.size()) + " slow lanes");
     ASSERT_TRUE(gate.WaitForWaiters(c.startedWhileHeld));
-    EXPECT_EQ(pool.WorkerCount(), 6u);
+    EXPECT_EQ(pool.WorkerCount(), c.workers);
     EXPECT_EQ(pool.WaitingCount(), static_cast<size_t>(posted - c.startedWhileHeld));
 
     for (const uint64_t lane : {kOtherLane, CThreadPoolExecutor::kNoLane}) {
       Counters other;
       ASSERT_TRUE(pool.Execute(new CountingTask(other, nullptr), lane));
-      ASSERT_TRUE(vextest::WaitUntil([&] { return other.destroyed.load() == 1; }))
-          << c.slowLanes.size() << " slow lanes, lane " << lane;
+      const bool ranAtOnce = vextest::WaitUntil([&] { return other.destroyed.load() == 1; });
+      if (!ranAtOnce) gate.Open();  // so that the pool can end
+      ASSERT_TRUE(ranAtOnce) << "lane " << lane;
     }
     EXPECT_EQ(slow.started.load(), c.startedWhileHeld) << "the last worker is kept from the slow lanes";
 

@@ -192,7 +192,7 @@ TEST_F(ApigateStoreDevices, TheCloudSpanEndsAtTheEarlierOfServerTimeAndEndTime) 
   EXPECT_LE(answer.stToken.llCloudEnd, after - 60) << "the span must not run to the server time";
 }
 
-TEST_F(ApigateStoreDevices, ViewingCheckRefusesAFullStoreAndAFailedCheckGrantsNothing) {
+TEST_F(ApigateStoreDevices, ViewingCheckRefusesAFullStoreAndAFailedCheckLeavesTheTokenStanding) {
   manager_->SetWidgetFlag(1);
   PlayRequest play = Play(7003, 2, 700);
   ASSERT_EQ(Sdk_Get_Device_Token(&play, 1), 0);
@@ -205,13 +205,18 @@ TEST_F(ApigateStoreDevices, ViewingCheckRefusesAFullStoreAndAFailedCheckGrantsNo
   sim_->InjectFault(cloudsim::RouteKey{kStandard, "POST", "/device/channel/batch_check"}, cloudsim::Fault::NonJson());
   ASSERT_EQ(Sdk_Get_Device_Token(&play, 1), 0);
   notices = WaitNotices(2);
-  EXPECT_EQ(notices[1].Result().nCode, 2) << "a check that cannot be read does not grant the channel";
+  EXPECT_EQ(notices[1].Result().nCode, 0) << "a check that cannot be read leaves the token's result";
+  EXPECT_NE(Record<PlayRequest>(notices[1].extra).stToken.achLiveToken[0], 0);
+  sim_->InjectFault(cloudsim::RouteKey{kStandard, "POST", "/device/channel/batch_check"}, cloudsim::Fault::Close());
+  ASSERT_EQ(Sdk_Get_Device_Token(&play, 1), 0);
+  notices = WaitNotices(3);
+  EXPECT_EQ(notices[2].Result().nCode, 0) << "a check that cannot be sent leaves the token's result";
 
   // Seeks never run the check.
   ASSERT_EQ(Sdk_Get_Device_Token(&play, 2), 0);
-  notices = WaitNotices(3);
-  EXPECT_EQ(notices[2].Result().nCode, 0);
-  EXPECT_EQ(Sent(kStandard, "/device/channel/batch_check").size(), 2u);
+  notices = WaitNotices(4);
+  EXPECT_EQ(notices[3].Result().nCode, 0);
+  EXPECT_EQ(Sent(kStandard, "/device/channel/batch_check").size(), 3u);
 }
 
 TEST_F(ApigateStoreDevices, BatchCheckChangesOnlyTheChannelsTheAnswerNames) {

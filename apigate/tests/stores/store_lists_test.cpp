@@ -175,8 +175,7 @@ TEST_F(ApigateStoreLists, PlateModuleFollowsUpWithTheUsableStoresInAnswerOrder) 
          R"({"items":[{"store_id":"12","is_widget_expired":"1"},{"store_id":"7","is_widget_expired":"4"},)"
          R"(null,{"store_id":"15","is_widget_expired":"0"}]})");
   // Busy workers keep the follow-up pending, so it can be looked at.
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-  ASSERT_TRUE(gate_.WaitForWaiters(6));
+  ASSERT_TRUE(HoldEveryWorker(manager_->Pool(), gate_));
   SdkStoreListExParam param{};
   param.nWithModule = 3;
   CWebInterface task(0);

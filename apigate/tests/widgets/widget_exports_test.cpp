@@ -101,9 +101,9 @@ TEST_F(ApigateWidgetExports, TextsAndNumbersAreCopied) {
 }
 
 TEST_F(ApigateWidgetExports, RefusedRequestsAreAnsweredAsNotSent) {
-  // Beside the six held workers: forty waiting.
+  // Beside the held workers: forty waiting.
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(manager_->Pool()->Execute(new BlockingTask(gate_)));
-  ASSERT_EQ(manager_->Pool()->WorkerCount(), 6u);
+  ASSERT_EQ(manager_->Pool()->WorkerCount(), CThreadPoolExecutor::kMostWorkers);
 
   ASSERT_EQ(Sdk_Get_Permission_List(501), 0);
   ASSERT_EQ(Sdk_Get_Widget_Scence(nullptr), 0);

@@ -169,6 +169,9 @@ struct World {
   const Account* FindUser(int64_t userId) const;
   const Store* FindStore(int64_t storeId) const;
   const Device* FindDevice(int64_t deviceAutoId) const;
+  // The users who see a store: its human-alarm store users when the world
+  // names them, otherwise its owner.
+  std::vector<int64_t> StoreUserIds(const Store& store) const;
 };
 
 // Reads a world file. On failure returns false and says why in *error;

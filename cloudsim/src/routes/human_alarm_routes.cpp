@@ -164,11 +164,18 @@ Answer AlarmInfo(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", HumanAlarmItem(context, *alarm));
 }
 
+// The stores that already have a guard plan (each once, in plan order): the
+// client offers no camera of those for a new plan.
 Answer PlanStores(const Request&, RouteContext& context) {
+  std::vector<int64_t> stores;
+  for (const GuardPlan& plan : context.world().humanAlarms.plans) {
+    if (plan.isDel == 0 && std::find(stores.begin(), stores.end(), plan.storeId) == stores.end())
+      stores.push_back(plan.storeId);
+  }
   Json::Value data(Json::arrayValue);
-  for (const Store& store : context.world().stores) {
+  for (const int64_t id : stores) {
     Json::Value item(Json::objectValue);
-    item["store_id"] = NumberText(store.id);
+    item["store_id"] = NumberText(id);
     data.append(item);
   }
   return JsonEnvelope(codes::kOk, "success", data);
@@ -251,13 +258,6 @@ Answer StoreManagers(const Request& request, RouteContext& context) {
   return JsonEnvelope(codes::kOk, "success", data);
 }
 
-std::vector<int64_t> VisibleUserIds(const World& world, const Store& store) {
-  for (const StoreUsers& users : world.humanAlarms.storeUsers) {
-    if (users.storeId == store.id) return users.userIds;
-  }
-  return {store.ownerUserId};
-}
-
 Answer VisibleUsers(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!groups::ReadNumber(request.Value("store_id"), &storeId)) return groups::Missing("store_id is required");
@@ -265,7 +265,7 @@ Answer VisibleUsers(const Request& request, RouteContext& context) {
   const Store* store = world.FindStore(storeId);
   if (store == nullptr) return HumanRefusal(codes::kStoreUnknown, "store not found");
   Json::Value data(Json::arrayValue);
-  for (const int64_t id : VisibleUserIds(world, *store)) {
+  for (const int64_t id : world.StoreUserIds(*store)) {
     const Account* user = world.FindUser(id);
     if (user == nullptr) continue;
     Json::Value item(Json::objectValue);

@@ -190,6 +190,14 @@ bool HasTag(const PlateRecord& record, const std::string& tagId) {
 
 std::string PlatePictureName(const PlateRecord& record) { return "plates/" + record.id + ".jpg"; }
 
+// How often the record's plate arrived at its store: the world's records
+// of that plate there, as the arrivals list of the plate shows them.
+int64_t ArrivalsOf(const PlateWorld& plates, const PlateRecord& record) {
+  return std::count_if(plates.records.begin(), plates.records.end(), [&](const PlateRecord& other) {
+    return other.plate == record.plate && other.storeId == record.storeId;
+  });
+}
+
 // One page of the records of the world that match the form (store, part
 // of the plate, tag, pass times from "start_pass_time" to "end_pass_time"):
 // "page" counted from 1, at most recordPageRows records a page; "count" all matches.
@@ -227,6 +235,7 @@ Answer RecordPage(const Request& request, RouteContext& context) {
     entry["sDeviceID"] = record.deviceId;
     entry["szCarPlate"] = record.plate;
     entry["szPassTime"] = record.passTime;
+    entry["arrive_num"] = AsText(ArrivalsOf(plates, record));
     entry["out_id"] = "0";
     entry["tag_id"] = record.tagIds.empty() ? Json::Value() : Json::Value(record.tagIds);
     entry["imgurl"] =

@@ -3,6 +3,7 @@
 #include "server/json_util.h"
 #include "server/service_codes.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace cloudsim {
@@ -58,9 +59,16 @@ Answer UsersOfGroup(const Request& request, RouteContext& context) {
   if (!ReadUserId(request.Value("group_id"), &groupId)) {
     return Answer::Envelope(codes::kMissingParameter, "group_id is required", "");
   }
+  // A store's users are those who see it; a group's are its members.
+  const World& world = context.world();
+  const Store* store = world.FindStore(groupId);
+  const std::vector<int64_t> storeUsers = store != nullptr ? world.StoreUserIds(*store) : std::vector<int64_t>{};
   Json::Value list(Json::arrayValue);
-  for (const Account& a : context.world().accounts) {
-    if (a.groupId != groupId) continue;
+  for (const Account& a : world.accounts) {
+    const bool member = store != nullptr
+                            ? std::find(storeUsers.begin(), storeUsers.end(), a.userId) != storeUsers.end()
+                            : a.groupId == groupId;
+    if (!member) continue;
     // One element per role the user holds, as the service lists them.
     for (const Role& role : a.roles) {
       Json::Value e(Json::objectValue);

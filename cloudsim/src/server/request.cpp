@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include "server/json_util.h"
+
 namespace cloudsim {
 namespace {
 
@@ -36,28 +38,9 @@ std::string Request::Header(std::string_view name) const {
 }
 
 Answer Answer::Envelope(int code, std::string_view msg, std::string_view dataJson) {
-  // Built by hand so "data" keeps the exact text a route or a test gives.
-  std::string escaped;
-  for (const char c : msg) {
-    switch (c) {
-      case '"': escaped += "\\\""; break;
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\t': escaped += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char kHex[] = "0123456789abcdef";
-          escaped += "\\u00";
-          escaped += kHex[(c >> 4) & 0xf];
-          escaped += kHex[c & 0xf];
-        } else {
-          escaped += c;
-        }
-    }
-  }
+  // Built as text so "data" keeps the exact text a route or a test gives.
   Answer answer;
-  answer.body = "{\"code\":" + std::to_string(code) + ",\"msg\":\"" + escaped + "\"";
+  answer.body = "{\"code\":" + std::to_string(code) + ",\"msg\":" + CompactJson(Json::Value(std::string(msg)));
   if (!dataJson.empty()) {
     answer.body += ",\"data\":";
     answer.body += dataJson;

@@ -16,6 +16,7 @@
 #include "world/tour_world_reader.h"
 #include "world/gb28181_world_reader.h"
 #include "world/widget_world_reader.h"
+#include "world/recorded_days.h"
 
 #include <vexor/base/clock.h>
 
@@ -27,6 +28,9 @@ namespace cloudsim {
 namespace {
 
 using namespace worldread;
+
+// Longer than any cloud recording: a card of a month.
+constexpr int kMostRecordDays = 31;
 
 Role ReadRole(const Json::Value& v, const std::string& where) {
   Role role;
@@ -142,17 +146,19 @@ void AppendEachOfWorld(const Json::Value& root, const char* key, Item (*read)(co
 }
 
 // The media and recorded periods of every device, after the world's
-// defaults.
-void ReadDeviceStreams(const Json::Value& root, World* world) {
+// defaults; the first listed start of each device (`now` for none).
+std::vector<int64_t> ReadDeviceStreams(const Json::Value& root, World* world, int64_t now) {
   const DeviceMedia media = ReadDeviceMedia(root, "device_media", "world", DeviceMedia{});
-  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
   const std::vector<RecordPeriod> records = ReadRecordPeriods(root, "device_records", "world", {}, now);
   const Json::Value& devices = List(root, "devices", "world");
+  std::vector<int64_t> firstListed;
   for (Json::ArrayIndex i = 0; i < devices.size(); ++i) {
     const std::string where = At("devices", i);
     world->devices[i].media = ReadDeviceMedia(devices[i], "media", where, media);
     world->devices[i].records = ReadRecordPeriods(devices[i], "records", where, records, now);
+    firstListed.push_back(FirstStartOf(world->devices[i].records, now));
   }
+  return firstListed;
 }
 
 World ReadWorld(const Json::Value& root) {
@@ -170,7 +176,8 @@ World ReadWorld(const Json::Value& root) {
   });
   AppendEachOfWorld(root, "stores", &ReadStore, &world.stores);
   AppendEachOfWorld(root, "devices", &ReadDevice, &world.devices);
-  ReadDeviceStreams(root, &world);
+  const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
+  const std::vector<int64_t> firstListed = ReadDeviceStreams(root, &world, now);
   ReadWidgetWorld(Member(root, "widgets", Json::objectValue, "world"), &world.widgets);
   AppendEachOfWorld(root, "update_files", &ReadUpdateFile, &world.updateFiles);
   const std::string updateVersion = Text(root, "update_version", "world");
@@ -198,6 +205,12 @@ World ReadWorld(const Json::Value& root) {
   }
   world.cloudRecordDays = Small(root, "cloud_record_days", "world", world.cloudRecordDays);
   if (world.cloudRecordDays < 1) throw WorldError("world: cloud_record_days must be 1 or more");
+  const int recordDays = Small(root, "device_record_days", "world");
+  if (recordDays < 0 || recordDays > kMostRecordDays)
+    throw WorldError("world: device_record_days must be 0 to " + std::to_string(kMostRecordDays));
+  // Last, so that the periods the trades and passes put on the cards stay
+  // files of their own.
+  RecordDaysOnCards(&world, recordDays, firstListed, now);
   return world;
 }
 
@@ -219,6 +232,13 @@ const Store* World::FindStore(int64_t storeId) const {
     if (s.id == storeId) return &s;
   }
   return nullptr;
+}
+
+std::vector<int64_t> World::StoreUserIds(const Store& store) const {
+  for (const StoreUsers& users : humanAlarms.storeUsers) {
+    if (users.storeId == store.id) return users.userIds;
+  }
+  return {store.ownerUserId};
 }
 
 const Device* World::FindDevice(int64_t deviceAutoId) const {

@@ -2,6 +2,7 @@
 // Everything corekit offers.
 #include "corekit/base64.h"
 #include "corekit/common_func.h"
+#include "corekit/digest_context.h"
 #include "corekit/ini_file.h"
 #include "corekit/log_file.h"
 #include "corekit/md5.h"

@@ -36,8 +36,9 @@ class COREKIT_API lIniFile {
   void writeInteger(const std::string& section, const std::string& key, int value);
   void writeBool(const std::string& section, const std::string& key, bool value);
 
-  // Rewrites the file, every line followed by CR LF. False when the file
-  // could not be written; the lines in memory are kept either way.
+  // Rewrites the file whole, every line followed by CR LF. False when the
+  // file could not be written (it then keeps its previous content); the
+  // lines in memory are kept either way.
   bool updateToFile();
   bool findSection(const std::string& section);
   // The name of every section header line ("[name]", the whole line), in

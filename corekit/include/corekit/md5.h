@@ -1,10 +1,11 @@
 #pragma once
 // MD5 (RFC 1321): plain C functions over a context record that crosses the
-// library boundary, and the class MD5 for texts.
+// library boundary, and the class MD5 for texts, computed by libcrypto.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "corekit/digest_context.h"
 #include "corekit/export.h"
 
 // The count comes before the state, unlike the RFC's reference record.
@@ -48,7 +49,7 @@ class COREKIT_API MD5 {
   void absorb(const unsigned char* data, size_t length);
   void final();
 
-  MD5Context m_context;
+  DigestContext m_running;
   unsigned char m_abDigest[16];
   bool m_bFinished;
 };

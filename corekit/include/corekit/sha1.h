@@ -1,7 +1,6 @@
 #pragma once
-// SHA-1 (FIPS 180-1) and HMAC-SHA1 (RFC 2104) over it.
-#include <cstdint>
-
+// SHA-1 (FIPS 180-1) and HMAC-SHA1 (RFC 2104), computed by libcrypto.
+#include "corekit/digest_context.h"
 #include "corekit/export.h"
 
 class COREKIT_API lShaBase {
@@ -12,8 +11,9 @@ class COREKIT_API lShaBase {
   // Loads the initial state; needed before each new message.
   void Reset();
   void Update(const unsigned char* data, unsigned length);
-  // Pads, stores the digest and wipes the running state (a later message
-  // without Reset does not give its SHA-1).
+  // Pads, stores the digest and wipes the running state: a later message
+  // without Reset is hashed after a block of zeros, so it does not give its
+  // SHA-1.
   void Final();
   // Copies the 20 digest bytes.
   void GetHash(unsigned char* out) const;
@@ -28,11 +28,7 @@ class COREKIT_API lShaBase {
   bool HashFile(const char* path);
 
  private:
-  void Transform(const unsigned char block[64]);
-
-  uint32_t m_anState[5];
-  uint32_t m_anBitCount[2];
-  unsigned char m_abBlock[64];
+  DigestContext m_running;
   unsigned char m_abDigest[20];
 };
 
@@ -42,14 +38,9 @@ class COREKIT_API lHMacSha : public lShaBase {
   ~lHMacSha();
 
   // Writes the 20-byte HMAC-SHA1 of `text` under `key` to `out`. Texts and
-  // keys of any length are hashed as a stream, so nothing is bounded by a
-  // work buffer; negative lengths count as 0 and a null `out` is ignored.
+  // keys of any length are hashed whole, so nothing is bounded by a work
+  // buffer; negative lengths count as 0 and a null `out` is ignored. It
+  // leaves the running SHA-1 of the base class as it was.
   void GetHMacSha(const unsigned char* text, int textLength, const unsigned char* key, int keyLength,
                   unsigned char* out);
-
- private:
-  void HashPadded(const unsigned char pad[64], const unsigned char* data, unsigned length, unsigned char* out);
-
-  unsigned char m_abInnerPad[64];
-  unsigned char m_abOuterPad[64];
 };

@@ -50,8 +50,12 @@ CDeviceItem* HumanSetDeviceOf(const MyListChannel& device) {
   return OrgTreeCache::GetInstance()->FindDeviceBySn(HumanSetStoreOf(device), HumanSetWide(device.serial, 128));
 }
 
+// The name a receiver is shown by: the real name, as the user picker shows
+// it (the picker's own records carry only that), else the user name.
 std::wstring HumanSetUserName(const SdkUserInfo& user) {
-  return Utf8ToCString(vexbase::FieldText(user.achUserName, sizeof(user.achUserName)).c_str());
+  const std::string real = vexbase::FieldText(user.achRealName, sizeof(user.achRealName));
+  return Utf8ToCString(
+      (real.empty() ? vexbase::FieldText(user.achUserName, sizeof(user.achUserName)) : real).c_str());
 }
 
 }  // namespace

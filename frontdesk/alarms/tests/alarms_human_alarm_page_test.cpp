@@ -350,19 +350,24 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
   EXPECT_NE(ui().Text(L"lbNoneHumanTip"), LangText("STRING_OVERLAY_NONE_DATA_SY")) << "not the overlay's text";
 }
 
-TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedOnLeavingTheEditWithoutAQuery) {
+// A click on a date box opens its month grid, which takes a typed date and
+// Return as a picked day.
+TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedWhenTakenWithoutAQuery) {
   page_->ResetAlarmFilters();
-  host_->FindControl(L"editHumanTimeS")->SetText(L"2016-05-10");
-  Notify(L"editHumanTimeS", L"killfocus");
+  const auto typeDate = [&](const wchar_t* box, const std::wstring& date) {
+    ASSERT_TRUE(ui().Type(box, date));
+    ASSERT_TRUE(ui().Key(VK_RETURN));
+  };
+  ASSERT_NO_FATAL_FAILURE(typeDate(L"editHumanTimeS", L"2016-05-10"));
   // The fixture's clock stands at 2023-11-14.
   EXPECT_EQ(ui().Text(L"editHumanTimeS"), L"2023-05-10");
   EXPECT_TRUE(hub().main().humanAlarmQueries.empty());
   EXPECT_TRUE(ui().Enabled(L"btnHumanSeven")) << "no quick range matches the typed range";
-  host_->FindControl(L"editHumanTimeS")->SetText(L"2023-11-08");
-  Notify(L"editHumanTimeS", L"killfocus");
+  ASSERT_NO_FATAL_FAILURE(typeDate(L"editHumanTimeS", L"2023-11-08"));
   EXPECT_FALSE(ui().Enabled(L"btnHumanSeven")) << "the matching quick range is highlighted again";
-  host_->FindControl(L"editHumanTimeE")->SetText(L"2023-10-01");
-  page_->QueryAlarms();
+  ASSERT_NO_FATAL_FAILURE(typeDate(L"editHumanTimeE", L"2023-10-01"));
+  EXPECT_EQ(ui().Text(L"editHumanTimeE"), L"2023-10-01");
+  ASSERT_TRUE(ui().Click(L"btnQueryAlarm"));
   EXPECT_TRUE(hub().main().humanAlarmQueries.empty()) << "a reversed range sends nothing";
 }
 

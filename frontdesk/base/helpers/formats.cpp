@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 
-std::wstring FormatFileSize(uint32_t bytes) {
+std::wstring FormatFileSize(uint64_t bytes) {
   wchar_t text[64];
   if (bytes == 0) return L"--";
   if (bytes < 1024) {
-    std::swprintf(text, 64, L"%uB", bytes);
+    std::swprintf(text, 64, L"%uB", static_cast<unsigned>(bytes));
   } else if (bytes <= 1048575u) {
     std::swprintf(text, 64, L"%0.2fKB", bytes / 1024.0);
   } else if (bytes <= 1073741823u) {

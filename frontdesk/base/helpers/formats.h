@@ -5,7 +5,7 @@
 #include <vector>
 
 // "--" for 0, then B, KB, MB and GB with two decimals above bytes.
-std::wstring FormatFileSize(uint32_t bytes);
+std::wstring FormatFileSize(uint64_t bytes);
 // "year-month-day hour:minute:second" as local time (daylight saving off);
 // seconds since 1970, -1 when the text does not parse.
 int32_t StringToTime(const char* text);

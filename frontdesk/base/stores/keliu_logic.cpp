@@ -85,23 +85,9 @@ void CKeliuLogic::LoadCache() {
 bool CKeliuLogic::SaveCache() {
   const std::string folder = vexbase::WideToUtf8(GetUserDataPath());
   if (!vexbase::EnsureFolder(folder)) return false;
-  const std::string path = folder + "keliu.db";
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(KeliuHeaderBytes().data(), kHeaderBytes);
-    for (const DeviceAreaInfo& record : AllRecords()) file.write(reinterpret_cast<const char*>(&record), sizeof(record));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::error_code error;
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  std::string bytes(KeliuHeaderBytes().data(), kHeaderBytes);
+  for (const DeviceAreaInfo& record : AllRecords()) bytes.append(reinterpret_cast<const char*>(&record), sizeof(record));
+  return vexbase::ReplaceFileContents(folder + "keliu.db", bytes);
 }
 
 std::vector<DeviceAreaInfo> CKeliuLogic::AllRecords() const {

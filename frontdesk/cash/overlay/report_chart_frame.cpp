@@ -54,7 +54,13 @@ void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& fon
 void DrawBars(vexgfx::DrawContext& dc, const RECT& rc, const std::vector<ChartBar>& bars, int largest, int textPad,
               const vexgfx::Font& font) {
   const int width = rc.right - rc.left - 30, height = rc.bottom - rc.top - 50;
-  if (largest <= 0 || width <= 0 || height <= 0) return;
+  if (largest <= 0) {
+    // An empty chart says so rather than look unloaded.
+    vexgfx::Rect middle{rc.left, rc.top, rc.right, rc.bottom - 20};
+    dc.DrawText(ChartText("STRING_CHART_NO_DATA"), middle, kChartCentreText, font, kLabelColour);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
   vexgfx::Surface layer(width, height);
   if (!layer.IsValid()) return;
   vexgfx::DrawContext layerDc(layer);

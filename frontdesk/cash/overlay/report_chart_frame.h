@@ -44,7 +44,8 @@ struct ChartBar {
 };
 // Bars of value x plot / largest, each with its value centred above it in a
 // box `textPad` wider on each side, into a layer copied to (left + 11,
-// top + 19). Nothing for a largest value of 0 or a layer without room.
+// top + 19); "no data" in the middle of the chart for a largest value of 0,
+// nothing for a layer without room.
 void DrawBars(vexgfx::DrawContext& dc, const RECT& rc, const std::vector<ChartBar>& bars, int largest, int textPad,
               const vexgfx::Font& font);
 

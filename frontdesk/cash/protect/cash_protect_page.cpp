@@ -9,6 +9,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar_ex.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
@@ -250,12 +251,22 @@ void CCashProtect_AppPage::SetDateRange(const cash_protect::DateRange& range) {
   range_ = range;
   const std::wstring text =
       vexbase::Utf8ToWide(cash_protect::RangeText(range, vexbase::WideToUtf8(LangText("STRING_CALENDAREX_FORMAT"))));
-  for (const wchar_t* name : kCashProtectDates)
-    if (DirectUICore::CControlUI* date = Find(name)) date->SetText(text);
+  for (const wchar_t* name : kCashProtectDates) {
+    auto* date = dynamic_cast<DirectUICore::CCalendarExUI*>(Find(name));
+    if (!date) continue;
+    date->SetText(text);
+    date->SetDateRange({range.first.year, range.first.month, range.first.day},
+                       {range.last.year, range.last.month, range.last.day});
+  }
 }
 
 // A range chosen in one calendar: the three always show the same range.
-void CCashProtect_AppPage::OnDateSelect(DirectUICore::TNotifyUI&) { SetDateRange(range_); }
+void CCashProtect_AppPage::OnDateSelect(DirectUICore::TNotifyUI& msg) {
+  const auto* chosen = reinterpret_cast<const DirectUICore::UIDateRange*>(msg.wParam);
+  if (!chosen) return;
+  SetDateRange({{chosen->first.year, chosen->first.month, chosen->first.day},
+                {chosen->last.year, chosen->last.month, chosen->last.day}});
+}
 
 void CCashProtect_AppPage::SelectTab(const wchar_t* button, const wchar_t* view) {
   if (DirectUICore::CControlUI* previous = Find(currentTab_)) previous->SetEnabled(true);

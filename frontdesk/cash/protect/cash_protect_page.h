@@ -60,8 +60,6 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   // A page request of the launcher: 4034 opens the settings tab for a user
   // who holds role 101; other commands do nothing.
   void OnOpenCommand(int command);
-  // A range chosen in any of the three calendars.
-  void SetDateRange(const cash_protect::DateRange& range);
   void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
   void SetExceptKindFilter(int kind);
   void ResetExceptFilters();
@@ -186,6 +184,8 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
   void OnTab(DirectUICore::TNotifyUI& msg);
   void OnDateSelect(DirectUICore::TNotifyUI& msg);
+  // Shows the range on the three calendars and keeps it for the queries.
+  void SetDateRange(const cash_protect::DateRange& range);
   void OnTimer(DirectUICore::TNotifyUI& msg);
   void OnStores(DirectUICore::TNotifyUI& msg);
   void OnExceptPager(DirectUICore::TNotifyUI& msg);

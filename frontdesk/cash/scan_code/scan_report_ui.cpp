@@ -121,7 +121,10 @@ void CScanReportUI::DrawDayBars(vexgfx::DrawContext& dc) {
   cashchart::DrawLegend(dc, rcItem_, ChartFont());
   const char* labelKey = "";
   const int slots = DaySlotCount(days_, &labelKey);
-  if (slots == 0) return;
+  if (slots == 0) {
+    cashchart::DrawBars(dc, rcItem_, {}, 0, kScanDayTextPad, ChartFont());
+    return;
+  }
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, slots);
   // A slot follows the day or month number (from 1); numbers outside the
   // calendar are not drawn.

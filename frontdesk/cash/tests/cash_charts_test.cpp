@@ -169,11 +169,13 @@ TEST_F(FrontdeskCashChartsTest, HourlyScanBarsSitInTheirSlotsAndStopAtTheTwentyF
   EXPECT_EQ(At(448, 6), kChartBar) << "the legend box";
   EXPECT_GT(Count(17, 176, 47, 188, Dark), 0) << "the label 0h";
   EXPECT_GT(Count(20, 19 + 150 - 65 - 17, 33, 19 + 150 - 65 - 5, Dark), 0) << "the value above the bar";
+  EXPECT_EQ(Count(240, 70, 360, 100, Dark), 0) << "no \"no data\" over data";
 
   scan_->SetHourData(std::vector<SdkScanHourlyItem>(24));
   Snap();
   EXPECT_EQ(Count(11, 19, 581, 169, [](uint32_t p) { return p == kChartBar; }), 0) << "largest 0: no bars";
   EXPECT_GT(Count(17, 176, 47, 188, Dark), 0) << "the labels stay";
+  EXPECT_GT(Count(240, 70, 360, 100, Dark), 0) << "\"no data\" in the middle";
 }
 
 ReportYearSeries ScanYear(int year, std::vector<ReportMonthSeries> months) { return {year, std::move(months)}; }
@@ -195,7 +197,7 @@ TEST_F(FrontdeskCashChartsTest, DailyScanViewsChooseSlotsByDayMonthOrYear) {
       {"year view: one slot per series", {ScanYear(2024, {ScanMonth(1, {{1, 5}})}),
                                            ScanYear(2025, {ScanMonth(1, {{1, 10}})}), ScanYear(2026, {})},
        {{191, 65}, {379, 130}, {567, 0}}, true},
-      {"no series: axes and legend only", {}, {{26, 0}}, false},
+      {"no series: axes, legend and \"no data\"", {}, {{26, 0}}, false},
   };
   for (const DailyCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +206,7 @@ TEST_F(FrontdeskCashChartsTest, DailyScanViewsChooseSlotsByDayMonthOrYear) {
     EXPECT_FALSE(scan_->HourlyView());
     for (const ChartBarCase& bar : c.bars) EXPECT_EQ(BarHeight(bar.x, kChartBottomRow), bar.height) << bar.x;
     EXPECT_EQ(Count(10, 176, 590, 188, Dark) > 0, c.labels);
+    EXPECT_EQ(Count(240, 70, 360, 100, Dark) > 0, !c.labels) << "\"no data\" without series";
     EXPECT_EQ(At(448, 6), kChartBar);
   }
   scan_->Clear();
@@ -225,9 +228,11 @@ TEST_F(FrontdeskCashChartsTest, CashHourlyBarsScaleByTheLargestOfAllValues) {
   EXPECT_GT(Count(155, kCashTop + 176, 185, kCashTop + 188, Dark), 0) << "6";
   EXPECT_EQ(Count(86, kCashTop + 176, 116, kCashTop + 188, Dark), 0) << "no 3";
   EXPECT_EQ(At(10, kCashTop + 100), kChartAxis);
+  EXPECT_EQ(Count(240, kCashTop + 70, 360, kCashTop + 100, Dark), 0);
   cash_->SetHourValues(std::vector<int32_t>(24, 0));
   Snap();
   EXPECT_EQ(Count(11, kCashTop + 19, 581, bottom + 1, [](uint32_t p) { return p == kChartBar; }), 0);
+  EXPECT_GT(Count(240, kCashTop + 70, 360, kCashTop + 100, Dark), 0) << "\"no data\"";
   EXPECT_EQ(At(448, kCashTop + 6), kChartBar);
 }
 

@@ -4,6 +4,7 @@
 // tiles and pager from the answer, the settings tab's delay and the mark
 // dialog's request followed by a fresh query.
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar_ex.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/label.h>
@@ -53,11 +54,18 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   const std::wstring shown = Text(L"btnCashaDate");
   EXPECT_EQ(Text(L"btnCasheDate"), shown);
   EXPECT_EQ(Text(L"btnCashhDate"), shown);
-  cash_protect::DateRange chosen{{2026, 12, 1}, {2026, 12, 3}};
-  page_->SetDateRange(chosen);
-  EXPECT_EQ(Text(L"btnCashhDate"), L"2026-12-01 to 2026-12-03");
+  auto* analysisDates = dynamic_cast<DirectUICore::CCalendarExUI*>(host_->FindControl(L"btnCashaDate"));
+  ASSERT_NE(analysisDates, nullptr);
+  // The analysis tab's calendar takes a range once its figures arrived.
+  SdkCashOverviewInfo overview{};
+  Send(WM_UI_CASH_OVERVIEW, reinterpret_cast<WPARAM>(&overview));
+  ASSERT_TRUE(ui().PickDateRange(*analysisDates, {2026, 11, 28}, {2026, 12, 3}));
+  EXPECT_EQ(Text(L"btnCashhDate"), L"2026-11-28 to 2026-12-03");
+  EXPECT_EQ(Text(L"btnCasheDate"), L"2026-11-28 to 2026-12-03");
   EXPECT_TRUE(ExceptTabQueries().empty()) << "a range change sends nothing";
-  page_->SetDateRange(cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr))));
+  const cash_protect::DateRange today = cash_protect::DefaultRange(static_cast<int64_t>(std::time(nullptr)));
+  ASSERT_TRUE(ui().PickDateRange(*analysisDates, {today.first.year, today.first.month, today.first.day},
+                                 {today.last.year, today.last.month, today.last.day}));
 
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());

@@ -9,6 +9,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/drag_drop.h>
 #include <vexor/directui/paint_manager.h>
+#include <vexor/testsupport/full_disk.h>
 
 #include <cstring>
 #include <filesystem>
@@ -587,6 +588,24 @@ class FrontdeskMonitorListTest : public FrontdeskUiTest {
     FrontdeskUiTest::TearDown();
   }
 };
+
+// A save the disk cannot take leaves the remembered groups as they were,
+// not an empty file that the next start reads as nothing remembered.
+TEST_F(FrontdeskMonitorListTest, ARememberedStateSavedOnAFullDiskKeepsThePreviousFile) {
+  WriteExpandStateFile(ExpandStateFilePath(), {{11, true}, {100, false}});
+  const std::filesystem::path path = vexbase::WideToUtf8(ExpandStateFilePath());
+  const uintmax_t before = std::filesystem::file_size(path);
+  {
+    vextest::FullDisk full(before);
+    std::vector<std::pair<uint32_t, bool>> many;
+    for (uint32_t id = 1; id <= 50; ++id) many.emplace_back(id, true);
+    WriteExpandStateFile(ExpandStateFilePath(), many);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), before);
+  ExpandMemory memory;
+  ReadExpandStateFile(ExpandStateFilePath(), memory);
+  EXPECT_EQ(memory, (ExpandMemory{{L"11", 1}, {L"100", 0}}));
+}
 
 TEST_F(FrontdeskMonitorListTest, RowsFollowTheRememberedStateSearchMatchesAndNotifications) {
   WriteExpandStateFile(ExpandStateFilePath(), {{11, true}, {100, false}});

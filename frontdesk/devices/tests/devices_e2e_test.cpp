@@ -362,13 +362,13 @@ TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSe
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   // The company (the business layer's root) open on the world's top group,
   // which opens onto its two regions.
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets"}));
-  Press(L"G Demo Fresh Markets");
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region",
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G All stores"}));
+  Press(L"G All stores");
+  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G All stores", L"G East region",
                                                L"G West region"}));
   Press(L"G East region");
   Press(L"G Harbour City");
-  std::vector<std::wstring> expected{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region", L"G Harbour City"};
+  std::vector<std::wstring> expected{L"G Demo Fresh Markets", L"G All stores", L"G East region", L"G Harbour City"};
   for (const std::wstring& store : Stores(111)) expected.push_back(store);
   expected.push_back(L"G Lakeside");
   expected.push_back(L"G West region");
@@ -408,7 +408,7 @@ TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSe
   rows = Rows();
   ASSERT_GE(rows.size(), 6u);
   EXPECT_EQ(std::vector<std::wstring>(rows.begin(), rows.begin() + 5),
-            (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G Demo Fresh Markets", L"G East region", L"G Lakeside",
+            (std::vector<std::wstring>{L"G Demo Fresh Markets", L"G All stores", L"G East region", L"G Lakeside",
                                        L"G Lakeside Store 2"}));
   for (size_t i = 5; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], L'D') << vexbase::WideToUtf8(rows[i]);
 

@@ -36,14 +36,18 @@ bool CScoreEditUI::AcceptsText(const DirectUICore::UIString& text) const {
     if (!allowedChars_.empty() && allowedChars_.find(ch) == DirectUICore::UIString::npos) return false;
   }
   if (text.find(L'-', 1) != DirectUICore::UIString::npos) return false;
-  if (text.find(L'.') != text.rfind(L'.')) return false;
-  const float value = ReadScoreText(text);
-  return value >= minimum_ && value <= maximum_;
+  return text.find(L'.') == text.rfind(L'.');
 }
 
+// A key that cannot stand in a score is refused and said so ("scorerefused"
+// to the window); a number out of the range is taken, and the window moves
+// it into the range as it is typed.
 void CScoreEditUI::DoEvent(DirectUICore::TEventUI& event) {
   if (event.type == DirectUICore::UIEVENT_CHAR && event.key >= 0x20 && !readOnly_ && IsEnabled()) {
-    if (!AcceptsText(text_ + event.key)) return;
+    if (!AcceptsText(text_ + event.key)) {
+      SendNotify(L"scorerefused");
+      return;
+    }
   }
   CEditUI::DoEvent(event);
 }

@@ -16,7 +16,9 @@ class CScoreEditUI : public DirectUICore::CEditUI {
   void SetRange(float minimum, float maximum);
   float GetMinValue() const { return minimum_; }
   float GetMaxValue() const { return maximum_; }
-  // Whether `text` may stand in the box (the characters and the range).
+  // Whether `text` may stand in the box: the allowed characters, a minus
+  // sign only first, one decimal point, the length. The range is not
+  // checked here: a number typed beyond it is moved into it by its window.
   bool AcceptsText(const DirectUICore::UIString& text) const;
 
   void DoEvent(DirectUICore::TEventUI& event) override;

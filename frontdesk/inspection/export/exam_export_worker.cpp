@@ -32,11 +32,6 @@ void RequestDetailFromHublet(int32_t examineId) {
   if (HubletQzSdk* sdk = GetQzSdkPtr()) sdk->GetExamDetails2(examineId, 1);
 }
 
-bool DownloadPictureWithHublet(const std::string& url, const std::string& file) {
-  HubletMain* main = GetMainPtr();
-  return main && main->DownloadPic(url.c_str(), file.c_str()) == 1;
-}
-
 void PostExportProgress(HWND window, int done, int count) {
   if (window) ::PostMessageW(window, WM_UI_EXPORT_PROGRESS, static_cast<WPARAM>(done), static_cast<LPARAM>(count));
 }
@@ -72,7 +67,7 @@ void ExamExportWorker::ReleaseInstance() {
 
 ExamExportWorker::ExamExportWorker() : requester_(&RequestDetailFromHublet) {
   sources_ = DefaultExamWorkbookSources();
-  sources_.download = &DownloadPictureWithHublet;
+  sources_.download = &DownloadExamPicture;
 }
 
 // The thread is asked to leave and joined; a report being written is

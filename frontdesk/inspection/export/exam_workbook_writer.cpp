@@ -6,6 +6,8 @@
 
 #include <apigate/inspection_records.h>
 #include <apigate/sdk_records.h>
+#include <hublet/hublet.h>
+#include <hublet/hublet_main.h>
 #include <unistd.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
@@ -338,10 +340,20 @@ bool WriteExamSheet(const SdkStoreExamInfo& record, const SdkStoreExamDetail& de
 
 }  // namespace
 
+bool DownloadExamPicture(const std::string& url, const std::string& file) {
+  HubletMain* main = GetMainPtr();
+  return main && main->DownloadPic(url.c_str(), file.c_str()) == 1;
+}
+
 ExamWorkbookSources DefaultExamWorkbookSources() {
   ExamWorkbookSources sources;
   sources.iconFolder = vexbase::ProgramFolder() + "ResCfg/";
   sources.pictureFolder = CKeepPicUI::PictureFolder();
+  sources.download = [](const std::string& url, const std::string& file) {
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) > kExamSmallestPicture && !error) return true;
+    return DownloadExamPicture(url, file);
+  };
   return sources;
 }
 

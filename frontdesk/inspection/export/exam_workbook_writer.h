@@ -21,8 +21,11 @@ struct ExamWorkbookSources {
 };
 
 // The program's ResCfg folder as icon folder and the business layer's
-// picture folder.
+// picture folder; a picture not in that folder yet is fetched into it (the
+// details dialog's tiles may not have cached it when the export starts).
 ExamWorkbookSources DefaultExamWorkbookSources();
+// Fetches a picture into `file` through the business layer.
+bool DownloadExamPicture(const std::string& url, const std::string& file);
 
 // False when the workbook could not be written (nothing is left at `path`
 // then) or a judgement icon is missing.

@@ -238,6 +238,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void OnScoreTyped(DirectUICore::TNotifyUI& msg);
   // Leaving a score box (or Return in it) writes its score with two decimals.
   void OnScoreLeft(DirectUICore::TNotifyUI& msg);
+  // A key the score box refused: the user is told what a score may hold.
+  void OnScoreRefused(DirectUICore::TNotifyUI& msg);
   // --- item row buttons, related events and the audit progress
   // (online_check_dlg_rows.cpp), the modify-all menu (_modify.cpp) and the
   // quick searches (_search.cpp). Every changed result, remark and

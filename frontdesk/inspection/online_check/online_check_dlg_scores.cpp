@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "base/notify_boxes.h"
 #include "inspection/check_list/check_texts.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "inspection/records/record_texts.h"
@@ -47,6 +48,9 @@ void UntickCreateEvent(DirectUICore::CControlUI* box) {
     create->Selected(false, false);
   }
 }
+
+// The notice of a refused key closes by itself: the user goes on typing.
+constexpr int kRefusedNoticeSeconds = 3;
 
 }  // namespace
 
@@ -141,6 +145,17 @@ void CDlgOnlineCheck::OnScoreLeft(DirectUICore::TNotifyUI& msg) {
   if (text.empty() || text == L"-") return;
   const std::wstring shown = TwoDecimals(ScoreTextValue(text));
   if (shown != text) box->SetText(shown);
+}
+
+void CDlgOnlineCheck::OnScoreRefused(DirectUICore::TNotifyUI& msg) {
+  const auto* box = dynamic_cast<CScoreEditUI*>(msg.sender);
+  if (!box) return;
+  const char* key = box->GetMinValue() < 0 ? "STRING_SCORE_KEY_REFUSED_NEGATIVE" : "STRING_SCORE_KEY_REFUSED";
+  ShowNotifyMsg(FillPlaceholders(LangText(key),
+                                 {TwoDecimals(box->GetMinValue()), TwoDecimals(box->GetMaxValue())}),
+                GetHWND(), 0, kRefusedNoticeSeconds);
+  // The notice only tells: the keys go on into the box.
+  ::SetFocus(GetHWND());
 }
 
 void CDlgOnlineCheck::OnMixedScoreTyped(DirectUICore::CControlUI* control) {

@@ -165,23 +165,26 @@ TEST_F(FrontdeskCheckListRowsTest, PassFailRowsWithoutAResultShowNoChoice) {
   EXPECT_FALSE(VisibleIn(list().GetRoot()->child(0)->child(3), L"htScoreItem"));
 }
 
-TEST_F(FrontdeskCheckListRowsTest, ATabooScoreBoxTakesOnlyTypedScoresInItsRange) {
+// The box refuses the characters no score holds; a number beyond the range
+// is taken, and the check dialog moves it into the range as it is typed.
+TEST_F(FrontdeskCheckListRowsTest, AScoreBoxTakesASignOnlyFirstInATabooItemAndOneDecimalPoint) {
   const std::vector<Node*> rows =
       Fill(inspection::kCheckTaboo, {{CheckGroup(51, L"t"), {ScoredItem(501, L"t-1", L"", L"-5.00", 3),
                                                               ScoredItem(502, L"t-2", L"", L"10.00", 1)}}});
-  TypeScore(rows[0], L"-3.5");
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"-3.5");
-  TypeScore(rows[0], L"-");
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"-3.5");
-  inspection::RowControl(rows[0], L"EditExamScore")->SetText(L"");
-  TypeScore(rows[0], L"-6");
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"-");
-  inspection::RowControl(rows[0], L"EditExamScore")->SetText(L"");
-  TypeScore(rows[0], L"1");
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"");
-  // A plain item of the same check keeps 0 to its full marks, digits only.
-  TypeScore(rows[1], L"-15");
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"1");
+  const struct {
+    int row;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  } cases[] = {
+      {0, L"-3.5", L"-3.5"}, {0, L"-3-.5", L"-3.5"}, {0, L"-6", L"-6"},   {0, L"1", L"1"},
+      {1, L"-15", L"15"},    {1, L"9a9", L"99"},    {1, L"1.5.", L"1.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
+    inspection::RowControl(rows[c.row], L"EditExamScore")->SetText(L"");
+    TypeScore(rows[c.row], c.typed);
+    EXPECT_EQ(TextOf(rows[c.row], L"EditExamScore"), c.shown);
+  }
 }
 
 // A taboo item takes its deduction whatever scored check holds it, and

@@ -10,6 +10,8 @@
 #include <vexor/directui/progress.h>
 
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "playback/downloads/download_record_init.h"
@@ -60,11 +62,12 @@ struct DownloadRowParts {
     if (DirectUICore::CControlUI* label = Find(L"LbFileName")) label->SetToolTip(name);
     Text(L"LbStartTime", DownloadTimeText(start, false));
     Text(L"LbEndTime", DownloadTimeText(end, false));
-    Text(L"LbFileSize", FormatFileSize(static_cast<uint32_t>(size)));
+    Text(L"LbFileSize", FormatFileSize(size));
   }
 };
 
-float RecordTaskPercent(const RecordTaskView& record) {
+// The bytes (or media time) received, in percent.
+float DownloadPercent(const RecordTaskView& record) {
   const bool mediaTime = record.deviceType == kGb28181DeviceType || record.sourceType == 3 ||
                          record.sourceType == 5;
   if (mediaTime) {
@@ -75,6 +78,25 @@ float RecordTaskPercent(const RecordTaskView& record) {
   }
   if (record.fileSize == 0) return 0.0f;
   return static_cast<float>(record.downloaded * 100) / static_cast<float>(record.fileSize);
+}
+
+// A task whose video passes the watermark goes on after its download: its
+// percentage runs over the whole task, the download filling the first
+// share and the watermark pass (its progress in tenths of a percent while
+// the record composes) the rest, so that it never falls back when the pass
+// begins.
+constexpr float kWatermarkedDownloadShare = 40.0f;
+constexpr float kLastPercent = 99.0f;
+constexpr uint32_t kPassDone = 1000;
+
+float TaskPercent(const RecordTaskView& record, bool watermarked) {
+  if (record.state == kWatermarkState) {
+    const uint32_t pass = record.speed < kPassDone ? record.speed : kPassDone;
+    return kWatermarkedDownloadShare +
+           (kLastPercent - kWatermarkedDownloadShare) * static_cast<float>(pass) / static_cast<float>(kPassDone);
+  }
+  const float download = DownloadPercent(record);
+  return watermarked ? download * kWatermarkedDownloadShare / 100.0f : download;
 }
 
 float UrlTaskPercent(const SdkDownloadUrlRecord& record) {
@@ -92,6 +114,15 @@ std::wstring PercentText(float p, bool hundredRule) {
 std::wstring SpeedText(uint32_t speed) {
   if (speed == 0) return L"0B/s";
   return DownloadFormat(L"%ls/s", FormatFileSize(speed).c_str());
+}
+
+// A finished task lists the size of the file it wrote (the record server's
+// size is the record's, which a watermark pass encodes again); the task's
+// own figure while the file is not there.
+uint64_t FinishedFileSize(const RecordTaskView& record) {
+  std::error_code failed;
+  const std::uintmax_t bytes = std::filesystem::file_size(record.folder + record.showName, failed);
+  return failed ? record.fileSize : static_cast<uint64_t>(bytes);
 }
 
 void SetProgress(const DownloadRowParts& parts, float p) {
@@ -230,7 +261,7 @@ DirectUICore::CControlUI* CDownLoadPage::AddDownloadingRow(const RecordTaskView&
   const bool part = record.kind == 1;
   parts.Head(vexbase::Utf8ToWide(record.showName), part ? record.partStart : record.start, part ? record.partEnd : record.end, record.fileSize);
   const bool watermarking = record.state == kWatermarkState;
-  const float p = watermarking ? 0.0f : RecordTaskPercent(record);
+  const float p = TaskPercent(record, watermarked_);
   parts.Text(L"LbPer", PercentText(p, true));
   SetProgress(parts, p);
   parts.Text(L"LbSpeed", watermarking ? LangText("STRING_DOWNLOAD_STAT_COMPOSE")
@@ -245,15 +276,18 @@ DirectUICore::CControlUI* CDownLoadPage::UpdateDownloadingRow(const RecordTaskVi
   if (!row) return nullptr;
   const DownloadRowParts parts{row};
   DirectUICore::CControlUI* cell = parts.Find(L"State");
-  float p = watermark ? static_cast<float>(record.speed) / 10.0f : RecordTaskPercent(record);
   int state = record.state;
-  if (cell && static_cast<int64_t>(cell->GetTag()) == kWatermarkState && !watermark) {
-    p = 0.0f;
-    state = kWatermarkState;
+  // A progress report of the download while the row composes carries no
+  // figure of the pass: the percentage stays.
+  const bool rowComposes = cell && static_cast<int64_t>(cell->GetTag()) == kWatermarkState;
+  const bool keepPercent = !watermark && (rowComposes || record.state == kWatermarkState);
+  if (keepPercent) state = kWatermarkState;
+  if (!keepPercent) {
+    float p = TaskPercent(record, watermarked_ || watermark);
+    if (p > kLastPercent) p = kLastPercent;
+    parts.Text(L"LbPer", PercentText(p, false));
+    SetProgress(parts, p);
   }
-  if (p > 99.0f) p = 99.0f;
-  parts.Text(L"LbPer", PercentText(p, false));
-  SetProgress(parts, p);
   if (state == kWatermarkState) {
     parts.Text(L"LbSpeed", LangText("STRING_DOWNLOAD_STAT_COMPOSE"));
   } else if (state == 7) {
@@ -280,7 +314,7 @@ void CDownLoadPage::AddFinishedRow(const RecordTaskView& record) {
   if (!row) return;
   const DownloadRowParts parts{row};
   row->SetUserData(RecordKey(record, KeyUse::kAddOrFinish));
-  parts.Head(vexbase::Utf8ToWide(record.showName), record.start, record.end, record.fileSize);
+  parts.Head(vexbase::Utf8ToWide(record.showName), record.start, record.end, FinishedFileSize(record));
   parts.Text(L"LbFinTime", DownloadTimeText(record.finish, false));
   AppendRecordRow(View::kFinished, row);
   RefreshFinishedTab();

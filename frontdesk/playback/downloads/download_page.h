@@ -74,6 +74,9 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   // 1 a record task, 2 a URL task, 0 nothing selected in the shown list.
   int GetSelectedKind() const;
   void UpdateButtons(bool force);
+  // Whether the account's downloads pass the watermark after they are
+  // downloaded: their percentage then runs over both steps.
+  void SetWatermarked(bool watermarked) { watermarked_ = watermarked; }
 
   DirectUICore::CListUI* List(View view) const { return lists_[Index(view)].list; }
   int UrlRowCount(View view) const { return lists_[Index(view)].urlRows; }
@@ -134,6 +137,7 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   DirectUICore::CButtonUI* currentView_ = nullptr;
   std::unique_ptr<DirectUICore::CDialogBuilder> downloadingBuilder_;
   std::unique_ptr<DirectUICore::CDialogBuilder> finishedBuilder_;
+  bool watermarked_ = false;
   bool downloadingBuilt_ = false;
   bool finishedBuilt_ = false;
 };

@@ -61,7 +61,7 @@ bool FindRecordTask(const std::wstring& key, RecordTaskView* out);
 struct RecordSegmentView {
   std::string recordId;
   std::string name;
-  uint32_t size = 0;
+  uint64_t size = 0;
   int64_t start = 0;
   int64_t end = 0;
 };

@@ -32,6 +32,7 @@
 #include "ui/error_texts.h"
 #include "base/helpers/formats.h"
 #include "ui/lang_text.h"
+#include "ui/pickers/pickers.h"
 #include "base/helpers/text_convert.h"
 #include "video/video_command.h"
 #include "video/video_play_controller.h"
@@ -300,14 +301,19 @@ LRESULT CDownLoadDlg::OnRequestFailed(WPARAM wParam, LPARAM, bool& handled) {
 void CDownLoadDlg::ShowListed() {
   if (list_) list_->Invalidate();
   auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"CBoxCustomTimer"));
+  // With the box ticked the span is one file: the rows of its list stay
+  // disabled, as when the box was ticked.
+  if (list_ && box && box->GetCheck()) list_->SetEnabled(false);
   if (list_ && !(box && box->GetCheck())) {
     list_->SetEnabled(true);
     for (size_t i = 0; i < rows_.size(); ++i) {
       if (rows_[i].held && list_->GetItemAt(static_cast<int>(i))) list_->GetItemAt(static_cast<int>(i))->SetEnabled(false);
     }
   }
+  // The span's choice as one file stays: an answer after a new start or
+  // end is the list of the span the user is setting up (only a new day
+  // starts afresh).
   if (body_) body_->SetVisible(true);
-  if (box) box->SetCheck(false, false);
 }
 
 void CDownLoadDlg::AddListElement(int index, bool disabled) {
@@ -462,6 +468,7 @@ bool CDownLoadDlg::Notify(DirectUICore::TNotifyUI& msg) {
 }
 
 void CDownLoadDlg::OnBtnBrowse(DirectUICore::TNotifyUI&) {
+  if (!PickersReady()) return;
   const std::string start = savePath_ ? Utf8Of(savePath_->GetText()) : std::string();
   const std::optional<std::string> chosen =
       vexshell::BrowseForFolder(Utf8Of(LangText("STRING_SELECT_DOWNLOADPATH_DGP")), start);

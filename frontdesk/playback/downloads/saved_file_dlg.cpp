@@ -4,13 +4,13 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/text_fit.h>
-#include <vexor/shell/shell.h>
 
 #include <sys/stat.h>
 
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "base/helpers/app_paths.h"
+#include "ui/desktop_folders.h"
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -33,11 +33,6 @@ constexpr SavedFileTexts kSavedFileTexts[] = {
 bool SavedFileExists(const std::wstring& path) {
   struct stat info {};
   return !path.empty() && stat(vexbase::WideToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::wstring FolderPartOf(const std::wstring& path) {
-  const size_t cut = path.find_last_of(L"/\\");
-  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
 }
 
 }  // namespace
@@ -81,11 +76,13 @@ std::wstring CRecordSusDlg::BaseFolder() const {
 // A saved file is never opened by name: it is revealed in its folder.
 void CRecordSusDlg::OnOpenDir(DirectUICore::TNotifyUI&) {
   const std::wstring base = BaseFolder();
+  const AppContext* context = GetAppContext();
+  const HWND main = context ? context->hMainWnd : nullptr;
   if (!base.empty() && IsDirectory(base)) {
     if (SavedFileExists(filePath_)) {
-      vexshell::RevealFile(vexbase::WideToUtf8(filePath_));
+      RevealFileOrTell(filePath_, main);
     } else {
-      vexshell::OpenFolder(vexbase::WideToUtf8(base));
+      OpenFolderOrTell(base, main);
     }
   } else {
     ShowNotifyMsg(LangText("STRING_SAVE_PATH_ERR_RGP"));

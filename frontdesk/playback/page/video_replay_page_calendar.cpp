@@ -33,7 +33,7 @@ void CVideoReplayPage::ShowCalendarDate(const LocalSystemTime& date, bool textOn
   }
   if (textOnly) return;
   if (calendar_strip::ShownDays(date.wYear, date.wMonth) == 0) return;
-  if (pLbMonth) pLbMonth->SetText(LangText(calendar_strip::MonthLabelKey(date.wMonth)));
+  if (pLbMonth) pLbMonth->SetText(LangKey(calendar_strip::MonthLabelKey(date.wMonth)));
   shownDate_ = date;
   ShowDayButtons();
 }

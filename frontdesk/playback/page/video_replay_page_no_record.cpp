@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kNoRecordCode = 13;
 constexpr int kCloudListKind = 2;
-// The lists answer half a day either side of the time they were asked for.
-constexpr int64_t kListedHalfSpan = 43200;
 
 bool NoRecordEndsPlay(int code) { return code == 0 || code == 2 || code == 4; }
 
@@ -48,8 +46,7 @@ bool CVideoReplayPage::PlaysWithoutRecord(CReplayWndUI* cell) const {
   PlayWndInfo record{};
   player->GetHwndPlayState(cell->GetHWND(), &record);
   if (record.emState != em_Playback || record.llPlayTime <= 0) return false;
-  const int64_t fromListed = record.llPlayTime - static_cast<int64_t>(cell->nPlayTime);
-  if (fromListed < -kListedHalfSpan || fromListed > kListedHalfSpan) return false;
+  if (!cell->ListsCover(record.llPlayTime)) return false;
   return scale->FindPlayableTime(static_cast<uint32_t>(record.llPlayTime), scale->GetSourceMode()) == 0;
 }
 

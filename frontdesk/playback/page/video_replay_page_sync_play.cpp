@@ -154,7 +154,10 @@ void CVideoReplayPage::PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, b
   uint32_t clipTime = t;
   if (scale && synchronous) {
     clip = scale->SelectTymbrAudio(t);
-  } else if (scale) {
+  } else if (scale && cell->ListsCover(t)) {
+    // The next record is looked for only where the lists know the records:
+    // another day's lists would send the cell to their first record, hours
+    // from the time asked for.
     clipTime = scale->FindPlayableTime(t, mode);
     if (clipTime != 0) clip = scale->SelectTymbrAudio(clipTime);
   }

@@ -106,7 +106,7 @@ TEST_F(FrontdeskDownloadPageTest, TheInitialLoadFillsTheThreeListsUrlRowsFirstAn
   EXPECT_EQ(page.UrlRowCount(View::kDownloading), 1);
   EXPECT_EQ(ui().Text(L"BtnDownLoading"), LangText("STRING_DOWNLOADING") + L" (5)");
   EXPECT_TRUE(hub().Called("HubletAVStream.StartDownloadRecord r-mark 1")) << "the watermark pass runs again";
-  EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbPer"), L"0%");
+  EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbPer"), L"40%") << "its download done, the pass not begun";
   EXPECT_EQ(RowText(View::kDownloading, L"r-mark", L"LbSpeed"), LangText("STRING_DOWNLOAD_STAT_COMPOSE"));
   EXPECT_EQ(RowPart(View::kDownloading, L"r-failed", L"State")->GetTag(), 7u);
   EXPECT_EQ(RowText(View::kDustbin, L"r-bin", L"LbFinTime"), L"") << "a task that never finished";
@@ -173,6 +173,39 @@ TEST_F(FrontdeskDownloadPageTest, RecordNotificationsMoveTheRowsByTheKeyRules) {
   EXPECT_EQ(page.GetSelectedKey(), L"") << "the finished list is not shown";
 }
 
+// A watermarked task's percentage runs over its download and its
+// watermark pass and never falls back between them (it went from 96 % of
+// the download to 0 % of the pass); its state picture is the composing one.
+TEST_F(FrontdeskDownloadPageTest, AWatermarkedTasksPercentageOnlyGrowsOverTheDownloadAndThePass) {
+  CDownLoadPage& page = Page();
+  page.SetWatermarked(true);
+  RecordTaskView task = PageTask("r-p", 2, 1000, 0);
+  SendTask(WM_UI_DOWNLOAD_ADDED, task);
+  std::vector<int> shown;
+  const auto progress = [&] {
+    auto* bar = dynamic_cast<DirectUICore::CProgressUI*>(RowPart(View::kDownloading, L"r-p", L"Progress"));
+    shown.push_back(bar ? bar->GetValue() : -1);
+  };
+  for (uint64_t done : {100u, 500u, 960u, 1000u}) {
+    task.downloaded = done;
+    SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
+    progress();
+  }
+  task.state = 6;
+  for (uint32_t pass : {0u, 10u, 455u, 990u, 1000u}) {
+    task.speed = pass;
+    SendTask(WM_UI_DOWNLOAD_COMPOSED, task);
+    progress();
+  }
+  EXPECT_EQ(shown, (std::vector<int>{4, 20, 38, 40, 40, 40, 66, 98, 99}));
+  EXPECT_EQ(RowText(View::kDownloading, L"r-p", L"LbSpeed"), LangText("STRING_DOWNLOAD_STAT_COMPOSE"));
+  EXPECT_NE(RowPart(View::kDownloading, L"r-p", L"State")->GetBkImage().find(L"COMPOSE_FAIL_BK.png"), std::wstring::npos);
+  // A download report while it composes leaves the figure of the pass.
+  task.speed = 0;
+  SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
+  EXPECT_EQ(RowText(View::kDownloading, L"r-p", L"LbPer"), L"99%");
+}
+
 TEST_F(FrontdeskDownloadPageTest, AWatermarkFailureOffersTheDownloadAgainOnlyWithTheRight) {
   Page();
   RecordTaskView task = PageTask("r-w", 6, 1000, 1000);
@@ -180,7 +213,7 @@ TEST_F(FrontdeskDownloadPageTest, AWatermarkFailureOffersTheDownloadAgainOnlyWit
   SendTask(WM_UI_DOWNLOAD_ADDED, task);
   task.speed = 455;
   SendTask(WM_UI_DOWNLOAD_COMPOSED, task);
-  EXPECT_EQ(RowText(View::kDownloading, L"r-w", L"LbPer"), L"46%") << "tenths of a percent of the pass";
+  EXPECT_EQ(RowText(View::kDownloading, L"r-w", L"LbPer"), L"67%") << "the pass's share after the download's";
   EXPECT_FALSE(ui().Enabled(L"BtnDLDel")) << "a lone row in the pass is selected";
   task.state = 7;
   hub().login().missingRights = {16};

@@ -176,8 +176,11 @@ void CFaceList_AppPage::ShowRange(int64_t start, int32_t days) {
     highlighted_->SetBkImage(kFaceListSelectedImage);
     if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(highlighted_)) label->SetTextColor(kFaceListSelectedText);
   }
-  if (DirectUICore::CControlUI* calendar = Find(L"btnFaceTimeCustom"))
-    calendar->SetText(FaceListRangeText(FaceListDate(start), FaceListDate(start + days * kFaceListDay)));
+  const DirectUICore::UIDate first = FaceListDate(start), last = FaceListDate(start + days * kFaceListDay);
+  if (auto* calendar = dynamic_cast<DirectUICore::CCalendarExUI*>(Find(L"btnFaceTimeCustom"))) {
+    calendar->SetText(FaceListRangeText(first, last));
+    calendar->SetDateRange(first, last);
+  }
 }
 
 void CFaceList_AppPage::OnQuickRange(DirectUICore::TNotifyUI& msg) {
@@ -194,7 +197,7 @@ void CFaceList_AppPage::OnQuickRange(DirectUICore::TNotifyUI& msg) {
 }
 
 void CFaceList_AppPage::OnCustomRange(DirectUICore::TNotifyUI& msg) {
-  const auto* pick = reinterpret_cast<const FaceRangePick*>(msg.wParam);
+  const auto* pick = reinterpret_cast<const DirectUICore::UIDateRange*>(msg.wParam);
   if (!pick) return;
   const int64_t start = FaceListMidnight(pick->first);
   const int64_t last = FaceListMidnight(pick->last);

@@ -7,7 +7,7 @@
 // guides to the service's web console. GUI thread only; the records that
 // come with sent messages are copied before they are kept.
 #include <apigate/face_list_api.h>
-#include <vexor/directui/calendar.h>
+#include <vexor/directui/calendar_ex.h>
 #include <vexor/directui/dialog_builder.h>
 
 #include <cstdint>
@@ -24,12 +24,6 @@ class CControlUI;
 class CListUI;
 struct TNotifyUI;
 }  // namespace DirectUICore
-
-// The two dates a range calendar reports with its "itemselect".
-struct FaceRangePick {
-  DirectUICore::UIDate first;
-  DirectUICore::UIDate last;
-};
 
 class CFaceList_AppPage : public CBasePage, public DirectUICore::IDialogBuilderCallback {
   UI_DECLARE_EVENT_TABLE(CFaceList_AppPage)

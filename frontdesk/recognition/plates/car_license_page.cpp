@@ -339,21 +339,21 @@ void CCarLicense_AppPage::ApplyDateRange(int64_t start, int spanDays, RangeMode 
   }
   if (mode == kRangeChosen) return;
   ShowRangeText(first, last);
-  rangeFirst_ = first;
-  rangeLast_ = last;
+  if (DirectUICore::CCalendarExUI* calendar = RangeCalendar()) calendar->SetDateRange(first, last);
 }
 
-void CCarLicense_AppPage::SelectCustomRange(const DirectUICore::UIDate& first, const DirectUICore::UIDate& last) {
-  rangeFirst_ = first;
-  rangeLast_ = last;
-  DirectUICore::TNotifyUI msg;
-  msg.type = L"itemselect";
-  msg.sender = Find(L"btnCarTimeCustom");
-  OnCustomDate(msg);
+DirectUICore::CCalendarExUI* CCarLicense_AppPage::RangeCalendar() const {
+  return dynamic_cast<DirectUICore::CCalendarExUI*>(Find(L"btnCarTimeCustom"));
+}
+
+DirectUICore::UIDateRange CCarLicense_AppPage::ChosenRange() const {
+  const DirectUICore::CCalendarExUI* calendar = RangeCalendar();
+  return calendar ? calendar->GetDateRange() : DirectUICore::UIDateRange{};
 }
 
 void CCarLicense_AppPage::OnCustomDate(DirectUICore::TNotifyUI&) {
-  ShowRangeText(rangeFirst_, rangeLast_);
+  const DirectUICore::UIDateRange range = ChosenRange();
+  ShowRangeText(range.first, range.last);
   const carlicense::CarQueryInputs inputs = QueryInputs();
   ApplyDateRange(inputs.firstDay, (inputs.lastDay - inputs.firstDay) / static_cast<int>(kCarDaySeconds),
                  kRangeChosen);
@@ -420,8 +420,9 @@ void CCarLicense_AppPage::OnTagSelected(DirectUICore::TNotifyUI&) { tagId_ = Car
 
 carlicense::CarQueryInputs CCarLicense_AppPage::QueryInputs() const {
   carlicense::CarQueryInputs inputs;
-  inputs.firstDay = static_cast<int32_t>(CarMidnightOf(rangeFirst_));
-  inputs.lastDay = static_cast<int32_t>(CarMidnightOf(rangeLast_));
+  const DirectUICore::UIDateRange range = ChosenRange();
+  inputs.firstDay = static_cast<int32_t>(CarMidnightOf(range.first));
+  inputs.lastDay = static_cast<int32_t>(CarMidnightOf(range.last));
   if (DirectUICore::CControlUI* number = Find(L"edCarNum")) inputs.page = CarNumberOf(number->GetText());
   inputs.arrivalKind = CarComboTag(Find(L"cbCarArrive"), 0);
   inputs.plateKind = CarComboTag(Find(L"cbCarRegco"), 2);

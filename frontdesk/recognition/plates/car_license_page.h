@@ -9,7 +9,7 @@
 // interval is set through the service. Results arrive as relayed messages
 // and count only while the page is visible. GUI thread only.
 #include <apigate/car_license_api.h>
-#include <vexor/directui/calendar.h>
+#include <vexor/directui/calendar_ex.h>
 #include <vexor/directui/dialog_builder.h>
 
 #include <cstdint>
@@ -50,9 +50,6 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void SetHostLauncher(HostLauncher launcher) { launchHost_ = std::move(launcher); }
 
   void OnShow();
-  // The calendar's range selection: shows it, keeps it for the queries and
-  // highlights the quick button it matches.
-  void SelectCustomRange(const DirectUICore::UIDate& first, const DirectUICore::UIDate& last);
   void ApplyDateRange(int64_t start, int spanDays, RangeMode mode);
   // The query inputs as the filter controls give them now.
   carlicense::CarQueryInputs QueryInputs() const;
@@ -64,8 +61,8 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   int PendingHostPage() const { return pendingHostPage_; }
   // The highlighted quick-date button's name, empty when none.
   std::wstring HighlightedRange() const;
-  DirectUICore::UIDate RangeFirst() const { return rangeFirst_; }
-  DirectUICore::UIDate RangeLast() const { return rangeLast_; }
+  // The range the calendar holds, the queries' range.
+  DirectUICore::UIDateRange ChosenRange() const;
   const std::vector<int32_t>& SelectedStores() const { return stores_; }
   const std::vector<int32_t>& SelectedCameras() const { return cameras_; }
   const std::vector<int32_t>& SelectedSpaces() const { return spaces_; }
@@ -114,6 +111,7 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void EnableFilters(bool on);
   void Unhighlight();
   void Highlight(const wchar_t* button);
+  DirectUICore::CCalendarExUI* RangeCalendar() const;
   void ShowRangeText(const DirectUICore::UIDate& first, const DirectUICore::UIDate& last);
   void UpdateSelectionLabel();
   void FillTagCombo();
@@ -124,8 +122,6 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   std::wstring shownContainer_ = L"CarEventPage";
   int pendingHostPage_ = 0;
   DirectUICore::CControlUI* highlighted_ = nullptr;
-  DirectUICore::UIDate rangeFirst_;
-  DirectUICore::UIDate rangeLast_;
   std::vector<int32_t> stores_;
   std::vector<int32_t> cameras_;
   std::vector<int32_t> spaces_;

@@ -158,6 +158,11 @@ class FrontdeskCarLicensePageTest : public FrontdeskUiTest {
     hub().main().parkings = {PlateSpace("CAM2", 1), PlateSpace("CAM2", 3)};
     hub().main().plateTags = {PlateTag("", 7, "Regular"), PlateTag("", 9, "Staff")};
   }
+  // A range picked in the calendar's pop-up, as the user picks it.
+  bool PickRange(const DirectUICore::UIDate& first, const DirectUICore::UIDate& last) {
+    auto* calendar = dynamic_cast<DirectUICore::CCalendarExUI*>(host_->FindControl(L"btnCarTimeCustom"));
+    return calendar && ui().PickDateRange(*calendar, first, last);
+  }
   // The recognition tab after its chain answered: the first query is sent.
   void OpenRecognitionTab() {
     SeedPlaces();
@@ -360,20 +365,19 @@ TEST_F(FrontdeskCarLicensePageTest, QuickDatesGiveTheirRangesAndRangesHighlightT
     EXPECT_EQ(ListCalls().size(), queries) << "a quick date sends nothing";
     EXPECT_EQ(page().HighlightedRange(), c.button);
     EXPECT_EQ(host_->FindControl(c.button)->GetBkImage(), L"file='Human_Alarm/BTN_SELECTDATE.png'");
-    EXPECT_EQ(page().RangeFirst(), c.first);
-    EXPECT_EQ(page().RangeLast(), c.last);
-    page().SelectCustomRange(c.first, c.last);
+    EXPECT_EQ(page().ChosenRange(), (DirectUICore::UIDateRange{c.first, c.last}));
+    ASSERT_TRUE(PickRange(c.first, c.last));
     EXPECT_EQ(page().HighlightedRange(), c.rehighlighted);
     EXPECT_EQ(host_->FindControl(c.button)->GetBkImage(), c.rehighlighted == std::wstring(c.button)
                                                               ? L"file='Human_Alarm/BTN_SELECTDATE.png'"
                                                               : L"");
   }
-  page().SelectCustomRange({2027, 3, 1}, {2027, 3, 9});
+  ASSERT_TRUE(PickRange({2027, 2, 25}, {2027, 3, 9}));
   EXPECT_EQ(page().HighlightedRange(), L"") << "a range ending before today highlights nothing";
-  EXPECT_EQ(ui().Text(L"btnCarTimeCustom"), L"2027-03-01 to 2027-03-09");
+  EXPECT_EQ(ui().Text(L"btnCarTimeCustom"), L"2027-02-25 to 2027-03-09");
   ASSERT_TRUE(ui().Click(L"btnQueryCar"));
-  EXPECT_EQ(LastQuery().start_time, PlatePageSeconds(2027, 3, 1, 0, 0));
-  EXPECT_EQ(LastQuery().day_count, 8);
+  EXPECT_EQ(LastQuery().start_time, PlatePageSeconds(2027, 2, 25, 0, 0));
+  EXPECT_EQ(LastQuery().day_count, 12);
 }
 
 TEST_F(FrontdeskCarLicensePageTest, RowActionsFindTheirRecordAndTheMergeIntervalGoesThroughTheService) {

@@ -223,17 +223,20 @@ TEST_F(FrontdeskFaceListPageTest, EachQuickRangeAsksItsDaysAndTheFirstMatchingBu
   }
   // A custom range equal to "nearly 7 days" highlights it; another none.
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
-  FaceRangePick seven{{2023, 11, 8}, {2023, 11, 14}};
-  Notify(L"btnFaceTimeCustom", L"itemselect", reinterpret_cast<WPARAM>(&seven));
+  // (The test answers no query, so the filters are enabled by hand.)
+  auto* calendar = dynamic_cast<DirectUICore::CCalendarExUI*>(host_->FindControl(L"btnFaceTimeCustom"));
+  ASSERT_NE(calendar, nullptr);
+  calendar->SetEnabled(true);
+  ASSERT_TRUE(ui().PickDateRange(*calendar, {2023, 11, 8}, {2023, 11, 14}));
   EXPECT_EQ(LastQuery().days, 6);
   EXPECT_EQ(page().Highlighted(), host_->FindControl(L"btnFaceListSeven"));
-  FaceRangePick other{{2023, 10, 2}, {2023, 10, 5}};
-  Notify(L"btnFaceTimeCustom", L"itemselect", reinterpret_cast<WPARAM>(&other));
-  EXPECT_EQ(LastQuery().start_time, FaceTestSeconds(2023, 10, 2, 0));
-  EXPECT_EQ(LastQuery().days, 3);
+  calendar->SetEnabled(true);
+  ASSERT_TRUE(ui().PickDateRange(*calendar, {2023, 9, 28}, {2023, 10, 5}));
+  EXPECT_EQ(LastQuery().start_time, FaceTestSeconds(2023, 9, 28, 0));
+  EXPECT_EQ(LastQuery().days, 7);
   EXPECT_EQ(page().Highlighted(), nullptr);
   EXPECT_TRUE(host_->FindControl(L"btnFaceListSeven")->IsMouseEnabled());
-  EXPECT_EQ(Text(L"btnFaceTimeCustom"), L"2023-10-02 to 2023-10-05");
+  EXPECT_EQ(Text(L"btnFaceTimeCustom"), L"2023-09-28 to 2023-10-05");
 }
 
 TEST_F(FrontdeskFaceListPageTest, ThePagerAsksTheChosenPageAndAnEmptyBoxAsksPageOne) {

@@ -276,6 +276,7 @@ void CMainWnd::CreatePages() {
   pollPage_ = std::make_unique<CPollPage>();
   HostOnePage(*pollPage_, L"PollPage");
   downloadPage_ = std::make_unique<CDownLoadPage>();
+  downloadPage_->SetWatermarked(settings_.nIsWatermark != 0);
   HostOnePage(*downloadPage_, L"DownLoadPage");
   appCenterPage_ = std::make_unique<CAppCenterPage>();
   HostOnePage(*appCenterPage_, L"AppCenterPage");
@@ -371,6 +372,7 @@ void CMainWnd::ShowLiveTab(bool skipWhenRestored) {
   if (CControlUI* page = Control(L"VideoReplayPage")) page->SetVisible(false);
   SwapMainArea(Control(L"MainPage"));
   SelectTab(Control(L"BtnRealVideo"));
+  ShowLeftPanel(true);
   if (currentListPage_) currentListPage_->SetVisible(true);
   MainContext().nCurTab = 1;
   StartTimer(kReplayStopTimer, kMainReplayStopMs);
@@ -382,6 +384,7 @@ void CMainWnd::ShowReplayTab() {
   if (CControlUI* page = Control(L"VideoPage")) page->SetVisible(false);
   SwapMainArea(Control(L"MainPage"));
   SelectTab(Control(L"BtnRecordReplay"));
+  ShowLeftPanel(true);
   if (currentListPage_) currentListPage_->SetVisible(true);
   MainContext().nCurTab = 2;
   StopTimer(kReplayStopTimer);
@@ -390,6 +393,7 @@ void CMainWnd::ShowReplayTab() {
 
 void CMainWnd::ShowDownloadTab() {
   if (currentListPage_) currentListPage_->SetVisible(false);
+  ShowLeftPanel(false);
   SwapMainArea(Control(L"DownLoadPage"));
   SelectTab(Control(L"BtnDownload"));
   MainContext().nCurTab = 3;
@@ -399,11 +403,18 @@ void CMainWnd::ShowDownloadTab() {
 
 void CMainWnd::ShowAppCenterTab(bool refresh) {
   if (currentListPage_) currentListPage_->SetVisible(false);
+  ShowLeftPanel(false);
   SwapMainArea(Control(L"AppCenterPage"));
   SelectTab(Control(L"BtnAppCenter"));
   if (appCenterPage_) {
     appCenterPage_->RefreshCheckFilters();
-    if (refresh) appCenterPage_->RefreshAppButtons();
+    // Refreshing the app buttons opens the selected application again and
+    // asks the online check's list again.
+    if (refresh) {
+      appCenterPage_->RefreshAppButtons();
+    } else {
+      appCenterPage_->LoadShownExamList();
+    }
   }
   MainContext().nCurTab = 4;
   StartTimer(kReplayStopTimer, kMainReplayStopMs);
@@ -411,6 +422,17 @@ void CMainWnd::ShowAppCenterTab(bool refresh) {
 }
 
 // --- lists of the left panel
+
+// The device lists serve the live and playback tabs only: on the others the
+// panel would stand empty beside the page, which takes its room instead.
+void CMainWnd::ShowLeftPanel(bool shown) {
+  const auto show = [this](const wchar_t* name, bool visible) {
+    if (CControlUI* control = Control(name)) control->SetVisible(visible);
+  };
+  show(L"LeftSide", shown && leftCollapsed_);
+  show(L"MonitorPage", shown && !leftCollapsed_);
+  show(L"SplitterLeft", shown);
+}
 
 void CMainWnd::SelectList(CControlUI* button, CControlUI* page) {
   if (currentListButton_ && currentListButton_ != button) currentListButton_->SetEnabled(true);
@@ -545,9 +567,7 @@ void CMainWnd::ShowFullScreenChrome(bool on, bool replay) {
     if (CControlUI* control = Control(name)) control->SetVisible(visible);
   };
   show(L"MainTitle", !on);
-  show(L"LeftSide", !on && leftCollapsed_);
-  show(L"MonitorPage", !on && !leftCollapsed_);
-  show(L"SplitterLeft", !on);
+  ShowLeftPanel(!on);
   if (replay) {
     show(L"VideoNoReplay", true);
     show(L"HLayoutReplayAppPage", !on && !replayPanelCollapsed_);
@@ -625,6 +645,13 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
   SetWindowPos(tip_->GetHWND(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
   tip_->ShowWindow(true, false);
   StartTimer(kTipTimer, kMainTipMs);
+}
+
+// The texts the layouts name follow the language by themselves; the device
+// tree's rows are made by code, so they are bound again in the new one.
+void CMainWnd::OnLanguageChange() {
+  DirectUICore::CAppWindow::OnLanguageChange();
+  if (monitorPage_ && monitorPage_->tree()) monitorPage_->tree()->Refresh(false);
 }
 
 void CMainWnd::OnFinalMessage(HWND hwnd) {

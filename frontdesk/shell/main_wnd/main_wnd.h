@@ -93,6 +93,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void OnClose(DirectUICore::TNotifyUI& msg) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnFinalMessage(HWND hwnd) override;
+  void OnLanguageChange() override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   // Frame (main_wnd.cpp).
@@ -189,6 +190,8 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void CentreHideButtons();
   void SelectTab(DirectUICore::CControlUI* button);
   void SelectList(DirectUICore::CControlUI* button, DirectUICore::CControlUI* page);
+  // The left panel as the live and playback tabs show it, or none of it.
+  void ShowLeftPanel(bool shown);
   void SwapMainArea(DirectUICore::CControlUI* area);
   void LeaveFullScreenOnCurrentTab();
   void ShowFullScreenChrome(bool on, bool replay);

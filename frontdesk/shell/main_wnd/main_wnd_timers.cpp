@@ -382,6 +382,7 @@ LRESULT CMainWnd::OnPasswordLevel(WPARAM, LPARAM lParam, bool& handled) {
 
 void CMainWnd::ApplyAccountSettings(const AccountSettings& settings) {
   settings_ = settings;
+  if (downloadPage_) downloadPage_->SetWatermarked(settings.nIsWatermark != 0);
   HubletLogin* login = GetLoginPtr();
   const std::string account = login && login->GetLoginParam() ? login->GetLoginParam() : "";
   if (settings.nIsWatermark != 0) {
@@ -588,9 +589,18 @@ LRESULT CMainWnd::OnStoreReportData(WPARAM, LPARAM, bool& handled) {
   const int mode = MainKefuMode();
   HubletMain* main = GetMainPtr();
   if ((mode == 0 || mode == 1) && main) {
-    std::vector<SdkUpdatePopupInfo> bulletins;
-    main->GetUpdatePopupList(&bulletins);
-    UpdatePopupDlg::Show(bulletins, GetHWND());
+    // The announcement waits for the answer to the question whether to
+    // reopen the last videos: as a second modal window it would cover it.
+    const auto announce = [this, main] {
+      std::vector<SdkUpdatePopupInfo> bulletins;
+      main->GetUpdatePopupList(&bulletins);
+      UpdatePopupDlg::Show(bulletins, GetHWND());
+    };
+    if (videoPage_) {
+      videoPage_->AfterRestoreQuestion(announce);
+    } else {
+      announce();
+    }
   }
   return 0;
 }

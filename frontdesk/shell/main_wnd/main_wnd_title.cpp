@@ -29,6 +29,7 @@
 #include "playback/tymbr_cache.h"
 #include "base/helpers/app_paths.h"
 #include "ui/client_ini.h"
+#include "ui/desktop_folders.h"
 #include "ui/lang_text.h"
 #include "ui/process_launch.h"
 #include "base/helpers/text_convert.h"
@@ -147,7 +148,7 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
     HubletCfg* config = GetConfigPtr();
     const std::wstring folder = config ? Utf8ToCString(config->GetSnapshotPath().c_str()) : std::wstring();
     if (!folder.empty() && IsDirectory(folder)) {
-      vexshell::OpenFolder(vexbase::WideToUtf8(folder));
+      OpenFolderOrTell(folder, GetHWND());
     } else {
       ShowNotifyMsg(LangText("STRING_SNAPSHOT_TIP"), GetHWND());
     }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/paint_manager.h>
-#include <vexor/langsel/language_table.h>
 #include <vexor/shell/shell.h>
 #include <vexor/win32/windows.h>
 
@@ -16,6 +15,7 @@
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "base/helpers/text_convert.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ bool CCfgParam::Apply() {
     // already in force. Loading the new language tells every window.
     if (config->SetLanguageType(languageType) == 0) {
       const std::string folder = vexbase::WideToUtf8(DirectUICore::CPaintManagerUI::GetInstancePath()) + "i18n";
-      langsel::CurrentLanguage().Load(folder, languageType == kEnglishLanguage ? "English" : "chinese");
+      LoadClientLanguage(folder, languageType == kEnglishLanguage);
     }
   }
   AppContext* context = GetAppContext();

@@ -9,6 +9,7 @@
 
 #include "shell/settings/settings_models.h"
 #include "ui/lang_text.h"
+#include "ui/pickers/pickers.h"
 #include "base/helpers/text_convert.h"
 
 namespace {
@@ -122,7 +123,7 @@ void CAlarmSetContainer::OnAlarmType(DirectUICore::TNotifyUI&) {
 
 void CAlarmSetContainer::OnOpenDir(DirectUICore::TNotifyUI&) {
   DirectUICore::CControlUI* edit = Find(L"EditAlarmFile");
-  if (!edit) return;
+  if (!edit || !PickersReady()) return;
   const std::vector<std::string> chosen = vexshell::OpenFilesDialog(
       vexbase::WideToUtf8(LangText("STRING_SEL_SCREEN_PATH")), vexbase::WideToUtf8(edit->GetText()), {}, false);
   if (!chosen.empty() && AlarmPathExists(chosen.front())) edit->SetText(vexbase::Utf8ToWide(chosen.front()));

@@ -1,11 +1,10 @@
 #include "shell/settings/settings_tabs_media.h"
 
-#include <vexor/base/text.h>
 #include <vexor/directui/control.h>
-#include <vexor/shell/shell.h>
 
 #include "base/notify_boxes.h"
 #include "shell/settings/settings_models.h"
+#include "ui/desktop_folders.h"
 #include "ui/lang_text.h"
 #include "ui/pickers/pickers.h"
 #include "base/helpers/text_convert.h"
@@ -68,7 +67,7 @@ void CFileSetContainer::OpenDir(const wchar_t* editName, const char* missingTipK
   DirectUICore::CControlUI* edit = Find(editName);
   const std::wstring folder = edit ? edit->GetText() : std::wstring();
   if (!folder.empty() && IsDirectory(folder)) {
-    vexshell::OpenFolder(vexbase::WideToUtf8(folder));
+    OpenFolderOrTell(folder, owner_);
     return;
   }
   ShowNotifyMsg(LangText(missingTipKey), owner_);

@@ -116,6 +116,30 @@ TEST_F(FrontdeskBoxesTest, APushedMessageIsOneLinkAndItsMarkupIsText) {
   EXPECT_FALSE(IsWindowVisible(untitled->GetHWND()));
 }
 
+// The prompt rests in the bottom-right corner of the work area of the
+// monitor the main window is on, not at the screen's origin.
+TEST_F(FrontdeskBoxesTest, APushedMessageRestsInTheCornerOfTheMainWindowsMonitor) {
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0,1280x800+1920+0"));
+  RecordingTarget main;
+  GetAppContext()->hMainWnd = main.hwnd();
+  for (const POINT at : {POINT{100, 100}, POINT{2100, 200}}) {
+    SetWindowPos(main.hwnd(), nullptr, at.x, at.y, 400, 300, SWP_NOZORDER);
+    auto* prompt = new CMsgPromptDlg();
+    ASSERT_TRUE(prompt->Create(nullptr, L"tip", WS_POPUP, 0));
+    prompt->ShowMessage(PushMessageText{"2026-12-15 10:00:00", "Alarm", "the till of the east entrance"});
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(main.hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT shown{};
+    GetWindowRect(prompt->GetHWND(), &shown);
+    EXPECT_EQ(shown.right, monitor.rcWork.right - 2) << at.x;
+    EXPECT_EQ(shown.bottom, monitor.rcWork.bottom - 2) << at.x;
+    DestroyWindow(prompt->GetHWND());
+  }
+  GetAppContext()->hMainWnd = nullptr;
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0"));
+}
+
 // A pushed message of a state and type with a plain title and content.
 PushTipMessage BoxesTestPushTip(int32_t state, int32_t type) {
   PushTipMessage message;

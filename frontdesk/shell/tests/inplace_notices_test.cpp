@@ -185,6 +185,45 @@ TEST_F(FrontdeskInPlaceTest, TheFastChannelListReloadsTheDeviceListAndLoadsTheAr
   EXPECT_TRUE(hub().Called("HubletLogin.HasRight")) << "the cash cache asked for the cash right before its file";
 }
 
+// The tour page's marks and counts: a channel's status answer reaches the
+// tour store, which marks the channel and tells the page the group's count.
+TEST_F(FrontdeskInPlaceTest, ADeviceStatusAnswerMarksTheTourChannelAndCountsItsGroup) {
+  class RecordingTourPage : public IPolllnterface {
+   public:
+    void OnChannelOnline(std::wstring group, std::wstring serial, int state) override {
+      marks.push_back(group + L"|" + serial + L"|" + std::to_wstring(state));
+    }
+    void OnGroupOnlineText(std::wstring, std::wstring text) override { counts.push_back(text); }
+    std::vector<std::wstring> marks, counts;
+  } page;
+  PollGroupStore* tours = PollGroupStore::GetInstance();
+  tours->Reset();
+  PollGroup group;
+  vexbase::CopyToField(u"Front", group.name, 64);
+  PollChannel entrance{};
+  vexbase::CopyToField(u"SN-ENTRANCE", entrance.serial, 128);
+  PollChannel till{};
+  vexbase::CopyToField(u"SN-TILL", till.serial, 128);
+  till.online = 1;
+  group.channels = {entrance, till};
+  group.onlineCount = 1;
+  tours->groups = {group};
+  tours->observer = &page;
+
+  SdkChannelInfo status{};
+  vexbase::CopyToField("SN-ENTRANCE", status.achSerial, sizeof(status.achSerial));
+  status.nChannelStatus = 1;
+  hub().EmitRecords(WM_HUB_DEVICE_STATUS_RSP, &status, sizeof(status), nullptr, 0);
+
+  tours->observer = nullptr;
+  ASSERT_EQ(tours->groups.size(), 1u);
+  EXPECT_EQ(tours->groups[0].channels[0].online, 1);
+  EXPECT_EQ(tours->groups[0].onlineCount, 2);
+  EXPECT_EQ(page.marks, (std::vector<std::wstring>{L"Front|SN-ENTRANCE|1"}));
+  EXPECT_EQ(page.counts, (std::vector<std::wstring>{L"Front   2/2"}));
+  tours->Reset();
+}
+
 TEST_F(FrontdeskInPlaceTest, InspectionEventPlanAndScanRowsShowTheirTips) {
   const std::vector<InPlaceRow> rows = {
       {"assessment submitted", WM_HUB_EXAM_RESULT, 0, 0, {}, 1979, LangText("STRING_ELAV_SUC_MRP"), 0, 0},

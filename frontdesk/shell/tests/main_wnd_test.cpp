@@ -121,15 +121,40 @@ TEST_F(FrontdeskMainWndTest, TabsSetTheCurrentTabAndListsTheListModeWithTheSelec
 
 TEST_F(FrontdeskMainWndTest, TheTourListSetsTheLiveTabAndListsWaitForTheOrganisationTree) {
   Open();
-  ASSERT_TRUE(ui().Click(L"BtnDownload"));
   OrgTreeCache::GetInstance()->ready = false;
   for (const wchar_t* button : {L"BtnMyList", L"BtnPollList", L"BtnAppCenter"}) ASSERT_TRUE(ui().Click(button));
-  EXPECT_EQ(GetAppContext()->nCurTab, 3) << "nothing before the tree has loaded";
+  EXPECT_EQ(GetAppContext()->nCurTab, 1) << "nothing before the tree has loaded";
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1001);
   OrgTreeCache::GetInstance()->ready = true;
+  ASSERT_TRUE(ui().Click(L"BtnDownload"));
   Send(WM_UI_SHOW_PAGE, 2);
   EXPECT_EQ(GetAppContext()->nCurTab, 1);
   EXPECT_EQ(GetAppContext()->nLeftListMode, 1003);
+  EXPECT_TRUE(ui().Visible(L"PollPage"));
+}
+
+// The device lists stand beside the live and playback pages only; the
+// downloads and the app centre take the panel's room, and the panel comes
+// back as it was (collapsed or not).
+TEST_F(FrontdeskMainWndTest, TheLeftPanelShowsOnTheLiveAndPlaybackTabsOnly) {
+  Open();
+  const struct {
+    const wchar_t* tab;
+    bool panel;
+  } tabs[] = {{L"BtnDownload", false}, {L"BtnRecordReplay", true}, {L"BtnAppCenter", false}, {L"BtnRealVideo", true}};
+  for (const auto& t : tabs) {
+    SCOPED_TRACE(vexbase::WideToUtf8(t.tab));
+    ASSERT_TRUE(ui().Click(t.tab));
+    EXPECT_EQ(ui().Visible(L"MonitorPage"), t.panel);
+    EXPECT_EQ(ui().Visible(L"SplitterLeft"), t.panel);
+    EXPECT_FALSE(ui().Visible(L"LeftSide"));
+  }
+  ASSERT_TRUE(ui().Click(L"BtnHideLeft"));
+  ASSERT_TRUE(ui().Click(L"BtnDownload"));
+  EXPECT_FALSE(ui().Visible(L"LeftSide"));
+  ASSERT_TRUE(ui().Click(L"BtnRealVideo"));
+  EXPECT_TRUE(ui().Visible(L"LeftSide")) << "collapsed, as the user left it";
+  EXPECT_FALSE(ui().Visible(L"MonitorPage"));
 }
 
 TEST_F(FrontdeskMainWndTest, TimersRunOnTheManualClock) {

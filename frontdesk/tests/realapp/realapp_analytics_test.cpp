@@ -47,6 +47,18 @@ TEST_F(FrontdeskRealAppAnalytics, TheLossPreventionAnalysisShowsTheWorldsTradesW
       kPageWaitMs))
       << "the store ranking answered";
   EXPECT_FALSE(FailureBoxShown()) << "no \"fail to analyse cash\"";
+  // The two cases' rows show whole inside their small list, which takes
+  // the rows' height (no header squeezes them into a row and a half).
+  const std::optional<realapp::Control> list = session_.probe().Find("listCashaES");
+  ASSERT_TRUE(list && list->visible);
+  int rows = 0;
+  for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+    if (control.name != "lbTradeNo" || !control.visible || control.rect.Empty()) continue;
+    ++rows;
+    EXPECT_GE(control.rect.top, list->rect.top) << control.text;
+    EXPECT_LE(control.rect.bottom, list->rect.bottom) << control.text << " is cut by its list " << list->rect.Text();
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 TEST_F(FrontdeskRealAppAnalytics, TheHumanAlarmHeaderShowsAnArmedShareBelowAHundredPercent) {

@@ -7,8 +7,10 @@
 // fisheye's own heat map are drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "realapp_harness.h"
@@ -201,6 +203,103 @@ TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritte
   ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
   const std::string drawn = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
   EXPECT_NE(drawn, switched) << "the region is the one drawn: " << drawn;
+}
+
+// The red grid of the motion region in the cell: the first and last of its
+// vertical lines, as fractions of the cell's width. A line is a column with
+// a run of thin red (no red three pixels to its sides) over an eighth of
+// the cell's height; the picture's red bar is wide and its moving lines
+// cross a column in a few pixels.
+std::pair<double, double> GridColumns(const realapp::Image& cell) {
+  const auto red = [&](int x, int y) {
+    const uint32_t p = cell.At(x, y);
+    return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) < 60;
+  };
+  int first = cell.width, last = -1;
+  for (int x = 3; x + 3 < cell.width; ++x) {
+    int thin = 0;
+    for (int y = 0; y < cell.height; ++y) thin += red(x, y) && !red(x - 3, y) && !red(x + 3, y);
+    if (thin < cell.height / 8) continue;
+    first = std::min(first, x);
+    last = std::max(last, x);
+  }
+  return {static_cast<double>(first) / cell.width, static_cast<double>(last) / cell.width};
+}
+
+TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndShownThereAfterReopening) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "BtnMStart"));
+  ASSERT_TRUE(session_.Click("BtnMStart"));
+  ASSERT_TRUE(WaitUsable("BtnMClear")) << "drawing";
+  const realapp::Rect video = RectOf("VideoMove");
+  const auto drawnOnTheRight = [&] {
+    const std::pair<double, double> columns = GridColumns(session_.screen().Grab(RectOf("VideoMove")));
+    return columns.first > 0.75 && columns.first < 0.85 && columns.second > 0.9 && columns.second <= 1.0;
+  };
+  Drag(video.left + video.Width() * 81 / 100 + 1, video.top + video.Height() / 5, video.left + video.Width() * 97 / 100 + 1,
+       video.top + video.Height() * 3 / 5);
+  EXPECT_TRUE(realapp::WaitUntil(drawnOnTheRight, 10000))
+      << "drawn from " << GridColumns(session_.screen().Grab(RectOf("VideoMove"))).first << "; "
+      << session_.SaveScreen("motion-region-drawn");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnMStart")) << "save draw";
+  ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req"));
+  const std::string written = Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req").front();
+  EXPECT_NE(written.find(R"("left":81)"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("right":97)"), std::string::npos) << written;
+
+  // Closed and opened again: the region comes back where it was drawn.
+  ASSERT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Find("BtnMStart").value_or(realapp::Control{}).visible; },
+                                 kDevconfWaitMs));
+  const std::optional<realapp::Control> channel = session_.probe().FindText(kDevconfCameraRow);
+  ASSERT_TRUE(channel && channel->visible) << "the store stays open in the tree";
+  session_.screen().Click(channel->rect.CentreX(), channel->rect.CentreY(), 3);
+  ASSERT_TRUE(session_.WaitForControl("DeviceParam", 10000));
+  ASSERT_TRUE(session_.Click("DeviceParam"));
+  ASSERT_TRUE(session_.WaitForControl("BtnStreamSet", kDevconfWaitMs));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "BtnMStart"));
+  EXPECT_TRUE(realapp::WaitUntil(drawnOnTheRight, kDevconfWaitMs))
+      << "shown from " << GridColumns(session_.screen().Grab(RectOf("VideoMove"))).first << "; "
+      << session_.SaveScreen("motion-region-reopened");
+  session_.SaveScreen("motion-region-reopened");
+}
+
+// The client's orange of a switch that is on.
+size_t OrangePixels(const realapp::Image& image) {
+  size_t count = 0;
+  for (const uint32_t p : image.pixels) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    count += r > 220 && g > 100 && g < 170 && b < 60;
+  }
+  return count;
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheModesOnlyThen) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  const auto modesShown = [&] { return session_.probe().Find("HtSDCardMode").value_or(realapp::Control{}).visible; };
+  const auto switchOn = [&] {
+    const realapp::Image look = session_.screen().Grab(RectOf("BtnSDCardRecord"));
+    return OrangePixels(look) > look.pixels.size() / 4;
+  };
+  // The card records: its switch is drawn on, with the modes below it.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, kDevconfWaitMs))
+      << session_.SaveScreen("sd-recording-not-on");
+  EXPECT_TRUE(session_.probe().FindText("SD Card Record:").has_value());
+  session_.SaveScreen("sd-switch-on");
+
+  // Switched off: drawn off, the modes hidden, and the save writes it.
+  ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !modesShown() && !switchOn(); }, 10000)) << session_.SaveScreen("sd-not-off");
+  session_.SaveScreen("sd-switch-off");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("stop_device_tfcard_record_req")) << "the switch is written";
+
+  // Switched on again: the modes come back.
+  ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, 10000)) << session_.SaveScreen("sd-not-on-again");
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {

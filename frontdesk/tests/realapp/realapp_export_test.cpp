@@ -65,6 +65,24 @@ class FrontdeskRealAppExport : public ::testing::Test {
         << problem;
   }
 
+  // The playback page, the camera opened in its first cell.
+  void OpenTheCameraInPlayback() {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+    ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  }
+
+  // The one MP4 file written, of the span's seconds (ffprobe), listed among
+  // the completed tasks; its path.
+  std::string ExpectTheFileOfTheSpan(double seconds) {
+    std::optional<std::string> file;
+    EXPECT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+    if (!file) return std::string();
+    ExpectTheSpan(*file, seconds);
+    SeeTheCompletedRow(*file);
+    return *file;
+  }
+
   // The cell shows a moving picture of many colours.
   bool ShowsPicture(const realapp::Rect& cell) {
     return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, 20000);
@@ -153,6 +171,20 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return shortest;
   }
 
+  // The longest file the dialog lists, waited for.
+  std::optional<ListedFile> LongestListedFile() {
+    std::optional<ListedFile> longest;
+    realapp::WaitUntil(
+        [&] {
+          for (const ListedFile& file : ListedFiles()) {
+            if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
+          }
+          return longest.has_value();
+        },
+        20000);
+    return longest;
+  }
+
   // Shows the month of `day` in the calendar row and clicks its day button.
   void PickDay(const std::tm& day) {
     const std::time_t now = std::time(nullptr);
@@ -164,6 +196,28 @@ class FrontdeskRealAppExport : public ::testing::Test {
     const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
     ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
     ASSERT_TRUE(session_.Click(button)) << button;
+  }
+
+  // Scrolls the dialog's list with the wheel until the file's row lies
+  // inside it (the day's hourly files fill more than the list shows); the
+  // row where it then stands.
+  bool ScrollIntoView(ListedFile* file) {
+    const std::optional<realapp::Control> list = session_.probe().Find("FileList");
+    if (!list) return false;
+    for (int turn = 0; turn < 60; ++turn) {
+      if (file->name.rect.top >= list->rect.top && file->name.rect.bottom <= list->rect.bottom) return true;
+      const int before = file->name.rect.top;
+      session_.screen().Click(list->rect.CentreX(), list->rect.CentreY(), file->name.rect.top < list->rect.top ? 4 : 5);
+      realapp::WaitUntil(
+          [&] {
+            for (const ListedFile& listed : ListedFiles()) {
+              if (listed.name.text == file->name.text) *file = listed;
+            }
+            return file->name.rect.top != before;
+          },
+          2000);
+    }
+    return false;
   }
 
   // Playback, the camera, Download: the dialog's shortest record file of
@@ -178,7 +232,10 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
     *listed = ShortestListedFile();
     ASSERT_TRUE(*listed) << "no record file listed";
-    if ((*listed)->end - (*listed)->start <= kWholeFileLongestSeconds) return;
+    if ((*listed)->end - (*listed)->start <= kWholeFileLongestSeconds) {
+      ASSERT_TRUE(ScrollIntoView(&**listed)) << "the file's row is not shown";
+      return;
+    }
     const int64_t dayStart = DialogDayStart();
     ASSERT_NE(dayStart, 0) << "the dialog's day: " << session_.probe().Text("CurDate").value_or("");
     ASSERT_NO_FATAL_FAILURE(CancelTheDownloadDialog());
@@ -196,6 +253,31 @@ class FrontdeskRealAppExport : public ::testing::Test {
     *listed = ShortestListedFile();
     ASSERT_TRUE(*listed) << "no record file listed the day before";
     ASSERT_LE((*listed)->end - (*listed)->start, kWholeFileLongestSeconds) << "the camera's short file";
+    ASSERT_TRUE(ScrollIntoView(&**listed)) << "the file's row is not shown";
+  }
+
+  // The span's two ends typed into the time dialog of each end button; the
+  // dialog then lists the span's files.
+  void TypeTheSpan(int64_t from, int64_t to) {
+    for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
+      std::tm local{};
+      const std::time_t t = static_cast<std::time_t>(at);
+      localtime_r(&t, &local);
+      ASSERT_TRUE(session_.Click(button)) << button;
+      ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
+      char part[3];
+      for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
+                                        std::pair{"EditSecond", local.tm_sec}}) {
+        std::snprintf(part, sizeof part, "%02d", value);
+        ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
+      }
+      ASSERT_TRUE(session_.Click("BtnSave"));
+      char shown[9];
+      std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
+          << button << " shows " << session_.probe().Text(button).value_or("");
+    }
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
   }
 
   // Download file pressed: the dialog closes once the download started;
@@ -292,16 +374,7 @@ class FrontdeskRealAppExport : public ::testing::Test {
   }
 
   // How many lines of the client's logs in the data folder hold `mark`.
-  size_t LoggedLines(const char* mark) {
-    size_t lines = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(session_.client().DataFolder() + "log", ec)) {
-      std::ifstream log(entry.path());
-      std::string line;
-      while (std::getline(log, line)) lines += line.find(mark) != std::string::npos ? 1 : 0;
-    }
-    return lines;
-  }
+  size_t LoggedLines(const char* mark) { return session_.client().LogLines(mark).size(); }
 
   realapp::Session session_;
 };
@@ -347,6 +420,248 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   ExpectTheSpan(*file, static_cast<double>(listed->end - listed->start));
   ASSERT_NO_FATAL_FAILURE(SeeTheCompletedRow(*file)) << "listed as " << row.text;
   session_.SaveScreen("completed");
+}
+
+// Evidence from yesterday: the day before picked in the calendar row, the
+// dialog lists the camera's record files over the whole of that day, and
+// a span of one of them ("Download a custom period as one file") downloads
+// into an MP4 file of just that span, every picture of it.
+TEST_F(FrontdeskRealAppExport, YesterdaysRecordsAreListedAndASpanOfThemDownloadsIntoAnMp4) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+  const std::time_t yesterday = std::time(nullptr) - 86400;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  ASSERT_NO_FATAL_FAILURE(PickDay(day));
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  day.tm_hour = day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  const int64_t dayStart = static_cast<int64_t>(std::mktime(&day));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayStart; }, 10000))
+      << "the dialog lists yesterday: " << session_.probe().Text("CurDate").value_or("");
+  int64_t first = 0, last = 0;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        first = last = 0;
+        for (const ListedFile& file : ListedFiles()) {
+          if (first == 0 || file.start < first) first = file.start;
+          last = std::max(last, file.end);
+        }
+        return first != 0 && first <= dayStart + 3600;
+      },
+      20000))
+      << "yesterday's first hour is not listed: the files run from " << first << " to " << last
+      << ", the day starts at " << dayStart << "; the tip says " << session_.probe().Text("LbTip").value_or("");
+  session_.SaveScreen("yesterday-listed");
+  const int64_t from = dayStart + 10 * 3600 + 15 * 60;
+  const int64_t to = from + 30;
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
+  ExpectTheFileOfTheSpan(static_cast<double>(to - from));
+  session_.SaveScreen("yesterday-completed");
+}
+
+// Logging out while a download's watermark is composed: the composition is
+// cancelled, so the window leaves at once (it froze until the pass ended,
+// the logout waiting for the thread that ran it); signed in again, the
+// task waits to be downloaded again instead of standing in "Watermark
+// Synthesis" with nothing running.
+TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  const std::optional<ListedFile> longest = LongestListedFile();
+  ASSERT_TRUE(longest) << "no record file listed";
+  // Ten minutes, whose watermark takes far longer to compose than the
+  // window is given to leave.
+  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+  const int64_t to = std::min(from + 600, longest->end);
+  ASSERT_GE(to - from, 300) << "the day's longest file";
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+      << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
+  ASSERT_TRUE(main && main->visible);
+  const int x = main->rect.CentreX(), y = main->rect.CentreY();
+  ASSERT_EQ(session_.screen().TopWindowAt(x, y), main->window) << "the main window on top";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnMenu", "menu_logout")) << "the account menu";
+  ASSERT_TRUE(session_.Click("menu_logout"));
+  // Read from the X server: a frozen client answers no probe.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) != main->window; }, 10000))
+      << "the main window stays while the watermark is composed";
+  session_.SaveScreen("logged-out");
+  std::string error;
+  ASSERT_TRUE(session_.AdoptRestartedClient(kExportSignInWaitMs, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kExportSignInWaitMs));
+  ASSERT_TRUE(session_.DismissUpdateOffer());
+  ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
+  ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
+        if (speed && speed->visible) return true;
+        session_.Click("BtnDownload");
+        return false;
+      },
+      20000))
+      << "the Downloads tab shows no task";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbSpeed").value_or("") == "0B/s"; }, 10000))
+      << "the task does not wait: " << session_.probe().Text("LbSpeed").value_or("(no row)");
+  EXPECT_FALSE(DownloadedMp4()) << "the cancelled composition wrote a file";
+  session_.SaveScreen("signed-in-again");
+}
+
+// The listed size in bytes of a size text as the rows write it ("7.30MB").
+double ListedBytes(const std::string& text) {
+  char unit[8] = {};
+  double value = 0;
+  if (std::sscanf(text.c_str(), "%lf%7s", &value, unit) != 2) return -1;
+  const std::string u = unit;
+  if (u == "KB") return value * 1024;
+  if (u == "MB") return value * 1048576;
+  if (u == "GB") return value * 1073741824;
+  return u == "B" ? value : -1;
+}
+
+// An export as the operator makes it: a span typed after ticking "one
+// file" keeps the box ticked; the Downloads page's percentage only grows
+// over the download and the watermark pass, the state picture changes
+// when the pass begins, the completed row lists the size of the file
+// written; the same span asked again is refused with its reason, and the
+// dialog stays.
+TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFiles) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  const std::optional<ListedFile> longest = LongestListedFile();
+  ASSERT_TRUE(longest) << "no record file listed";
+  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+  const int64_t to = std::min(from + 40, longest->end);
+  ASSERT_GE(to - from, 30) << "the day's longest file";
+  // The box ticked first, then the span: it stays ticked.
+  const std::optional<realapp::Control> box = session_.probe().Find("CBoxCustomTimer");
+  ASSERT_TRUE(box && box->visible);
+  const realapp::Image unticked = session_.screen().Grab(box->rect);
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(box->rect).DiffersFrom(unticked) > 0; }, 5000))
+      << "the box shows no tick";
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  realapp::WaitUntil([] { return false; }, 500);  // the list's paint
+  // The pointer is off the box now, as before it was ticked.
+  EXPECT_GT(session_.screen().Grab(box->rect).DiffersFrom(unticked), 0u) << "a new start or end unticked the box";
+  session_.SaveScreen("export-span-typed");
+  // The record server sends at the camera's rate, so the download's
+  // percentage is seen before the pass's.
+  Json::Value pace(Json::objectValue);
+  pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
+  ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+
+  std::vector<int> seen;
+  std::optional<realapp::Image> downloading, composing;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const int percent = ShownPercent();
+        const std::string speed = session_.probe().Text("LbSpeed").value_or("");
+        const std::optional<realapp::Control> state = session_.probe().Find("State");
+        if (percent >= 0 && (seen.empty() || seen.back() != percent)) seen.push_back(percent);
+        if (state && state->visible) {
+          realapp::Image picture = session_.screen().Grab(state->rect);
+          if (speed == "Watermark Synthesis") {
+            if (!composing) composing = picture;
+          } else if (percent >= 0 && !downloading) {
+            downloading = picture;
+          }
+        }
+        const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+        return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
+      },
+      kExportComposeWaitMs))
+      << "not completed";
+  std::string trail;
+  for (int percent : seen) trail += std::to_string(percent) + " ";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the percentage fell back: " << trail;
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 40; }))
+      << "no download seen: " << trail;
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 40; })) << "no pass seen: " << trail;
+  pace["pictures_per_second"] = 0;
+  ASSERT_TRUE(session_.sim().Command("/record/pace", pace));
+  ASSERT_TRUE(downloading && composing) << "the state picture of each step";
+  EXPECT_GT(composing->DiffersFrom(*downloading), 0u) << "the state picture stays the download's while it composes";
+
+  const std::string file = ExpectTheFileOfTheSpan(static_cast<double>(to - from));
+  ASSERT_FALSE(file.empty());
+  const double bytes = static_cast<double>(std::filesystem::file_size(file));
+  // The size on the completed row of the file.
+  const std::string shown = std::filesystem::path(file).filename().string();
+  std::string listed;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
+        for (const realapp::Control& name : controls) {
+          if (!name.visible || name.name != "LbFileName" || name.text != shown) continue;
+          for (const realapp::Control& size : controls) {
+            if (size.visible && size.name == "LbFileSize" && size.rect.top == name.rect.top) listed = size.text;
+          }
+        }
+        return !listed.empty();
+      },
+      5000))
+      << "no size on the completed row of " << shown;
+  EXPECT_NEAR(ListedBytes(listed), bytes, bytes * 0.01) << "listed " << listed << ", written " << bytes << " bytes";
+  session_.SaveScreen("export-completed");
+
+  // The same span again (the camera opened again: its playback may have
+  // ended meanwhile): refused, with the reason.
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row, still open in the tree";
+  ASSERT_TRUE(ShowsPicture(session_.probe().Find("ReplayWnd1")->rect.Inset(4))) << "the camera plays again";
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  ASSERT_TRUE(session_.Click("BtnDownFile"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> notice = session_.probe().FindText("File name already exists");
+        return notice && notice->visible;
+      },
+      10000))
+      << "the second export of the span says nothing";
+  const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+  ASSERT_TRUE(dialog && dialog->visible) << "the dialog closed on a refusal";
+  session_.SaveScreen("export-refused");
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> notice = session_.probe().FindText("File name already exists");
+        if (!notice || !notice->visible) return true;
+        session_.ClickIn("CMessageBoxDlg", "OK_Center");
+        return false;
+      },
+      10000))
+      << "the notice stays";
+
+  // Another span of the same record file (before the first: each end is
+  // held on its side of the other): a download of its own, beside the
+  // first one's file.
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from - 40, from - 20));
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+        return finished.rfind("Completed", 0) == 0 && finished.find('2') != std::string::npos;
+      },
+      kExportComposeWaitMs))
+      << "the second span is not completed: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
+      << session_.probe().Text("BtnDownLoadFin").value_or("");
+  size_t files = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session_.client().DataFolder(), ec)) {
+    if (entry.path().extension() == ".mp4" && entry.is_regular_file(ec)) ++files;
+  }
+  EXPECT_EQ(files, 2u) << "one file of each span";
 }
 
 // The client starts the desktop's opener through PATH: here a stand-in
@@ -414,9 +729,7 @@ TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
 // named by the span that holds just the two minutes asked for, every
 // picture of them.
 TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResumedIntoOneMp4OfTheSpan) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
-  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   // The span's ends are times of the dialog's day: a file of the list may
   // begin the day before (just after midnight), so only its part on the
@@ -443,25 +756,7 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResum
   // Two minutes from five minutes into the record, from a whole minute.
   const int64_t from = (longest->start + 300) / 60 * 60 + 60;
   const int64_t to = from + 120;
-  for (const auto& [button, at] : {std::pair{"BtnChooseTimeBegin", from}, std::pair{"BtnChooseTimeEnd", to}}) {
-    std::tm local{};
-    const std::time_t t = static_cast<std::time_t>(at);
-    localtime_r(&t, &local);
-    ASSERT_TRUE(session_.Click(button)) << button;
-    ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time dialog";
-    char part[3];
-    for (const auto& [edit, value] : {std::pair{"EditHour", local.tm_hour}, std::pair{"EditMinute", local.tm_min},
-                                      std::pair{"EditSecond", local.tm_sec}}) {
-      std::snprintf(part, sizeof part, "%02d", value);
-      ASSERT_TRUE(session_.TypeInto(edit, part)) << session_.Problem();
-    }
-    ASSERT_TRUE(session_.Click("BtnSave"));
-    char shown[9];
-    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
-        << button << " shows " << session_.probe().Text(button).value_or("");
-  }
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   Json::Value pace(Json::objectValue);
   pace["pictures_per_second"] = static_cast<int>(4 * kExportFrameRate);
@@ -573,7 +868,7 @@ TEST_F(FrontdeskRealAppExport, ACameraPlayedAgainIntoItsOwnCellIsAnsweredAtOnceW
 // climbs over it afterwards.
 struct NoRecordDay {
   const char* sourceItem;  // the item of the source menu
-  int daysBack;            // local records reach two hours back, cloud ones seven days
+  int daysBack;            // local and cloud records reach seven days back
 };
 
 class FrontdeskRealAppNoRecordDay : public FrontdeskRealAppExport, public ::testing::WithParamInterface<NoRecordDay> {};
@@ -604,9 +899,49 @@ TEST_P(FrontdeskRealAppNoRecordDay, ShowsThatTheTimeHoldsNoVideo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, FrontdeskRealAppNoRecordDay,
-                         ::testing::Values(NoRecordDay{"Local_Source", 2}, NoRecordDay{"All_Source", 9}),
+                         ::testing::Values(NoRecordDay{"Local_Source", 9}, NoRecordDay{"All_Source", 9}),
                          [](const ::testing::TestParamInfo<NoRecordDay>& info) {
                            return std::string(info.param.sourceItem).substr(0, std::string(info.param.sourceItem).find('_'));
                          });
+
+// A save folder longer than the box, typed in as a user would: the box
+// shows the folder's start and end with no text cut, while it is typed and
+// after, pointing at it shows the whole folder, and the download lands in
+// it.
+TEST_F(FrontdeskRealAppExport, ALongSaveFolderShowsItsEndsAndWholeInItsTooltipAndTheFileLandsThere) {
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() +
+                             "/recordsave/exports of the regional managers/stores of the east region/";
+  // A folder of the user's, as the folder picker offers existing ones.
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(session_.TypeInto("EditSavePath", folder)) << session_.Problem();
+  ASSERT_TRUE(session_.ClickIn("CDownLoadDlg", "LbDownloadName")) << "the focus leaves the box";
+  const std::optional<realapp::Control> box = session_.probe().Find("EditSavePath");
+  ASSERT_TRUE(box && box->visible);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Find("EditSavePath")->focused; }, 5000));
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("long-folder");
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CDownLoadDlg", {"EditSavePath"}))
+    ADD_FAILURE() << cut.Describe();
+  EXPECT_EQ(session_.probe().Text("EditSavePath").value_or(""), folder) << "the box keeps the whole folder";
+  session_.screen().Move(box->rect.CentreX(), box->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> tip = session_.probe().Find("tooltip_text");
+        return tip && tip->visible && session_.probe().Text("tooltip_text").value_or("") == folder;
+      },
+      10000))
+      << "the tooltip shows the whole folder: " << session_.probe().Text("tooltip_text").value_or("(none)");
+  session_.SaveScreen("long-folder-tooltip");
+
+  // The tick box is the row's first 60 pixels, left of the file name.
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  EXPECT_EQ(file->rfind(folder, 0), 0u) << *file;
+}
 
 }  // namespace

@@ -5,12 +5,14 @@
 // record plays, the download dialogs, the inspection dialogs, the device
 // configuration's pages, and every kind of message box and tip raised in
 // the running client (through the test probe) with the longest texts of
-// the language. Pictures go to $VEXOR_SCREENS_DIR, else the build's
-// screens/ folder (boxes/ for the boxes); the run lists each file it wrote
-// and fails on a page or dialog it could not reach. The client runs with the toolkit's record of cut
-// texts on (VEXOR_TEXT_CUTS=1): the run fails on every text a picture
-// shows cut, naming the picture, the window, the control and the text,
-// and lists them in text-cuts-<language>.txt beside the pictures.
+// the language; all of it once more on a screen of 1280 by 800 pixels.
+// Pictures go to $VEXOR_SCREENS_DIR, else the build's screens/ folder
+// (boxes/ for the boxes); the run lists each file it wrote and fails on a
+// page or dialog it could not reach. The client runs with the toolkit's
+// record of cut texts on (VEXOR_TEXT_CUTS=1): the run fails on every text
+// a picture shows cut or drawn with a missing glyph, naming the picture,
+// the window, the control and the text, and lists them in
+// text-cuts-<language>.txt beside the pictures.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,10 +134,19 @@ class FrontdeskGallery : public ::testing::Test {
     std::printf("gallery: %zu texts cut (%s)\n", cuts_.size(), (folder_ + "text-cuts-" + language_ + ".txt").c_str());
   }
 
+  // The whole walk in one language on a screen of that size; the pictures
+  // and the list of cut texts of a smaller screen carry its width.
+  void WalkAt(bool english, int screenWidth, int screenHeight) {
+    StartIn(english, screenWidth, screenHeight);
+    if (HasFatalFailure()) return;
+    if (screenWidth != 1920) language_ += "-" + std::to_string(screenWidth);
+    WalkEveryPageAndTheMainDialogs();
+    ReportCuts();
+  }
+
   void WalkEveryPageAndTheMainDialogs();
   void WalkPlayback();
   void WalkTours();
-  void WalkTheLiveBarOnASmallScreen();
   void WalkInspection();
   void WalkInspectionLists();
   void WalkDeviceConfiguration();
@@ -513,47 +524,14 @@ void FrontdeskGallery::RaiseBox(const GalleryBox& box, const std::string& text, 
   EXPECT_TRUE(realapp::WaitUntil([&] { return !ShownWindows().count(raised); }, kOpenMs)) << raised << " stays";
 }
 
-TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInEnglish) {
-  StartIn(true);
-  if (HasFatalFailure()) return;
-  WalkEveryPageAndTheMainDialogs();
-  ReportCuts();
-}
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInEnglish) { WalkAt(true, 1920, 1080); }
 
-TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInChinese) {
-  StartIn(false);
-  if (HasFatalFailure()) return;
-  WalkEveryPageAndTheMainDialogs();
-  ReportCuts();
-}
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsInChinese) { WalkAt(false, 1920, 1080); }
 
-// A screen of 1280 by 800 pixels, where the client opens 1024 pixels wide:
-// the live view's bar with a camera playing, then the playback page's day
-// row and tool row with a record playing, where the longer texts meet the
-// least room.
-void FrontdeskGallery::WalkTheLiveBarOnASmallScreen() {
-  ASSERT_NO_FATAL_FAILURE(PlayTheCamera("VideoWnd0"));
-  Save("01-live-playing");
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  CloseMessageBoxes();
-  ASSERT_NO_FATAL_FAILURE(PlayTheCamera("ReplayWnd1"));
-  Save("02-playback-playing");
-}
+// A screen of 1280 by 800 pixels, where the client opens 1024 pixels wide
+// and the longer texts meet the least room.
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsOnASmallScreenInEnglish) { WalkAt(true, 1280, 800); }
 
-TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInEnglish) {
-  StartIn(true, 1280, 800);
-  if (HasFatalFailure()) return;
-  language_ = "en-1280";
-  WalkTheLiveBarOnASmallScreen();
-  ReportCuts();
-}
-
-TEST_F(FrontdeskGallery, TheLiveBarOnASmallScreenInChinese) {
-  StartIn(false, 1280, 800);
-  if (HasFatalFailure()) return;
-  language_ = "zh-1280";
-  WalkTheLiveBarOnASmallScreen();
-  ReportCuts();
-}
+TEST_F(FrontdeskGallery, EveryPageAndTheMainDialogsOnASmallScreenInChinese) { WalkAt(false, 1280, 800); }
 
 }  // namespace

@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -151,6 +153,16 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
+}
+
+std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != extension) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return std::nullopt;
 }
 
 std::string CommandOutput(const std::string& command) {
@@ -602,6 +614,19 @@ std::string Client::DataFolder() const { return folders_ ? folders_->data : ""; 
 std::string Client::RuntimeFolder() const { return folders_ ? folders_->runtime : ""; }
 std::string Client::Output() const { return folders_ ? ReadWhole(folders_->output) : ""; }
 
+std::vector<std::string> Client::LogLines(const std::string& text) const {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DataFolder() + "log", error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
 // ---------------------------------------------------------------- Probe
 
 Probe::~Probe() { Close(); }
@@ -853,12 +878,21 @@ bool Session::StartClient(bool signIn, std::string* error) {
   ClientOptions client;
   client.display = x_.Display();
   client.serviceSettings = sim_.ClientSettingsFile();
+  if (!options_.trustService) {
+    client.serviceSettings = ArtifactFolder() + "service-without-ca.ini";
+    std::ifstream in(sim_.ClientSettingsFile());
+    std::ofstream out(client.serviceSettings);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("ca_file=", 0) != 0) out << line << "\n";
+  }
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;
   client.dataFolder = options_.dataFolder;
   client.environment = options_.environment;
   if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
+  client.environment.insert(client.environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
     if (client.urlCommand.empty()) {
@@ -1040,19 +1074,20 @@ bool Session::SubmitLogin(const std::string& account, const std::string& passwor
     if (!TypeInto("EditPwd", password)) return fail("typing");
     return Click("BtnLogin") || fail("the login button is not shown");
   }
-  // A click on the account field opens its drop-down of known accounts
-  // (a window of its own just below the field); the typing waits for it.
+  // A click on the account field takes the typing and, when accounts are
+  // remembered, opens their drop-down (a window of its own just below the
+  // field); the typing waits for either.
   const std::optional<Control> field = probe_.Find("CbAccount");
   if (!field || !Click("CbAccount")) return fail("the account field is not shown");
-  const bool dropped = WaitUntil(
+  const bool taken = WaitUntil(
       [&] {
         for (const Control& window : probe_.Windows()) {
           if (window.visible && window.rect.top == field->rect.bottom && window.rect.left == field->rect.left) return true;
         }
-        return false;
+        return probe_.Find("CbAccount").value_or(Control{}).focused;
       },
       10000);
-  if (!dropped) return fail("the account field's drop-down did not open");
+  if (!taken) return fail("the account field took no typing");
   if (!TypeInto("CbAccount", account, false)) return fail("typing");
   if (!WaitUntil([&] { return probe_.Text("CbAccount") == account; }, 10000)) return fail("the account is not shown");
   // The account field's drop-down opens as one types and covers the
@@ -1116,7 +1151,7 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
   return false;
 }
 
-bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("Demo Fresh Markets", waitMs); }
+bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("All stores", waitMs); }
 
 bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
   return probe_.FindText(firstRegion).has_value() || OpenChainGroup();
@@ -1203,6 +1238,16 @@ std::string Session::ProgramFolderWithout(const std::string& left) {
   return ec ? std::string() : folder + "vexor";
 }
 
+std::string Session::ProgramFolderWithCopyOf(const std::string& copied) {
+  const std::string program = ProgramFolderWithout(copied);
+  if (program.empty()) return program;
+  const std::filesystem::path built = std::filesystem::path(VEXOR_PROGRAM).parent_path() / copied;
+  std::error_code ec;
+  std::filesystem::copy(built, std::filesystem::path(program).parent_path() / copied,
+                        std::filesystem::copy_options::recursive, ec);
+  return ec ? std::string() : program;
+}
+
 std::string Session::ArtifactFolder() {
   const std::string folder = std::string(REALAPP_ARTIFACTS_DIR) + "/" + TestName() + "/";
   std::error_code ec;
@@ -1216,4 +1261,69 @@ std::string Session::SaveScreen(const std::string& name) {
   return path;
 }
 
+Rect CalendarTitleCell(const Rect& grid, int column) {
+  const int width = grid.Width() / 7, height = grid.Height() / 8;
+  return Rect{grid.left + column * width, grid.top, grid.left + (column + 1) * width, grid.top + height};
+}
+
+std::optional<Control> WaitForCalendarGrid(Probe& probe, int waitMs) {
+  std::optional<Control> grid;
+  const bool shown = WaitUntil(
+      [&] {
+        grid = probe.Find("dropdown_calendar");
+        return grid && grid->visible && !grid->rect.Empty();
+      },
+      waitMs);
+  return shown ? grid : std::nullopt;
+}
+
+Rect CalendarDayCell(const Rect& grid, int year, int month, int day) {
+  std::tm first{};
+  first.tm_year = year - 1900;
+  first.tm_mon = month - 1;
+  first.tm_mday = 1;
+  first.tm_hour = 12;
+  std::mktime(&first);
+  const int cell = first.tm_wday + day - 1;
+  const int width = grid.Width() / 7, height = grid.Height() / 8;
+  const int left = grid.left + cell % 7 * width, top = grid.top + (cell / 7 + 2) * height;
+  return Rect{left, top, left + width, top + height};
+}
+
+namespace {
+
+std::string FormDecoded(const std::string& coded) {
+  std::string value;
+  for (size_t i = 0; i < coded.size(); ++i) {
+    if (coded[i] == '+') {
+      value += ' ';
+    } else if (coded[i] == '%' && i + 2 < coded.size()) {
+      value += static_cast<char>(std::strtol(coded.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      value += coded[i];
+    }
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string RequestValue(const Json::Value& entry, const std::string& key) {
+  for (const Json::Value& pair : entry["query"]) {
+    if (pair[0].asString() == key) return pair[1].asString();
+  }
+  const std::string body = entry["body"].asString();
+  size_t at = 0;
+  while (at <= body.size()) {
+    const size_t end = std::min(body.find('&', at), body.size());
+    const std::string pair = body.substr(at, end - at);
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && pair.substr(0, equals) == key) return FormDecoded(pair.substr(equals + 1));
+    at = end + 1;
+  }
+  return std::string();
+}
+
 }  // namespace realapp
+

@@ -50,6 +50,10 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 // its standard output.
 std::string CommandOutput(const std::string& command);
 
+// The bytes of the first file in `folder` whose name ends with `extension`
+// (".xlsx"); nothing when there is none.
+std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension);
+
 struct Rect {
   int left = 0;
   int top = 0;
@@ -259,6 +263,8 @@ class Client {
   std::string DataFolder() const;     // ends with '/'
   std::string RuntimeFolder() const;  // ends with '/'
   std::string Output() const;         // its standard output and error so far
+  // The lines of its day logs in the data folder that contain `text`.
+  std::vector<std::string> LogLines(const std::string& text) const;
 
  private:
   struct Folders;
@@ -344,6 +350,12 @@ class Session {
     // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
     // through Probe::TextCuts.
     bool textCuts = false;
+    // More variables of the client's own (PATH ...); the simulator keeps
+    // the test's.
+    std::vector<std::pair<std::string, std::string>> clientEnvironment;
+    // False: the client's service settings are the simulator's without its
+    // CA file, so the client does not trust the service's certificate.
+    bool trustService = true;
   };
   Session();
   ~Session();
@@ -385,9 +397,9 @@ class Session {
   // (tree rows, list rows), waited for up to waitMs.
   bool ClickText(const std::string& text, int waitMs = 30000);
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
-  // Opens the device tree along `path`: the chain's group (the tree shows
-  // it twice at the top, its root row and the group: the second row opens
-  // the regions), then each group below by a click, each level waited for
+  // Opens the device tree along `path`: the chain's group (the row below
+  // the company's root row, which opens the regions), then each group
+  // below by a click, each level waited for
   // and a level already open left open; false (Problem() says which) when
   // a level did not show.
   bool OpenTreePath(const std::vector<std::string>& path);
@@ -409,16 +421,15 @@ class Session {
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
   // Opens the device tree's chain below its root, as a user does, unless
   // `firstRegion` (a row below it) shows already: once the device list has
-  // loaded, the chain's group shows twice at the top (the tree's root row
-  // and the group itself) and a click on the second opens the regions.
+  // loaded, the chain's group shows below the company's root row and a
+  // click on it opens the regions.
   // False when the chain's rows did not come.
   bool OpenTheChainInTheTree(const std::string& firstRegion);
   // The live grid's cells (VideoWnd0, VideoWnd1 ...) as shown now.
   std::vector<Control> VideoCells();
-  // Opens the chain's group in the device tree, which shows twice at its
-  // top once the device list has loaded (the tree's root row and the group
-  // itself): a click on the second row shows the regions. False when the
-  // rows did not come.
+  // Opens the chain's group in the device tree, the second row once the
+  // device list has loaded (below the company's root row): a click on it
+  // shows the regions. False when the rows did not come.
   bool OpenChainGroup(int waitMs = 30000);
   // Clicks the last visible row of the main window whose text starts with
   // `start`, once one shows within waitMs; false when none came.
@@ -433,6 +444,9 @@ class Session {
   // the path of its vexor, for Options::program; empty when it could not
   // be made.
   std::string ProgramFolderWithout(const std::string& left);
+  // The same with a copy of its own of the entry `copied` (a folder is
+  // copied whole), which the test may change; the program's path.
+  std::string ProgramFolderWithCopyOf(const std::string& copied);
   // build/realapp-artifacts/<suite>.<test>/ (made on first use).
   std::string ArtifactFolder();
   // Saves the whole screen there as <name>.png; the path.
@@ -457,5 +471,17 @@ class Session {
   Client client_;
   Probe probe_;
 };
+
+// The month grid of a date pop-up (the probe's "dropdown_calendar"): seven
+// columns from Sunday and eight rows, the title row's columns 0 "<<",
+// 1 "<", 5 ">" and 6 ">>", the days of the month shown from the third row.
+Rect CalendarTitleCell(const Rect& grid, int column);
+// The open date pop-up's grid, waited for; none when no pop-up opened.
+std::optional<Control> WaitForCalendarGrid(Probe& probe, int waitMs = 10000);
+Rect CalendarDayCell(const Rect& grid, int year, int month, int day);
+
+// The value of `key` in a journal entry: its query, else its form body
+// (decoded); empty when neither holds it.
+std::string RequestValue(const Json::Value& entry, const std::string& key);
 
 }  // namespace realapp

@@ -63,7 +63,7 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
   // Opens the device tree down to the stores of Harbour City.
   void OpenHarbourCityStores() {
-    ASSERT_TRUE(session_.OpenTreePath({"Demo Fresh Markets", "East region", "Harbour City", kReportStore}))
+    ASSERT_TRUE(session_.OpenTreePath({"All stores", "East region", "Harbour City", kReportStore}))
         << session_.Problem();
   }
 
@@ -73,46 +73,11 @@ class FrontdeskRealAppInspect : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
   }
 
-  // The open date pop-up's month grid, waited for.
-  std::optional<realapp::Control> OpenGrid() {
-    std::optional<realapp::Control> grid;
-    realapp::WaitUntil(
-        [&] {
-          grid = session_.probe().Find("dropdown_calendar");
-          return grid && grid->visible && !grid->rect.Empty();
-        },
-        10000);
-    return grid && grid->visible ? grid : std::nullopt;
-  }
-  // A point of the grid: the title row's column (0 "<<", 1 "<", 5 ">",
-  // 6 ">>"), or the cell of a day of the month shown (seven columns from
-  // Sunday, the days from the third of eight rows).
-  static realapp::Rect GridCell(const realapp::Rect& grid, int column, int row) {
-    const int width = grid.Width() / 7, height = grid.Height() / 8;
-    return realapp::Rect{grid.left + column * width, grid.top + row * height, grid.left + (column + 1) * width,
-                         grid.top + (row + 1) * height};
-  }
-  static realapp::Rect DayCell(const realapp::Rect& grid, int year, int month, int day) {
-    std::tm first{};
-    first.tm_year = year - 1900;
-    first.tm_mon = month - 1;
-    first.tm_mday = 1;
-    first.tm_hour = 12;
-    std::mktime(&first);
-    const int cell = first.tm_wday + day - 1;
-    return GridCell(grid, cell % 7, cell / 7 + 2);
-  }
   // The journal's page requests of the finished inspections, last first.
   std::vector<Json::Value> PageRequests() {
     std::vector<Json::Value> found = session_.sim().JournalFor(kExamineService, "/examine/page");
     std::reverse(found.begin(), found.end());
     return found;
-  }
-  static std::string QueryValue(const Json::Value& entry, const std::string& key) {
-    for (const Json::Value& pair : entry["query"]) {
-      if (pair[0].asString() == key) return pair[1].asString();
-    }
-    return std::string();
   }
   // Today in local time, as the calendar counts it.
   static std::tm Today() {
@@ -272,6 +237,23 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
 // --- the store report dialog
 
+// The app centre opens on the online check's inspection records with their
+// rows and their pager, without its tab pressed again; so does a return to
+// the app centre from another tab.
+TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheirRows) {
+  for (const char* via : {"first opening", "coming back from the live view"}) {
+    SCOPED_TRACE(via);
+    ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+    EXPECT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CMainWnd", "BtnItemDetails").empty(); }, 30000))
+        << "a row of the records (" << session_.SaveScreen("records") << ")";
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Find("LblExamTotalPage").value_or(realapp::Control{}).visible; }, 10000))
+        << "the pager";
+    ASSERT_TRUE(session_.Click("BtnRealVideo"));
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0"));
+  }
+}
+
 TEST_F(FrontdeskRealAppInspect, TheStoreReportDialogClosesByItsCloseButtonAndByEscape) {
   ASSERT_NO_FATAL_FAILURE(OpenHarbourCityStores());
   std::vector<realapp::Control> icons;
@@ -319,15 +301,15 @@ TEST_F(FrontdeskRealAppInspect, ADateFiveYearsBackTakesAFewClicksAndATypedDateIs
   // The "from" field opens on today's month; five clicks on "<<" and one
   // on the day go five years back.
   ASSERT_TRUE(session_.Click("BtnCldarFrom"));
-  std::optional<realapp::Control> grid = OpenGrid();
+  std::optional<realapp::Control> grid = realapp::WaitForCalendarGrid(session_.probe());
   ASSERT_TRUE(grid) << "the month pop-up opens";
   session_.SaveScreen("calendar-open");
   for (int i = 0; i < 5; ++i) {
-    const realapp::Rect back = GridCell(grid->rect, 0, 0);
+    const realapp::Rect back = realapp::CalendarTitleCell(grid->rect, 0);
     session_.screen().Click(back.CentreX(), back.CentreY());
   }
   session_.SaveScreen("calendar-five-years-back");
-  const realapp::Rect day = DayCell(grid->rect, year, month, 10);
+  const realapp::Rect day = realapp::CalendarDayCell(grid->rect, year, month, 10);
   session_.screen().Click(day.CentreX(), day.CentreY());
   const std::string picked = DayText(year, month, 10);
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnCldarFrom") == picked; }, 10000))
@@ -335,7 +317,7 @@ TEST_F(FrontdeskRealAppInspect, ADateFiveYearsBackTakesAFewClicksAndATypedDateIs
 
   // The "to" field takes a typed date and Return.
   ASSERT_TRUE(session_.Click("BtnCldarTo"));
-  ASSERT_TRUE(OpenGrid()) << "the month pop-up opens";
+  ASSERT_TRUE(realapp::WaitForCalendarGrid(session_.probe())) << "the month pop-up opens";
   const std::string typed = DayText(year + 1, 1, 31);
   ASSERT_TRUE(session_.screen().Type(typed));
   session_.SaveScreen("calendar-typed");
@@ -348,8 +330,8 @@ TEST_F(FrontdeskRealAppInspect, ADateFiveYearsBackTakesAFewClicksAndATypedDateIs
   ASSERT_TRUE(session_.Click("BtnSerachExamination"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return !PageRequests().empty(); }, kInspectWaitMs)) << "the search was sent";
   const Json::Value request = PageRequests().front();
-  EXPECT_EQ(QueryValue(request, "start_time"), picked + " 00:00:00");
-  EXPECT_EQ(QueryValue(request, "end_time"), typed + " 23:59:59");
+  EXPECT_EQ(realapp::RequestValue(request, "start_time"), picked + " 00:00:00");
+  EXPECT_EQ(realapp::RequestValue(request, "end_time"), typed + " 23:59:59");
 }
 
 // --- an inspection
@@ -364,34 +346,6 @@ std::time_t InspectLocalSeconds(const std::string& text) {
   local.tm_mon -= 1;
   local.tm_isdst = -1;
   return std::mktime(&local);
-}
-
-// The form value of `key` in a journal entry's body.
-std::string InspectFormValue(const Json::Value& entry, const std::string& key) {
-  const std::string body = entry["body"].asString();
-  size_t at = 0;
-  while (at <= body.size()) {
-    const size_t end = std::min(body.find('&', at), body.size());
-    const std::string pair = body.substr(at, end - at);
-    const size_t equals = pair.find('=');
-    if (equals != std::string::npos && pair.substr(0, equals) == key) {
-      std::string value;
-      const std::string coded = pair.substr(equals + 1);
-      for (size_t i = 0; i < coded.size(); ++i) {
-        if (coded[i] == '+') {
-          value += ' ';
-        } else if (coded[i] == '%' && i + 2 < coded.size()) {
-          value += static_cast<char>(std::strtol(coded.substr(i + 1, 2).c_str(), nullptr, 16));
-          i += 2;
-        } else {
-          value += coded[i];
-        }
-      }
-      return value;
-    }
-    at = end + 1;
-  }
-  return std::string();
 }
 
 TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnapshotsAndListed) {
@@ -450,7 +404,7 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
   const std::vector<Json::Value> saves = session_.sim().JournalFor(kExamineService, "/store/examine/add");
   ASSERT_EQ(saves.size(), 1u);
   Json::Value items;
-  ASSERT_TRUE(Json::Reader().parse(InspectFormValue(saves.front(), "items"), items)) << saves.front()["body"];
+  ASSERT_TRUE(Json::Reader().parse(realapp::RequestValue(saves.front(), "items"), items)) << saves.front()["body"];
   ASSERT_EQ(items.size(), 3u) << items;
   const struct {
     const char* itemId;

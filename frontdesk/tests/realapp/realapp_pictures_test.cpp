@@ -99,20 +99,7 @@ class FrontdeskRealAppPictures : public ::testing::Test {
         kPicturesWaitMs);
     EXPECT_TRUE(drawn) << name << ": " << why;
   }
-  // The lines of the client's day logs that contain `text`.
-  std::vector<std::string> LogLines(const std::string& text) {
-    std::vector<std::string> found;
-    std::error_code error;
-    const std::filesystem::path folder = session_.client().DataFolder() + "log";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path());
-      std::string line;
-      while (std::getline(in, line))
-        if (line.find(text) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
+  std::vector<std::string> LogLines(const std::string& text) { return session_.client().LogLines(text); }
   // No picture failed: none in the client's log, no storage request refused.
   void ExpectNoFailedDownload() {
     const std::vector<std::string> failed = LogLines("[DownloadPic]");
@@ -302,8 +289,7 @@ TEST_F(FrontdeskRealAppPictures, TheMessageCentreShowsNoShieldAndDrawsAPictureMe
 
 TEST_F(FrontdeskRealAppPictures, AFinishedInspectionsReportShowsItsPicturesAndExportsThemIntoItsWorkbook) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnOnLineCheck"));
-  ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
-  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  // The records' list loads as the online check opens.
   ASSERT_TRUE(session_.ClickText("look", kPicturesWaitMs)) << "the finished inspection's row";
   ASSERT_TRUE(session_.WaitForWindow("CDlgOCDetails", kPicturesWaitMs));
   WaitForDrawnTiles("CDlgOCDetails", "ExamPic1", 1);
@@ -311,18 +297,11 @@ TEST_F(FrontdeskRealAppPictures, AFinishedInspectionsReportShowsItsPicturesAndEx
   ASSERT_TRUE(session_.Click("BtnExport"));
   ASSERT_TRUE(session_.WaitForControl("BtnOk", kPicturesWaitMs)) << "the export asks where, not to wait for pictures";
   ASSERT_TRUE(session_.Click("BtnOk"));
-  const std::filesystem::path folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
-  std::string workbook;
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-          if (entry.path().extension() != ".xlsx") continue;
-          std::ifstream in(entry.path(), std::ios::binary);
-          workbook.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-          if (workbook.find("xl/media/image") != std::string::npos) return true;
-        }
-        return false;
+        const std::optional<std::string> workbook = realapp::FirstFileEndingWith(folder, ".xlsx");
+        return workbook && workbook->find("xl/media/image") != std::string::npos;
       },
       kPicturesWaitMs))
       << "a workbook with its pictures in " << folder;

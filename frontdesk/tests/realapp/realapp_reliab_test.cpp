@@ -13,7 +13,10 @@
 // notice, cut or lost pictures, a timestamp jump, a resolution change) hits
 // the first cell's stream; that cell keeps playing or stops and plays again
 // (the forced-offline notice ends the stream for good: the user opens the
-// camera again), and the other two cells keep playing throughout.
+// camera again), and the other two cells keep playing throughout. With
+// four cells playing, a silent stream stands only its own cell still until
+// the client plays it again by itself. With the data folder's disk full,
+// live video still plays.
 //
 // A play-token request that fails while a cell restarts its lost stream
 // closes the cell with the failure notice; the user's next double click on
@@ -34,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <vexor/testsupport/full_disk.h>
 
 #include "../oversized_jpeg.h"
 #include "realapp_harness.h"
@@ -282,6 +287,67 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     }
     session_.SaveScreen(std::string("playing-after-") + c.kind);
   }
+}
+
+// Four cells play; the first one's stream server goes silent on its
+// connection. Only that cell stands still: the other three move at every
+// look until the first plays again by itself.
+TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
+  const CellCamera fourth{"Shop floor A[", 7003};
+  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1], kCellCameras[2], fourth};
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    ASSERT_TRUE(PlayIn(cell, cameras[cell])) << cameras[cell].channel << "; " << session_.SaveScreen("not-playing");
+  }
+  const int server = session_.sim().StreamServerOf(cameras[0].device);
+  for (size_t cell = 1; cell < std::size(cameras); ++cell) {
+    ASSERT_NE(session_.sim().StreamServerOf(cameras[cell].device), server) << "the other cells play from other servers";
+  }
+  ASSERT_TRUE(session_.Click("VideoWnd0")) << "the user looks at the first cell";
+  Json::Value fault(Json::objectValue);
+  fault["server"] = server;
+  fault["kind"] = "silence";
+  fault["at_frame"] = 0;
+  ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
+  // A look every second until the silent cell moves again (its stream is
+  // restarted after its silence): every other cell moves at every look.
+  int looks = 0;
+  int standing = 0;
+  bool playsAgain = false;
+  for (; looks < 60 && !playsAgain; ++looks) {
+    const bool moving = Moving(0, 1000);
+    standing += !moving;
+    playsAgain = moving && standing > 0;
+    for (size_t cell = 1; cell < std::size(cameras); ++cell) {
+      EXPECT_TRUE(Moving(cell, 1000)) << "cell " << cell << " at look " << looks << "; "
+                                      << session_.SaveScreen("still-" + std::to_string(cell) + "-" + std::to_string(looks));
+    }
+  }
+  EXPECT_GT(standing, 0) << "the silent cell stood still";
+  EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
+}
+
+// A full disk: the client, started again with its data folder's disk full
+// (no file of it may grow, its cached entry-server list gone), still plays
+// live video, which needs no disk.
+TEST_F(FrontdeskRealAppLiveCells, LiveVideoPlaysWithTheDataFoldersDiskFull) {
+  // Nothing the first start kept helps: no cached entry-server list, and
+  // the tree's groups start closed again.
+  std::error_code ec;
+  std::filesystem::remove(session_.client().DataFolder() + "log/entry_config.dat", ec);
+  for (const auto& user : std::filesystem::directory_iterator(session_.client().DataFolder() + "Users", ec))
+    std::filesystem::remove(user.path() / "Groupinfo.db", ec);
+  std::string error;
+  {
+    vextest::FullDisk full(0);
+    ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+  }
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 4; }, 10000));
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoStore(session_, kCellsRegion, kCellsCity, kCellsStore, &problem)) << problem;
+  EXPECT_TRUE(PlayIn(0, kCellCameras[0])) << session_.SaveScreen("full-disk-not-playing");
+  session_.SaveScreen("full-disk-playing");
+  EXPECT_FALSE(std::filesystem::exists(session_.client().DataFolder() + "log/entry_config.dat"));
 }
 
 // The stream server of a playing cell dies while the service refuses play

@@ -1,8 +1,9 @@
-// The scan-code page in the real client's default window, in English and in
-// Chinese: its top row (quick dates, the two dates, year and month, the
-// store button, search and export) lies inside the page, no control of it
-// covers another, and every text of it is drawn whole (the client records
-// each text it cuts: VEXOR_TEXT_CUTS=1).
+// The scan-code page in the real client's window on a screen of 1280 by 800
+// pixels (1024 wide), in English and in Chinese: its top row (quick dates,
+// the two dates, year and month, the store button) and its search and
+// export beside the counts lie inside the page, no control of them covers
+// another, and every text of them is drawn whole (the client records each
+// text it cuts: VEXOR_TEXT_CUTS=1).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -16,7 +17,8 @@ namespace {
 // The row's controls, left to right.
 const std::vector<std::string> kTopRow = {"BtnToday",  "BtnSevenDays", "BtnThisWeek", "BtnThisMonth", "BtnLastMonth",
                                           "BtnThreeMonths", "CldarFrom", "CldarTo", "CbYear", "CbMonth",
-                                          "BtnSelect", "BtnSearch", "BtnExport"};
+                                          "BtnSelect"};
+const std::vector<std::string> kActions = {"BtnSearch", "BtnExport"};
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
@@ -35,33 +37,37 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
   realapp::Session session_;
 };
 
-TEST_P(FrontdeskRealAppScanRow, TheTopRowFitsTheDefaultWindowWithEveryTextWhole) {
+TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWithEveryTextWhole) {
   realapp::Session::Options options;
   options.english = GetParam();
   options.textCuts = true;
+  options.width = 1280;
+  options.height = 800;
   std::string error;
   ASSERT_TRUE(session_.Start(options, &error)) << error;
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
   ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
   ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
   const realapp::Control main = session_.probe().Window("CMainWnd").value_or(realapp::Control{});
-  EXPECT_EQ(main.rect.Width(), 1440) << "the default window";
+  EXPECT_EQ(main.rect.Width(), 1024) << "the window on that screen";
   const realapp::Control page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{});
   ASSERT_FALSE(page.rect.Empty());
   const std::optional<realapp::Control> sevenDays = OnPage("BtnSevenDays", page.rect);
   ASSERT_TRUE(sevenDays);
   session_.screen().Click(sevenDays->rect.CentreX(), sevenDays->rect.CentreY());
   realapp::WaitUntil([] { return false; }, 1500);
-  int left = page.rect.left;
-  for (const std::string& name : kTopRow) {
-    const std::optional<realapp::Control> control = OnPage(name, page.rect);
-    ASSERT_TRUE(control && control->visible) << name;
-    EXPECT_GE(control->rect.left, left) << name << " overlaps the control before it";
-    EXPECT_LE(control->rect.right, page.rect.right) << name << " runs past the page";
-    EXPECT_GT(control->rect.Width(), 0) << name;
-    left = control->rect.right;
+  for (const std::vector<std::string>& row : {kTopRow, kActions}) {
+    int left = page.rect.left;
+    for (const std::string& name : row) {
+      const std::optional<realapp::Control> control = OnPage(name, page.rect);
+      ASSERT_TRUE(control && control->visible) << name;
+      EXPECT_GE(control->rect.left, left) << name << " overlaps the control before it";
+      EXPECT_LE(control->rect.right, page.rect.right) << name << " runs past the page";
+      EXPECT_GT(control->rect.Width(), 0) << name;
+      left = control->rect.right;
+    }
+    for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", row)) ADD_FAILURE() << cut.Describe();
   }
-  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", kTopRow)) ADD_FAILURE() << cut.Describe();
   session_.SaveScreen(GetParam() ? "english" : "chinese");
 }
 

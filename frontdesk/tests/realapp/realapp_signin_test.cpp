@@ -2,11 +2,14 @@
 // server, the account and password typed as keys, a wrong password refused
 // with its notice, the right one opening the main window with the account's
 // name; and after a logout (the client restarts itself through its helper)
-// the dialog comes back and signs in again.
+// the dialog comes back and signs in again. A service whose certificate the
+// client does not trust is refused, and the dialog says so in the user's
+// language (the log names the service's address).
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
 
@@ -104,6 +107,47 @@ TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) 
   // The restarted client signed in afresh: the hand-over's sign-in, the
   // wrong password and the right one.
   EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
+}
+
+// The client trusts only the system's certificates: the simulator's own
+// CA is not among them. The user's sign-in in the dialog shows the notice in
+// the dialog, the launcher's hand-over in a message box.
+TEST(FrontdeskRealAppUntrustedService, TheSignInSaysTheServicesCertificateIsNotTrustedInEitherLanguage) {
+  struct Case {
+    bool english;
+    bool handOver;  // the launcher's sign-in, else the user's in the dialog
+    const char* notice;
+  };
+  constexpr char kEnglish[] = "The service's certificate is not trusted: the connection was refused";
+  for (const Case& c : {Case{true, false, kEnglish}, Case{false, false, "服务的证书不受信任，连接已被拒绝"},
+                        Case{true, true, kEnglish}}) {
+    const std::string shot = std::string("untrusted-") + (c.english ? "english" : "chinese") + (c.handOver ? "-hand-over" : "");
+    SCOPED_TRACE(shot);
+    realapp::Session session;
+    realapp::Session::Options options;
+    options.signIn = c.handOver;
+    options.trustService = false;
+    options.english = c.english;
+    std::string error;
+    ASSERT_TRUE(session.Start(options, &error)) << error;
+    if (!c.handOver) {
+      ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kSignInWaitMs));
+      ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
+    }
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> notice = session.probe().FindText(c.notice);
+          return notice && notice->visible && !notice->rect.Empty();
+        },
+        kSignInWaitMs))
+        << session.SaveScreen(shot);
+    session.SaveScreen(shot);
+    const std::vector<std::string> logged = session.client().LogLines("is not trusted");
+    ASSERT_FALSE(logged.empty()) << "the log says why";
+    EXPECT_NE(logged.front().find("https://127.0.0.1:"), std::string::npos) << logged.front();
+    const std::optional<realapp::Control> main = session.probe().Window("CMainWnd");
+    EXPECT_FALSE(main && main->visible);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The live page's "Start inspection" item in the real client answers over its
+// The live page's "evaluation" item in the real client answers over its
 // text as over its tick-box icon: the pointer over the text lights the icon,
 // and a click on the text does what a click on the icon does (with no
 // camera in the selected cell, the notice that asks for one).
@@ -36,7 +36,7 @@ TEST(FrontdeskRealAppStartInspection, TheItemsTextLightsAndClicksItsIconAsTheIco
   ASSERT_TRUE(session.Start({}, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CMainWnd", kInspectionSignInWaitMs)) << "signed in by hand-over";
   ASSERT_TRUE(session.WaitForControl("LblVideoStartCheck"));
-  ASSERT_EQ(session.probe().Text("LblVideoStartCheck").value_or(""), "Start inspection");
+  ASSERT_EQ(session.probe().Text("LblVideoStartCheck").value_or(""), "evaluation");
   const realapp::Rect icon = session.probe().Find("BtnVideoStartCheck").value().rect;
   const realapp::Rect text = session.probe().Find("LblVideoStartCheck").value().rect;
 

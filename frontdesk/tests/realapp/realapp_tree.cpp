@@ -12,7 +12,7 @@ bool TreeStepFailed(const std::string& step, std::string* problem) {
 }  // namespace
 
 bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem) {
-  if (!session.OpenTreePath({"Demo Fresh Markets", region, city, store})) {
+  if (!session.OpenTreePath({"All stores", region, city, store})) {
     return TreeStepFailed(session.Problem(), problem);
   }
   if (!session.DoubleClickText(store)) return TreeStepFailed("the store's row", problem);
@@ -34,6 +34,22 @@ bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem) {
     return TreeStepFailed("the camera's picture moving in the cell", problem);
   }
   return true;
+}
+
+bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem) {
+  if (!session.Click("BtnRecordReplay") || !session.WaitForControl("ReplayWnd1")) {
+    return TreeStepFailed("the playback page", problem);
+  }
+  const Rect cell = session.probe().Find("ReplayWnd1").value_or(Control{}).rect.Inset(4);
+  const Image empty = session.screen().Grab(cell);
+  if (!OpenDemoCamera(session, "East region", "Harbour City", "Harbour City Store 1", "Entrance[", problem)) return false;
+  const bool shown = WaitUntil(
+      [&] {
+        const Image picture = session.screen().Grab(cell);
+        return picture.DiffersFrom(empty) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
+      },
+      30000);
+  return shown || TreeStepFailed("the camera's picture in the playback cell", problem);
 }
 
 }  // namespace realapp

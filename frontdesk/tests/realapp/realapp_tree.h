@@ -23,4 +23,8 @@ bool OpenDemoCamera(Session& session, const char* region, const char* city, cons
 // clicked, then OpenDemoCamera; true once the cell's picture moves.
 bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem);
 
+// The playback tab shown and the same camera opened into its first cell
+// (ReplayWnd1) as a user opens it; true once the cell shows its picture.
+bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem);
+
 }  // namespace realapp

@@ -55,17 +55,21 @@ std::vector<std::string> WebAppEvents(realapp::Simulator& sim, const std::string
   return found;
 }
 
-// Signed in through the dialog (a client handed over by the multi-monitor
-// launcher starts no event host), the update offer and the world's update
-// announcement closed as a user would (it keeps input off the main window).
-void SignInForWebApps(realapp::Session& session) {
+enum class SignInRoute { Dialog, HandOver };
+
+// Signed in through the dialog, or handed over on the command line as the
+// multi-monitor launcher does; the world's update announcement closed as
+// a user would (it keeps input off the main window).
+void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute::Dialog) {
   realapp::Session::Options options;
-  options.signIn = false;
+  options.signIn = route == SignInRoute::HandOver;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", 60000));
-  ASSERT_TRUE(session.DismissUpdateOffer());
-  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
+  if (route == SignInRoute::Dialog) {
+    ASSERT_TRUE(session.WaitForWindow("CLoginDlg", 60000));
+    ASSERT_TRUE(session.DismissUpdateOffer());
+    ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
+  }
   ASSERT_TRUE(session.WaitForWindow("CMainWnd", 60000)) << "signed in";
   if (session.WaitForControl("btnViewDetail", 15000)) {
     ASSERT_TRUE(session.Click("close"));
@@ -92,16 +96,16 @@ void DemoFigureRows(size_t* plateStores, size_t* flowStores) {
   *flowStores = world["plates"]["daily"].size();
 }
 
-TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFiguresFromTheServiceSettingsPortal) {
+// No evhost.ini: the host takes the portal from the simulator's service
+// settings, as the client does; either sign-in route shows the pages.
+void ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute route) {
   size_t plateStores = 0;
   size_t flowStores = 0;
   ASSERT_NO_FATAL_FAILURE(DemoFigureRows(&plateStores, &flowStores));
   ASSERT_GT(plateStores, 0u);
   ASSERT_GT(flowStores, 0u);
   realapp::Session session;
-  // No evhost.ini: the host takes the portal from the simulator's service
-  // settings, as the client does.
-  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session));
+  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session, route));
 
   const struct {
     const char* app;
@@ -135,6 +139,14 @@ TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFi
         << "white share " << WebAppShare(session.screen().Grab(area), 0xFFFFFF) << " (" << session.SaveScreen(page.app)
         << ")";
   }
+}
+
+TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFiguresFromTheServiceSettingsPortal) {
+  ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute::Dialog);
+}
+
+TEST(FrontdeskRealAppWebApp, AClientSignedInByHandOverShowsThePlateStatisticsAndTheCustomerFlow) {
+  ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute::HandOver);
 }
 
 TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {

@@ -1,6 +1,7 @@
 // The client's English is complete: no layout and no source of the
-// client's folders shows a Chinese text of its own, every STRING_ key is in
-// the English file, the English file holds no Chinese, and texts that were
+// client's folders shows a Chinese text of its own, no layout a word that
+// is no key, every STRING_ key is in the English file, the English file
+// holds no Chinese, the Chinese file no English sentence, and texts that were
 // cut off fit their places. The shipped process settings switch the log on.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,10 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "<Button name=\"BtnA\" text=\"STRING_PLANTED_OK\"/>\n"
                      "<Button name=\"BtnB\" text=\"&#x6570;&#x5B57;\"/>\n"
                      "<Label name=\"LbC\" tooltip=\"\xE6\x8F\x90\xE7\xA4\xBA\"/>\n"
+                     "<Button name=\"BtnD\" text=\"begin check\"/>\n"
+                     "<Button name=\"BtnE\" text=\"&lt;&lt;\" tooltip=\"Vexor\"/>\n"
+                     "<Button name=\"BtnF\" text=\"&#x2715;\"/>\n"
+                     "<Option name=\"BtnG\" text=\"9\"/>\n"
                      "</VerticalLayout>\n</Window>\n");
   vextest::WriteFile(folder.File("src/planted.cpp"),
                      "// \xE6\xB3\xA8\xE9\x87\x8A in a comment\n"
@@ -67,9 +72,11 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "const wchar_t* b = L\"\xE4\xBA\xBA\";\n"
                      "const char* face = \"\xE5\xAE\x8B\xE4\xBD\x93\";\n");
   vextest::WriteFile(folder.File("I18N/English.lang"),
-                     "STRING_PLANTED_OK=OK\nSTRING_PLANTED_FULL=Full\xEF\xBC\x81\nSTRING_PLANTED_BAD=Bad \xE5\xA5\xBD\n");
+                     "STRING_PLANTED_OK=OK\nSTRING_PLANTED_FULL=Full\xEF\xBC\x81\nSTRING_PLANTED_BAD=Bad \xE5\xA5\xBD\n"
+                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n");
   vextest::WriteFile(folder.File("I18N/chinese.lang"),
-                     "STRING_PLANTED_OK=\xE5\xA5\xBD\nSTRING_PLANTED_MISSING=\xE7\xBC\xBA\n");
+                     "STRING_PLANTED_OK=\xE5\xA5\xBD\nSTRING_PLANTED_MISSING=\xE7\xBC\xBA\n"
+                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n");
   LayoutCheckInput input;
   input.resourceFolder = folder.path() + "ResCfg/";
   input.languageFolder = folder.path() + "I18N/";
@@ -89,7 +96,10 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
   EXPECT_EQ(has("planted.cpp:3:"), 1);
   EXPECT_EQ(has("English lacks STRING_PLANTED_MISSING"), 1);
   EXPECT_EQ(has("English STRING_PLANTED_BAD holds Chinese"), 1);
-  EXPECT_EQ(findings.size(), 5u) << ::testing::PrintToString(findings);
+  EXPECT_EQ(has("PLANTED.xml:8: text=\"begin check\" is a word of its own"), 1);
+  EXPECT_EQ(has("chinese STRING_PLANTED_SAME is the English text: Try it"), 1);
+  EXPECT_EQ(has("PLANTED.xml:10: a Button showing only \"&#x2715;\" has no tooltip"), 1);
+  EXPECT_EQ(findings.size(), 8u) << ::testing::PrintToString(findings);
 }
 
 TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheLanguageFiles) {

@@ -30,9 +30,9 @@ class FrontdeskHelpersTest : public ::testing::Test {
 };
 
 TEST_F(FrontdeskHelpersTest, FileSizesAreFormattedByTheirUnit) {
-  const std::pair<uint32_t, std::wstring> cases[] = {
-      {0, L"--"}, {1023, L"1023B"}, {1024, L"1.00KB"}, {1048575, L"1024.00KB"}, {1048576, L"1.00MB"},
-      {1073741824, L"1.00GB"}};
+  const std::pair<uint64_t, std::wstring> cases[] = {
+      {0, L"--"},          {1023, L"1023B"},          {1024, L"1.00KB"},           {1048575, L"1024.00KB"},
+      {1048576, L"1.00MB"}, {1073741824, L"1.00GB"}, {4ull << 30, L"4.00GB"}, {5ull << 30, L"5.00GB"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatFileSize(bytes), text) << bytes;
 }
 

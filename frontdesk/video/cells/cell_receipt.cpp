@@ -2,6 +2,8 @@
 
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
+
 #include "video/overlays/dlg_cash_info.h"
 
 namespace {
@@ -12,13 +14,15 @@ constexpr int kReceiptMargin = 50;
 
 }  // namespace
 
-void PlaceReceiptOverCell(CDlgCashInfo& receipt, HWND cell) {
+void PlaceReceiptOverCell(CDlgCashInfo& receipt, HWND cell, ReceiptMargin margin) {
   RECT rect{};
   GetWindowRect(cell, &rect);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   receipt.SetExpend(true);
-  const int receiptWidth = width < kReceiptWidth ? width - kReceiptMargin : kReceiptWidth;
+  const int receiptWidth = margin == ReceiptMargin::kAlways ? std::min(kReceiptWidth, width - kReceiptMargin)
+                           : width < kReceiptWidth           ? width - kReceiptMargin
+                                                             : kReceiptWidth;
   const int receiptHeight = height < kReceiptHeight ? height - kReceiptMargin : kReceiptHeight;
   receipt.MoveInfoWnd(rect.left, rect.top + height / 10, receiptWidth, receiptHeight);
 }

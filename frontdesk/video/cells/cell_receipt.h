@@ -6,4 +6,8 @@
 
 class CDlgCashInfo;
 
-void PlaceReceiptOverCell(CDlgCashInfo& receipt, HWND cell);
+// Where the width keeps 50 pixels clear of the cell's right edge: on a
+// live cell at every width, on a playback cell only below 450 pixels.
+enum class ReceiptMargin { kBelowFullWidth, kAlways };
+
+void PlaceReceiptOverCell(CDlgCashInfo& receipt, HWND cell, ReceiptMargin margin = ReceiptMargin::kBelowFullWidth);

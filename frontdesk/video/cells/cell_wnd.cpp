@@ -24,8 +24,8 @@ constexpr vexgfx::Argb kOverlayGreen = 0xFF37B534;
 constexpr vexgfx::Argb kOverlayYellow = 0xFFFFFF00;
 constexpr vexgfx::Argb kOverlayBlue = 0xFF0000FF;
 constexpr vexgfx::Argb kOverlayOrange = 0xFFF28300;
-constexpr int kGridUnitX = 22;
-constexpr int kGridUnitY = 14;
+// The motion grid's units across and down the window (5 % each).
+constexpr int kGridUnits = 20;
 
 void OverlayLine(vexgfx::DrawContext& dc, int x1, int y1, int x2, int y2) {
   dc.MoveTo({x1, y1});
@@ -130,7 +130,7 @@ void CCellWnd::OnPaint() {
       dc.FillRect({paint.left, paint.top, paint.right, paint.bottom}, kOverlayBlack);
       const int w = buffer.width;
       const int h = buffer.height;
-      if (mode == kAreaModeGrid) PaintGrid(dc);
+      if (mode == kAreaModeGrid) PaintGrid(dc, w, h);
       if (mode == kAreaModeFlow) PaintFlowArea(dc, w, h);
       if (mode == kAreaModeRect) PaintRect(dc, w, h);
       if (mode == kAreaModePolyline) PaintPolyline(dc, w, h, kOverlayOrange);
@@ -142,17 +142,21 @@ void CCellWnd::OnPaint() {
   EndPaint(hwnd_, &ps);
 }
 
-void CCellWnd::PaintGrid(vexgfx::DrawContext& dc) {
+// The motion region is kept in percentages of the picture (as the device
+// takes it) and drawn as a grid of twentieths of the window: a unit is 22 by
+// 14 pixels in the configuration page's 442 by 284 cell, and the region
+// stays where it was drawn in a cell of any other size.
+void CCellWnd::PaintGrid(vexgfx::DrawContext& dc, int w, int h) {
   if (!SizeUsable(true)) return;
   const int left = rect.x1 / 5, top = rect.y1 / 5, right = rect.x2 / 5, bottom = rect.y2 / 5;
+  const auto x = [w](int unit) { return w * unit / kGridUnits; };
+  const auto y = [h](int unit) { return h * unit / kGridUnits; };
   dc.SetPen(vexgfx::Pen::Solid(kOverlayRed, 1));
   if (bottom >= top) {
-    for (int k = 0; k <= bottom - top; ++k)
-      OverlayLine(dc, kGridUnitX * left, kGridUnitY * (top + k), kGridUnitX * right, kGridUnitY * (top + k));
+    for (int k = 0; k <= bottom - top; ++k) OverlayLine(dc, x(left), y(top + k), x(right), y(top + k));
   }
   if (right >= left) {
-    for (int k = 0; k <= right - left; ++k)
-      OverlayLine(dc, kGridUnitX * (left + k), kGridUnitY * top, kGridUnitX * (left + k), kGridUnitY * bottom);
+    for (int k = 0; k <= right - left; ++k) OverlayLine(dc, x(left + k), y(top), x(left + k), y(bottom));
   }
 }
 

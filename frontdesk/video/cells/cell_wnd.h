@@ -60,7 +60,7 @@ class CCellWnd : public DirectUICore::CWindowWnd {
   // Each painter draws only in its own mode; false when the window has no
   // usable size yet (the retry timer then runs).
   bool SizeUsable(bool checkRect);
-  void PaintGrid(vexgfx::DrawContext& dc);
+  void PaintGrid(vexgfx::DrawContext& dc, int w, int h);
   void PaintFlowArea(vexgfx::DrawContext& dc, int w, int h);
   void PaintRect(vexgfx::DrawContext& dc, int w, int h);
   void PaintPolyline(vexgfx::DrawContext& dc, int w, int h, uint32_t color);

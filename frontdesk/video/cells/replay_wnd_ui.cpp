@@ -70,6 +70,12 @@ CReplayWndUI::CReplayWndUI() { SetSkinXml(L"REPLAY_VIDEO_WND.xml"); }
 
 CReplayWndUI::~CReplayWndUI() { FreeMonitorOf(GetHWND()); }
 
+bool CReplayWndUI::ListsCover(int64_t t) const {
+  constexpr int64_t kListedHalfSpan = 43200;
+  const int64_t fromListed = t - nPlayTime;
+  return nPlayTime > 0 && fromListed >= -kListedHalfSpan && fromListed <= kListedHalfSpan;
+}
+
 void* CReplayWndUI::GetInterface(LPCWSTR name) {
   if (std::wstring(name) == L"ReplayWnd") return this;
   return CReplayWndImp::GetInterface(name);

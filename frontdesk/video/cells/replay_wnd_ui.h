@@ -85,6 +85,10 @@ class CReplayWndUI : public CReplayWndImp {
   // The day the cell shows (seconds since 1970) and the one before.
   int64_t nPlayTime = 0;
   int64_t nPrevPlayTime = 0;
+  // Whether the record lists asked for the cell's day (half a day either
+  // side of nPlayTime) tell about t: outside them a gap on the timeline
+  // is only what nobody asked for yet.
+  bool ListsCover(int64_t t) const;
 
   int LastState() const { return lastState_; }
   bool IsFullScreen() const { return fullScreen_; }

@@ -455,7 +455,7 @@ void CVideoWndUI::OnPosData(const void* trade) {
   // own copy.
   auto copy = std::make_unique<TradeInfo>(*static_cast<const TradeInfo*>(trade));
   cashDlg_->ShowCashInfo(*copy);
-  PlaceReceiptOverCell(*cashDlg_, GetHWND());
+  PlaceReceiptOverCell(*cashDlg_, GetHWND(), ReceiptMargin::kAlways);
   cashDlg_->ShowNoActivate(IsWindowVisible(GetHWND()) && cashDlg_->HasReceipt());
 }
 

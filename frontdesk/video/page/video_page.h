@@ -9,6 +9,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ class CVideoPage : public CBasePage {
   // The previous run's play windows offered again (once per run).
   void OfferLastRun();
   bool WasRestoreOffered() const { return restoreOffered_ != 0; }
+  // While the question whether to reopen the previous run's videos waits for
+  // its answer, `then` is kept and run once it is answered (a window that
+  // opened over it meanwhile would hide it); otherwise `then` runs at once.
+  void AfterRestoreQuestion(std::function<void()> then);
 
   UI_DECLARE_EVENT_TABLE(CVideoPage)
 
@@ -157,6 +162,8 @@ class CVideoPage : public CBasePage {
   // 1 for each cell whose play state is not 0, in grid order.
   std::vector<uint8_t> OccupiedCells() const;
   uint8_t restoreOffered_ = 0;
+  bool restoreAsking_ = false;
+  std::vector<std::function<void()>> afterRestoreQuestion_;
 
   void ShowPageNotice(const char* key) const;
   void WatchSelectedPlay();

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kUsageSplitChanged = 6000006;
 constexpr int kPollModeOwnRule = 3;
+// The value of a tour state that carries a new grid.
+constexpr LPARAM kPollStateGridChanged = 255;
 // Words of the in-group tour's runtime record: the previous step's window
 // count and the current one.
 constexpr int kRuntimePreviousCount = 4;
@@ -259,9 +261,11 @@ void CVideoPage::CancelExpand() {
   ResumePlays();
 }
 
-// A tour changed the grid: show it and keep it as the saved split. The
-// message goes on to the main window.
-LRESULT CVideoPage::OnPollState(WPARAM, LPARAM, bool&) {
+// A tour changed the grid (kind 1 or 2 with the value 255): show it and
+// keep it as the saved split. A tour's stop reports other values and leaves
+// the grid as it is. The message goes on to the main window.
+LRESULT CVideoPage::OnPollState(WPARAM wParam, LPARAM lParam, bool&) {
+  if ((wParam != 1 && wParam != 2) || lParam != kPollStateGridChanged) return 0;
   SetLayout(0, 0);
   const VideoPlayController* controller = VideoPlayController::GetInstance();
   if (HubletCfg* config = GetConfigPtr()) config->SetScreenXY(controller->gridRows, controller->gridColumns);

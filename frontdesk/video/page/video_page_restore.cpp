@@ -56,11 +56,26 @@ void CVideoPage::OfferLastRun() {
   login->GetPlayerRecords(&records);
   if (records.empty()) return;
   const std::wstring text = LangFormat("STRING_OPEN_LAST_RECORD_TIP_VEP", static_cast<int>(records.size()));
-  if (ShowModalNotifyMsg(MainWindow(), LangText("STRING_TIP"), text, 1) != 1) {
+  restoreAsking_ = true;
+  const int answer = ShowModalNotifyMsg(MainWindow(), LangText("STRING_TIP"), text, 1);
+  restoreAsking_ = false;
+  if (answer != 1) {
     login->ClearPlayerRecords();
+  } else {
+    RestoreLastRun(records);
+  }
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(afterRestoreQuestion_);
+  for (const std::function<void()>& then : waiting) then();
+}
+
+void CVideoPage::AfterRestoreQuestion(std::function<void()> then) {
+  if (!then) return;
+  if (restoreAsking_) {
+    afterRestoreQuestion_.push_back(std::move(then));
     return;
   }
-  RestoreLastRun(records);
+  then();
 }
 
 void CVideoPage::RestoreLastRun(const std::vector<Player_Record>& records) {

@@ -5,11 +5,13 @@
 #include <vexor/win32/windows.h>
 
 #include "video/snapshots/event_host_launch.h"
+#include "video/snapshots/event_host_panel.h"
 
 CEventDlg::~CEventDlg() { ReleaseEventHost(this); }
 
 void CEventDlg::DoInit() {
   SetBrowserEmulation();
+  if (GetSkinXml().empty()) SetSkinXml(EventHostPanelLayout());
   CControlWndUI::DoInit();
 }
 
@@ -50,8 +52,12 @@ void CEventDlg::OnHostCommand(WPARAM command, LPARAM value) {
 void CEventDlg::PaintState() {
   DirectUICore::CControlUI* errorInfo = GetManager() ? GetManager()->FindControl(L"BlogErrorInfo") : nullptr;
   const bool failed = GetEventHostStatus().failed;
-  if (IsVisible() == failed) SetVisible(!failed);
+  // A page with a failure notice of its own shows it in place of the
+  // control; on the others the control says it.
+  const bool hidden = failed && errorInfo;
+  if (IsVisible() == hidden) SetVisible(!hidden);
   if (errorInfo && errorInfo->IsVisible() != failed) errorInfo->SetVisible(failed);
+  ShowEventHostState(*this, failed);
 }
 
 LRESULT CEventDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

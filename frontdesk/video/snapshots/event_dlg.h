@@ -3,8 +3,10 @@
 // a control whose plain child window hosts the event host's web view. It
 // answers the host's 7777 commands (a window of the host this client
 // started attaches; the account and the token go to it), keeps the hosted
-// window sized to itself and shows the page's "BlogErrorInfo" instead of
-// itself when the host cannot be kept running. GUI thread only.
+// window sized to itself. Under the web view its own window says that the
+// page loads, or that the host cannot be kept running; a page with a
+// "BlogErrorInfo" of its own shows that instead of the control then. GUI
+// thread only.
 #include <vexor/directui/control_wnd.h>
 
 inline constexpr UINT kEventDlgShowHostTimer = 1276;

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <thread>
 
 #include "video/snapshots/event_dlg.h"
@@ -18,10 +17,7 @@ namespace {
 constexpr int kEvhostLogChannel = 0;
 constexpr const wchar_t* kEvhostWatchClass = L"EvHostWatch";
 constexpr UINT kEvhostEndedMsg = WM_USER + 77;
-constexpr UINT_PTR kEvhostRestartTimer = 1;
 constexpr UINT_PTR kEvhostKillTimer = 2;
-constexpr UINT kEvhostFirstPauseMs = 500;
-constexpr UINT kEvhostLongestPauseMs = 30000;
 
 struct EventHostState {
   HANDLE process = nullptr;
@@ -80,7 +76,7 @@ void OnHostEnded(DWORD pid) {
   ForgetHostProcess(state);
   ++state.exitCount;
   if (state.exitCount < kEvhostMaxEnds) {
-    if (!state.closedByClient) SetTimer(state.watchWindow, kEvhostRestartTimer, EventHostRestartPauseMs(state.exitCount), nullptr);
+    if (!state.closedByClient) LaunchEventHost(0, nullptr);
     return;
   }
   EvhostLog("the event host ended too often; it is not started again");
@@ -95,11 +91,6 @@ LRESULT CALLBACK EvhostWatchProcedure(HWND window, UINT msg, WPARAM wParam, LPAR
   EventHostState& state = HostState();
   if (msg == kEvhostEndedMsg) {
     OnHostEnded(static_cast<DWORD>(wParam));
-    return 0;
-  }
-  if (msg == WM_TIMER && wParam == kEvhostRestartTimer) {
-    KillTimer(window, kEvhostRestartTimer);
-    if (!state.closedByClient && !state.running) LaunchEventHost(0, nullptr);
     return 0;
   }
   if (msg == WM_TIMER && wParam == kEvhostKillTimer) {
@@ -152,7 +143,6 @@ int StartEventHost(EventHostState& state, CEventDlg* control) {
   EndClosingHost(state);
   state.failed = false;
   state.closedByClient = false;
-  KillTimer(EvhostWatchWindow(), kEvhostRestartTimer);
   std::wstring commandLine = L" -h " + std::to_wstring(VexHandleValue(control->GetHWND())) + L" ";
   const std::wstring program = vexbase::Utf8ToWide(EvhostProgramPath());
   STARTUPINFOW startup{};
@@ -161,6 +151,8 @@ int StartEventHost(EventHostState& state, CEventDlg* control) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     EvhostLog("the event host program did not start");
     state.failed = true;
+    // The control shows that its page cannot be shown.
+    InvalidateRect(control->GetHWND(), nullptr, FALSE);
     return 0;
   }
   state.process = info.hProcess;
@@ -188,15 +180,9 @@ bool SendEventHostText(ULONG_PTR kind, const std::string& text, CEventDlg* contr
 
 }  // namespace
 
-UINT EventHostRestartPauseMs(int ends) {
-  UINT pause = kEvhostFirstPauseMs;
-  for (int i = 1; i < ends && pause < kEvhostLongestPauseMs; ++i) pause *= 2;
-  return std::min(pause, kEvhostLongestPauseMs);
-}
-
 int LaunchEventHost(int page, CEventDlg* control) {
-  HubletLogin* login = GetLoginPtr();
-  if (login && login->GetKefuMode() >= 4) return 1;
+  // Every sign-in route starts the host: a client handed over by the
+  // launcher or a link shows the same web pages as one signed in by hand.
   EventHostState& state = HostState();
   if (control) state.control = control;
   if (!state.control) return 0;
@@ -256,7 +242,6 @@ void ReleaseEventHost(CEventDlg* control) {
   state.failed = false;
   if (!state.process) return;
   state.closedByClient = true;
-  KillTimer(state.watchWindow, kEvhostRestartTimer);
   if (IsStartedHostWindow(state.hostWnd)) {
     PostMessageW(state.hostWnd, WM_CLOSE, 0, 0);
     SetTimer(EvhostWatchWindow(), kEvhostKillTimer, kEvhostCloseGraceMs, nullptr);
@@ -285,7 +270,6 @@ void SetEventHostProgramFolder(const std::string& folder) { HostState().folder =
 void ResetEventHostForTests() {
   EventHostState& state = HostState();
   EndClosingHost(state);
-  KillTimer(state.watchWindow, kEvhostRestartTimer);
   state.exitCount = 0;
   state.pendingPage = 0;
   state.failed = false;

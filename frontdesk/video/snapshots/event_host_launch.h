@@ -5,8 +5,8 @@
 // announces its window with 7777 command 1 and asks for the account and
 // the token (command 5), which go by WM_COPYDATA to that window only.
 // Only a window of the host process this client started is taken. A host
-// that ends is started again after a pause that grows with each end, 49
-// times at most over the client's run; one the client ended is not. The
+// that ends is started again at once, 49 times at most over the client's
+// run; one the client ended is not. The
 // host's own control ends it: WM_CLOSE first, forcibly after a grace
 // period. A watcher thread per host waits for its end and posts it to the
 // GUI thread, where all the state lives.
@@ -61,8 +61,6 @@ struct EventHostStatus {
   CEventDlg* control = nullptr;
 };
 EventHostStatus GetEventHostStatus();
-// The pause before the restart that follows the `ends`-th end.
-UINT EventHostRestartPauseMs(int ends);
 // The folder the host program is looked for in (empty: the program's own);
 // the end count back to 0. For tests.
 void SetEventHostProgramFolder(const std::string& folder);

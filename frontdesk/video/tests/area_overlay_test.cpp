@@ -104,16 +104,23 @@ TEST_F(FrontdeskAreaOverlayTest, RectangleModeDrawsTheGreenOutlineInDownwardSpac
   EXPECT_FALSE(Near(20, 50, kAreaGreen)) << "x1 equal to x2 draws nothing";
 }
 
-TEST_F(FrontdeskAreaOverlayTest, GridModeDrawsRedLinesOnUnitsOf22By14) {
+// Percentages of the picture in units of 5: a twentieth of the window (10
+// by 5 pixels here; 22 by 14 in the configuration page's 442 by 284 cell).
+TEST_F(FrontdeskAreaOverlayTest, GridModeDrawsRedLinesOnTwentiethsOfTheWindow) {
   cell_->rect = {0, 0, 10, 5};  // units 0..2 across, 0..1 down
   Paint(kAreaModeGrid);
-  EXPECT_EQ(Pixel(10, 14), kAreaRed) << "second horizontal line";
-  EXPECT_EQ(Pixel(22, 7), kAreaRed) << "middle vertical line";
-  EXPECT_EQ(Pixel(10, 7), kSeeThrough);
-  EXPECT_EQ(Pixel(60, 7), kSeeThrough) << "nothing right of unit 2";
+  EXPECT_EQ(Pixel(5, 5), kAreaRed) << "second horizontal line";
+  EXPECT_EQ(Pixel(10, 2), kAreaRed) << "middle vertical line";
+  EXPECT_EQ(Pixel(5, 2), kSeeThrough);
+  EXPECT_EQ(Pixel(30, 2), kSeeThrough) << "nothing right of unit 2";
+  cell_->rect = {81, 20, 97, 60};  // a region on the right stays on the right
+  Paint(kAreaModeGrid);
+  EXPECT_EQ(Pixel(160, 30), kAreaRed) << "its left edge at 80 %";
+  EXPECT_EQ(Pixel(190, 30), kAreaRed) << "its right edge at 95 %";
+  EXPECT_EQ(Pixel(100, 30), kSeeThrough) << "nothing at half the width";
   cell_->rect = {10, 0, 10, 10};
   Paint(kAreaModeGrid);
-  EXPECT_EQ(Pixel(44, 10), kAreaRed) << "equal x values still give one vertical line";
+  EXPECT_EQ(Pixel(20, 5), kAreaRed) << "equal x values still give one vertical line";
 }
 
 TEST_F(FrontdeskAreaOverlayTest, FlowModeDrawsPolygonRectangleAndBothCountingLines) {

@@ -22,6 +22,7 @@
 
 #include "testkit/fake_fixture.h"
 #include "testkit/real_time_pump.h"
+#include "ui/lang_text.h"
 #include "video/snapshots/event_dlg.h"
 #include "video/snapshots/event_host_launch.h"
 
@@ -30,14 +31,18 @@ namespace {
 constexpr const char* kHostAccount = "alice@shop";
 constexpr const char* kHostToken = "tok-7f3a-SECRET-91";
 
+constexpr const wchar_t* kPageWithErrorInfo =
+    L"<Window size=\"400,300\"><VerticalLayout>"
+    L"<EventDlg name=\"webAppDlg\"/>"
+    L"<Label name=\"BlogErrorInfo\" height=\"30\" visible=\"false\"/>"
+    L"</VerticalLayout></Window>";
+// The client's web-application pages: the control alone.
+constexpr const wchar_t* kPageOfTheControlAlone =
+    L"<Window size=\"400,300\"><VerticalLayout><EventDlg name=\"webAppDlg\"/></VerticalLayout></Window>";
+
 class EventHostTestPage : public DirectUICore::CAppWindow {
  public:
-  EventHostTestPage()
-      : CAppWindow(L"<Window size=\"400,300\"><VerticalLayout>"
-                   L"<EventDlg name=\"webAppDlg\"/>"
-                   L"<Label name=\"BlogErrorInfo\" height=\"30\" visible=\"false\"/>"
-                   L"</VerticalLayout></Window>",
-                   255, false) {}
+  explicit EventHostTestPage(const wchar_t* markup = kPageWithErrorInfo) : CAppWindow(markup, 255, false) {}
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
     return std::wstring(className) == L"EventDlg" ? new CEventDlg() : nullptr;
   }
@@ -73,8 +78,8 @@ class FrontdeskEventHostTest : public FrontdeskUiTest {
     unsetenv("VEXOR_FAKE_EVHOST_MODE");
     FrontdeskUiTest::TearDown();
   }
-  EventHostTestPage& OpenPage() {
-    pages_.push_back(std::make_unique<EventHostTestPage>());
+  EventHostTestPage& OpenPage(const wchar_t* markup = kPageWithErrorInfo) {
+    pages_.push_back(std::make_unique<EventHostTestPage>(markup));
     EventHostTestPage& page = *pages_.back();
     EXPECT_NE(page.Create(nullptr, L"web", WS_POPUP, 0, 0, 0, 400, 300), nullptr);
     page.ShowWindow(true);
@@ -233,23 +238,15 @@ TEST_F(FrontdeskEventHostTest, TheCopyInTheBrowserFolderIsPreferred) {
   EXPECT_TRUE(Matching(hostPid, "cmd").empty()) << "page 0 opens nothing";
 }
 
-TEST_F(FrontdeskEventHostTest, AnEndedHostRestartsAfterAGrowingPauseFortyNineTimesThenTheFailureShows) {
+// The restarts follow each end at once: the client's clock never moves
+// while the host ends and starts again 49 times.
+TEST_F(FrontdeskEventHostTest, AnEndedHostRestartsAtOnceFortyNineTimesThenTheFailureShows) {
+  constexpr int kAllEndsWaitMs = 60000;
   setenv("VEXOR_FAKE_EVHOST_MODE", "exit", 1);
   EventHostTestPage& page = OpenPage();
   ASSERT_EQ(LaunchEventHost(0, page.control()), 1);
-  UINT lastPause = 0;
-  for (int ends = 1; ends < kEvhostMaxEnds; ++ends) {
-    ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == ends; })) << ends;
-    const UINT pause = EventHostRestartPauseMs(ends);
-    EXPECT_GE(pause, lastPause);
-    lastPause = pause;
-    ui().Advance(pause - 1);
-    ASSERT_EQ(CountLines("start"), ends) << "no start before the pause is over (" << ends << ")";
-    ui().Advance(1);
-    ASSERT_TRUE(PumpUntilRealTime([&] { return CountLines("start") == ends + 1; })) << ends;
-  }
-  EXPECT_GT(EventHostRestartPauseMs(10), EventHostRestartPauseMs(1)) << "the pause grows";
-  ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == kEvhostMaxEnds; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return GetEventHostStatus().exitCount == kEvhostMaxEnds; }, kAllEndsWaitMs))
+      << "ends so far: " << GetEventHostStatus().exitCount;
   EXPECT_TRUE(GetEventHostStatus().failed);
   ui().Advance(120000);
   vexwin32::headless::PumpUntilIdle();
@@ -287,7 +284,7 @@ TEST_F(FrontdeskEventHostTest, OnlyTheHostsOwnControlEndsItPolitelyFirstAndNoRes
   EXPECT_EQ(CountLines("start"), 1) << "no restart after the client stopped it";
 }
 
-TEST_F(FrontdeskEventHostTest, AHostThatClosesWhenAskedIsNotStartedAgainAndAGroupTourLoginStartsNone) {
+TEST_F(FrontdeskEventHostTest, AHostThatClosesWhenAskedIsNotStartedAgain) {
   EventHostTestPage& page = OpenPage();
   ASSERT_EQ(LaunchEventHost(0, page.control()), 1);
   ASSERT_TRUE(WaitAttached());
@@ -298,13 +295,49 @@ TEST_F(FrontdeskEventHostTest, AHostThatClosesWhenAskedIsNotStartedAgainAndAGrou
   ui().Advance(120000);
   vexwin32::headless::PumpUntilIdle();
   EXPECT_EQ(CountLines("start"), 1);
+}
 
-  hub().login().kefuMode = 4;
-  EventHostTestPage& tour = OpenPage();
-  EXPECT_EQ(LaunchEventHost(3, tour.control()), 1);
-  EXPECT_FALSE(GetEventHostStatus().running);
-  EXPECT_EQ(LaunchEventHost(0, nullptr), 1);
-  EXPECT_EQ(CountLines("start"), 1);
+// A client signed in by hand, by a link, for a group tour or by hand-over
+// shows its web pages alike: the host starts when a page asks.
+TEST_F(FrontdeskEventHostTest, EverySignInRouteStartsTheHostWhenAPageAsks) {
+  int starts = 0;
+  for (const int mode : {0, 2, 4, 5}) {
+    SCOPED_TRACE(mode);
+    hub().login().kefuMode = mode;
+    EventHostTestPage& page = OpenPage();
+    ASSERT_EQ(LaunchEventHost(3, page.control()), 1);
+    ASSERT_TRUE(WaitAttached());
+    EXPECT_EQ(CountLines("start"), ++starts);
+    EXPECT_EQ(CountEvents(GetEventHostStatus().pid, "cmd 5 3"), 1) << "the page asked for opens";
+    CloseAllPages();
+    ASSERT_TRUE(PumpUntilRealTime([] { return !GetEventHostStatus().running; }));
+  }
+}
+
+// Until the host's page covers it the control says the page loads; when the
+// host program cannot be started it says so, in the client's language.
+TEST_F(FrontdeskEventHostTest, TheControlSaysThePageLoadsAndThatTheHostCannotStart) {
+  EventHostTestPage& page = OpenPage(kPageOfTheControlAlone);
+  const auto stateText = [&page] {
+    DirectUICore::CControlUI* state = page.control()->FindWindowControl(L"LbEventHostState");
+    return state ? state->GetText() : std::wstring(L"(none)");
+  };
+  ASSERT_EQ(LaunchEventHost(0, page.control()), 1);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_EQ(stateText(), LangText("STRING_WEBAPP_LOADING"));
+  CloseAllPages();
+  ASSERT_TRUE(PumpUntilRealTime([] { return !GetEventHostStatus().running; }));
+
+  const std::string empty = DataFolder() + "nohost/";
+  std::filesystem::create_directories(empty);
+  SetEventHostProgramFolder(empty);
+  EventHostTestPage& orphan = OpenPage(kPageOfTheControlAlone);
+  EXPECT_EQ(LaunchEventHost(4, orphan.control()), 0);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_TRUE(orphan.control()->IsVisible()) << "the page has no notice of its own: the control tells";
+  DirectUICore::CControlUI* state = orphan.control()->FindWindowControl(L"LbEventHostState");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->GetText(), LangText("STRING_WEBAPP_HOST_FAILED"));
 }
 
 }  // namespace

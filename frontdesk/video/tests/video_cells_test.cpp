@@ -274,6 +274,31 @@ TEST_F(FrontdeskVideoCellTest, ASecondReceiptWithTheSameTradeNumberDoesNotReopen
 }
 
 // A playback cell of the shared base that records the lists it takes.
+// A live cell keeps the receipt 50 px clear of its right edge also when it
+// is a little wider than the receipt's 450 px.
+TEST_F(FrontdeskVideoCellTest, ALiveCellsReceiptKeepsItsMarginAtEveryWidth) {
+  CVideoWndUI* cell = page_->cell();
+  cell->ShowStream();
+  auto trade = std::make_unique<TradeInfo>();
+  std::memcpy(reinterpret_cast<char*>(trade.get()) + 156, "T-0002", 6);
+  for (int width : {480, 600, 400}) {
+    SCOPED_TRACE(width);
+    cell->SetFixedWidth(width);
+    page_->GetPaintManager().UpdateLayout();
+    vexwin32::headless::PumpUntilIdle();
+    // Another trade number each time, so the receipt is placed again.
+    reinterpret_cast<char*>(trade.get())[160] = static_cast<char>('0' + width / 100);
+    SendMessageW(CellWindow(), WM_UI_CELL_POS_DATA, reinterpret_cast<WPARAM>(trade.get()), 0);
+    ASSERT_NE(cell->CashPopup(), nullptr);
+    RECT cellRect{};
+    GetWindowRect(CellWindow(), &cellRect);
+    const int cellWidth = cellRect.right - cellRect.left;
+    ASSERT_EQ(cellWidth, width);
+    const RECT over = cell->CashPopup()->ScreenRect();
+    EXPECT_EQ(over.right - over.left, std::min(450, cellWidth - 50)) << "a cell " << cellWidth << " px wide";
+  }
+}
+
 class ListTakingCell : public CReplayWndImp {
  public:
   void OnRecordList(WPARAM, int kind) override { kinds.push_back(kind); }

@@ -366,6 +366,29 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChang
   EXPECT_EQ(hub().CallCount("HubletCfg.SetScreenXY"), saved + 1);
 }
 
+// The grid a split click stored during a tour shows at the tour's next step
+// (kind 1 or 2 with 255); the states a stopped tour reports leave it.
+TEST_F(FrontdeskVideoPageTest, OnlyATourStateThatCarriesANewGridShowsAndSavesIt) {
+  Page();
+  struct StateCase {
+    WPARAM kind;
+    LPARAM value;
+    bool shows;
+  };
+  const StateCase cases[] = {{0, 0, false}, {1, 1, false}, {2, 1, false}, {3, 255, false}, {1, 255, true}, {2, 255, true}};
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state (" << c.kind << ", " << c.value << ")");
+    Send(WM_UI_VIDEO_PAGE_LAYOUT, 2, 2);
+    // The grid a split click stored while a tour ran.
+    VideoPlayController::GetInstance()->gridRows = 3;
+    VideoPlayController::GetInstance()->gridColumns = 3;
+    const int saved = hub().CallCount("HubletCfg.SetScreenXY");
+    Send(WM_UI_POLL_STATE, c.kind, c.value);
+    EXPECT_EQ(VisibleCells(), c.shows ? 9 : 4);
+    EXPECT_EQ(hub().CallCount("HubletCfg.SetScreenXY"), saved + (c.shows ? 1 : 0));
+  }
+}
+
 TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAndARefusedMuteTogglesBack) {
   Page();
   ASSERT_TRUE(ui().Click(L"BtnPlay"));

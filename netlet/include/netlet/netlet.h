@@ -67,8 +67,7 @@ struct RecordSegment {
   char achRecordID[772];
   char achLabel[260];
   char achRecordName[260];
-  uint32_t dwFileSize;
-  uint32_t reserved2;
+  uint64_t dwFileSize;  // bytes; its high half was a field left 0
   int64_t tStart;
   int64_t tEnd;
 };

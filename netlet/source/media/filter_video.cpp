@@ -33,10 +33,7 @@ constexpr int kProgressStep = 10;
 constexpr int kProgressDone = 1000;
 // Waits for the plug-in's thread, in real time: it works in real time.
 constexpr int kPluginWaitMs = 20;
-constexpr int kFewPendingFrames = 3;
-constexpr int kTriesFewPending = 3;
 constexpr int kTriesManyPending = 50;
-constexpr int kTriesAfterPacket = 2;
 // At the end of the pass: this many waits without a packet before the
 // plug-in is stopped (and so drains its decoder and encoder).
 constexpr int kFinalQuietTries = 50;
@@ -208,37 +205,45 @@ class WatermarkPass {
     overlay_.reserved2 = frameNumber_;
     ScrollOverlay(&overlay_, frameNumber_, record_.nOverlayHeight);
     int pushed = binding_.PushFrame(overlay_, &frame);
-    // A full input queue empties as the packets are collected.
-    for (int tries = 0; pushed == kWaterMarkPushQueueFull && tries < kTriesManyPending && work_; ++tries) {
-      Collect(kTriesFewPending);
+    // A full input queue empties as the packets are collected; the pass
+    // waits only while the plug-in has none ready, and gives the frame up
+    // when none comes for as long as a slow encoder may take.
+    for (int tries = 0; pushed == kWaterMarkPushQueueFull && tries < kTriesManyPending && work_;) {
+      const int collected = CollectReady();
+      if (collected < 0) break;
+      if (collected == 0) {
+        ++tries;
+        WaitForPlugin();
+      } else {
+        tries = 0;
+      }
       pushed = binding_.PushFrame(overlay_, &frame);
     }
     if (pushed == 0) ++pushed_;
   }
 
-  int Pending() const { return pushed_ - written_ - binding_.DroppedFrames(); }
-
-  // Writes packets the plug-in has ready, waiting at most `tries` times
-  // for one; false when none will come.
-  bool Collect(int tries) {
+  // Writes the packets the plug-in has ready, without waiting: how many,
+  // or -1 when none will come.
+  int CollectReady() {
+    int collected = 0;
     while (work_) {
       WaterMarkVideoFrame packet{};
       const int got = binding_.GetPacket(&packet, &packetBuffer_);
-      if (got == CWaterMark::kNoMore) return false;
-      if (got == CWaterMark::kNotYet) {
-        if (--tries <= 0) return true;
-        WaitForPlugin();
-        continue;
-      }
+      if (got == CWaterMark::kNoMore) return -1;
+      if (got == CWaterMark::kNotYet) break;
       Write(packet);
-      if (Pending() <= 0) return true;
-      tries = kTriesAfterPacket;
+      ++collected;
     }
-    return true;
+    return collected;
   }
 
+  int Pending() const { return pushed_ - written_ - binding_.DroppedFrames(); }
+
+  // The plug-in works through its queue on its own thread while the pass
+  // reads and pushes the next frames: after a push only what is ready is
+  // collected (waiting for each packet kept the plug-in idle half the time).
   void Drain(const MediaIndexEntry& entry) {
-    if (!Collect(Pending() <= kFewPendingFrames ? kTriesFewPending : kTriesManyPending)) {
+    if (CollectReady() < 0) {
       NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] watermark [video] err frame, index :%d ts :%u size : %u",
                         entry.frameIndex, entry.timestamp, entry.size);
     }

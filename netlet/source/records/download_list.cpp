@@ -29,6 +29,15 @@ bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
 
 }  // namespace
 
+DownloadList::Call::Call(DownloadList& list) : list_(list) { list_.lock_.Lock(); }
+
+DownloadList::Call::~Call() {
+  list_.lock_.Unlock();
+  for (const auto& [id, record] : notices_) list_.notify_(id, &record);
+}
+
+void DownloadList::Call::Notice(int id, const DownloadRecord& record) { notices_.emplace_back(id, record); }
+
 void FullReset(DownloadRecord* r) {
   r->dwDownSize = 0;
   r->dwReserved2 = 0;
@@ -43,7 +52,7 @@ void FullReset(DownloadRecord* r) {
 }
 
 bool DownloadList::UseFolder(const std::string& folder) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   if (unusable_ && folder == folder_) return false;
   folder_ = folder;
   const ListLoad outcome = LoadListFile(folder_, &records_);
@@ -52,7 +61,7 @@ bool DownloadList::UseFolder(const std::string& folder) {
 }
 
 std::string DownloadList::Folder() {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   return folder_;
 }
 
@@ -68,7 +77,7 @@ void DownloadList::SaveLocked() {
 }
 
 bool DownloadList::FindById(const std::string& id, DownloadRecord* out) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   for (const DownloadRecord& r : records_) {
     if (MatchesGroupOrId(r, id)) {
       *out = r;
@@ -79,7 +88,7 @@ bool DownloadList::FindById(const std::string& id, DownloadRecord* out) {
 }
 
 int DownloadList::StateOf(const std::string& id, DownloadRecord* out) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   for (const DownloadRecord& r : records_) {
     if (r.nRecordKind <= 1 && FieldText(r.achRecordID) == id) {
       *out = r;
@@ -90,39 +99,39 @@ int DownloadList::StateOf(const std::string& id, DownloadRecord* out) {
 }
 
 std::vector<DownloadRecord> DownloadList::Copy() {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   return records_;
 }
 
 void DownloadList::SetWaiting(const DownloadRecord& record) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownloadRecordWaiting] download file waiting; showName=%s, recordID=%s", (FieldText(record.achShowName)).c_str(), (FieldText(record.achRecordID)).c_str());
   if (DownloadRecord* listed = FindLocked(FieldText(record.achRecordID))) {
     if (listed->emRecordState != kRecordWaiting) {
       listed->emRecordState = kRecordWaiting;
       listed->nTickBytes = 0;
-      notify_(NET_NTF_UPDATE_DOWNING_RECORD, listed);
+      call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
     }
   } else {
     records_.push_back(record);
-    notify_(NET_NTF_ADD_DOWN_RECORD, &record);
+    call.Notice(NET_NTF_ADD_DOWN_RECORD, record);
   }
   SaveLocked();
 }
 
 void DownloadList::SetWaiting(const std::string& id) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownloadRecordWaiting] download file waiting; recordID=%s", (id).c_str());
   if (DownloadRecord* listed = FindLocked(id); listed && listed->emRecordState != kRecordWaiting) {
     listed->emRecordState = kRecordWaiting;
     listed->nTickBytes = 0;
-    notify_(NET_NTF_UPDATE_DOWNING_RECORD, listed);
+    call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
   }
   SaveLocked();
 }
 
 void DownloadList::SetStart(const DownloadRecord& record, bool restart) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
                                        "[SetDownloadRecordStart] start download file; showName=%s, bRestart=%d",
                                        FieldText(record.achShowName).c_str(), restart ? 1 : 0);
@@ -133,27 +142,27 @@ void DownloadList::SetStart(const DownloadRecord& record, bool restart) {
       listed->lastAudioEntry.frameIndex = record.lastAudioEntry.frameIndex;
       listed->lastVideoEntry.frameIndex = record.lastVideoEntry.frameIndex;
     }
-    notify_(NET_NTF_UPDATE_DOWNING_RECORD, listed);
+    call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
   }
   SaveLocked();
 }
 
 void DownloadList::SetFailed(const std::string& id, bool restart) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
                                        "[SetDownloadRecordFailed] download file failed; recordID=%s, bRestart=%d",
                                        id.c_str(), restart ? 1 : 0);
   if (DownloadRecord* listed = FindLocked(id)) {
     listed->emRecordState = kRecordFailed;
     listed->nTickBytes = 0;
-    notify_(NET_NTF_UPDATE_DOWNING_RECORD, listed);
-    if (restart) notify_(NET_NTF_REDOWNLOAD_RECORD, listed);
+    call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
+    if (restart) call.Notice(NET_NTF_REDOWNLOAD_RECORD, *listed);
   }
   SaveLocked();
 }
 
 void DownloadList::SetParam(const DownloadRecord& record, bool audio) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
                                        "[SetDownloadRecordParam] set download file param; showName=%s, bAudio=%d",
                                        FieldText(record.achShowName).c_str(), audio ? 1 : 0);
@@ -186,21 +195,21 @@ void DownloadList::DeleteRecordFiles(const DownloadRecord& r) {
 }
 
 void DownloadList::SetDustbin(const std::string& text) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownloadRecordDustbin] dust download recordID=%s", (text).c_str());
   for (DownloadRecord& r : records_) {
     if (!MatchesGroupOrId(r, text)) continue;
     r.emRecordState = kRecordDustbin;
     FullReset(&r);
     DeleteRecordFiles(r);
-    notify_(NET_NTF_DUSTBIN_DOWNLOAD_RECORD, &r);
+    call.Notice(NET_NTF_DUSTBIN_DOWNLOAD_RECORD, r);
     if (r.nRecordKind == 0) break;
   }
   SaveLocked();
 }
 
 int DownloadList::Restore(const std::string& text) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   for (DownloadRecord& r : records_) {
     if (!MatchesGroupOrId(r, text)) continue;
     if (r.emRecordState != kRecordDustbin) return -1;
@@ -210,10 +219,10 @@ int DownloadList::Restore(const std::string& text) {
     r.tListTime = NowSeconds();
     if (r.nRecordKind == 0) {
       r.nOverlayWidth = r.nOverlayHeight = 0;
-      notify_(NET_NTF_REDUCTION_DOWN_RECORD, &r);
+      call.Notice(NET_NTF_REDUCTION_DOWN_RECORD, r);
       break;
     }
-    if (FieldText(r.achRecordID) == text) notify_(NET_NTF_REDUCTION_DOWN_RECORD, &r);
+    if (FieldText(r.achRecordID) == text) call.Notice(NET_NTF_REDUCTION_DOWN_RECORD, r);
   }
   std::stable_sort(records_.begin(), records_.end(),
                    [](const DownloadRecord& a, const DownloadRecord& b) { return a.tListTime < b.tListTime; });
@@ -222,14 +231,14 @@ int DownloadList::Restore(const std::string& text) {
 }
 
 void DownloadList::Remove(const std::string& text) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownRecordRemove] delete download recordID=%s", (text).c_str());
   bool erased = false;
   DownloadRecord last{};
   for (auto it = records_.begin(); it != records_.end();) {
     if (it->nRecordKind == 1 && FieldText(it->achGroupName) == text) {
       last = *it;
-      notify_(NET_NTF_REMOVE_DOWN_RECORD, &last);
+      call.Notice(NET_NTF_REMOVE_DOWN_RECORD, last);
       it = records_.erase(it);
       erased = true;
       continue;
@@ -237,7 +246,7 @@ void DownloadList::Remove(const std::string& text) {
     if (it->nRecordKind == 0 && FieldText(it->achRecordID) == text) {
       if (it->emRecordState != kRecordDustbin) return;
       last = *it;
-      notify_(NET_NTF_REMOVE_DOWN_RECORD, &last);
+      call.Notice(NET_NTF_REMOVE_DOWN_RECORD, last);
       records_.erase(it);
       erased = true;
       break;
@@ -255,14 +264,14 @@ void DownloadList::Remove(const std::string& text) {
 namespace netlet {
 
 bool DownloadList::FindRecord(const std::string& id, DownloadRecord* out) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   const DownloadRecord* found = FindLocked(id);
   if (found) *out = *found;
   return found != nullptr;
 }
 
 bool DownloadList::FindPreviousPart(const std::string& group, uint32_t n, DownloadRecord* out) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   for (const DownloadRecord& r : records_) {
     if (FieldText(r.achGroupName) == group && r.fileIndex + 1 == n) {
       *out = r;
@@ -273,7 +282,7 @@ bool DownloadList::FindPreviousPart(const std::string& group, uint32_t n, Downlo
 }
 
 void DownloadList::SetData(const DownloadRecord& record) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
                                        "[SetDownloadRecordData] set download file vedio bitrate param; bitrate=%d",
                                        record.bitrate);
@@ -283,7 +292,7 @@ void DownloadList::SetData(const DownloadRecord& record) {
   SaveLocked();
 }
 
-void DownloadList::SetDoneLocked(const std::string& id, int32_t state, int notification) {
+void DownloadList::SetDoneLocked(Call& call, const std::string& id, int32_t state, int notification) {
   const bool finish = state == kRecordFinished;
   std::string group;
   uint32_t part = 0;
@@ -302,7 +311,7 @@ void DownloadList::SetDoneLocked(const std::string& id, int32_t state, int notif
     } else if (r.nRecordKind == 0) {
       r.dwDownSize = r.dwFileSize;
     }
-    notify_(notification, &r);
+    call.Notice(notification, r);
     if (finish && r.nRecordKind == 1) {
       group = FieldText(r.achGroupName);
       part = r.fileIndex;
@@ -318,31 +327,31 @@ void DownloadList::SetDoneLocked(const std::string& id, int32_t state, int notif
 }
 
 void DownloadList::SetCompose(const std::string& id) {
-  CNetAutoLock guard(lock_);
-  SetDoneLocked(id, kRecordComposing, NET_NTF_DOWNLOAD_RECORD_COMPOSE);
+  Call call(*this);
+  SetDoneLocked(call, id, kRecordComposing, NET_NTF_DOWNLOAD_RECORD_COMPOSE);
 }
 
 void DownloadList::SetFinish(const std::string& id) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
                                        "[SetDownloadRecordFinish] download file finish; recordID=%s", id.c_str());
-  SetDoneLocked(id, kRecordFinished, NET_NTF_DOWNLOAD_RECORD_FIN);
+  SetDoneLocked(call, id, kRecordFinished, NET_NTF_DOWNLOAD_RECORD_FIN);
 }
 
 void DownloadList::SetComposeFailed(const std::string& id) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel, "[SetDownloadComploseFaild] dust download recordID=%s",
                                        id.c_str());
   if (DownloadRecord* listed = FindLocked(id)) {
     listed->emRecordState = kRecordComposeFailed;
     listed->nTickBytes = 0;
-    notify_(NET_NTF_DOWNLOAD_RECORD_COMPOSE, listed);
+    call.Notice(NET_NTF_DOWNLOAD_RECORD_COMPOSE, *listed);
   }
   SaveLocked();
 }
 
 void DownloadList::UpdateStartStamps(const DownloadRecord& update) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   DownloadRecord* listed = FindLocked(FieldText(update.achRecordID));
   if (!listed || listed->emRecordState != kRecordDownloading) return;
   listed->start_i_timestamp = update.start_i_timestamp;
@@ -382,20 +391,20 @@ void DownloadList::AddBytesLocked(const DownloadRecord& update, bool video) {
 }
 
 void DownloadList::AddVideoBytes(const DownloadRecord& update) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   AddBytesLocked(update, true);
 }
 
 void DownloadList::AddAudioBytes(const DownloadRecord& update) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   AddBytesLocked(update, false);
 }
 
 void DownloadList::Tick(const std::string& id) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   DownloadRecord* listed = FindLocked(id);
   if (!listed || listed->emRecordState != kRecordDownloading) return;
-  notify_(NET_NTF_DOWNLOAD_PROGRESS, listed);
+  call.Notice(NET_NTF_DOWNLOAD_PROGRESS, *listed);
   listed->nTickBytes = 0;
   if (++listed->nTickCount > 15) {
     listed->nTickCount = 0;
@@ -407,7 +416,7 @@ void DownloadList::Tick(const std::string& id) {
 // which only the client sets. Saving every update would write the list
 // file for every frame: it is saved every 20th (or when asked).
 void DownloadList::UpdateUrl(const DownloadRecord& record, bool save) {
-  CNetAutoLock guard(lock_);
+  Call call(*this);
   if (DownloadRecord* listed = FindLocked(FieldText(record.achRecordID))) {
     const int32_t overlayWidth = listed->nOverlayWidth;
     const int32_t overlayHeight = listed->nOverlayHeight;

@@ -2,9 +2,12 @@
 // The download list of the server manager: the records in list order, the
 // user folder whose DownloadRecord.db holds them, and every operation that
 // reads or changes them. Each operation holds the list lock for its whole
-// run, file work and notifications included.
+// run, file work included; its notifications go out once the lock is
+// released, each with a copy of its record, so the host may call back into
+// the list (from any thread) while it handles one.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "server/net_lock.h"
@@ -60,11 +63,26 @@ class DownloadList {
   void UpdateUrl(const DownloadRecord& record, bool save);
 
  private:
+  // One operation: holds the list lock while it lives and, once it has
+  // released it, delivers the notifications the operation collected.
+  class Call {
+   public:
+    explicit Call(DownloadList& list);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    void Notice(int id, const DownloadRecord& record);
+
+   private:
+    DownloadList& list_;
+    std::vector<std::pair<int, DownloadRecord>> notices_;
+  };
+
   DownloadRecord* FindLocked(const std::string& id);
   void SaveLocked();
   void DeleteRecordFiles(const DownloadRecord& record);
   // Compose (state 6, 2213) and finish (state 4, 2212) share their steps.
-  void SetDoneLocked(const std::string& id, int32_t state, int notification);
+  void SetDoneLocked(Call& call, const std::string& id, int32_t state, int notification);
   void AddBytesLocked(const DownloadRecord& update, bool video);
 
   Notify notify_;

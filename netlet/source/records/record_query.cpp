@@ -67,7 +67,7 @@ bool ReadSegment(const cJSON* item, uint64_t unitBytes, const RecordQueryParam& 
   CopyText(segment->achRecordName, name->valuestring);
   segment->tStart = start;
   segment->tEnd = end;
-  segment->dwFileSize = static_cast<uint32_t>(static_cast<uint64_t>(size) * unitBytes);
+  segment->dwFileSize = static_cast<uint64_t>(size) * unitBytes;
   SetRecordId(segment, query, sessionKey);
   return true;
 }
@@ -83,8 +83,8 @@ RecordSegment Merged(const RecordSegment& first, const RecordQueryParam& query) 
   if (merged.tEnd - kClipSlackSeconds > query.e_tm) merged.tEnd = std::max(query.e_tm, merged.tStart);
   const bool clipped = merged.tStart != first.tStart || merged.tEnd != first.tEnd;
   if (clipped && first.tEnd > first.tStart) {
-    merged.dwFileSize = static_cast<uint32_t>((merged.tEnd - merged.tStart) * static_cast<int64_t>(first.dwFileSize) /
-                                              (first.tEnd - first.tStart));
+    const long double kept = static_cast<long double>(merged.tEnd - merged.tStart) / (first.tEnd - first.tStart);
+    merged.dwFileSize = static_cast<uint64_t>(kept * first.dwFileSize);
   }
   CopyText(merged.achLabel, FieldText(query.achLabel));
   return merged;

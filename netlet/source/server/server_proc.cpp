@@ -140,9 +140,18 @@ void CServerProc::StopServer() {
     if (StopUrlRun() && !current.empty()) CServerManager::Instance().List().SetWaiting(current);
     return;
   }
+  // A composition in progress holds the thread until it ends: cancelled
+  // through the work flag, it stops before its next frame, so the caller
+  // (the GUI thread at logout) is not held for the rest of the pass. Its
+  // record waits to be downloaded and composed again.
+  const std::string current = SharedCurrent();
+  work_ = false;
   PostRequest(kReqStop);
   // The thread ends once the stop request has been handled.
   Stop(true);
+  DownloadList& list = CServerManager::Instance().List();
+  ::DownloadRecord record{};
+  if (!current.empty() && list.StateOf(current, &record) == kRecordComposing) list.SetWaiting(current);
 }
 
 void CServerProc::PostRequest(int id, std::string block) {

@@ -276,6 +276,8 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual bool IsExamTemplateKnown(const SdkStoreExamInfo* exam) = 0;
   // Tour windows only: the control application id into out, and the
   // channel's stream statistic while that id is the tour application's.
+  // The statistic is read, not asked for: the bytes the channel's stream
+  // session has received so far; no request is sent.
   virtual int64_t GetStreamStatistic(HWND window, int* out) = 0;
   virtual int CheckStoreWidget(const SdkStoreWidgetParam* param) = 0;
   // Asks the service to sign the URLs (request set), or moves the list the
@@ -294,5 +296,7 @@ class HUBLET_API HubletQzSdk : public CDispEvent {
   virtual void SetReplayWndMap(const PlayWndCellMap& cells) = 0;
   // The live cells a and b exchange their saved rows (on the worker).
   virtual void ExchangePlayWnd(int a, int b) = 0;
+  // Asks the service for the description of store `value` (Sdk_Get_Stores_Detail);
+  // it arrives later as WM_HUB_STORES_DETAIL_RSP.
   virtual uint8_t GetStoresDetail(int value) = 0;
 };

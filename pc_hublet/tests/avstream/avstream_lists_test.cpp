@@ -280,7 +280,9 @@ TEST_F(AvStreamCustom, ARangeOverTwoRecordsBecomesTwoPiecesOfOneFile) {
     EXPECT_EQ(pieces[i].fileCount, 2u);
     EXPECT_EQ(vexbase::FieldText(pieces[i].achShowName), name + ".mp4");
     EXPECT_EQ(vexbase::FieldText(pieces[i].achFileName), name);
-    EXPECT_EQ(vexbase::FieldText(pieces[i].achGroupName), RecordId(segments[0])) << "the group is the first piece";
+    const std::string range = "~" + std::to_string(from) + "-" + std::to_string(to);
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achRecordID), RecordId(segments[i]) + range) << "the record's id and the range";
+    EXPECT_EQ(vexbase::FieldText(pieces[i].achGroupName), RecordId(segments[0]) + range) << "the group is the first piece";
     EXPECT_EQ(vexbase::FieldText(pieces[i].achSavePath), folder);
     EXPECT_EQ(static_cast<int64_t>(pieces[i].dwFileSize), total);
     EXPECT_EQ(pieces[i].emRecordState, kRecordWaiting);
@@ -300,6 +302,26 @@ TEST_F(AvStreamCustom, ARangeOverTwoRecordsBecomesTwoPiecesOfOneFile) {
             1)
       << "no record holds the start";
   EXPECT_EQ(Pieces().size(), 2u);
+}
+
+// A second range of the same records is a download of its own: its pieces
+// stand beside the first range's, which keep their state.
+TEST_F(AvStreamCustom, ASecondRangeOfTheSameRecordIsADownloadOfItsOwn) {
+  const std::string folder = "/tmp/avstream-custom/";
+  ASSERT_EQ(Stream().InitCustomDownloadRecord(0, folder, static_cast<int32_t>(LocalTime(2026, 3, 10, 8, 5)),
+                                              static_cast<int32_t>(LocalTime(2026, 3, 10, 8, 10))),
+            0);
+  ASSERT_EQ(Stream().InitCustomDownloadRecord(0, folder, static_cast<int32_t>(LocalTime(2026, 3, 10, 8, 12)),
+                                              static_cast<int32_t>(LocalTime(2026, 3, 10, 8, 15))),
+            0);
+  const std::vector<DownloadRecord> pieces = Pieces();
+  ASSERT_EQ(pieces.size(), 2u) << "one piece of one record each";
+  EXPECT_NE(vexbase::FieldText(pieces[0].achRecordID), vexbase::FieldText(pieces[1].achRecordID));
+  EXPECT_NE(vexbase::FieldText(pieces[0].achShowName), vexbase::FieldText(pieces[1].achShowName));
+  for (const DownloadRecord& piece : pieces) EXPECT_EQ(piece.emRecordState, kRecordWaiting);
+  std::vector<DownloadRecord> view;
+  Stream().GetDownloadFileList(&view);
+  EXPECT_EQ(view.size(), 2u) << "two downloads listed";
 }
 
 TEST_F(AvStreamCustom, AStartNearARecordsEndMovesTwoMinutesLater) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "hub/folders.h"
@@ -117,24 +118,27 @@ TEST_F(HubletStoreSubSettings, DuplicateKeysAnswerTheFirstAndBothAreWrittenBack)
             Header("Device Sub Setting Version 4.0") + first + second + Record("4#0@1", 4, 1, 1, 0, 3));
 }
 
-TEST_F(HubletStoreSubSettings, AVersionThreeFileKeepsItsSettingsThroughTheConversion) {
+// A version 3.0 file names no channel key: it loads, no lookup finds its
+// entries, and the first change writes a version 4.0 file of that change
+// alone.
+TEST_F(HubletStoreSubSettings, AVersionThreeFileLoadsFindsNothingAndIsDroppedAtTheFirstSave) {
   const std::string v3 = Header("Device Sub Setting Version 3.0") + U32(9) + U32(2) + U32(1) + U32(1) + U32(6) +
                          U32(10) + U32(0) + U32(1) + U32(0) + U32(2);
   WriteStore(v3);
   store_->Load();
   int value = 0;
-  ASSERT_TRUE(store_->GetPtzSpeed("9#5@2", &value)) << "matched by device and channel";
-  EXPECT_EQ(value, 6);
+  for (const char* key : {"9#5@2", "9#0@2", "10#0@0", ""}) {
+    EXPECT_FALSE(store_->GetPtzSpeed(key, &value)) << key;
+    EXPECT_FALSE(store_->GetRateType(key, &value)) << key;
+  }
   SdkChannelInfo channel = Channel("11#0@0", 11, 0);
   store_->SetRateType(&channel, 1);
-  const std::string written = vextest::ReadFile(FilePath());
-  EXPECT_EQ(written.substr(0, 32), Header("Device Sub Setting Version 4.0"));
-  ASSERT_EQ(written.size(), 32u + 3 * 148u) << "nothing of the old file is dropped";
-  EXPECT_EQ(written.substr(32, 148), Record("9#5@2", 9, 2, 1, 1, 6));
-  EXPECT_EQ(written.substr(32 + 148, 148), Record("", 10, 0, 1, 0, 2));
-  EXPECT_EQ(written.substr(32 + 296, 148), Record("11#0@0", 11, 0, 1, 0, 3));
+  EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("11#0@0", 11, 0, 1, 0, 3));
 }
 
+// The store follows the account whose folder it loaded: read once per
+// process, it would write the first account's choices over the second
+// account's own file at that account's first change.
 TEST_F(HubletStoreSubSettings, AnotherAccountNeverSeesOrWritesTheFirstAccountsChoices) {
   store_->Load();
   SdkChannelInfo channel = Channel("5#0@1", 5, 1);
@@ -148,6 +152,26 @@ TEST_F(HubletStoreSubSettings, AnotherAccountNeverSeesOrWritesTheFirstAccountsCh
   store_->SetWndRatio(&other, 2);
   EXPECT_EQ(vextest::ReadFile(FilePath()), Header("Device Sub Setting Version 4.0") + Record("6#0@1", 6, 1, 0, 2, 3));
   EXPECT_EQ(vextest::ReadFile(doraFile), Header("Device Sub Setting Version 4.0") + Record("5#0@1", 5, 1, 1, 0, 3));
+}
+
+// A save that the disk cannot take (it fills up half-way) leaves the
+// previous file whole, not an empty or cut one that reads as no settings.
+TEST_F(HubletStoreSubSettings, ASaveOnAFullDiskKeepsThePreviousFileWhole) {
+  store_->Load();
+  SdkChannelInfo first = Channel("7#1@2", 7, 2);
+  store_->SetPtzSpeed(&first, 5);
+  const std::string before = vextest::ReadFile(FilePath());
+  ASSERT_EQ(before, Header("Device Sub Setting Version 4.0") + Record("7#1@2", 7, 2, 0, 0, 5));
+  {
+    vextest::FullDisk full(before.size() + 16);
+    SdkChannelInfo second = Channel("8#1@2", 8, 2);
+    store_->SetRateType(&second, 1);
+  }
+  EXPECT_EQ(vextest::ReadFile(FilePath()), before);
+  store_->Load();
+  int value = -1;
+  EXPECT_TRUE(store_->GetPtzSpeed("7#1@2", &value));
+  EXPECT_EQ(value, 5);
 }
 
 }  // namespace

@@ -148,6 +148,33 @@ TEST_F(GbPlayback, APlaybackAnswerStartsTheLinkKeepsTheSessionAndTellsTheOpenOnc
   EXPECT_STREQ(kept[0].achKeepAliveUrl, "127.0.0.1:9/media_keep_alive?sn=gb-id");
 }
 
+// The trade overlay reads from where a GB28181 playback started: the play
+// answer and each speed answer put the window back at cursor 0 of its new
+// start, so the next trade request asks from there.
+TEST_F(GbPlayback, PlayAndSpeedAnswersRegisterTheWindowForTradesFromItsStart) {
+  Queue(SDKMSG_GET_DEVICE_TOKEN3, Result(0, 2), GbSession(kGbWnd, 70, kGbFrom));
+  ASSERT_TRUE(CommandThreadCalled("playLink"));
+  PosWindowEntry entry{};
+  ASSERT_TRUE(module().GetPosWindow(kGbWnd, &entry)) << "registered by the play answer";
+  EXPECT_EQ(entry.playStart, kGbFrom);
+  EXPECT_EQ(entry.cursor, 0);
+  EXPECT_EQ(entry.storeId, 11);
+
+  module().SetPosWindow(kGbFrom, kGbWnd, 30, 11);  // three trade requests read on
+  GB28181Session faster = GbSession(kGbWnd, 120, kGbFrom + 30);
+  faster.nRate = 2;
+  Queue(SDKMSG_GB28181_SPEED, Result(0, 0), faster);
+  ASSERT_TRUE(CommandThreadCalled("controlLink"));
+  ASSERT_TRUE(module().GetPosWindow(kGbWnd, &entry));
+  EXPECT_EQ(entry.playStart, kGbFrom + 30) << "the speed answer's start";
+  EXPECT_EQ(entry.cursor, 0);
+
+  // A failed play answer registers nothing.
+  EXPECT_FALSE(module().GetPosWindow(kGbOtherWnd, &entry));
+  Queue(SDKMSG_GET_DEVICE_TOKEN3, Result(-986, 2), GbSession(kGbOtherWnd, 80, kGbFrom));
+  EXPECT_FALSE(module().GetPosWindow(kGbOtherWnd, &entry));
+}
+
 TEST_F(GbPlayback, StaleAndLockedPlayAnswersChangeNothing) {
   GbPlaying(kGbWnd, 80);
   native().ClearCalls();

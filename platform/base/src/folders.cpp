@@ -1,10 +1,12 @@
 #include "vexor/base/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,33 @@ bool IsSafeRelativePath(const std::string& path) {
 std::string_view BaseName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp";
+  // The file keeps its permissions; a new one gets the usual ones.
+  struct stat previous {};
+  const mode_t mode = ::stat(path.c_str(), &previous) == 0 ? (previous.st_mode & 07777) : 0644;
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t step = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (step < 0 && errno == EINTR) continue;
+    written = step > 0;
+    if (written) done += static_cast<size_t>(step);
+  }
+  written = written && ::fsync(fd) == 0;
+  int failure = written ? 0 : errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    failure = errno;
+  }
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (failure == 0) failure = errno;
+  std::remove(temporary.c_str());
+  errno = failure;
+  return false;
 }
 
 }  // namespace vexbase

@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "vexor/base/folders.h"
+#include "vexor/testsupport/full_disk.h"
 #include "vexor/testsupport/temp_dir.h"
 
 using namespace vexbase;
@@ -113,4 +116,27 @@ TEST(Folders, KeepDataPrivateTightensTheDataFolderAndTheUsersUmaskComesBackForPr
   struct stat tmp {};
   ASSERT_EQ(::stat("/tmp", &tmp), 0);
   EXPECT_EQ(tmp.st_mode & 01777, 01777u) << "a link is not followed";
+}
+
+// A file replaced whole: the new bytes, or, when the disk fills up half-way,
+// the previous bytes as they were and no temporary left behind.
+TEST(Folders, ReplacedFileContentsAreWholeOrTheOldOnes) {
+  vextest::TempDir dir;
+  const std::string path = dir.File("store.db");
+  ASSERT_TRUE(ReplaceFileContents(path, "previous"));
+  EXPECT_EQ(vextest::ReadFile(path), "previous");
+  const std::string large(64 * 1024, 'n');
+  {
+    vextest::FullDisk full(16 * 1024);
+    errno = 0;
+    EXPECT_FALSE(ReplaceFileContents(path, large));
+    EXPECT_EQ(errno, EFBIG);
+  }
+  EXPECT_EQ(vextest::ReadFile(path), "previous");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  ASSERT_TRUE(ReplaceFileContents(path, large));
+  EXPECT_EQ(vextest::ReadFile(path), large);
+  ASSERT_TRUE(ReplaceFileContents(path, ""));
+  EXPECT_EQ(vextest::ReadFile(path), "");
+  EXPECT_FALSE(ReplaceFileContents(dir.File("no/such/folder/x"), "x"));
 }

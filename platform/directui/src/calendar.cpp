@@ -9,6 +9,7 @@
 #include "vexor/directui/dropdown.h"
 #include "vexor/base/clock.h"
 #include "vexor/directui/paint_manager.h"
+#include "vexor/langsel/language_table.h"
 #include "vexor/gfx/text_format.h"
 
 namespace DirectUICore {
@@ -17,14 +18,14 @@ using namespace detail;
 
 namespace {
 
-int Compare(const UIDate& a, const UIDate& b) {
-  if (a.year != b.year) return a.year < b.year ? -1 : 1;
-  if (a.month != b.month) return a.month < b.month ? -1 : 1;
-  if (a.day != b.day) return a.day < b.day ? -1 : 1;
-  return 0;
-}
-
+// The weekday names in the client's language, and the names shown where
+// the language has none of them.
+const char* const kWeekdayKeys[] = {"STRING_WEEK_PERIOD_SUN", "STRING_WEEK_PERIOD_MON", "STRING_WEEK_PERIOD_TUE",
+                                    "STRING_WEEK_PERIOD_WED", "STRING_WEEK_PERIOD_THU", "STRING_WEEK_PERIOD_FRI",
+                                    "STRING_WEEK_PERIOD_SAT"};
 const wchar_t* const kWeekdays[] = {L"Su", L"Mo", L"Tu", L"We", L"Th", L"Fr", L"Sa"};
+// The ground of the days of a marked span other than the chosen one.
+constexpr DWORD kMarkedSpanColour = 0xFFD6E8FA;
 
 // The title row's columns: year back, month back, the month over three
 // columns, month forward, year forward.
@@ -35,28 +36,11 @@ constexpr int kYearForwardColumn = 6;
 constexpr size_t kTypedDateMaxLength = 10;  // "YYYY-MM-DD"
 
 constexpr DWORD kCalendarFieldBorder = 0xFFD0D6E0;
-constexpr int kCalendarFieldPadding = 6;
-constexpr int kCalendarMarkSize = 14;
 
 std::string CalendarShownDate(const UIDate& date) {
   char text[16];
   std::snprintf(text, sizeof(text), "%.4d-%.2d-%.2d", date.year, date.month, date.day);
   return text;
-}
-
-// A small calendar sheet: a frame with an accent top and two rows of dots.
-void PaintCalendarMark(vexgfx::DrawContext& dc, const RECT& box, bool enabled) {
-  const DWORD accent = enabled ? kMarkAccent : kMarkDisabled;
-  dc.FillRect(ToGfx(RECT{box.left, box.top + 1, box.right, box.top + 5}), accent);
-  dc.SetPen(vexgfx::Pen::Solid(accent, 1));
-  dc.SetBrush(vexgfx::Brush::Hollow());
-  dc.Rectangle(ToGfx(RECT{box.left, box.top + 1, box.right, box.bottom}));
-  for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 3; ++col) {
-      const int x = box.left + 3 + col * 3, y = box.top + 7 + row * 3;
-      dc.FillRect(ToGfx(RECT{x, y, x + 2, y + 2}), accent);
-    }
-  }
 }
 
 }  // namespace
@@ -109,6 +93,19 @@ UIDate CCalendarUI::ParseDate(const UIString& text) {
   return date;
 }
 
+int CCalendarUI::CompareDates(const UIDate& a, const UIDate& b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.month != b.month) return a.month < b.month ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  return 0;
+}
+
+UIString CCalendarUI::WeekdayName(int weekday) {
+  if (weekday < 0 || weekday > 6) return UIString();
+  const langsel::LanguageTable& language = langsel::CurrentLanguage();
+  return language.Has(kWeekdayKeys[weekday]) ? language.WideText(kWeekdayKeys[weekday]) : kWeekdays[weekday];
+}
+
 int CCalendarUI::DayOfWeek(const UIDate& date) {
   // Sakamoto's method.
   static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
@@ -119,9 +116,19 @@ int CCalendarUI::DayOfWeek(const UIDate& date) {
 
 bool CCalendarUI::InRange(const UIDate& date) const {
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DaysInMonth(date.year, date.month)) return false;
-  if (first_.year && Compare(date, first_) < 0) return false;
-  if (last_.year && Compare(date, last_) > 0) return false;
+  if (first_.year && CompareDates(date, first_) < 0) return false;
+  if (last_.year && CompareDates(date, last_) > 0) return false;
   return true;
+}
+
+bool CCalendarUI::InMarkedSpan(const UIDate& date) const {
+  return markedFirst_.year && CompareDates(date, markedFirst_) >= 0 && CompareDates(date, markedLast_) <= 0;
+}
+
+void CCalendarUI::SetMarkedSpan(const UIDate& first, const UIDate& last) {
+  markedFirst_ = first;
+  markedLast_ = last;
+  Invalidate();
 }
 
 bool CCalendarUI::SetSelectedDate(const UIDate& date) {
@@ -170,6 +177,8 @@ UIDate CCalendarUI::FieldDate() const {
   const UIDate written = ParseDate(GetText());
   return written.year ? written : Today();
 }
+
+std::string CCalendarUI::FieldText() const { return selected_.year ? CalendarShownDate(selected_) : std::string(); }
 
 bool CCalendarUI::OpenPopup() {
   if (!IsField() || !manager_) return false;
@@ -261,11 +270,9 @@ void CCalendarUI::PaintField(vexgfx::DrawContext& dc) {
     dc.SetBrush(vexgfx::Brush::Hollow());
     dc.Rectangle(ToGfx(rcItem_));
   }
-  const int markTop = (rcItem_.top + rcItem_.bottom - kCalendarMarkSize) / 2;
-  const RECT mark{rcItem_.right - kCalendarFieldPadding - kCalendarMarkSize, markTop,
-                  rcItem_.right - kCalendarFieldPadding, markTop + kCalendarMarkSize};
-  PaintCalendarMark(dc, mark, enabled);
-  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : (selected_.year ? CalendarShownDate(selected_) : "");
+  const RECT mark = CalendarMarkPlace(rcItem_);
+  DrawCalendarMark(dc, mark, enabled);
+  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : FieldText();
   vexgfx::Rect place{rcItem_.left + kCalendarFieldPadding, rcItem_.top, mark.left - 2, rcItem_.bottom};
   const uint32_t style = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX |
                          vexgfx::DT_END_ELLIPSIS;
@@ -307,13 +314,17 @@ void CCalendarUI::PaintGrid(vexgfx::DrawContext& dc) {
   for (int i = 0; i < 7; ++i) {
     vexgfx::Rect cell{rcItem_.left + i * CellWidth(), rcItem_.top + RowHeight(), rcItem_.left + (i + 1) * CellWidth(),
                       rcItem_.top + 2 * RowHeight()};
-    dc.DrawText(ToUtf8(kWeekdays[i]), cell, centred, font, grey);
+    dc.DrawText(ToUtf8(WeekdayName(i)), cell, centred, font, grey);
   }
   for (int day = 1; day <= DaysInMonth(shown_.year, shown_.month); ++day) {
     const UIDate date{shown_.year, shown_.month, day};
     vexgfx::Rect cell = ToGfx(GetDayRect(day));
     const bool chosen = date == selected_;
-    if (chosen) dc.FillRect(cell, kMarkAccent);
+    if (chosen) {
+      dc.FillRect(cell, kMarkAccent);
+    } else if (InMarkedSpan(date)) {
+      dc.FillRect(cell, kMarkedSpanColour);
+    }
     dc.DrawText(std::to_string(day), cell, centred, font, chosen ? 0xFFFFFFFF : (InRange(date) ? text : grey));
   }
 }

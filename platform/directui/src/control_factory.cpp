@@ -7,6 +7,8 @@
 #include "vexor/directui/animation.h"
 #include "vexor/directui/button.h"
 #include "vexor/directui/calendar.h"
+#include "vexor/directui/calendar_ex.h"
+#include "vexor/directui/date_edit.h"
 #include "vexor/directui/control_wnd.h"
 #include "vexor/directui/combo.h"
 #include "vexor/directui/container.h"
@@ -53,6 +55,8 @@ const std::map<std::wstring, CControlUI* (*)()>& Factories() {
       {L"slider", Make<CSliderUI>},
       {L"animation", Make<CAnimationUI>},
       {L"calendar", Make<CCalendarUI>},
+      {L"calendarex", Make<CCalendarExUI>},
+      {L"dateedit", Make<CDateEditUI>},
       {L"controlwnd", Make<CControlWndUI>},
       {L"splitter", Make<CSplitterUI>},
       {L"treelist", Make<CTreeListUI>},

@@ -74,7 +74,8 @@ std::shared_ptr<const pugi::xml_document> LoadLayout(const UIString& layout, UIS
   const pugi::xml_parse_result result =
       markup ? document->load_string(key.c_str()) : document->load_file(key.c_str());
   if (!result) {
-    error = L"layout not readable: " + FromUtf8(result.description());
+    error = L"layout " + FromUtf8(markup ? std::string("text") : key) + L" is damaged: " +
+            FromUtf8(result.description()) + L" at byte " + std::to_wstring(result.offset);
     return nullptr;
   }
   stamp.document = document;
@@ -85,10 +86,37 @@ std::shared_ptr<const pugi::xml_document> LoadLayout(const UIString& layout, UIS
 
 UIString Attr(const pugi::xml_node& node, const char* name) { return FromUtf8(node.attribute(name).value()); }
 
+std::mutex& ReporterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+CDialogBuilder::FailureReporter& Reporter() {
+  static CDialogBuilder::FailureReporter reporter;
+  return reporter;
+}
+
+// Tells the debug output and the process's reporter why a layout could not
+// be read.
+void ReportLayoutFailure(const UIString& error) {
+  vexbase::OutputDebugText("directui: " + ToUtf8(error) + "\n");
+  CDialogBuilder::FailureReporter reporter;
+  {
+    std::lock_guard lock(ReporterMutex());
+    reporter = Reporter();
+  }
+  if (reporter) reporter(error);
+}
+
 }  // namespace
 
 CDialogBuilder::CDialogBuilder() = default;
 CDialogBuilder::~CDialogBuilder() = default;
+
+void CDialogBuilder::SetFailureReporter(FailureReporter reporter) {
+  std::lock_guard lock(ReporterMutex());
+  Reporter() = std::move(reporter);
+}
 
 void CDialogBuilder::ClearCache() {
   std::lock_guard lock(CacheMutex());
@@ -102,7 +130,7 @@ CControlUI* CDialogBuilder::Create(const UIString& layout, IDialogBuilderCallbac
   error_.clear();
   document_ = LoadLayout(layout, error_);
   if (!document_) {
-    vexbase::OutputDebugText("directui: " + ToUtf8(error_) + "\n");
+    ReportLayoutFailure(error_);
     return nullptr;
   }
   return Build(callback, manager, parent);
@@ -193,7 +221,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
         UIString error;
         auto included = LoadLayout(Attr(child, "source"), error);
         if (!included) {
-          vexbase::OutputDebugText("directui: " + ToUtf8(error) + "\n");
+          ReportLayoutFailure(error);
           break;
         }
         if (CControlUI* c = Parse(*included, parent, callback, manager, depth + 1)) first = first ? first : c;

@@ -1,6 +1,7 @@
 #include "vexor/directui/dropdown.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "attributes.h"
 #include "vexor/directui/label.h"
@@ -133,16 +134,23 @@ void CDropDownWnd::OnFinalMessage(HWND hwnd) {
   CAppWindow::OnFinalMessage(hwnd);
 }
 
+// The list offers the combo's visible items (a filtered editable combo
+// hides the others); with none there is nothing to pick and no list opens,
+// so no empty list covers the controls below the combo.
 void OpenComboDropDown(CComboUI& combo) {
+  std::vector<int> shown;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    if (combo.GetItemAt(i)->IsVisible()) shown.push_back(i);
+  }
+  if (shown.empty()) return;
   auto* window = new CDropDownWnd(kListMarkup, &combo);
-  const int count = combo.GetCount();
-  const int height = std::max(1, std::min(count, kMaxRows)) * kRowHeight + 2;
+  const int height = std::min(static_cast<int>(shown.size()), kMaxRows) * kRowHeight + 2;
   if (!window->Open(std::max(combo.GetWidth(), 40), height)) {
     delete window;
     return;
   }
   auto* list = static_cast<CContainerUI*>(window->FindControl(L"dropdown_list"));
-  for (int i = 0; i < count; ++i) {
+  for (const int i : shown) {
     CComboUI* target = &combo;
     CPaintManagerUI* pm = combo.GetManager();
     auto* row = new DropDownRow([window, target, pm, i] {
@@ -194,6 +202,34 @@ bool CCalendarDropDown::Notify(TNotifyUI& msg) {
     return true;
   }
   return CDropDownWnd::Notify(msg);
+}
+
+CCalendarRangeDropDown::CCalendarRangeDropDown(CControlUI* anchor, std::function<void(const UIDateRange&)> onPick)
+    : CCalendarDropDown(anchor, nullptr), onRange_(std::move(onPick)) {}
+
+bool CCalendarRangeDropDown::OpenRange(const UIDateRange& shown, const UIDate& first, const UIDate& last) {
+  lastAllowed_ = last;
+  if (!OpenCalendar(shown.first, first, last)) return false;
+  if (CCalendarUI* calendar = GetCalendar()) {
+    if (shown.first.year) calendar->SetMarkedSpan(shown.first, shown.last);
+  }
+  return true;
+}
+
+bool CCalendarRangeDropDown::Notify(TNotifyUI& msg) {
+  CCalendarUI* calendar = GetCalendar();
+  if (msg.type != L"itemselect" || !calendar || msg.sender != calendar) return CCalendarDropDown::Notify(msg);
+  const UIDate picked = calendar->GetSelectedDate();
+  if (!start_.year) {
+    // Days before the start cannot end the range.
+    start_ = picked;
+    calendar->SetRange(start_, lastAllowed_);
+    calendar->SetMarkedSpan(start_, start_);
+    return true;
+  }
+  if (onRange_) onRange_(UIDateRange{start_, picked});
+  Close(1);
+  return true;
 }
 
 }  // namespace DirectUICore

@@ -28,7 +28,18 @@ void CEditUI::SetText(const UIString& text) {
   if (maxChar_ > 0 && static_cast<int>(shown.size()) > maxChar_) shown.resize(maxChar_);
   if (shown == text_) return;
   text_ = shown;
+  FollowPathTip();
   Invalidate();
+}
+
+void CEditUI::SetPathEllipsis(bool on) {
+  pathEllipsis_ = on;
+  FollowPathTip();
+  Invalidate();
+}
+
+void CEditUI::FollowPathTip() {
+  if (pathEllipsis_) SetToolTip(text_);
 }
 
 void CEditUI::SetEmptyText(const UIString& text) {
@@ -59,6 +70,7 @@ bool CEditUI::Accepts(wchar_t ch) const {
 
 void CEditUI::UserChanged() {
   textKey_.clear();
+  FollowPathTip();
   Invalidate();
   SendNotify(L"textchanged");
 }
@@ -114,6 +126,8 @@ void CEditUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetPasswordMode(ParseBool(value));
   } else if (n == L"passwordchar") {
     if (value && *value) SetPasswordChar(value[0]);
+  } else if (n == L"pathellipsis") {
+    SetPathEllipsis(ParseBool(value));
   } else if (n == L"emptytext" || n == L"prompttext") {
     SetEmptyText(value);
   } else if (n == L"emptytextcolor" || n == L"prompttextcolor") {
@@ -132,7 +146,10 @@ void CEditUI::PaintText(vexgfx::DrawContext& dc) {
   const UIString shown = password_ ? UIString(text_.size(), passwordChar_) : text_;
   DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
   if (!IsEnabled()) color = disabledTextColor_ ? disabledTextColor_ : manager_->GetDefaultDisabledColor();
+  const UINT style = textStyle_;
+  if (pathEllipsis_ && !password_) textStyle_ |= vexgfx::DT_PATH_ELLIPSIS | vexgfx::DT_SINGLELINE;
   DrawLabelText(dc, shown, color);
+  textStyle_ = style;
 }
 
 }  // namespace DirectUICore

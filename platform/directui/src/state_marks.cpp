@@ -59,6 +59,26 @@ bool DrawStateParsed(vexgfx::DrawContext& dc, const RECT& control, vexgfx::Image
 
 }  // namespace
 
+void DrawCalendarMark(vexgfx::DrawContext& dc, const RECT& box, bool enabled) {
+  const DWORD accent = enabled ? kMarkAccent : kMarkDisabled;
+  dc.FillRect(ToGfx(RECT{box.left, box.top + 1, box.right, box.top + 5}), accent);
+  dc.SetPen(vexgfx::Pen::Solid(accent, 1));
+  dc.SetBrush(vexgfx::Brush::Hollow());
+  dc.Rectangle(ToGfx(RECT{box.left, box.top + 1, box.right, box.bottom}));
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const int x = box.left + 3 + col * 3, y = box.top + 7 + row * 3;
+      dc.FillRect(ToGfx(RECT{x, y, x + 2, y + 2}), accent);
+    }
+  }
+}
+
+RECT CalendarMarkPlace(const RECT& field) {
+  const int top = (field.top + field.bottom - kCalendarMarkSize) / 2;
+  return RECT{field.right - kCalendarFieldPadding - kCalendarMarkSize, top, field.right - kCalendarFieldPadding,
+              top + kCalendarMarkSize};
+}
+
 void DrawCheckMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& state) {
   dc.Save();
   dc.SetAntialias(true);

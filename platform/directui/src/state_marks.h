@@ -19,6 +19,15 @@ struct MarkState {
   bool enabled = true;
 };
 
+// A date field's calendar mark: a small sheet with an accent top and two
+// rows of dots, `kCalendarMarkSize` square, `kCalendarFieldPadding` from
+// the field's right edge.
+constexpr int kCalendarMarkSize = 14;
+constexpr int kCalendarFieldPadding = 6;
+void DrawCalendarMark(vexgfx::DrawContext& dc, const RECT& box, bool enabled);
+// The mark's place in a field.
+RECT CalendarMarkPlace(const RECT& field);
+
 void DrawCheckMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& state);
 void DrawRadioMark(vexgfx::DrawContext& dc, const RECT& box, const MarkState& state);
 

@@ -127,6 +127,13 @@ std::wstring CutWindowClassOf(HWND hwnd) {
   return name;
 }
 
+// A text shortened in its middle (a path) whose control's tooltip holds it
+// whole: the user reads it whole by pointing at it.
+bool WholeInItsTooltip(const CControlUI* control, const vexgfx::DrawnText& drawn) {
+  return drawn.ellipsizedInTheMiddle && control && !control->GetToolTip().empty() &&
+         control->GetToolTip() == control->GetText() && detail::FromUtf8(drawn.text) == control->GetText();
+}
+
 void AddCut(TextCut cut) {
   CutRecord& record = Cuts();
   const std::wstring key = cut.windowClass + L"\n" + cut.control + L"\n" + cut.text + L"\n" + cut.how;
@@ -227,8 +234,9 @@ TextCutWatch::~TextCutWatch() {
 void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
   CControlUI* control = t_paintingControl;
   const RECT ink = FromGfxRect(drawn.ink);
+  if (drawn.missingGlyphs > 0) Record(control, drawn, L"missing-glyph");
   if (drawn.ellipsized) {
-    Record(control, drawn, L"ellipsis");
+    if (!WholeInItsTooltip(control, drawn)) Record(control, drawn, L"ellipsis");
   } else if (drawn.Cut()) {
     Record(control, drawn, L"overflow");
   }

@@ -146,10 +146,20 @@ TEST_F(DirectUIBuilderTest, ChangedLayoutFileIsReadAgainAndBadInputFailsCleanly)
   EXPECT_EQ(b->GetName(), L"bb");
   delete b;
 
+  // A damaged or missing layout is named, with what is wrong, to the
+  // builder's caller and to the process's reporter.
+  std::vector<std::wstring> reported;
+  CDialogBuilder::SetFailureReporter([&](const UIString& error) { reported.push_back(error); });
   vextest::WriteFile(path, "<Window><Label name=");
   EXPECT_EQ(builder.Create(vexbase::Utf8ToWide(path)), nullptr);
-  EXPECT_FALSE(builder.GetLastError().empty());
+  const std::wstring damaged = builder.GetLastError();
+  EXPECT_NE(damaged.find(vexbase::Utf8ToWide(path) + L" is damaged: "), std::wstring::npos) << damaged;
+  EXPECT_NE(damaged.find(L" at byte "), std::wstring::npos) << damaged;
   EXPECT_EQ(builder.Create(L"no_such_layout.xml"), nullptr);
+  CDialogBuilder::SetFailureReporter(nullptr);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], damaged);
+  EXPECT_NE(reported[1].find(L"no_such_layout.xml"), std::wstring::npos) << reported[1];
 
   // Markup text builds without a file.
   CControlUI* m = builder.Create(L"<Window><Button name=\"m\" text=\"go\"/></Window>");

@@ -13,18 +13,11 @@
 namespace directui_test {
 namespace {
 
-class DirectUICalendarFieldTest : public UiTest {
+class DirectUICalendarFieldTest : public ShownWindowTest {
  protected:
   void SetUp() override {
-    UiTest::SetUp();
-    main_ = new RecordingWindow(L"layout_controls.xml");
-    ASSERT_NE(main_->Create(nullptr, L"main", WS_POPUP, 0, 100, 100, 400, 400), nullptr);
-    main_->ShowWindow(true);
-    Pump();
-  }
-  void TearDown() override {
-    if (main_ && IsWindow(main_->GetHWND())) DestroyWindow(main_->GetHWND());
-    UiTest::TearDown();
+    ShownWindowTest::SetUp();
+    ASSERT_TRUE(Show(new RecordingWindow(L"layout_controls.xml")));
   }
   CCalendarUI* Field() { return static_cast<CCalendarUI*>(main_->FindControl(L"datefield")); }
   CCalendarDropDown* Popup() { return dynamic_cast<CCalendarDropDown*>(CDropDownWnd::GetCurrent()); }
@@ -48,7 +41,6 @@ class DirectUICalendarFieldTest : public UiTest {
     Pump();
   }
 
-  RecordingWindow* main_ = nullptr;
   vexuidriver::UiDriver driver_{&clock_};
 };
 

@@ -56,6 +56,22 @@ TEST_F(DirectUIMenuDropDownTest, ComboListOpensBelowAndAPickedRowSelectsTheItem)
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
 }
 
+TEST_F(DirectUIMenuDropDownTest, TheListOffersOnlyShownItemsAndAComboWithNoneOpensNoList) {
+  Show(100);
+  Combo()->GetItemAt(1)->SetVisible(false);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_EQ(DropDownRect().bottom - DropDownRect().top, 2 * 24 + 2) << "the hidden item is not offered";
+  ASSERT_TRUE(driver_.Click(L"combo_item2"));
+  EXPECT_EQ(Combo()->GetCurSel(), 2) << "a row picks its own item";
+  for (int i = 0; i < Combo()->GetCount(); ++i) Combo()->GetItemAt(i)->SetVisible(false);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "nothing to pick: no empty list over the controls below";
+  Combo()->RemoveAll();
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
 TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
   Show(100);
   ASSERT_TRUE(driver_.Click(L"combo"));

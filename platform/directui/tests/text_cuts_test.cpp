@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui_driver.h"
+#include "vexor/directui/edit.h"
 #include "vexor/directui/label.h"
 #include "vexor/directui/text_fit.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -99,6 +100,39 @@ TEST_F(DirectUITextCutsTest, EachCutTextIsRecordedWithItsControl) {
     EXPECT_EQ(CutsOf(window), c.cuts);
     EXPECT_TRUE(CutsOf(window).empty()) << "a cut is told once";
   }
+}
+
+// A character the face has no glyph for is drawn as a box: the text is
+// recorded as such even where it fits its place; a text the face draws
+// whole is not.
+TEST_F(DirectUITextCutsTest, ACharacterWithoutAGlyphIsRecorded) {
+  RecordingWindow& window = Open(
+      L"<Window size=\"200,100\"><VerticalLayout><Label name=\"boxed\" height=\"30\" text=\"Find \u6587\"/>"
+      L"<Label name=\"drawn\" height=\"30\" text=\"Caf\u00E9 \u25B6\"/></VerticalLayout></Window>");
+  EXPECT_TRUE(driver_.SavePng(window.GetHWND(), dir_.path() + "shot.png"));
+  std::vector<std::wstring> cuts;
+  for (const TextCut& cut : TextCutLog::Take()) cuts.push_back(cut.how + L" " + cut.control + L" " + cut.text);
+  EXPECT_EQ(cuts, std::vector<std::wstring>{L"missing-glyph boxed Find \u6587"});
+}
+
+// A path edit keeps a long path's start and end and drops its middle, the
+// whole path in its tooltip: that is no cut, nor is it while the box has
+// the focus; the same text in a plain edit runs out of its box.
+TEST_F(DirectUITextCutsTest, APathShortenedInItsMiddleWithItsWholeInTheTooltipIsNoCut) {
+  const std::wstring path = L"/home/dana/Videos/exports of the regional managers/stores of the east region/";
+  RecordingWindow& window = Open(
+      L"<Window size=\"300,100\"><VerticalLayout><Edit name=\"folder\" height=\"30\" pathellipsis=\"true\"/>"
+      L"<Edit name=\"plain\" height=\"30\"/></VerticalLayout></Window>");
+  auto* folder = static_cast<CEditUI*>(window.FindControl(L"folder"));
+  auto* plain = static_cast<CEditUI*>(window.FindControl(L"plain"));
+  folder->SetText(path);
+  plain->SetText(path);
+  EXPECT_EQ(folder->GetToolTip(), path);
+  EXPECT_EQ(folder->GetText(), path) << "the edit keeps the whole path";
+  EXPECT_EQ(CutsOf(window), (std::vector<std::string>{"overflow plain " + ToUtf8(path), "clipped plain " + ToUtf8(path)}));
+  folder->SetFocus();
+  folder->Invalidate();
+  EXPECT_TRUE(CutsOf(window).empty());
 }
 
 TEST_F(DirectUITextCutsTest, NothingIsRecordedWhileTheLogIsOff) {

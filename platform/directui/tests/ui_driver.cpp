@@ -58,4 +58,17 @@ void UiTest::TearDown() {
   CDialogBuilder::ClearCache();
 }
 
+bool ShownWindowTest::Show(RecordingWindow* window) {
+  main_ = window;
+  if (!main_->Create(nullptr, L"main", WS_POPUP, 0, 100, 100, 400, 400)) return false;
+  main_->ShowWindow(true);
+  Pump();
+  return true;
+}
+
+void ShownWindowTest::TearDown() {
+  if (main_ && IsWindow(main_->GetHWND())) DestroyWindow(main_->GetHWND());
+  UiTest::TearDown();
+}
+
 }  // namespace directui_test

@@ -43,6 +43,16 @@ class UiTest : public ::testing::Test {
   vexbase::ManualClock& clock_ = *scopedClock_;
 };
 
+// A fixture with one shown window of its own (`Show`), destroyed at its end.
+class ShownWindowTest : public UiTest {
+ protected:
+  void TearDown() override;
+  // Creates and shows the window (400x400 at 100,100); false when it fails.
+  bool Show(RecordingWindow* window);
+
+  RecordingWindow* main_ = nullptr;
+};
+
 std::wstring FixturesDir();
 
 }  // namespace directui_test

@@ -44,6 +44,8 @@ std::optional<DrawnText> DrawContext::Impl::DrawnTextOf(std::string_view text, c
                      int32_t(std::ceil(originY + double(ink.y + ink.height) / PANGO_SCALE))};
   }
   drawn.ellipsized = pango_layout_is_ellipsized(layout);
+  drawn.ellipsizedInTheMiddle = drawn.ellipsized && pango_layout_get_ellipsize(layout) == PANGO_ELLIPSIZE_MIDDLE;
+  drawn.missingGlyphs = pango_layout_get_unknown_glyphs_count(layout);
   return drawn;
 }
 

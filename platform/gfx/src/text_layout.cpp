@@ -53,7 +53,8 @@ void ConfigureLayout(PangoLayout* layout, const TextBox& box) {
   const uint32_t flags = box.flags;
   const bool singleLine = (flags & DT_SINGLELINE) != 0;
   const bool wrap = (flags & DT_WORDBREAK) && !singleLine;
-  const bool ellipsis = (flags & DT_END_ELLIPSIS) != 0;
+  const bool middle = (flags & DT_PATH_ELLIPSIS) != 0;
+  const bool ellipsis = (flags & DT_END_ELLIPSIS) != 0 || middle;
   const bool bounded = box.width > 0 && (wrap || ellipsis);
   pango_layout_set_single_paragraph_mode(layout, FALSE);
   if (bounded) {
@@ -63,7 +64,7 @@ void ConfigureLayout(PangoLayout* layout, const TextBox& box) {
     pango_layout_set_width(layout, -1);
   }
   if (bounded && ellipsis) {
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_ellipsize(layout, middle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     // Wrapped text gives up the lines that do not fit and ellipsises the last
     // one that does; otherwise every line is cut on its own.
     int height = (wrap && box.height > 0) ? int(std::lround(box.height * PANGO_SCALE)) : -1;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <system_error>
 #include <utility>
@@ -46,11 +47,17 @@ struct LanguageTable::Impl {
 
   mutable std::shared_mutex mutex;
   TextMap texts;
+  TextMap fallback;
   std::string folder;
   std::string name;
   std::string path;
   std::vector<SkippedLine> skipped;
   std::string lastError;
+
+  // The keys reported missing since the last load, and to whom.
+  mutable std::mutex missingMutex;
+  mutable std::set<std::string> reported;
+  MissingKeyReporter reporter;
 
   std::mutex listenerMutex;
   std::vector<std::pair<int, std::function<void()>>> listeners;
@@ -126,13 +133,59 @@ bool LanguageTable::Read(const std::string& folder, const std::string& path, con
   impl_->name = name;
   impl_->path = path;
   impl_->lastError.clear();
+  std::lock_guard missing(impl_->missingMutex);
+  impl_->reported.clear();
   return true;
 }
 
+bool LanguageTable::LoadFallback(const std::string& name) {
+  std::lock_guard loading(impl_->loadMutex);
+  std::string folder;
+  {
+    std::shared_lock lock(impl_->mutex);
+    folder = impl_->folder;
+  }
+  const std::string path = FindLanguageFile(folder, name);
+  std::string content;
+  std::string why;
+  if (path.empty() || !ReadWholeFile(path, content, why)) {
+    std::unique_lock lock(impl_->mutex);
+    impl_->fallback.clear();
+    return false;
+  }
+  TextMap texts = ParseLanguageFile(content).texts;
+  std::unique_lock lock(impl_->mutex);
+  impl_->fallback = std::move(texts);
+  return true;
+}
+
+void LanguageTable::SetMissingKeyReporter(MissingKeyReporter reporter) {
+  std::lock_guard lock(impl_->missingMutex);
+  impl_->reporter = std::move(reporter);
+}
+
 std::string LanguageTable::Text(std::string_view key) const {
-  std::shared_lock lock(impl_->mutex);
-  const auto it = impl_->texts.find(std::string(key));
-  return it == impl_->texts.end() ? std::string(key) : it->second;
+  const std::string wanted(key);
+  std::string text;
+  bool fellBack = false;
+  std::string file;
+  {
+    std::shared_lock lock(impl_->mutex);
+    if (const auto it = impl_->texts.find(wanted); it != impl_->texts.end()) return it->second;
+    const auto other = impl_->fallback.find(wanted);
+    fellBack = other != impl_->fallback.end();
+    text = fellBack ? other->second : wanted;
+    file = impl_->path;
+  }
+  if (file.empty()) return text;  // nothing loaded yet: nothing is missing
+  MissingKeyReporter reporter;
+  {
+    std::lock_guard missing(impl_->missingMutex);
+    if (!impl_->reporter || !impl_->reported.insert(wanted).second) return text;
+    reporter = impl_->reporter;
+  }
+  reporter(file, wanted, fellBack);
+  return text;
 }
 
 std::wstring LanguageTable::WideText(std::string_view key) const { return vexbase::Utf8ToWide(Text(key)); }

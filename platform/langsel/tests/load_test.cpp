@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "fixture_paths.h"
 #include "vexor/langsel/language_table.h"
@@ -47,6 +49,31 @@ TEST(LangselLoad, MissingKeysReturnTheKeyItself) {
   EXPECT_EQ(table.Text("STRING_NOT_THERE"), "STRING_NOT_THERE");
   EXPECT_EQ(table.WideText("STRING_NOT_THERE"), L"STRING_NOT_THERE");
   EXPECT_EQ(table.Text(""), "");
+}
+
+// A key the language lacks takes the other language's text; each missing
+// key is reported once per load, with the file that lacks it.
+TEST(LangselLoad, AMissingKeyTakesTheFallbacksTextAndIsReportedOnce) {
+  LanguageTable table;
+  std::vector<std::tuple<std::string, std::string, bool>> reported;
+  table.SetMissingKeyReporter(
+      [&](const std::string& file, const std::string& key, bool fellBack) { reported.emplace_back(file, key, fellBack); });
+  ASSERT_TRUE(table.Load(Fixtures(), "English"));
+  EXPECT_FALSE(table.LoadFallback("Klingon"));
+  EXPECT_EQ(table.Text("STRING_STORE"), "STRING_STORE") << "no fallback";
+  ASSERT_TRUE(table.LoadFallback("chinese"));
+  for (int look = 0; look < 3; ++look) {
+    EXPECT_EQ(table.Text("STRING_OK"), "OK") << "the language's own text first";
+    EXPECT_EQ(table.Text("STRING_STORE"), "门店「一号」：营业中 😀");
+    EXPECT_EQ(table.Text("STRING_IN_NEITHER"), "STRING_IN_NEITHER");
+  }
+  ASSERT_EQ(reported.size(), 2u) << "once a key";
+  EXPECT_EQ(reported[0], std::make_tuple(table.FilePath(), std::string("STRING_STORE"), false));
+  EXPECT_EQ(std::get<1>(reported[1]), "STRING_IN_NEITHER");
+  ASSERT_TRUE(table.Load(Fixtures(), "English"));
+  EXPECT_EQ(table.Text("STRING_STORE"), "门店「一号」：营业中 😀") << "a new load keeps the fallback";
+  ASSERT_EQ(reported.size(), 3u) << "and reports again";
+  EXPECT_EQ(reported[2], std::make_tuple(table.FilePath(), std::string("STRING_STORE"), true));
 }
 
 TEST(LangselLoad, AFailedLoadKeepsTheLanguageInForce) {

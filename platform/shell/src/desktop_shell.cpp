@@ -10,6 +10,8 @@ namespace vexshell {
 
 namespace {
 
+constexpr const char* kPicker = "zenity";
+
 std::vector<std::string> Lines(const std::string& text, char separator) {
   std::vector<std::string> out;
   std::string item;
@@ -25,8 +27,10 @@ class DesktopShell : public IShellBackend {
  public:
   bool Launch(const std::vector<std::string>& argv) override { return detail::StartDetached(argv); }
 
+  bool HasPickers() override { return detail::OnPath(kPicker); }
+
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override {
-    std::vector<std::string> argv{"zenity", "--file-selection", "--directory", "--title=" + title};
+    std::vector<std::string> argv{kPicker, "--file-selection", "--directory", "--title=" + title};
     if (!start.empty()) argv.push_back("--filename=" + start + "/");
     const std::optional<std::string> out = detail::RunCaptured(argv);
     if (!out) return std::nullopt;
@@ -37,7 +41,7 @@ class DesktopShell : public IShellBackend {
 
   std::vector<std::string> PickFiles(const std::string& title, const std::string& folder,
                                      const std::vector<std::string>& patterns, bool multiple) override {
-    std::vector<std::string> argv{"zenity", "--file-selection", "--title=" + title, "--separator=\n"};
+    std::vector<std::string> argv{kPicker, "--file-selection", "--title=" + title, "--separator=\n"};
     if (multiple) argv.push_back("--multiple");
     if (!folder.empty()) argv.push_back("--filename=" + folder + "/");
     if (!patterns.empty()) {

@@ -8,6 +8,7 @@
 #include <vexor/base/folders.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include <pthread.h>
@@ -53,6 +54,21 @@ void WriteAll(int fd, const std::string& data) {
 }
 
 }  // namespace
+
+bool OnPath(const std::string& program) {
+  const char* path = getenv("PATH");
+  if (!path || program.empty() || program.find('/') != std::string::npos) return false;
+  const std::string folders = path;
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    if (access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 bool StartDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;

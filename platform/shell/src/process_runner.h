@@ -7,6 +7,9 @@
 
 namespace vexshell::detail {
 
+// True when `program` (a bare name) is an executable file in a folder of
+// PATH, as posix_spawnp would find it.
+bool OnPath(const std::string& program);
 // Starts the program detached (it is not our child once started).
 bool StartDetached(const std::vector<std::string>& argv);
 // Runs the program with `input` on its standard input; its standard

@@ -12,6 +12,8 @@ bool RecordingShell::Launch(const std::vector<std::string>& argv) {
   return true;
 }
 
+bool RecordingShell::HasPickers() { return true; }
+
 std::optional<std::string> RecordingShell::PickFolder(const std::string& title, const std::string& start) {
   std::lock_guard lock(mutex_);
   Record("pick-folder " + title + " " + start);

@@ -121,6 +121,8 @@ bool OpenOwnFile(const std::string& path, const std::string& folder, const std::
   return ShellBackend().Launch({"xdg-open", file});
 }
 
+bool PickersAvailable() { return ShellBackend().HasPickers(); }
+
 std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start) {
   return ShellBackend().PickFolder(title, start);
 }

@@ -126,6 +126,20 @@ TEST_F(ShellTest, PickersClipboardAndTrayGoThroughTheBackEnd) {
   EXPECT_EQ(shell_->Calls()[2], "pick-files Images /pics single *.jpg *.png");
 }
 
+TEST_F(ShellTest, TheDesktopHasPickersOnlyWithItsPickerProgramOnThePath) {
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::unique_ptr<IShellBackend> desktop = MakeDesktopShell();
+  setenv("PATH", dir_.path().c_str(), 1);
+  EXPECT_FALSE(desktop->HasPickers()) << "no picker program in the folder";
+  const std::string program = dir_.File("zenity");
+  vextest::WriteFile(program, "#!/bin/sh\n");
+  EXPECT_FALSE(desktop->HasPickers()) << "a file that cannot run is no picker";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  setenv("PATH", ("/nonexistent:" + dir_.path()).c_str(), 1);
+  EXPECT_TRUE(desktop->HasPickers());
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(ShellTest, StartAtLoginWritesAQuotedAutostartEntry) {
   setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
   EXPECT_FALSE(IsStartAtLogin("Vexor"));

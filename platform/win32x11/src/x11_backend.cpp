@@ -219,6 +219,9 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XChangeProperty(dpy_, surface.xid, hwndAtom_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
     byX_[surface.xid] = Value(hwnd);
+    // A transparent window (an overlay drawn over another) takes no pointer
+    // input: every press and move goes to what lies below it.
+    if (state.exStyle & WS_EX_TRANSPARENT) XShapeCombineRectangles(dpy_, surface.xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     Resize(surface, state.clientWidth, state.clientHeight);
     TakeColourKey(surface, state);
     Name(surface, state);

@@ -118,8 +118,6 @@ std::string CQZIpcSource::TextForCode(int code) {
       return "connect failed [timeout]\n";
     case kCodeReadTimeout:
       return "read_packet failed [timeout]\n";
-    case kCodeConnectionLost:
-      return "read_packet failed [connection lost]\n";
     default:
       return "connect failed [" + std::to_string(code) + "]\n";
   }
@@ -193,9 +191,11 @@ int CQZIpcSource::DealIpc() {
   while (running()) {
     SendPendingQuery();
     if (vex_tick_count() - lastVideoTime_ > kSilenceTimeoutMs) return kCodeReadTimeout;
-    if (!session_ || !session_->client) return kCodeConnectionLost;
+    // A session that fails while reading is reported with the text of a
+    // refused login (code 1), whatever ended it.
+    if (!session_ || !session_->client) return kCodeWrongPassword;
     int step = ipc_tcp_read_packet(session_);
-    if (step < 0) return kCodeConnectionLost;
+    if (step < 0) return kCodeWrongPassword;
     if (step > 0) continue;
     const uint8_t* unit = nullptr;
     int size = 0;

@@ -23,7 +23,6 @@ class CQZIpcSource final : public CQZSourceBase {
   static constexpr int kCodeTooManyUsers = 2;
   static constexpr int kCodeConnectTimeout = 3;
   static constexpr int kCodeReadTimeout = 4;
-  static constexpr int kCodeConnectionLost = 5;
   static constexpr uint32_t kConnectTimeoutMs = 3000;
   static constexpr uint32_t kSilenceTimeoutMs = 5000;
 

@@ -144,6 +144,26 @@ void Stop(qznative::CQZNativeSDK& sdk, Cell* cell) {
   cell->playing = false;
 }
 
+// The soak's cells, stopped and their windows gone on every way out of the
+// run, a failed start included, before the facade and its callback go.
+struct PlayingCells {
+  PlayingCells(qznative::CQZNativeSDK& facade, size_t count) : sdk(facade), cells(count) {
+    for (Cell& cell : cells) cell.window = playertest::MakeVideoWindow(480, 270);
+  }
+  ~PlayingCells() {
+    for (Cell& cell : cells) {
+      Stop(sdk, &cell);
+      DestroyWindow(cell.window);
+    }
+    sdk.setCallback(nullptr);
+  }
+  PlayingCells(const PlayingCells&) = delete;
+  PlayingCells& operator=(const PlayingCells&) = delete;
+
+  qznative::CQZNativeSDK& sdk;
+  std::vector<Cell> cells;
+};
+
 // Resident memory in MB, and the same once the allocator has given its
 // free memory back.
 struct MemoryFigure {
@@ -175,9 +195,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!run.Start(kLiveCells + kTourStops + 1, &error)) return Fail(error);
   vextest::TempDir folder;
+  // Declared before the facade: its players call it until the facade is gone.
+  EntryNotice notice;
   qznative::CQZNativeSDK sdk;
   if (!sdk.Loaded()) return Fail("the facade did not load");
-  EntryNotice notice;
   sdk.setCallback(&notice);
   sdk.setLocalPath(folder.path().c_str(), nullptr);
   const auto entryDeadline = Clock::now() + kEntryWait;
@@ -185,8 +206,8 @@ int main(int argc, char** argv) {
   if (!notice.loaded.load()) return Fail("the entry list did not load");
 
   const std::vector<benchsupport::LiveChannel>& channels = run.Channels();
-  std::vector<Cell> cells(kLiveCells + 2);
-  for (Cell& cell : cells) cell.window = playertest::MakeVideoWindow(480, 270);
+  PlayingCells playing(sdk, kLiveCells + 2);
+  std::vector<Cell>& cells = playing.cells;
   for (size_t i = 0; i < kLiveCells; ++i) {
     if (!Play(sdk, run.Service(), channels[i], &cells[i])) return Fail("a live play did not start");
   }
@@ -275,10 +296,5 @@ int main(int argc, char** argv) {
   size_t pictured = 0;
   for (size_t i = 0; i < kLiveCells; ++i) pictured += notice.Pictured(cells[i].dc.serial) ? 1 : 0;
   std::printf("  live cells pictured %7zu of %zu\n", pictured, kLiveCells);
-  for (Cell& cell : cells) {
-    Stop(sdk, &cell);
-    DestroyWindow(cell.window);
-  }
-  sdk.setCallback(nullptr);
   return 0;
 }

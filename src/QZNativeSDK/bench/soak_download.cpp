@@ -166,7 +166,8 @@ DownloadRecord SoakDownload::RecordOf(const std::string& saveFolder) const {
   PutDownloadText(record.key.achDeviceSn, serial);
   PutDownloadText(record.key.achSn, serial);
   record.key.dwAutoID = static_cast<uint32_t>(device.autoId);
-  record.key.dwChannel = static_cast<uint32_t>(channel_.channel);
+  // The record server counts a device's channels from 0, the world from 1.
+  record.key.dwChannel = static_cast<uint32_t>(channel_.channel - 1);
   PutDownloadText(record.achRecordID, serial + "#" + std::to_string(device.autoId) + "@" + std::to_string(channel_.channel) + "&" +
                               name);
   PutDownloadText(record.achRecordName, name);

@@ -163,6 +163,8 @@ class IQZNativeSDK {
   virtual bool replaceLink(const DeviceChannel* dc, const VexMSFrom* from) = 0;
   virtual bool controlLink(LinkSpeed speed) = 0;
   virtual int32_t getPlayingTime(const DeviceChannel* dc) = 0;
+  // The bytes the channel's stream session has received so far (0 without
+  // a remote camera); asks nothing of the device or the service.
   virtual int64_t getStreamStatistic(const DeviceChannel* dc) = 0;
   virtual bool setWindowScale(const DeviceChannel* dc, int32_t x, int32_t y, float scale) = 0;
   virtual void enableRefClock(const DeviceChannel* dc) = 0;

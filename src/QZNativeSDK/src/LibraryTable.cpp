@@ -7,23 +7,34 @@ namespace qznative {
 
 namespace {
 
+// The failure line stays as it is; the loader's own reason follows on a
+// line of its own.
+void LogLoaderReason() { VEX_INFO("loader: %s", VexLastLoadError()); }
+
 template <typename Fn>
 bool Resolve(HMODULE module, const char* name, Fn* slot, const char* failure) {
   *slot = reinterpret_cast<Fn>(GetProcAddress(module, name));
   if (*slot) return true;
-  VEX_ERROR("%s (%s)", failure, VexLastLoadError());
+  VEX_ERROR("%s", failure);
+  LogLoaderReason();
   return false;
 }
 
-bool Load(const wchar_t* file, HMODULE* slot, const char* failure) {
+// Only the player library's line carries the system's error code.
+bool Load(const wchar_t* file, HMODULE* slot, const char* failure, bool withCode = false) {
   *slot = LoadLibraryW(file);
   if (*slot) return true;
-  VEX_ERROR("%s error = 0x%x (%s)", failure, GetLastError(), VexLastLoadError());
+  if (withCode) {
+    VEX_ERROR("%s error = 0x%x", failure, static_cast<unsigned>(GetLastError()));
+  } else {
+    VEX_ERROR("%s", failure);
+  }
+  LogLoaderReason();
   return false;
 }
 
 bool LoadPlayer(LibraryTable* t) {
-  return Load(L"QZMediaPlayer.dll", &t->playerLibrary, "failed to load media player dll!") &&
+  return Load(L"QZMediaPlayer.dll", &t->playerLibrary, "failed to load media player dll!", true) &&
          Resolve(t->playerLibrary, "createMediaPlayerInstance", &t->createMediaPlayerInstance,
                  "failed to get m_fCreateMediaPlayerInstance api!") &&
          Resolve(t->playerLibrary, "destroyMediaPlayerInstance", &t->destroyMediaPlayerInstance,

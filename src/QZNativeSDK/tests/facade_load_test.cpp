@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "vexor/testsupport/temp_dir.h"
@@ -45,9 +46,15 @@ std::string RunProbe(const std::string& folder) {
   return output;
 }
 
+// Whether `output` holds a debug line whose text is exactly `text` (a
+// pattern): the next line's tag, a line break or the end follows it.
+bool HasWholeLine(const std::string& output, const std::string& text) {
+  return std::regex_search(output, std::regex(text + "(VEX|\\n|$)"));
+}
+
 struct Chain {
   const char* missing;
-  const char* logged;     // the failure line, or null
+  const char* logged;     // the failure line's whole text (a pattern), or null
   const char* notLogged;  // a later step's failure line that must not come
   const char* elementFailure;  // what a link element's creation logs, or null
 };
@@ -55,7 +62,7 @@ struct Chain {
 TEST(FacadeLoad, AMissingLibraryStopsTheChainAndEveryChannelCreationFails) {
   const Chain chains[] = {
       {"", nullptr, "failed to load", nullptr},
-      {"libQZMediaPlayer.so", "failed to load media player dll!", "failed to load media source dll!",
+      {"libQZMediaPlayer.so", "failed to load media player dll! error = 0x[0-9a-f]+", "failed to load media source dll!",
        "CreateMediaSouce can not get dll instance"},
       {"libQZHLSSource.so", "failed to load media source dll!", "failed to load network dll!",
        "CreateMediaSouce can not get dll instance"},
@@ -78,7 +85,7 @@ TEST(FacadeLoad, AMissingLibraryStopsTheChainAndEveryChannelCreationFails) {
       EXPECT_EQ(output.find("can not get dll instance"), std::string::npos) << output;
     }
     if (chain.logged) {
-      EXPECT_NE(output.find(chain.logged), std::string::npos) << output;
+      EXPECT_TRUE(HasWholeLine(output, chain.logged)) << output;
     }
     EXPECT_EQ(output.find(chain.notLogged), std::string::npos) << output;
   }

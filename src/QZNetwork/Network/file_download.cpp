@@ -12,6 +12,20 @@ FileDownload::~FileDownload() {
 
 int FileDownload::Download(const std::string& url, const std::string& path) {
   path_ = path;
+  body_ = nullptr;
+  return Perform(url);
+}
+
+int FileDownload::Fetch(const std::string& url, std::string* body) {
+  body->clear();
+  path_.clear();
+  body_ = body;
+  const int result = Perform(url);
+  body_ = nullptr;
+  return result;
+}
+
+int FileDownload::Perform(const std::string& url) {
   written_ = 0;
   CURL* handle = curl_easy_init();
   if (!handle) return kNoHandle;
@@ -41,6 +55,11 @@ size_t FileDownload::OnData(char* data, size_t size, size_t count, void* self) {
 
 size_t FileDownload::Write(const char* data, size_t bytes) {
   if (bytes > kMaxFileBytes - written_) return 0;
+  if (body_) {
+    body_->append(data, bytes);
+    written_ += bytes;
+    return bytes;
+  }
   if (!file_) file_ = std::fopen(path_.c_str(), "wb");
   if (!file_) return 0;
   const size_t written = std::fwrite(data, 1, bytes, file_);

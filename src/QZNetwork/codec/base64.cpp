@@ -1,12 +1,14 @@
 #include "codec/base64.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace qznet {
 namespace {
 
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr size_t kPieceBytes = size_t{3} << 20;
 
 uint32_t SextetOf(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<uint32_t>(c - 'A');
@@ -19,34 +21,22 @@ uint32_t SextetOf(char c) {
 
 }  // namespace
 
+// libcrypto's encoder counts in int, so long inputs go through in pieces of
+// whole groups.
 std::string Base64Encode(const uint8_t* bytes, size_t count) {
   std::string text;
   if (!bytes) return text;
-  text.reserve((count + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= count; i += 3) {
-    uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    text += kAlphabet[(group >> 18) & 63];
-    text += kAlphabet[(group >> 12) & 63];
-    text += kAlphabet[(group >> 6) & 63];
-    text += kAlphabet[group & 63];
-  }
-  size_t rest = count - i;
-  if (rest == 1) {
-    uint32_t group = bytes[i] << 16;
-    text += kAlphabet[(group >> 18) & 63];
-    text += kAlphabet[(group >> 12) & 63];
-    text += "==";
-  } else if (rest == 2) {
-    uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8);
-    text += kAlphabet[(group >> 18) & 63];
-    text += kAlphabet[(group >> 12) & 63];
-    text += kAlphabet[(group >> 6) & 63];
-    text += '=';
-  }
+  text.resize((count + 2) / 3 * 4 + 1);
+  auto* out = reinterpret_cast<unsigned char*>(text.data());
+  for (size_t done = 0; done < count; done += kPieceBytes)
+    EVP_EncodeBlock(out + done / 3 * 4, bytes + done, static_cast<int>(std::min(kPieceBytes, count - done)));
+  text.pop_back();
   return text;
 }
 
+// The decoder stays our own: its rules (see the header) are the stream
+// peer's, and libcrypto's decoder refuses the texts they accept: characters
+// outside the alphabet, a short last group, text after a fill group.
 size_t Base64Decode(const char* text, size_t textLength, uint8_t* output,
                     size_t* outputLength) {
   if (!outputLength) return 0;

@@ -9,6 +9,7 @@
 #include "cloudsim/entry/list_cipher.h"
 #include "cloudsim/entry/list_server.h"
 #include "codec/des_variant.h"
+#include "vexor/testsupport/full_disk.h"
 #include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -170,6 +171,19 @@ TEST_F(QZNetEntryListDownload, CacheIsKeptUntilANewListIsCompleteAndValid) {
   EXPECT_TRUE(parser.UpdateConfig(Url(), Folder(), false));
   EXPECT_EQ(server.File(), vextest::ReadFile(Cache()));
   EXPECT_EQ("127.0.0.1:9555", GroupText(parser, 0));
+}
+
+// A disk that takes nothing more: the downloaded list is used all the same
+// (live video needs no disk); only its cache is not kept.
+TEST_F(QZNetEntryListDownload, AFullDiskKeepsNoCacheButTheListIsUsed) {
+  EntryConfigParser parser(kKey);
+  {
+    vextest::FullDisk full(0);
+    EXPECT_TRUE(parser.UpdateConfig(Url(), Folder(), false));
+  }
+  EXPECT_EQ("127.0.0.1:9000", GroupText(parser, 0));
+  EXPECT_EQ("", vextest::ReadFile(Cache()));
+  EXPECT_EQ("", vextest::ReadFile(Cache() + ".tmp"));
 }
 
 TEST_F(QZNetEntryListDownload, GuardedUpdatesDownloadOncePerMinute) {

@@ -12,6 +12,7 @@
 #include "requests/account_steps.h"
 #include "requests/web_interface.h"
 #include "requests/web_request.h"
+#include "transport/http_transport.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/text.h"
 
@@ -153,6 +154,7 @@ void OnLoginReq(CWebInterface& self, void* param1, void*) {
   const int domains = OnGetDomainReq(account.c_str(), 0);
   if (domains != 0) {
     result.nCode = domains == 100000 ? 6 : domains == 100002 ? 9 : kSdkCodeUnknownServiceCode;
+    if (IsUntrustedPeer(domains)) result.nCode = kSdkCodeUntrustedService;
     NotifyResult(self, SDKMSG_LOGIN, result);
     return;
   }
@@ -162,8 +164,8 @@ void OnLoginReq(CWebInterface& self, void* param1, void*) {
   WebCall call = WebCall::Get(kTag, url.Text());
   call.failureLine = SendFailureLine::TimeoutWithHttpId;
   std::string answer;
-  if (!SendRequest(call, answer)) {
-    result.nCode = kSdkCodeTransportFailed;
+  if (const int transport = SendRequestResult(call, answer); transport != 0) {
+    result.nCode = TransportFailureCode(transport);
     NotifyResult(self, SDKMSG_LOGIN, result);
     return;
   }

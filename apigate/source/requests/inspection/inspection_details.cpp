@@ -56,8 +56,14 @@ void NamePicture(const std::string& url, SdkExamItemPicture& picture) {
   if (segment.size() >= kShortPictureName) {
     const size_t dot = url.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : url.substr(dot);
+    // The same picture gets the same name at every fetch of the details (a
+    // name from the clock differed between the details dialog, whose tiles
+    // cache the file, and the export, which looks for it): the first part is
+    // a hash of the address instead of the time.
+    uint32_t hash = 2166136261u;
+    for (const unsigned char c : url) hash = (hash ^ c) * 16777619u;
     char made[kShortPictureName * 2];
-    std::snprintf(made, sizeof(made), "pc_%d_%d%s", static_cast<int32_t>(std::time(nullptr)), picture.nPicId,
+    std::snprintf(made, sizeof(made), "pc_%d_%d%s", static_cast<int32_t>(hash & 0x7FFFFFFF), picture.nPicId,
                   extension.substr(0, 16).c_str());
     name = made;
   }

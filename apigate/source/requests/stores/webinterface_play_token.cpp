@@ -206,14 +206,10 @@ void OnGetDeviceTokenReq(CWebInterface& self, void* param1, void* param2) {
       item.nChannelId = CheckedChannel(request);
       item.nStreamType = NearestPlayRate(&request) == kSubStreamRate ? kStreamSub : kStreamMaster;
       item.nIsOpened = 1;
-      // A check that cannot be made does not grant the channel: its failure
-      // becomes the token's result, so the play does not start unchecked.
-      const int checkCode = RunDeviceLimitCheck(&item, 1);
-      if (checkCode != 0) {
-        result.nCode = checkCode;
-      } else if (item.nIsOpened == 0) {
-        result.nCode = kCodeViewingRefused;
-      }
+      // Only a refusal the service gave turns the token down: a check that
+      // cannot be sent or read leaves the channel open and the token stands.
+      RunDeviceLimitCheck(&item, 1);
+      if (item.nIsOpened == 0) result.nCode = kCodeViewingRefused;
     }
   }
   result.nExtra = mode == kModeRestart ? kModeLive : mode;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "hublet/netlet_link.h"
 #include "modules/avstream/avstream_module.h"
@@ -118,7 +119,15 @@ int CAVStream::FinishCustomPieces(DownloadRecord first, int32_t from, int32_t to
   m_customPieces.push_back(first);
   std::stable_sort(m_customPieces.begin(), m_customPieces.end(),
                    [](const DownloadRecord& a, const DownloadRecord& b) { return a.s_tm < b.s_tm; });
-  const std::string group = avstream::TextOf(first.achRecordID);
+  // The download list keys its tasks by record id: each piece is its
+  // record's id with the range, so that a second range of the same records
+  // is a download of its own (under the record's id alone it was taken for
+  // the first one's piece, and dropped).
+  const std::string range = "~" + std::to_string(from) + "-" + std::to_string(to);
+  for (DownloadRecord& piece : m_customPieces) {
+    avstream::CopyText(avstream::TextOf(piece.achRecordID) + range, piece.achRecordID, sizeof(piece.achRecordID));
+  }
+  const std::string group = avstream::TextOf(m_customPieces.front().achRecordID);
   const uint32_t count = static_cast<uint32_t>(m_customPieces.size());
   uint32_t index = 0;
   for (DownloadRecord& piece : m_customPieces) {

@@ -1,11 +1,13 @@
 #include "modules/device/dev_rate_setting.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <vexor/base/folders.h>
 
 #include "hub/folders.h"
+#include "modules/device/device_log.h"
 
 namespace {
 
@@ -59,17 +61,6 @@ void Encode(const DeviceSubSetting& entry, unsigned char* out) {
   PutU32(out + 144, static_cast<uint32_t>(entry.ptzSpeed));
 }
 
-// "device#property@channel": the device auto id and channel id a keyless
-// entry of an older file can be matched with.
-bool ParseChannelKey(const char* key, uint32_t* device, uint32_t* channel) {
-  unsigned d = 0, p = 0, c = 0;
-  int used = 0;
-  if (std::sscanf(key, "%u#%u@%u%n", &d, &p, &c, &used) != 3 || key[used] != '\0') return false;
-  *device = d;
-  *channel = c;
-  return true;
-}
-
 }  // namespace
 
 CDevRateSetting* CDevRateSetting::GetInstance() {
@@ -116,21 +107,7 @@ void CDevRateSetting::ReadFile(const std::string& path) {
 
 DeviceSubSetting* CDevRateSetting::Find(const char* key) {
   auto found = m_byKey.find(key);
-  return found != m_byKey.end() ? found->second : AdoptKeyless(key);
-}
-
-// An older file kept no keys; its entry for the same device and channel
-// takes the key at first use, so converting keeps the user's choices.
-DeviceSubSetting* CDevRateSetting::AdoptKeyless(const char* key) {
-  uint32_t device = 0, channel = 0;
-  if (!ParseChannelKey(key, &device, &channel)) return nullptr;
-  for (auto& entry : m_entries) {
-    if (entry->key[0] != '\0' || entry->deviceAutoId != device || entry->channelId != channel) continue;
-    std::snprintf(entry->key, sizeof(entry->key), "%s", key);
-    m_byKey.emplace(entry->key, entry.get());
-    return entry.get();
-  }
-  return nullptr;
+  return found != m_byKey.end() ? found->second : nullptr;
 }
 
 bool CDevRateSetting::Get(const char* key, int32_t DeviceSubSetting::*field, int* out) {
@@ -180,19 +157,24 @@ void CDevRateSetting::Save() {
   // signed-in account's.
   const std::string folder = m_loaded ? m_folder : GetUserFolder();
   if (!vexbase::EnsureFolder(folder)) return;
-  FILE* file = std::fopen((folder + kFileName).c_str(), "wb");
-  if (!file) return;
+  std::string bytes;
   if (!m_entries.empty()) {
     char header[kHeaderBytes] = {};
     std::memcpy(header, kHeaderV4, std::strlen(kHeaderV4));
-    std::fwrite(header, 1, sizeof(header), file);
+    bytes.append(header, sizeof(header));
     for (const auto& entry : m_entries) {
-      // Keyless entries of an older file stay until a channel claims them.
-      if (entry->key[0] == '\0' && entry->deviceAutoId == 0 && entry->channelId == 0) continue;
+      // The entries of a version 3.0 file name no channel's key: no lookup
+      // finds them, and the first save leaves them out.
+      if (entry->key[0] == '\0') continue;
       unsigned char record[sizeof(DeviceSubSetting)];
       Encode(*entry, record);
-      std::fwrite(record, 1, sizeof(record), file);
+      bytes.append(reinterpret_cast<const char*>(record), sizeof(record));
     }
   }
-  std::fclose(file);
+  // A failed write (a full disk) keeps the previous settings on the disk.
+  const std::string path = folder + kFileName;
+  if (!vexbase::ReplaceFileContents(path, bytes)) {
+    DEVICE_LOG_ERROR("[CDevRateSetting::Save] %s was not written (%s); it keeps its previous settings", path.c_str(),
+                     std::strerror(errno));
+  }
 }

@@ -44,7 +44,6 @@ class CDevRateSetting {
   bool Get(const char* key, int32_t DeviceSubSetting::*field, int* out);
   void Set(const SdkChannelInfo* channel, int32_t DeviceSubSetting::*field, int value);
   DeviceSubSetting* Find(const char* key);
-  DeviceSubSetting* AdoptKeyless(const char* key);
   void ReadFile(const std::string& path);
   void Save();
 

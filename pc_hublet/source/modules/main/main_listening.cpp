@@ -4,7 +4,8 @@
 // devices (a key above 2 is asked at most once a minute), and the stores
 // the last report check flagged. The entries live in the data cache; the
 // listening lock is held for the cache step only, never while a request is
-// sent or the client is told.
+// sent or the client is told. The report flags live here, beside the
+// listening entries, because they are kept under the same lock.
 #include <apigate/apigate.h>
 #include <apigate/sdk_result.h>
 #include <apigate/tymbr_api.h>

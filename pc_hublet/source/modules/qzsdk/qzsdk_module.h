@@ -346,6 +346,11 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // Point-of-sale trades, scan-code playback and store-duty alarms.
   int GetTradeList(const SdkTradeListParam* query, const char* storeIds) override;
   int SendTradeInfo(HWND window) override;
+  // The point-of-sale window table: where each playback window's trade
+  // requests have read up to. A playback start registers its window with
+  // cursor 0; a time of 0 registers nothing.
+  bool GetPosWindow(uint32_t window, PosWindowEntry* out) const;
+  void SetPosWindow(int64_t playTime, uint32_t window, int32_t cursor, int32_t storeId);
   int SendQueryTradeList(std::string tradeNum) override;
   int GetTradeInfo(const char* tradeNo, TradeInfo* out) override;
   int GetTradeInfoByKey(HWND window, TradeInfo* out) override;

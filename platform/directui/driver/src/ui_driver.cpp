@@ -135,6 +135,21 @@ bool UiDriver::PickDate(CCalendarUI& calendar, const UIDate& date) {
   return ClickAt(*pm, CentreOf(grid->GetDayRect(date.day)));
 }
 
+bool UiDriver::PickDateRange(CCalendarExUI& field, const UIDate& first, const UIDate& last) {
+  CPaintManagerUI* pm = field.GetManager();
+  if (!pm) return false;
+  pm->UpdateLayout();
+  if (!ClickAt(*pm, CentreOf(field.GetPos()))) return false;
+  auto* popup = dynamic_cast<DirectUICore::CCalendarRangeDropDown*>(DirectUICore::CDropDownWnd::GetCurrent());
+  if (!popup || popup->GetAnchor() != &field || !popup->GetCalendar()) return false;
+  CPaintManagerUI& popupPm = popup->GetPaintManager();
+  CCalendarUI* grid = popup->GetCalendar();
+  grid->ShowMonth(first.year, first.month);
+  if (!ClickAt(popupPm, CentreOf(grid->GetDayRect(first.day)))) return false;
+  grid->ShowMonth(last.year, last.month);
+  return ClickAt(popupPm, CentreOf(grid->GetDayRect(last.day)));
+}
+
 bool UiDriver::Click(const UIString& name) {
   CPaintManagerUI* pm = nullptr;
   POINT pt{};

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooManyUsers", 2, true, cloudsim::CameraFault::kNone, "login failed [user too much]\n"},
         FailureCase{"OtherRefusal", 9, true, cloudsim::CameraFault::kNone, "connect failed [9]\n"},
         FailureCase{"ClosedMidStream", 0, false, cloudsim::CameraFault::kCloseMidStream,
-                    "read_packet failed [connection lost]\n"}),
+                    "login failed [pwd err]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QZCameraSourceTest, TooFewLocationFieldsFailBothAttempts) {

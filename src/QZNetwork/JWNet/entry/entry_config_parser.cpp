@@ -4,6 +4,7 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "codec/des_variant.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
+#include "vexor/base/folders.h"
 #include "vexor/base/json_number.h"
 
 namespace qznet {
@@ -129,34 +131,29 @@ bool EntryConfigParser::UpdateConfig(const std::string& url, const std::string& 
   return IsLoaded();
 }
 
-// The list goes to a side file first and replaces the cache only when it is
-// complete and parses, so a cut transfer or an error page never destroys the
-// last good list.
+// The list is fetched into memory and used from there, and it replaces the
+// cache (written whole, through a temporary) only when it is complete and
+// parses: a cut transfer or an error page never destroys the last good list,
+// and a full disk does not keep the list from being used.
 bool EntryConfigParser::TryDownload(const std::string& url, const std::string& cachePath) {
-  const std::string partPath = cachePath + ".part";
-  std::remove(partPath.c_str());
   FileDownload download(NetSettings::Load().caFile);
-  const int result = download.Download(url, partPath);
+  std::string text;
+  const int result = download.Fetch(url, &text);
   if (result != 0) {
     lastDownloadFailed_ = true;
     VEX_WARNING("EntryConfigParser::curldownload config file fail, statuscode(%d)", result);
-    std::remove(partPath.c_str());
     VEX_Common_Player::vex_sleep(kRetryPauseMs);
     return false;
   }
   lastDownloadFailed_ = false;
   VEX_Common_Player::vex_sleep(kSettlePauseMs);
-  const std::string text = ReadWholeFile(partPath);
-  if (text.empty()) {
-    std::remove(partPath.c_str());
-    return false;
-  }
+  if (text.empty()) return false;
   ParseConfig(text);
-  if (IsValidText(text)) {
-    std::rename(partPath.c_str(), cachePath.c_str());
-  } else {
+  if (!IsValidText(text)) {
     VEX_WARNING("EntryConfigParser::UpdateConfig-->downloaded list is not valid, cache kept");
-    std::remove(partPath.c_str());
+  } else if (!vexbase::ReplaceFileContents(cachePath, text)) {
+    VEX_WARNING("EntryConfigParser::UpdateConfig-->the list is used but not kept: %s was not written (%s)",
+                cachePath.c_str(), std::strerror(errno));
   }
   return true;
 }

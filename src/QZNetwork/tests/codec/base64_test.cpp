@@ -72,3 +72,17 @@ TEST(CODEC_SUITE(Base64), RoundTripsEveryLength) {
     raw.push_back(static_cast<uint8_t>(n * 37 + 11));
   }
 }
+
+// Long inputs are encoded in pieces: the joints must not show.
+TEST(CODEC_SUITE(Base64), LongInputEncodesWholeAcrossPieces) {
+  std::vector<uint8_t> raw((3u << 20) + 5);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 7 % 251);
+  const std::string text = Base64Encode(raw.data(), raw.size());
+  ASSERT_EQ(text.size(), (raw.size() + 2) / 3 * 4);
+  EXPECT_EQ(text.substr(4u << 20), Base64Encode(raw.data() + (3u << 20), 5));
+  std::vector<uint8_t> out(text.size() / 4 * 3);
+  size_t length = out.size();
+  ASSERT_EQ(Base64Decode(text.data(), text.size(), out.data(), &length), raw.size());
+  out.resize(length);
+  EXPECT_EQ(out, raw);
+}

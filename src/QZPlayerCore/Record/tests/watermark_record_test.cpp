@@ -1,7 +1,9 @@
 // A watermarked recording: the pictures the overlay drew on are encoded
 // again and recorded in place of the player's encoded video.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,8 +44,10 @@ class WatermarkRecordTest : public RecordTest {
   }
 
   // Plays the file's packets through a watermarked recording as the player
-  // does: audio as it comes, each video frame with its watermarked
-  // picture; the recording is stopped at the end.
+  // does: at their times, audio as it comes, each video frame with its
+  // watermarked picture; the recording is stopped at the end. Fed faster
+  // than it plays, the audio that arrives while the recorder's encoder makes
+  // its first key picture would depend on how busy the machine is.
   void RecordWatermarked(SourceFile& source) {
     ASSERT_TRUE(CreateVideoDecoderFromParameters(&video_, source.video()));
     ASSERT_TRUE(CreateAudioDecoderFromParameters(&audio_, source.audio()));
@@ -58,7 +62,9 @@ class WatermarkRecordTest : public RecordTest {
     recording.Start(Target().c_str(), choice);
     const std::atomic<bool> playing{true};
     bool keySeen = false;
+    const auto begin = std::chrono::steady_clock::now();
     for (const MediaPacket& packet : source.Packets()) {
+      std::this_thread::sleep_until(begin + std::chrono::milliseconds(packet.timestamp));
       const QZMediaSample sample = SampleOf(packet);
       if (!packet.video) {
         if (keySeen) sourceAudio_.push_back(packet.data);

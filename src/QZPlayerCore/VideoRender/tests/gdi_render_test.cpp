@@ -41,6 +41,21 @@ TEST_F(VideoRenderGdiTest, APictureIsScaledToTheWindowWithItsColours) {
   EXPECT_TRUE(NearColour(PixelAt(window, 80, 8), kBlue, 6));
 }
 
+// A cell resized between two pictures: the second is scaled to the new size,
+// so the three bars still fill the window side by side.
+TEST_F(VideoRenderGdiTest, ACellResizedBetweenPicturesIsFilledAtItsNewSize) {
+  YuvPicture bars = YuvPicture::Bars({"red", "lime", "blue"}, 64, 32);
+  ASSERT_FALSE(bars.empty());
+  const HWND window = MakeWindow(96, 16);
+  Make(window, bars.width, bars.height);
+  ASSERT_EQ(Show(bars), 0);
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 192, 32, SWP_NOMOVE | SWP_NOZORDER));
+  ASSERT_EQ(Show(bars), 0);
+  for (const auto& [x, colour] : {std::pair{32, kRed}, {96, kLime}, {160, kBlue}}) {
+    EXPECT_TRUE(NearColour(PixelAt(window, x, 24), colour, 6)) << "x " << x;
+  }
+}
+
 TEST_F(VideoRenderGdiTest, AHiddenWindowIsLoggedAndNotDrawn) {
   const HWND window = MakeWindow(64, 64, false);
   Make(window, 64, 64);

@@ -90,12 +90,12 @@ int CQzSdk::SendTradeInfo(HWND window) {
   const uint32_t key = WindowKey(window);
   SdkTradeListParam request{};
   if (record.emState == em_Playback) {
-    const PosWindowEntry entry = posWindows_.Find(key);
-    int32_t cursor = entry.playStart == record.llPlayTime ? entry.cursor : 0;
+    PosWindowEntry entry{};
+    int32_t cursor = GetPosWindow(key, &entry) && entry.playStart == record.llPlayTime ? entry.cursor : 0;
     FormatTradeTime(record.llPlayTime + cursor, request.achStartTime);
     cursor += kTradeWindowSeconds;
     FormatTradeTime(record.llPlayTime + cursor, request.achEndTime);
-    posWindows_.Set(PosWindowEntry{key, record.llPlayTime, cursor, record.nStoreId});
+    SetPosWindow(record.llPlayTime, key, cursor, record.nStoreId);
   }
   request.nKey = static_cast<int32_t>(key);
   request.nStoreId = record.nStoreId;
@@ -105,6 +105,13 @@ int CQzSdk::SendTradeInfo(HWND window) {
   if (machines.empty()) return -1;
   vexbase::CopyToField(machines, request.achDeviceIds, sizeof(request.achDeviceIds));
   return Sdk_Get_Trade_List(&request, nullptr);
+}
+
+bool CQzSdk::GetPosWindow(uint32_t window, PosWindowEntry* out) const { return posWindows_.Find(window, out); }
+
+void CQzSdk::SetPosWindow(int64_t playTime, uint32_t window, int32_t cursor, int32_t storeId) {
+  if (playTime == 0) return;
+  posWindows_.Set(PosWindowEntry{window, playTime, cursor, storeId});
 }
 
 int CQzSdk::SendQueryTradeList(std::string tradeNum) {

@@ -138,7 +138,10 @@ int CQzSdk::OnGB28181VideoPlayRsp(void* result, void* data) {
     int started = -1;
     switch (answer->nExtra) {
       case kGbModeLive:
-      case kGbModePlayback: started = StartPlay(request, url); break;
+      case kGbModePlayback:
+        SetPosWindow(session.tStart, window, 0, request.stChannel.nStoreId);
+        started = StartPlay(request, url);
+        break;
       case kGbModeGroupTour:
       case kGbModeRotateTour:
         play_request::SetTourText(request, vexbase::FieldText(session.achGroupName));
@@ -174,6 +177,7 @@ int CQzSdk::OnGB28181SpeedRsp(void* result, void* data) {
       CActReport::GetInstance()->CloseGbSessionByHandle(session.hPlayWnd);
       return 0;
     }
+    SetPosWindow(session.tStart, window, 0, session.dwStoreId);
     session.iSerialIndex = 1;
     CActReport::GetInstance()->UpdateGbSession(session);
     std::optional<PlayWndInfo> record =

@@ -154,6 +154,7 @@ void CQzSdk::PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, 
     return;
   }
   if (request.nRecordSource != kTokenSourceNvr) request.nRecordSource = kTokenSourceDevice;
+  SetPosWindow(request.llPlayTime, play_request::Window(request), 0, channel.nStoreId);
   StartPlay(request, std::string());
 }
 

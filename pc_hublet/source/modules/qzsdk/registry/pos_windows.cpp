@@ -4,11 +4,13 @@
 
 #include "registry_lists.h"
 
-PosWindowEntry PosWindowTable::Find(uint32_t window) const {
+bool PosWindowTable::Find(uint32_t window, PosWindowEntry* out) const {
   vex_AutoLock hold(&lock_);
   const auto found = std::find_if(entries_.begin(), entries_.end(),
                                   [&](const PosWindowEntry& entry) { return entry.window == window; });
-  return found == entries_.end() ? PosWindowEntry{} : *found;
+  if (found == entries_.end()) return false;
+  *out = *found;
+  return true;
 }
 
 void PosWindowTable::Set(const PosWindowEntry& entry) {

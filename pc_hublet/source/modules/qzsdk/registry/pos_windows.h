@@ -19,8 +19,8 @@ class PosWindowTable {
  public:
   static constexpr size_t kMaxWindows = 256;
 
-  // The window's entry; zeros when there is none.
-  PosWindowEntry Find(uint32_t window) const;
+  // The window's entry; false when there is none.
+  bool Find(uint32_t window, PosWindowEntry* out) const;
   // Replaces the window's entry.
   void Set(const PosWindowEntry& entry);
 

@@ -56,6 +56,13 @@ VEXBASE_API std::vector<std::string> WithUserUmask(const std::vector<std::string
 // (a trailing '/'), no '\', ':' or NUL.
 VEXBASE_API bool IsSafeRelativePath(const std::string& path);
 
+// Makes `bytes` the whole of the file `path`: written to "<path>.tmp",
+// flushed to the disk and renamed over `path` (keeping its permissions;
+// a link at `path` is replaced by the file). A write that fails (a full
+// disk) leaves the previous file as it was and no temporary behind; false
+// then, with errno telling why (ENOSPC for a full disk).
+VEXBASE_API bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
 // The part after the last '/' or '\'; the whole text when neither occurs.
 VEXBASE_API std::string_view BaseName(std::string_view path);
 

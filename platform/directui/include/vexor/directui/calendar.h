@@ -17,6 +17,7 @@
 // The pop-up opens on the field's date: the chosen one, else the date its
 // text gives, else today.
 #include <memory>
+#include <string>
 
 #include "vexor/directui/control.h"
 
@@ -57,21 +58,39 @@ class DUI_API CCalendarUI : public CControlUI {
   static UIDate ParseDate(const UIString& text);
   // 0 Sunday .. 6 Saturday.
   static int DayOfWeek(const UIDate& date);
+  // -1, 0 or 1 as `a` lies before, on or after `b`.
+  static int CompareDates(const UIDate& a, const UIDate& b);
+  // Short name of a weekday (0 Sunday) in the client's language.
+  static UIString WeekdayName(int weekday);
+
+  // Days outside these limits are greyed and cannot be picked (zero: none).
+  UIDate GetFirstAllowed() const { return first_; }
+  UIDate GetLastAllowed() const { return last_; }
+  // Days from `first` to `last` drawn as one marked span (a range being
+  // chosen or shown); a zero `first` marks none.
+  void SetMarkedSpan(const UIDate& first, const UIDate& last);
 
   // Heights below this show the calendar as a date field.
   static constexpr int kGridMinHeight = 120;
-  bool IsField() const { return GetHeight() < kGridMinHeight; }
+  virtual bool IsField() const { return GetHeight() < kGridMinHeight; }
   // Opens the month pop-up of a field; false for a grid or when it cannot open.
-  bool OpenPopup();
+  virtual bool OpenPopup();
 
   void DoEvent(TEventUI& event) override;
   void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
 
- private:
-  bool InRange(const UIDate& date) const;
-  void PickDay(const UIDate& date);
+ protected:
   // The date the pop-up of a field opens on.
   UIDate FieldDate() const;
+  // What a field shows when it has no text of its own.
+  virtual std::string FieldText() const;
+  // Lets a pop-up still open when the calendar goes know it is gone.
+  std::weak_ptr<int> AliveToken() const { return alive_; }
+
+ private:
+  bool InRange(const UIDate& date) const;
+  bool InMarkedSpan(const UIDate& date) const;
+  void PickDay(const UIDate& date);
   void OnTitleClick(int x);
   void OnTypedChar(wchar_t ch);
   void PickTypedDate();
@@ -85,8 +104,9 @@ class DUI_API CCalendarUI : public CControlUI {
   UIDate shown_;
   UIDate first_;
   UIDate last_;
+  UIDate markedFirst_;
+  UIDate markedLast_;
   UIString typed_;
-  // Lets a pop-up still open when the calendar goes know it is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -12,6 +12,7 @@
 // Parsed layouts are cached for the process (a row layout built many times
 // is read once), and a builder keeps its parsed layout so that Create can
 // be called again to build another copy.
+#include <functional>
 #include <memory>
 
 #include "vexor/directui/ui_defs.h"
@@ -51,6 +52,11 @@ class DUI_API CDialogBuilder {
   static CControlUI* CreateBuiltinControl(const UIString& className);
   // Drops the cached layouts (tests that rewrite a layout file).
   static void ClearCache();
+  // Told, on the building thread and with no lock held, why a layout or a
+  // layout it includes could not be read (missing, or damaged: the file,
+  // what is wrong and where); null for nobody.
+  using FailureReporter = std::function<void(const UIString& error)>;
+  static void SetFailureReporter(FailureReporter reporter);
 
  private:
   CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent);

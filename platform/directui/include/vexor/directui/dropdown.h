@@ -12,6 +12,7 @@
 
 #include "vexor/directui/app_window.h"
 #include "vexor/directui/calendar.h"
+#include "vexor/directui/calendar_ex.h"
 #include "vexor/directui/combo.h"
 
 namespace DirectUICore {
@@ -68,6 +69,25 @@ class DUI_API CCalendarDropDown : public CDropDownWnd {
 
  private:
   std::function<void(const UIDate&)> onPick_;
+};
+
+// The pop-up of a date-range field: the first day picked starts the range
+// (earlier days are then refused), the second ends it, calls `onPick`
+// with both and closes.
+class DUI_API CCalendarRangeDropDown : public CCalendarDropDown {
+ public:
+  CCalendarRangeDropDown(CControlUI* anchor, std::function<void(const UIDateRange&)> onPick);
+  // Opens on the month of the range's first day (today's without one),
+  // the range marked, days outside `first`..`last` refused.
+  bool OpenRange(const UIDateRange& shown, const UIDate& first = {}, const UIDate& last = {});
+  // The first day picked so far; zero before it.
+  UIDate GetStart() const { return start_; }
+  bool Notify(TNotifyUI& msg) override;
+
+ private:
+  std::function<void(const UIDateRange&)> onRange_;
+  UIDate start_;
+  UIDate lastAllowed_;
 };
 
 }  // namespace DirectUICore

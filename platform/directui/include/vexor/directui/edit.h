@@ -5,7 +5,9 @@
 // (a text set by code does not). Limits: a maximum number of characters,
 // digits only or an allowed character set, a maximum numeric value;
 // read-only and password forms. "emptytext" is shown greyed while the box
-// is empty and has no focus (a language key follows the language).
+// is empty and has no focus (a language key follows the language);
+// "pathellipsis" shows a long path without its middle, the whole path in
+// the tooltip.
 #include "vexor/directui/label.h"
 
 namespace DirectUICore {
@@ -39,6 +41,10 @@ class DUI_API CEditUI : public CLabelUI {
   UIString GetEmptyText() const { return emptyText_; }
   void SetEmptyText(const UIString& text);
   void SetEmptyTextColor(DWORD color) { emptyTextColor_ = color; }
+  // A path: a text too long for the box loses its middle (its start and
+  // the end being typed stay in sight), and the tooltip shows it whole.
+  bool IsPathEllipsis() const { return pathEllipsis_; }
+  void SetPathEllipsis(bool on);
   void ApplyLanguage() override;
 
   void DoEvent(TEventUI& event) override;
@@ -49,6 +55,7 @@ class DUI_API CEditUI : public CLabelUI {
   // Whether the user may add `ch` to the text.
   bool Accepts(wchar_t ch) const;
   void UserChanged();
+  void FollowPathTip();
 
   int maxChar_ = 255;
   bool numberOnly_ = false;
@@ -61,6 +68,7 @@ class DUI_API CEditUI : public CLabelUI {
   UIString emptyText_;
   UIString emptyTextKey_;
   DWORD emptyTextColor_ = 0xFFA7A6AA;
+  bool pathEllipsis_ = false;
 };
 
 }  // namespace DirectUICore

@@ -3,7 +3,8 @@
 // windows and want every text whole. Off unless VEXOR_TEXT_CUTS=1 is in the
 // environment at the first paint, or TextCutLog::Enable is called; when on,
 // each window's paint checks every text its controls draw:
-// - "ellipsis": the text was shortened with "…";
+// - "ellipsis": the text was shortened with "…" (but not a text shortened
+//   in its middle whose control's tooltip shows it whole);
 // - "overflow": its ink runs out of the box its control gave it;
 // - "clipped": its control lies partly outside what the containers above
 //   it leave in sight and the ink falls in the part cut away; a container
@@ -12,7 +13,9 @@
 // - "hidden": its control, shown and holding a text, lies wholly outside
 //   the container that holds it (one that scrolls excepted), so none of
 //   the text is drawn;
-// - "overlap": its ink meets the ink of another control's text.
+// - "overlap": its ink meets the ink of another control's text;
+// - "missing-glyph": the face has no glyph for one of its characters, so
+//   a box stands in its place.
 // A cut is recorded once per window class, control, text and kind while
 // the log stays on (Enable starts a fresh record).
 #include <string>
@@ -39,7 +42,7 @@ struct TextCut {
   RECT box{};                 // the box the text was laid out in
   RECT ink{};                 // where its ink fell
   std::wstring text;
-  std::wstring how;  // "ellipsis", "overflow", "clipped", "overlap"
+  std::wstring how;  // "ellipsis", "overflow", "clipped", "hidden", "overlap", "missing-glyph"
   std::wstring with;  // overlap: the other control and its text
 };
 

@@ -58,13 +58,16 @@ enum class RasterOp { Copy, NotXorPen };
 enum class BlitOp { Copy, Paint, And, Invert };
 
 // A text as DrawText or DrawHtmlText laid it out: the box it was given,
-// where its ink fell (device pixels; empty when nothing was inked) and
-// whether the layout shortened it with "…".
+// where its ink fell (device pixels; empty when nothing was inked),
+// whether the layout shortened it with "…" and how many of its characters
+// the font has no glyph for (drawn as boxes).
 struct DrawnText {
   std::string_view text;  // as given (HTML-lite markup included)
   Rect box;
   Rect ink;
   bool ellipsized = false;
+  bool ellipsizedInTheMiddle = false;  // DT_PATH_ELLIPSIS
+  int missingGlyphs = 0;
   // Shortened, or its ink runs out of the box by more than a pixel (the
   // overhang anti-aliasing and slanted glyphs may have).
   VEXGFX_API bool Cut() const;

@@ -18,6 +18,9 @@ enum : uint32_t {
   DT_NOCLIP = 0x100,
   DT_CALCRECT = 0x400,
   DT_NOPREFIX = 0x800,
+  // A single line too long for its box keeps its start and its end and
+  // loses its middle ("/home/u…/records/").
+  DT_PATH_ELLIPSIS = 0x4000,
   DT_END_ELLIPSIS = 0x8000,
 };
 

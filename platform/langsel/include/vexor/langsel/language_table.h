@@ -38,13 +38,18 @@ class LANGSEL_API LanguageTable {
   // listeners are told when anything changed. On failure (no such file, not
   // readable, too large) the texts in force stay and false is returned.
   bool Load(const std::string& folder, const std::string& name);
+  // Reads the language `name` from the folder of the loaded language as the
+  // fallback: a key the loaded language lacks takes its text there. False
+  // (and no fallback) when it cannot be read; a later Load keeps it.
+  bool LoadFallback(const std::string& name);
   // Reads the current language's file again; false when none was loaded or
   // it cannot be read (the texts in force stay).
   bool Reload();
 
-  // The text of `key` in UTF-8; a key that the language lacks (or any key
-  // before a language is loaded) returns the key itself, so a missing text
-  // shows up visibly instead of as a blank.
+  // The text of `key` in UTF-8; a key that the language lacks takes the
+  // fallback's text, and one that both lack (or any key before a language
+  // is loaded) returns the key itself, so a missing text shows up visibly
+  // instead of as a blank.
   std::string Text(std::string_view key) const;
   std::wstring WideText(std::string_view key) const;
   bool Has(std::string_view key) const;
@@ -57,6 +62,11 @@ class LANGSEL_API LanguageTable {
   // Load or Reload failed (empty after a success).
   std::vector<SkippedLine> SkippedLines() const;
   std::string LastError() const;
+
+  // Told once per key and loaded language, with no lock held, of a key the
+  // language lacks (and whether the fallback had it); null for nobody.
+  using MissingKeyReporter = std::function<void(const std::string& file, const std::string& key, bool fellBack)>;
+  void SetMissingKeyReporter(MissingKeyReporter reporter);
 
   // Registers a listener for language changes; returns its id (> 0).
   int AddChangeListener(std::function<void()> listener);

@@ -14,6 +14,7 @@ namespace vexshell {
 class VEXSHELL_API RecordingShell : public IShellBackend {
  public:
   bool Launch(const std::vector<std::string>& argv) override;
+  bool HasPickers() override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override;
   std::vector<std::string> PickFiles(const std::string& title, const std::string& folder,
                                      const std::vector<std::string>& patterns, bool multiple) override;

@@ -30,6 +30,9 @@ VEXSHELL_API bool RevealFile(const std::string& path);
 VEXSHELL_API bool OpenOwnFile(const std::string& path, const std::string& folder,
                               const std::vector<std::string>& extensions);
 
+// False when the desktop has no picker program: the pickers below would
+// only read as cancelled.
+VEXSHELL_API bool PickersAvailable();
 VEXSHELL_API std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& start);
 VEXSHELL_API std::vector<std::string> OpenFilesDialog(const std::string& title, const std::string& folder,
                                                       const std::vector<std::string>& patterns, bool multiple);

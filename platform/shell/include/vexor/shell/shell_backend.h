@@ -25,6 +25,9 @@ class VEXSHELL_API IShellBackend {
   virtual ~IShellBackend() = default;
   // Starts argv[0] (looked up on PATH) detached; false when it cannot run.
   virtual bool Launch(const std::vector<std::string>& argv) = 0;
+  // False when the pickers cannot be shown at all (their program is
+  // missing), so that a caller can say so instead of reading a cancel.
+  virtual bool HasPickers() = 0;
   // The chosen folder, or nothing when cancelled.
   virtual std::optional<std::string> PickFolder(const std::string& title, const std::string& start) = 0;
   // The chosen files (empty when cancelled); `patterns` like "*.jpg".

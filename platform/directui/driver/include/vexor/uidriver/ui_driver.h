@@ -17,12 +17,14 @@
 
 #include "vexor/base/clock.h"
 #include "vexor/directui/calendar.h"
+#include "vexor/directui/calendar_ex.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/directui/window.h"
 
 namespace vexuidriver {
 
 using DirectUICore::CCalendarUI;
+using DirectUICore::CCalendarExUI;
 using DirectUICore::CControlUI;
 using DirectUICore::CPaintManagerUI;
 using DirectUICore::CWindowWnd;
@@ -70,6 +72,10 @@ class UiDriver {
   // month grid is shown the month and clicked on the day. False when a
   // click could not be made.
   bool PickDate(CCalendarUI& calendar, const UIDate& date);
+  // Picks a range as the user does: the field is clicked to open its
+  // pop-up, where the first day and then the last are clicked (each
+  // month shown first). False when a click could not be made.
+  bool PickDateRange(CCalendarExUI& field, const UIDate& first, const UIDate& last);
   // Press on one control, move in steps to the other (same window or not),
   // release there.
   bool Drag(const UIString& from, const UIString& to, int steps = 4);

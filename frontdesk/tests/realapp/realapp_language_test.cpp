@@ -1,0 +1,108 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// the language switched from English to Chinese in the settings dialog, as
+// a user switches it, changes at once the texts the code sets on the main
+// window as well as those the layouts name: the device column's filter
+// button, the playback page's month label and the device tree's rows are
+// redrawn in Chinese without a restart.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kLanguageSignInWaitMs = 60000;
+
+class FrontdeskRealAppLanguage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kLanguageSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // The settings dialog from the title menu, its other-settings tab, the
+  // language list's Chinese entry, then OK.
+  void SwitchToChinese() {
+    // The title bar's menu, then its settings item, each clicked again
+    // while what it opens has not come (a click can be taken as a hover).
+    const auto shown = [&](const std::string& name) {
+      return session_.probe().Find(name).value_or(realapp::Control{}).visible;
+    };
+    const auto dialogShown = [&] {
+      return session_.probe().Window("CCfgContainerDlg").value_or(realapp::Control{}).visible;
+    };
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          if (dialogShown()) return true;
+          session_.Click(shown("menu_config") ? "menu_config" : "BtnMenu");
+          realapp::WaitUntil([&] { return dialogShown() || shown("menu_config"); }, 3000);
+          return false;
+        },
+        30000))
+        << "the settings dialog; " << session_.SaveScreen("no-settings");
+    ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
+    ASSERT_TRUE(session_.Click("CbLang"));
+    ASSERT_TRUE(session_.ClickText("简体中文", 10000)) << "the language list's Chinese entry";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == "简体中文"; }, 5000));
+    ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
+  }
+
+  // The first device row of the tree whose text starts with `start`.
+  std::optional<realapp::Control> TreeRow(const std::string& start) {
+    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+      if (control.visible && control.name == "employee" && control.text.rfind(start, 0) == 0) return control;
+    }
+    return std::nullopt;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppLanguage, EnglishToChineseRedrawsTheFilterTheMonthAndTheTreeRowsAtOnce) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("LbReMonth")) << "the playback page's month";
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", "Harbour City Store 1", &problem))
+      << problem;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return TreeRow("Entrance[").has_value(); }, 10000)) << "the store's channels";
+  ASSERT_EQ(session_.probe().Text("BtnSearchOnline").value_or(""), "Filter");
+  const realapp::Rect filter = session_.probe().Find("BtnSearchOnline")->rect;
+  const realapp::Rect month = session_.probe().Find("LbReMonth")->rect;
+  const realapp::Rect row = TreeRow("Entrance[")->rect;
+  ASSERT_NE(TreeRow("Entrance[")->text.find("people]"), std::string::npos);
+  const realapp::Image filterBefore = session_.screen().Grab(filter);
+  const realapp::Image monthBefore = session_.screen().Grab(month);
+  const realapp::Image rowBefore = session_.screen().Grab(row);
+
+  ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+
+  std::tm today{};
+  const time_t now = std::time(nullptr);
+  localtime_r(&now, &today);
+  const std::string chineseMonth = std::to_string(today.tm_mon + 1) + "月";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnSearchOnline").value_or("") == "筛选条件"; },
+                                 10000))
+      << "the filter button: " << session_.probe().Text("BtnSearchOnline").value_or("") << "; "
+      << session_.SaveScreen("filter");
+  EXPECT_EQ(session_.probe().Text("LbReMonth").value_or(""), chineseMonth) << "the month label";
+  const std::optional<realapp::Control> chineseRow = TreeRow("Entrance[");
+  ASSERT_TRUE(chineseRow.has_value());
+  EXPECT_NE(chineseRow->text.find("人]"), std::string::npos) << "the tree row: " << chineseRow->text;
+  // Each is drawn anew on the screen.
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        return session_.screen().Grab(filter).DiffersFrom(filterBefore) > 20 &&
+               session_.screen().Grab(month).DiffersFrom(monthBefore) > 20 &&
+               session_.screen().Grab(row).DiffersFrom(rowBefore) > 20;
+      },
+      10000))
+      << session_.SaveScreen("chinese");
+}
+
+}  // namespace

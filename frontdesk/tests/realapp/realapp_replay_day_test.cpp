@@ -1,0 +1,132 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// on the playback page a camera plays its records (all sources), and the
+// first click on another day's button plays that day at the time of day
+// the timeline showed: the button of that day wears the chosen day's
+// orange border on the screen, the calendar shows the date and the play
+// time runs on from that time of day, where the click once played today,
+// twelve hours back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kDaySignInWaitMs = 60000;
+constexpr int kCloudRecordService = 2;  // the simulator's cloud-recording service
+constexpr char kCloudHistory[] = "/video/history";
+// The time of day of the chosen day's play is the timeline's, taken when the
+// camera opened a little before the click.
+constexpr int kReplayDaySlackSeconds = 600;
+constexpr int kReplayDaySeconds = 86400;
+
+std::tm ReplayDayLocal(time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+std::string ReplayDayDate(const std::tm& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+  return text;
+}
+
+int ReplayDaySecondsOf(const std::tm& local) { return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec; }
+
+// "hh:mm:ss" as seconds of the day; -1 for anything else.
+int ReplayDaySecondsOf(const std::string& text) {
+  int h = 0, m = 0, sec = 0;
+  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec : -1;
+}
+
+// How far apart two times of day lie, across midnight either way.
+int ReplayDayDistance(int a, int b) {
+  const int apart = std::abs(a - b) % kReplayDaySeconds;
+  return std::min(apart, kReplayDaySeconds - apart);
+}
+
+// Pixels of the chosen day's border colour (#F5912F) in `image`.
+size_t ReplayDayOrange(const realapp::Image& image) {
+  size_t count = 0;
+  for (uint32_t pixel : image.pixels) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (std::abs(r - 0xF5) < 24 && std::abs(g - 0x91) < 24 && std::abs(b - 0x2F) < 24) ++count;
+  }
+  return count;
+}
+
+class FrontdeskRealAppReplayDay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kDaySignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // The playback page with the first store's Entrance camera playing in its
+  // first cell, its records of today asked for and drawn on the cell's
+  // timeline.
+  void PlayTheEntrance() {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.WaitForControl("scale1")) << "the playback page";
+    const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
+    const realapp::Image emptyTimeline = session_.screen().Grab(timeline);
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+        << problem << "; " << session_.SaveScreen("no-picture");
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !session_.sim().JournalFor(kCloudRecordService, kCloudHistory).empty(); }, 20000))
+        << "the cloud records of today asked for";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.screen().Grab(timeline).DiffersFrom(emptyTimeline) > 100; }, 20000))
+        << "today's records on the timeline; " << session_.SaveScreen("no-records");
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTimeOfDayShown) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
+  // Yesterday's button; on the first of a month the month arrow, which
+  // keeps the day.
+  const std::tm today = ReplayDayLocal(std::time(nullptr));
+  std::tm chosen = today;
+  chosen.tm_isdst = -1;
+  std::string control;
+  if (today.tm_mday > 1) {
+    chosen.tm_mday -= 1;
+    control = "BtnReDay" + std::to_string(chosen.tm_mday);
+  } else {
+    chosen.tm_mon -= 1;
+    control = "BtnReMonthLeft";
+  }
+  std::mktime(&chosen);
+  const std::string playTimeBefore = session_.probe().Text("BtnReplayTime").value_or("");
+  ASSERT_TRUE(session_.Click(control)) << control;
+  // The record plays: its play time, once it differs from the one the click
+  // showed, has come from the pictures.
+  std::string playTime;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        playTime = session_.probe().Text("BtnReplayTime").value_or("");
+        return session_.probe().Find("BtnRePause").value_or(realapp::Control{}).visible && playTime != playTimeBefore;
+      },
+      30000))
+      << "the chosen day plays; " << session_.SaveScreen("no-play");
+  const std::string dayButton = "BtnReDay" + std::to_string(chosen.tm_mday);
+  const realapp::Rect button = session_.probe().Find(dayButton)->rect;
+  EXPECT_GT(ReplayDayOrange(session_.screen().Grab(button)), static_cast<size_t>(button.Width()))
+      << dayButton << " wears the chosen day's border; " << session_.SaveScreen("chosen-day");
+  EXPECT_EQ(session_.probe().Text("BtnDate").value_or(""), ReplayDayDate(chosen)) << "the calendar's date";
+  EXPECT_LE(ReplayDayDistance(ReplayDaySecondsOf(playTime), ReplayDaySecondsOf(today)), kReplayDaySlackSeconds)
+      << "the time of day played: " << playTime;
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+// A layout of the client's own that cannot be read (missing, or damaged:
+// cut short, not XML) is named in the log and in a message box, once per
+// fault, instead of its window silently not appearing.
+
+// Installs the toolkit's layout failure reporter for the process.
+void ReportDamagedLayouts();
