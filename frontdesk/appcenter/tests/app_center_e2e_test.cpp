@@ -106,10 +106,12 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
   // The finished records are the list the page starts on; the search asks
   // for their first page (one inspection query at a time: the business
   // layer answers the latest).
+  // The list already holds the rows its opening asked for: the search is
+  // seen in the service's journal.
   ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/page"); })) << "the search asks";
   EXPECT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamCompleteList") > 0; })) << "the finished inspections";
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"ExamPagingQuery"); })) << "the count answer";
-  EXPECT_TRUE(Asked("/examine/page"));
   EXPECT_EQ(ui().Text(L"EditExamQueryNum"), L"1");
 
   ASSERT_TRUE(ui().Click(L"BtnExamDraft"));
