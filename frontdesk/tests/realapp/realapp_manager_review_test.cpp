@@ -395,8 +395,8 @@ TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalytic
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
   ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnOnLineCheck"));
   ASSERT_TRUE(session_.Click("BtnOnLineCheck"));
-  ASSERT_TRUE(session_.WaitForControl("BtnSerachExamination"));
-  ASSERT_TRUE(session_.Click("BtnSerachExamination"));
+  // The records' list loads as the online check opens: a search now would
+  // rebuild the rows under the click on the row's "look".
   ASSERT_TRUE(session_.ClickText("look", kReviewWaitMs)) << "the finished inspection's row";
   ASSERT_TRUE(session_.WaitForWindow("CDlgOCDetails", kReviewWaitMs));
   // The report's pictures are drawn (their files cached); the export asks
