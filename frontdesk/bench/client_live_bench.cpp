@@ -50,7 +50,12 @@
 // size before the open and the buffers, over the cells): 20 MB; the rest's
 // growth over the five minutes: within 2 MB; then, after "turn off all" of
 // those cells and of 20 rounds of "open all", the resident size against
-// the size before the first open: within 20 MB.
+// the size before the first open: within 20 MB. The buffers are full at the
+// first sample from a minute on that they grew by less than 3 %; a watch
+// in which they emptied (the client started the streams again: on fewer
+// than four processors it rates itself a low-end machine, whose
+// processor-load rule switches every cell to the smooth stream while the
+// machine's load is above 80 %) ends there and says so.
 //
 // The cores given are those of the process (taskset -c 0-2
 // client_live_bench); the client runs on them and the references are
@@ -310,6 +315,7 @@ class ClientBench {
     for (int number = 0; number < kTurnOffRounds; ++number) {
       Wait(kGiveBack);
       figures->closedMb.push_back(benchsupport::ResidentMb(pid));
+      clientbench::DismissPrompts(session_, usualWindows_);
       Round again;
       again.cells = kOpenAllCells;
       if (!PickAndOpen(kOpenAllCells, &again, error)) return false;
@@ -619,12 +625,26 @@ void PrintTurnOff(const std::vector<Round>& rounds, double before) {
   std::fflush(stdout);
 }
 
-// The first sample at or after `seconds` since the open (the last when none).
-const MemorySample& SampleAt(const std::vector<MemorySample>& samples, double seconds) {
-  for (const MemorySample& sample : samples) {
-    if (sample.seconds >= seconds) return sample;
+// The replay buffers hold their minute at the first sample, from a minute
+// after the open on, whose buffers grew by less than kFullGrowth over the
+// sample before; the last sample when none did.
+constexpr double kFullGrowth = 0.03;
+size_t PlateauOf(const std::vector<MemorySample>& samples) {
+  const double minute = 60;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i].seconds >= minute && samples[i].replayMb <= samples[i - 1].replayMb * (1 + kFullGrowth)) return i;
   }
-  return samples.back();
+  return samples.size() - 1;
+}
+
+// The last sample from `plateau` on before the buffers lost more than half
+// of what they held: the cells' streams started again (the client switched
+// their rate, or a stream broke), and what follows is another play's.
+size_t WatchEndOf(const std::vector<MemorySample>& samples, size_t plateau) {
+  for (size_t i = plateau + 1; i < samples.size(); ++i) {
+    if (samples[i].replayMb < samples[i - 1].replayMb / 2) return i - 1;
+  }
+  return samples.size() - 1;
 }
 
 void PrintMemory(const MemoryFigures& figures, double before) {
@@ -634,11 +654,17 @@ void PrintMemory(const MemoryFigures& figures, double before) {
               static_cast<long long>(std::chrono::seconds(kSampleEvery).count()));
   for (const MemorySample& sample : figures.samples) std::printf(" %.0f/%.0f", sample.residentMb, sample.replayMb);
   std::printf("\n");
-  const double fill = std::chrono::duration<double>(kFillWait).count();
-  const MemorySample& plateau = SampleAt(figures.samples, fill);
-  const MemorySample& last = figures.samples.back();
+  const size_t plateauAt = PlateauOf(figures.samples);
+  const size_t endAt = WatchEndOf(figures.samples, plateauAt);
+  const MemorySample& plateau = figures.samples[plateauAt];
+  const MemorySample& last = figures.samples[endAt];
+  if (endAt + 1 < figures.samples.size()) {
+    std::printf("   WATCH CUT SHORT: the replay buffers emptied after %.0f s (%.1f MB to %.1f MB): the cells' streams"
+                " started again\n",
+                last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
+  }
   const double rest = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
-  std::printf("   replay buffers at %.0f s      %6.1f MB = %.1f MB a cell (a minute of each stream)\n", plateau.seconds,
+  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream)\n", plateau.seconds,
               plateau.replayMb, plateau.replayMb / kSettleCells);
   std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (resident %.1f MB less %.1f MB before"
               " the open and the buffers)\n",
