@@ -388,6 +388,10 @@ class ClientBench {
     std::vector<uint32_t> shown;
     for (const std::string& group : kOpenAllGroups) {
       if (static_cast<int>(shown.size()) >= cells) break;
+      // A notice the group before raised (a low-end machine's processor
+      // load switching every cell to the smooth stream) is closed first, as
+      // a user closes it.
+      clientbench::DismissPrompts(session_, usualWindows_);
       const std::optional<Clock::time_point> from = clientbench::OpenAllOf(session_, group);
       if (!from) return Failed(group + "'s menu shows no \"open all\"", error);
       while (static_cast<int>(shown.size()) < cells) {
