@@ -43,12 +43,13 @@
 //
 // `client_live_bench memory` judges memory where it settles instead: a live
 // cell keeps a minute of its stream for its replay, so 16 cells are opened
-// one by one and played for 100 s (the minute, a group of pictures and the
-// allocator settling) and five minutes more, the client's resident size
-// and its replay buffers' bytes (the probe's replaybytes) read every 10 s.
-// Printed: the buffers' share apart; the rest a cell (resident less the
-// size before the open and the buffers, over the cells): 20 MB; the rest's
-// growth over the five minutes: within 2 MB; then, after "turn off all" of
+// one by one and played for 100 s (the minute, a group of pictures), two
+// minutes for the allocator to settle and five minutes more, the client's
+// resident size and its replay buffers' bytes (the probe's replaybytes)
+// read every 10 s. Printed: the buffers' share apart; the rest a cell at
+// the end (resident less the size before the open and the buffers, over
+// the cells): 20 MB; the rest's growth over the last five minutes: within
+// 2 MB; then, after "turn off all" of
 // those cells and of 20 rounds of "open all", the resident size against
 // the size before the first open: within 20 MB. The buffers are full at the
 // first sample from a minute on that they grew by less than 3 %; a watch
@@ -126,6 +127,10 @@ constexpr char kWatermarkFile[] = "watermark.png";
 // all" and "turn off all" after them.
 constexpr int kSettleCells = 16;
 constexpr auto kFillWait = std::chrono::seconds(100);
+// The allocator goes on settling for a minute or two after the buffers are
+// full (measured: resident 778 MB at 70 s, 821 MB at 200 s, then flat); the
+// watch's last five minutes are those judged for growth.
+constexpr auto kSettleWait = std::chrono::minutes(2);
 constexpr auto kPlateauWatch = std::chrono::minutes(5);
 constexpr auto kSampleEvery = std::chrono::seconds(10);
 constexpr int kTurnOffRounds = 20;
@@ -303,7 +308,7 @@ class ClientBench {
     if (!PickAndOpen(kSettleCells, &round, error)) return false;
     const auto opened = Clock::now();
     const pid_t pid = session_.client().Pid();
-    while (Clock::now() - opened < kFillWait + kPlateauWatch) {
+    while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
       Wait(kSampleEvery);
       const std::optional<int64_t> replay = session_.probe().ReplayBytes();
       if (!replay) return Failed("the client did not say what its replay buffers hold", error);
@@ -667,17 +672,30 @@ void PrintMemory(const MemoryFigures& figures, double before) {
                 " started again\n",
                 last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
   }
-  const double rest = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
-  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream)\n", plateau.seconds,
-              plateau.replayMb, plateau.replayMb / kSettleCells);
-  std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (resident %.1f MB less %.1f MB before"
-              " the open and the buffers)\n",
-              rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, plateau.residentMb, before);
-  const double growth = last.residentMb - plateau.residentMb;
-  const double restGrowth = growth - (last.replayMb - plateau.replayMb);
-  std::printf("   growth over %.0f s after it %+6.1f MB resident, %+.1f MB of the rest = %.2f of the target %.0f MB\n",
-              last.seconds - plateau.seconds, growth, restGrowth, restGrowth / kPlateauGrowthTargetMb,
-              kPlateauGrowthTargetMb);
+  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB\n",
+              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb);
+  const double restAtFull = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
+  const double rest = (last.residentMb - before - last.replayMb) / kSettleCells;
+  std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s: resident %.1f MB less %.1f"
+              " MB before the open and the buffers; %.1f MB when they were full)\n",
+              rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, last.seconds, last.residentMb, before,
+              restAtFull);
+  // The watch's last five minutes: the rest's highest reading over its
+  // first.
+  const double watchFrom = last.seconds - std::chrono::duration<double>(kPlateauWatch).count();
+  const MemorySample* first = nullptr;
+  double highest = -1e9;
+  for (size_t i = plateauAt; i <= endAt; ++i) {
+    const MemorySample& sample = figures.samples[i];
+    if (sample.seconds < watchFrom) continue;
+    if (!first) first = &sample;
+    highest = std::max(highest, sample.residentMb - sample.replayMb);
+  }
+  const double growth = first ? highest - (first->residentMb - first->replayMb) : 0;
+  std::printf("   growth of the rest          %+6.1f MB = %.2f of the target %.0f MB (its highest from %.0f s to %.0f s"
+              " over its first)\n",
+              growth, growth / kPlateauGrowthTargetMb, kPlateauGrowthTargetMb, first ? first->seconds : 0,
+              last.seconds);
   if (figures.closedMb.empty()) return;
   double worst = -1e9;
   std::printf("   after \"turn off all\" (the settled cells, then %zu rounds of \"open all\"), MB against before:",
