@@ -24,18 +24,39 @@
 //    and decoded back to back just before each round and just after it, a
 //    share on each of the cores given, the mean of the two): target 1.3.
 //    Where the decode alone of that many full-rate streams needs more
-//    cores than given, the split prints how many cores it needs instead;
+//    cores than given, the split prints how many cores it needs instead.
+//    Beside it, without a target, the same CPU against those pictures
+//    decoded one a frame on one thread (125 of each clip, just after each
+//    round), as a live stream comes;
 //  - the delivered frame rate, the pictures presented a second in the
 //    slowest cell: 25;
 //  - the first picture, from the user's open (the double click, or the
-//    group's menu item) to the cell's first picture handed to its window,
-//    the slowest cell's: 1 s;
+//    group's menu item) to the cell's first picture handed to its window:
+//    the median cell's 1 s, the slowest cell's 1 s (2 s for the 25 cells
+//    "open all" starts together);
 //  - resident memory per cell: the client's resident size with the cells
 //    playing less its size before the first open, over the cells: 25 MB
 //    at 16 cells (printed without a ratio for the other splits);
 // and per round, and for the worst of the ten: the resident size after
 // "turn off all" (once the client had ten seconds to give memory back)
 // against the size before the first open: within 20 MB.
+//
+// `client_live_bench memory` judges memory where it settles instead: a live
+// cell keeps a minute of its stream for its replay, so 16 cells are opened
+// one by one and played for 100 s (the minute, a group of pictures), two
+// minutes for the allocator to settle and five minutes more, the client's
+// resident size and its replay buffers' bytes (the probe's replaybytes)
+// read every 10 s. Printed: the buffers' share apart; the rest a cell at
+// the end (resident less the size before the open and the buffers, over
+// the cells): 20 MB; the rest's growth over the last five minutes: within
+// 2 MB; then, after "turn off all" of
+// those cells and of 20 rounds of "open all", the resident size against
+// the size before the first open: within 20 MB. The buffers are full at the
+// first sample from a minute on that they grew by less than 3 %; a watch
+// in which they emptied (the client started the streams again: on fewer
+// than four processors it rates itself a low-end machine, whose
+// processor-load rule switches every cell to the smooth stream while the
+// machine's load is above 80 %) ends there and says so.
 //
 // The cores given are those of the process (taskset -c 0-2
 // client_live_bench); the client runs on them and the references are
@@ -79,6 +100,9 @@ constexpr int kFirstPictureWaitMs = 20000;
 
 constexpr double kCpuTarget = 1.3;
 constexpr double kFirstPictureTargetMs = 1000;
+// "Open all" starts its cells together: their median first picture is held
+// to the target above, the slowest to this.
+constexpr double kOpenAllSlowestFirstPictureTargetMs = 2000;
 // A cell's memory is judged where the cells are many and small; a few large
 // cells hold larger pictures each.
 constexpr double kCellMemoryTargetMb = 25;
@@ -97,6 +121,22 @@ constexpr int kCloseAttempts = 3;
 constexpr int kCloseWaitMs = 6000;
 constexpr int kMovedRetries = 20;
 constexpr char kWatermarkFile[] = "watermark.png";
+// The memory mode: the cells whose memory is judged where it settles, the
+// time their replay buffers take to fill (their minute, a group of pictures,
+// and the allocator settling), the watch after it, and the rounds of "open
+// all" and "turn off all" after them.
+constexpr int kSettleCells = 16;
+constexpr auto kFillWait = std::chrono::seconds(100);
+// The allocator goes on settling for a minute or two after the buffers are
+// full (measured: resident 778 MB at 70 s, 821 MB at 200 s, then flat); the
+// watch's last five minutes are those judged for growth.
+constexpr auto kSettleWait = std::chrono::minutes(2);
+constexpr auto kPlateauWatch = std::chrono::minutes(5);
+constexpr auto kSampleEvery = std::chrono::seconds(10);
+constexpr int kTurnOffRounds = 20;
+constexpr double kRestPerCellTargetMb = 20;
+// Growth over the watch that is still "none": a tenth of a cell's rest.
+constexpr double kPlateauGrowthTargetMb = 2;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "client_live_bench: %s\n", why.c_str());
@@ -134,6 +174,7 @@ struct Round {
   int subStreams = 0;
   double slowestFps = 0;
   double slowestFirstMs = 0;
+  std::vector<double> firstMs;  // each cell's first picture
   int withoutPicture = 0;
   double openMb = 0;    // resident with the cells playing
   double closedMb = 0;  // after "turn off all"
@@ -149,11 +190,34 @@ struct Round {
     const double reference = ReferenceSeconds();
     return reference > 0 ? cpuSeconds / reference : 0;
   }
+  // The same pictures decoded one a frame (the paced decode measured just
+  // after the round).
+  double PacedReferenceSeconds() const {
+    return static_cast<double>(mainDecoded) * mainCost.pacedCpuPerPicture +
+           static_cast<double>(subDecoded) * subCost.pacedCpuPerPicture;
+  }
+  double PacedCpuRatio() const {
+    const double paced = PacedReferenceSeconds();
+    return paced > 0 ? cpuSeconds / paced : 0;
+  }
   // The cores the decode alone of the cells at full rate needs.
   double CoresNeeded() const {
     return (mainStreams * mainCost.cpuPerPicture + subStreams * subCost.cpuPerPicture) * benchsupport::kFullRate;
   }
   double MeanFps() const { return cells > 0 && windowSeconds > 0 ? presented / windowSeconds / cells : 0; }
+};
+
+// The memory mode's readings: resident size and replay buffers' bytes from
+// the settling cells' open on, and the resident size after each "turn off
+// all".
+struct MemorySample {
+  double seconds = 0;  // since the open
+  double residentMb = 0;
+  double replayMb = 0;
+};
+struct MemoryFigures {
+  std::vector<MemorySample> samples;
+  std::vector<double> closedMb;
 };
 
 class ClientBench {
@@ -192,22 +256,7 @@ class ClientBench {
     round->cells = cells;
     const benchsupport::DecodeCost mainBefore = benchsupport::RemeasuredCost(references_.main);
     const benchsupport::DecodeCost subBefore = benchsupport::RemeasuredCost(references_.sub);
-    if (!session_.PickSplit(cells)) return Failed(session_.Problem(), error);
-    if (!realapp::WaitUntil([&] { return static_cast<int>(session_.VideoCells().size()) == cells; }, 10000)) {
-      return Failed("the split of " + std::to_string(cells) + " shows " +
-                        std::to_string(session_.VideoCells().size()) + " cells",
-                    error);
-    }
-    if (!clientbench::RefoldStore(session_, kStores[1], usualWindows_)) {
-      return Failed("the tree shows no " + kStores[1], error);
-    }
-    // A double click the tree took on a row that had moved under it may
-    // have opened a camera.
-    clientbench::DismissPrompts(session_, usualWindows_);
-    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) && !clientbench::TurnOffAll(session_)) {
-      return Failed("a camera opened by the tree's layout went on", error);
-    }
-    if (!Open(cells, round, error)) return false;
+    if (!PickAndOpen(cells, round, error)) return false;
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();
     round->openMb = benchsupport::ResidentMb(pid);
@@ -224,8 +273,63 @@ class ClientBench {
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
-    round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main));
-    round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub));
+    round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main, true));
+    round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub, true));
+    return true;
+  }
+
+  // Picks the split of `cells` and fills it (Open), from a grid where no
+  // camera plays.
+  bool PickAndOpen(int cells, Round* round, std::string* error) {
+    if (!session_.PickSplit(cells)) return Failed(session_.Problem(), error);
+    if (!realapp::WaitUntil([&] { return static_cast<int>(session_.VideoCells().size()) == cells; }, 10000)) {
+      return Failed("the split of " + std::to_string(cells) + " shows " +
+                        std::to_string(session_.VideoCells().size()) + " cells",
+                    error);
+    }
+    if (!clientbench::RefoldStore(session_, kStores[1], usualWindows_)) {
+      return Failed("the tree shows no " + kStores[1], error);
+    }
+    // A double click the tree took on a row that had moved under it may
+    // have opened a camera.
+    clientbench::DismissPrompts(session_, usualWindows_);
+    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) && !clientbench::TurnOffAll(session_)) {
+      return Failed("a camera opened by the tree's layout went on", error);
+    }
+    return Open(cells, round, error);
+  }
+
+  // The memory where it settles: kSettleCells cells played until their
+  // replay buffers hold their minute, and kPlateauWatch on; then rounds of
+  // "open all" and "turn off all".
+  bool SettleMemory(MemoryFigures* figures, std::string* error) {
+    Round round;
+    round.cells = kSettleCells;
+    if (!PickAndOpen(kSettleCells, &round, error)) return false;
+    const auto opened = Clock::now();
+    const pid_t pid = session_.client().Pid();
+    while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
+      Wait(kSampleEvery);
+      const std::optional<int64_t> replay = session_.probe().ReplayBytes();
+      if (!replay) return Failed("the client did not say what its replay buffers hold", error);
+      figures->samples.push_back({std::chrono::duration<double>(Clock::now() - opened).count(),
+                                  benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
+    }
+    clientbench::DismissPrompts(session_, usualWindows_);
+    if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+    for (int number = 0; number < kTurnOffRounds; ++number) {
+      Wait(kGiveBack);
+      figures->closedMb.push_back(benchsupport::ResidentMb(pid));
+      clientbench::DismissPrompts(session_, usualWindows_);
+      Round again;
+      again.cells = kOpenAllCells;
+      if (!PickAndOpen(kOpenAllCells, &again, error)) return false;
+      Wait(kWarmUp);
+      clientbench::DismissPrompts(session_, usualWindows_);
+      if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+    }
+    Wait(kGiveBack);
+    figures->closedMb.push_back(benchsupport::ResidentMb(pid));
     return true;
   }
 
@@ -289,6 +393,10 @@ class ClientBench {
     std::vector<uint32_t> shown;
     for (const std::string& group : kOpenAllGroups) {
       if (static_cast<int>(shown.size()) >= cells) break;
+      // A notice the group before raised (a low-end machine's processor
+      // load switching every cell to the smooth stream) is closed first, as
+      // a user closes it.
+      clientbench::DismissPrompts(session_, usualWindows_);
       const std::optional<Clock::time_point> from = clientbench::OpenAllOf(session_, group);
       if (!from) return Failed(group + "'s menu shows no \"open all\"", error);
       while (static_cast<int>(shown.size()) < cells) {
@@ -298,6 +406,7 @@ class ClientBench {
         for (uint32_t window : windows) {
           if (static_cast<int>(shown.size()) == cells) break;
           shown.push_back(window);
+          round->firstMs.push_back(firstMs);
           round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
         }
       }
@@ -343,6 +452,7 @@ class ClientBench {
       const double firstMs = MsSince(from);
       if (clientbench::ReadPictures(session_)[*window].width == mainWidth) {
         shown.push_back(*window);
+        round->firstMs.push_back(firstMs);
         round->slowestFirstMs = std::max(round->slowestFirstMs, firstMs);
         continue;
       }
@@ -414,6 +524,13 @@ class ClientBench {
 
 };
 
+// The median of the values (of an even count, the upper one); 0 for none.
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // "  [24.9 fps a cell, slowest 24.6]" and the warning below full rate.
 std::string RateNote(const std::vector<Round>& rounds) {
   double slowest = benchsupport::kFullRate * 10.0;
@@ -430,15 +547,18 @@ std::string RateNote(const std::vector<Round>& rounds) {
 }
 
 void PrintRound(int number, const Round& round, double before) {
-  std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference (%llu main, %llu sub pictures decoded",
-              number, round.cells, round.cpuSeconds, round.CpuRatio(),
+  std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference, %.2f of the paced decode (%llu main, %llu sub"
+              " pictures decoded",
+              number, round.cells, round.cpuSeconds, round.CpuRatio(), round.PacedCpuRatio(),
               static_cast<unsigned long long>(round.mainDecoded), static_cast<unsigned long long>(round.subDecoded));
   if (round.otherDecoded > 0) {
     std::printf(", %llu of another size left out", static_cast<unsigned long long>(round.otherDecoded));
   }
-  std::printf("; reference %.2f ms main, %.2f ms sub), %.1f fps a cell (slowest %.1f), first picture %.0f ms",
-              round.mainCost.cpuPerPicture * 1000, round.subCost.cpuPerPicture * 1000, round.MeanFps(),
-              round.slowestFps, round.slowestFirstMs);
+  std::printf("; reference %.2f ms main, %.2f ms sub, paced %.2f and %.2f), %.1f fps a cell (slowest %.1f), first"
+              " picture %.0f ms (median %.0f)",
+              round.mainCost.cpuPerPicture * 1000, round.subCost.cpuPerPicture * 1000,
+              round.mainCost.pacedCpuPerPicture * 1000, round.subCost.pacedCpuPerPicture * 1000, round.MeanFps(),
+              round.slowestFps, round.slowestFirstMs, Median(round.firstMs));
   if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
   std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB)\n", round.openMb, round.closedMb,
               round.closedMb - before);
@@ -450,11 +570,14 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
   const std::string note = RateNote(rounds);
   std::printf("%2d cells, %zu rounds (%.1f s windows; %s)\n", cells, rounds.size(), rounds.front().windowSeconds,
               benchsupport::MachineNote().c_str());
-  double cpu = 0, reference = 0, needed = 0, first = 0, perCell = 0;
+  double cpu = 0, reference = 0, paced = 0, needed = 0, first = 0, perCell = 0;
   uint64_t other = 0;
+  std::vector<double> firsts;
   for (const Round& round : rounds) {
     cpu += round.cpuSeconds;
     reference += round.ReferenceSeconds();
+    paced += round.PacedReferenceSeconds();
+    firsts.insert(firsts.end(), round.firstMs.begin(), round.firstMs.end());
     needed = std::max(needed, round.CoresNeeded());
     first = std::max(first, round.slowestFirstMs);
     perCell = std::max(perCell, (round.openMb - before) / round.cells);
@@ -470,6 +593,11 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
                 " needs %.1f of the %d cores)%s%s\n",
                 ratio, ratio / kCpuTarget, kCpuTarget, needed, cores,
                 other > 0 ? " - pictures of another size left out" : "", note.c_str());
+    if (paced > 0) {
+      std::printf("   CPU against paced decode    %6.2f (the same pictures decoded one a frame on one thread just after"
+                  " each round)%s\n",
+                  cpu / paced, note.c_str());
+    }
   } else {
     std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
   }
@@ -477,8 +605,12 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
   for (const Round& round : rounds) slowest = std::min(slowest, round.slowestFps);
   std::printf("   delivered rate (slowest)    %6.1f fps = %.2f of the target %d fps%s\n", slowest,
               slowest / benchsupport::kFullRate, benchsupport::kFullRate, note.c_str());
-  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", first,
-              first / kFirstPictureTargetMs, kFirstPictureTargetMs, note.c_str());
+  const double median = Median(firsts);
+  const double slowestTarget = cells >= kOpenAllCells ? kOpenAllSlowestFirstPictureTargetMs : kFirstPictureTargetMs;
+  std::printf("   first picture (median)      %6.0f ms = %.2f of the target %.0f ms (%zu cells)%s\n", median,
+              median / kFirstPictureTargetMs, kFirstPictureTargetMs, firsts.size(), note.c_str());
+  std::printf("   first picture (slowest)     %6.0f ms = %.2f of the target %.0f ms%s\n", first, first / slowestTarget,
+              slowestTarget, note.c_str());
   if (cells == kCellMemorySplit) {
     std::printf("   memory per cell (worst)     %6.1f MB = %.2f of the target %.0f MB%s\n", perCell,
                 perCell / kCellMemoryTargetMb, kCellMemoryTargetMb, note.c_str());
@@ -499,6 +631,82 @@ void PrintTurnOff(const std::vector<Round>& rounds, double before) {
   std::printf("after \"turn off all\" (worst of %zu rounds) %+.1f MB against %.1f MB before the first open = %.2f of"
               " the target %.0f MB; %d rounds above it\n",
               rounds.size(), worst, before, worst / kTurnOffTargetMb, kTurnOffTargetMb, over);
+  std::fflush(stdout);
+}
+
+// The replay buffers hold their minute at the first sample, from a minute
+// after the open on, whose buffers grew by less than kFullGrowth over the
+// sample before; the last sample when none did.
+constexpr double kFullGrowth = 0.03;
+size_t PlateauOf(const std::vector<MemorySample>& samples) {
+  const double minute = 60;
+  for (size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i].seconds >= minute && samples[i].replayMb <= samples[i - 1].replayMb * (1 + kFullGrowth)) return i;
+  }
+  return samples.size() - 1;
+}
+
+// The last sample from `plateau` on before the buffers lost more than half
+// of what they held: the cells' streams started again (the client switched
+// their rate, or a stream broke), and what follows is another play's.
+size_t WatchEndOf(const std::vector<MemorySample>& samples, size_t plateau) {
+  for (size_t i = plateau + 1; i < samples.size(); ++i) {
+    if (samples[i].replayMb < samples[i - 1].replayMb / 2) return i - 1;
+  }
+  return samples.size() - 1;
+}
+
+void PrintMemory(const MemoryFigures& figures, double before) {
+  if (figures.samples.empty()) return;
+  std::printf("memory of %d cells where it settles (%s), every %lld s after the open: resident / replay buffers MB\n  ",
+              kSettleCells, benchsupport::MachineNote().c_str(),
+              static_cast<long long>(std::chrono::seconds(kSampleEvery).count()));
+  for (const MemorySample& sample : figures.samples) std::printf(" %.0f/%.0f", sample.residentMb, sample.replayMb);
+  std::printf("\n");
+  const size_t plateauAt = PlateauOf(figures.samples);
+  const size_t endAt = WatchEndOf(figures.samples, plateauAt);
+  const MemorySample& plateau = figures.samples[plateauAt];
+  const MemorySample& last = figures.samples[endAt];
+  if (endAt + 1 < figures.samples.size()) {
+    std::printf("   WATCH CUT SHORT: the replay buffers emptied after %.0f s (%.1f MB to %.1f MB): the cells' streams"
+                " started again\n",
+                last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
+  }
+  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB\n",
+              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb);
+  const double restAtFull = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
+  const double rest = (last.residentMb - before - last.replayMb) / kSettleCells;
+  std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s: resident %.1f MB less %.1f"
+              " MB before the open and the buffers; %.1f MB when they were full)\n",
+              rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, last.seconds, last.residentMb, before,
+              restAtFull);
+  // The watch's last five minutes: the rest's highest reading over its
+  // first.
+  const double watchFrom = last.seconds - std::chrono::duration<double>(kPlateauWatch).count();
+  const MemorySample* first = nullptr;
+  double highest = -1e9;
+  for (size_t i = plateauAt; i <= endAt; ++i) {
+    const MemorySample& sample = figures.samples[i];
+    if (sample.seconds < watchFrom) continue;
+    if (!first) first = &sample;
+    highest = std::max(highest, sample.residentMb - sample.replayMb);
+  }
+  const double growth = first ? highest - (first->residentMb - first->replayMb) : 0;
+  std::printf("   growth of the rest          %+6.1f MB = %.2f of the target %.0f MB (its highest from %.0f s to %.0f s"
+              " over its first)\n",
+              growth, growth / kPlateauGrowthTargetMb, kPlateauGrowthTargetMb, first ? first->seconds : 0,
+              last.seconds);
+  if (figures.closedMb.empty()) return;
+  double worst = -1e9;
+  std::printf("   after \"turn off all\" (the settled cells, then %zu rounds of \"open all\"), MB against before:",
+              figures.closedMb.size() - 1);
+  for (double closed : figures.closedMb) {
+    std::printf(" %+.1f", closed - before);
+    worst = std::max(worst, closed - before);
+  }
+  std::printf("\n   after \"turn off all\" (worst) %+6.1f MB = %.2f of the target %.0f MB; %+.1f MB from the first to the"
+              " last\n",
+              worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, figures.closedMb.back() - figures.closedMb.front());
   std::fflush(stdout);
 }
 
@@ -531,8 +739,11 @@ bool DrawReferences(References* references, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool memory = argc == 2 && std::string(argv[1]) == "memory";
   std::vector<int> splits;
-  if (!SplitsFrom(argc, argv, &splits)) return Fail("the splits to play are 1, 4, 9, 16 and 25");
+  if (!memory && !SplitsFrom(argc, argv, &splits)) {
+    return Fail("the splits to play are 1, 4, 9, 16 and 25, or \"memory\"");
+  }
   const std::vector<int> cores = benchsupport::GivenCores();
   std::string error;
   References references;
@@ -550,6 +761,12 @@ int main(int argc, char** argv) {
   std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark (%s), live 1080p25 cells; the"
               " client on %zu cores, the X server and the simulator on %zu others\n",
               bench.WatermarkPicture().c_str(), cores.size(), others.size());
+  if (memory) {
+    MemoryFigures figures;
+    const bool settled = bench.SettleMemory(&figures, &error);
+    PrintMemory(figures, bench.Before());
+    return settled ? 0 : Fail(error);
+  }
   std::vector<Round> rounds;
   bool played = true;
   for (int number = 1; number <= kRounds && played; ++number) {

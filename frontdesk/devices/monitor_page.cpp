@@ -254,20 +254,20 @@ LRESULT CMonitorPage::OnMonitorListUpdate(WPARAM, LPARAM, bool& handled) {
 LRESULT CMonitorPage::OnDeviceListLoaded(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
-  int taken = 0;
+  std::vector<CGroup*> taken;
   if (loader_) {
     for (StoreChannels& store : loader_->TakeStores()) {
       CGroup* node = cache->FindNode(store.storeId);
       if (!node) continue;
       for (const SdkChannelInfo& channel : store.channels) node->AddDevice(channel);
       node->SortDevices();
-      node->UpdateLabel();
       if (tree_) tree_->AddStoreDevices(node);
-      ++taken;
+      taken.push_back(node);
     }
   }
+  CGroup::UpdateLabels(taken);
   if (tree_) {
-    if (taken > 0) {
+    if (!taken.empty()) {
       tree_->Refresh(false);
     } else if (DeviceListCompanyKind() == kCompanyKindFiltered) {
       tree_->ApplyFilters();

@@ -312,6 +312,7 @@ std::string Answer(HWND probeWindow, const std::string& request) {
   if (word == "textcuts") return TextCuts();
   if (word == "sound") return Sound();
   if (word == "pictures") return Pictures();
+  if (word == "replaybytes") return "ok " + std::to_string(VexReplayBytes());
   if (argument.empty()) return "error the request needs an argument";
   if (word == "find") return Find(argument);
   if (word == "text") return Text(argument);

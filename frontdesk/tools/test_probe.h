@@ -48,6 +48,8 @@
 //                            for each window a player drew into, the
 //                            pictures decoded for it and handed to it so
 //                            far, and the size of the last one decoded
+//   replaybytes           -> ok <bytes>  what the players' one-minute replay
+//                            buffers hold, all windows together
 //   raise <kind> <text>   -> ok  the box or tip <kind> is shown with <text>
 //                            (a STRING_ key of the current language, or
 //                            the text itself) once the answer is sent, by

@@ -1,5 +1,7 @@
 #include "ui/system_capability.h"
 
+#include "ui/process_processors.h"
+
 #include <vexor/base/debug_output.h>
 #include <vexor/win32/windows.h>
 
@@ -33,20 +35,6 @@ uint64_t CapabilityMemAvailableMb(const std::string& meminfo) {
     if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kb) == 1) return kb / 1024;
   }
   return 0;
-}
-
-// "0-3,6,8-9" lists the processors online.
-int32_t CapabilityCountCpus(const std::string& list) {
-  int32_t count = 0;
-  std::istringstream ranges(list);
-  std::string range;
-  while (std::getline(ranges, range, ',')) {
-    unsigned first = 0, last = 0;
-    const int fields = std::sscanf(range.c_str(), "%u-%u", &first, &last);
-    if (fields == 1) ++count;
-    if (fields == 2 && last >= first) count += static_cast<int32_t>(last - first + 1);
-  }
-  return count;
 }
 
 GpuVendor CapabilityVendorOf(const std::string& pciVendor) {
@@ -105,7 +93,7 @@ struct CpuTimes {
 
 CapabilityReadings MachineCapabilityProbe::Read() {
   CapabilityReadings readings;
-  readings.processorCount = CapabilityCountCpus(CapabilityFileText(root_ + "sys/devices/system/cpu/online"));
+  readings.processorCount = ProcessProcessorCount(root_);
   readings.availableMemoryMb = CapabilityMemAvailableMb(CapabilityFileText(root_ + "proc/meminfo"));
   char line[64];
   std::snprintf(line, sizeof line, "Memory PhysicalAvailable: %" PRIu64 "\n", readings.availableMemoryMb);

@@ -26,7 +26,8 @@ class ICapabilityProbe {
   virtual CapabilityReadings Read() = 0;
 };
 
-// The machine's readings: processors online, MemAvailable of
+// The machine's readings: the processors this process has
+// (ProcessProcessorCount: its affinity mask capped by its CPU quota), MemAvailable of
 // <root>proc/meminfo, and the first display adapter of <root>sys/class/drm
 // (PCI vendor 0x8086 Intel, 0x1002 AMD, any other "other"; video memory
 // from the driver's VRAM total where it reports one, else 0). `root` is "/"

@@ -47,12 +47,15 @@ void OnCore(int core, const std::function<void()>& work) {
 // own growth, and after it they would count as the plays'.
 void ReleaseFreedMemory() { malloc_trim(0); }
 
+// The first kPacedPictures of the clip (from its key picture) decoded one a
+// frame interval on one thread.
 double PacedCpuPerPicture(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
   const auto interval = std::chrono::microseconds(1000000 / kFullRate);
   auto next = std::chrono::steady_clock::now();
-  for (const std::vector<uint8_t>& picture : pictures) {
-    decoder.Decode(picture);
+  const size_t count = std::min(pictures.size(), kPacedPictures);
+  for (size_t i = 0; i < count; ++i) {
+    decoder.Decode(pictures[i]);
     next += interval;
     std::this_thread::sleep_until(next);
   }
@@ -236,9 +239,13 @@ ReferenceClip DrawReferenceClip(cloudsim::e2e::ServiceClient& service, const std
   return clip;
 }
 
-DecodeCost RemeasuredCost(const ReferenceClip& clip) {
+DecodeCost RemeasuredCost(const ReferenceClip& clip, bool paced) {
   DecodeCost cost = DecodeCostOf(clip.pictures);
   cost.pacedFactor = clip.atStart.pacedFactor;
+  if (paced && cost.cpuPerPicture > 0) {
+    cost.pacedCpuPerPicture = PacedCpuPerPicture(clip.pictures);
+    cost.pacedFactor = cost.pacedCpuPerPicture / cost.cpuPerPicture;
+  }
   ReleaseFreedMemory();
   return cost;
 }
@@ -248,6 +255,10 @@ DecodeCost BracketedCost(const DecodeCost& before, const DecodeCost& after) {
   cost.beforeCpuPerPicture = before.cpuPerPicture;
   cost.afterCpuPerPicture = after.cpuPerPicture;
   cost.cpuPerPicture = (before.cpuPerPicture + after.cpuPerPicture) / 2;
+  if (after.pacedCpuPerPicture > 0) {
+    cost.pacedCpuPerPicture = after.pacedCpuPerPicture;
+    cost.pacedFactor = after.pacedFactor;
+  }
   return cost;
 }
 
@@ -267,6 +278,11 @@ bool LiveCountsFrom(int argc, char** argv, std::vector<size_t>* counts) {
 double CpuAgainstDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference) {
   const double raw = reference.cpuPerPicture * static_cast<double>(decoded);
   return raw > 0 ? cpuSeconds / raw : 0;
+}
+
+double CpuAgainstPacedDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference) {
+  const double paced = reference.pacedCpuPerPicture * static_cast<double>(decoded);
+  return paced > 0 ? cpuSeconds / paced : 0;
 }
 
 std::string MachineNote() {
@@ -347,7 +363,9 @@ void PrintPlay(size_t number, const LiveFigures& play) {
   const double perStream = play.windowSeconds * static_cast<double>(play.streams);
   const double decodedFps = perStream > 0 ? static_cast<double>(delivery.decoded) / perStream : 0;
   const double presentedFps = perStream > 0 ? static_cast<double>(delivery.presented) / perStream : 0;
-  std::printf("   play %zu: CPU %.2f, ", number, play.cpuRatio);
+  std::printf("   play %zu: CPU %.2f", number, play.cpuRatio);
+  if (play.pacedCpuRatio > 0) std::printf(" (%.2f of the paced decode)", play.pacedCpuRatio);
+  std::printf(", ");
   if (!delivery.counted) {
     std::printf("delivered rate not counted");
   } else if (delivery.decoded == 0) {
@@ -388,7 +406,12 @@ void PrintLivePlays(const std::vector<LiveFigures>& plays, double cpuTarget) {
               median.cpuRatio / cpuTarget, cpuTarget, note.c_str());
   PrintCpuByThread(median);
   const DecodeCost& reference = median.reference;
-  if (reference.pacedFactor > 0) {
+  if (median.pacedCpuRatio > 0) {
+    std::printf("   CPU against decode paced    %6.2f (the median play against %zu pictures decoded one a frame on one"
+                " thread just after it, %.2f ms a picture = %.2f of back to back then)%s\n",
+                median.pacedCpuRatio, kPacedPictures, reference.pacedCpuPerPicture * 1000, reference.pacedFactor,
+                note.c_str());
+  } else if (reference.pacedFactor > 0) {
     std::printf("   CPU against decode paced    %6.2f (one picture a frame on one thread: %.2f of back to back when the"
                 " clip was drawn)\n",
                 median.cpuRatio / reference.pacedFactor, reference.pacedFactor);

@@ -96,6 +96,10 @@ struct DecodeCost {
   // against back to back (0 when not measured): the core idles between
   // pictures and its caches go cold, which a back-to-back decode never meets.
   double pacedFactor = 0;
+  // CPU seconds per picture of that paced decode where it was measured
+  // beside the window, with pacedFactor against the back-to-back decode of
+  // the same moment (0 where only the clip's drawing measured it).
+  double pacedCpuPerPicture = 0;
   // Where the cost is the mean of two measures either side of a window:
   // each of them (0 otherwise).
   double beforeCpuPerPicture = 0;
@@ -131,10 +135,16 @@ struct ReferenceClip {
 ReferenceClip DrawReferenceClip(cloudsim::e2e::ServiceClient& service, const std::string& folder,
                                 const LiveChannel& channel, size_t count, uint16_t linkWord = 0);
 // The clip's back-to-back decode measured now, with the paced factor of the
-// start.
-DecodeCost RemeasuredCost(const ReferenceClip& clip);
-// The mean cost of two measures of one clip, taken before and after a window.
+// start; with `paced`, its paced decode measured now too (kPacedPictures
+// pictures, one a frame interval: 5 s).
+DecodeCost RemeasuredCost(const ReferenceClip& clip, bool paced = false);
+constexpr size_t kPacedPictures = 125;
+// The mean cost of two measures of one clip, taken before and after a window,
+// with the paced decode of either where one measured it (the later's).
 DecodeCost BracketedCost(const DecodeCost& before, const DecodeCost& after);
+// CPU seconds against the paced decode of `decoded` pictures measured beside
+// the window; 0 where none was.
+double CpuAgainstPacedDecode(double cpuSeconds, size_t decoded, const DecodeCost& reference);
 
 // The pictures of one stream count's window: how many the players decoded
 // (0 where a benchmark cannot see their pulls) and how many they
@@ -155,6 +165,7 @@ struct LiveFigures {
   Delivery delivery;
   size_t withoutPicture = 0;
   double cpuRatio = 0;         // process CPU against raw decode of the pictures decoded
+  double pacedCpuRatio = 0;    // the same against the paced decode measured beside the window (0 without)
   double firstPictureMs = 0;   // the slowest stream's
   double lagMs = 0;            // mean live lag
   double memoryPerStreamMb = 0;

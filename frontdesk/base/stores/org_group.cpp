@@ -25,19 +25,29 @@ bool ChannelIsPlaying(const CDeviceItem& item) {
   return player->GetChannelPlayState(item.storeId, item.deviceId, item.channelId, &info) != 0;
 }
 
-// Counts over a node and every node below it; a node met twice (a cycle in
-// the service's data) counts once.
+// Each walk over the tree marks the nodes it met with a number of its own,
+// so a node met twice (a cycle in the service's data) counts once without a
+// set to look it up in: counts run over every node of a chain of thousands
+// of stores after each load.
+uint32_t NextWalkMark() {
+  static uint32_t mark = 0;
+  return ++mark;
+}
+
+// Counts over a node and every node below it (below a store too when
+// `intoStores`).
 template <class PerNode>
-int SumBelow(const CGroup* top, PerNode perNode) {
+int SumBelow(const CGroup* top, bool intoStores, PerNode perNode) {
+  const uint32_t mark = NextWalkMark();
   int sum = 0;
-  std::set<const CGroup*> seen;
   std::vector<const CGroup*> open{top};
   while (!open.empty()) {
     const CGroup* node = open.back();
     open.pop_back();
-    if (!seen.insert(node).second) continue;
+    if (node->walkMark == mark) continue;
+    node->walkMark = mark;
     sum += perNode(*node);
-    open.insert(open.end(), node->children.begin(), node->children.end());
+    if (intoStores || !node->IsStore()) open.insert(open.end(), node->children.begin(), node->children.end());
   }
   return sum;
 }
@@ -100,45 +110,38 @@ void CGroup::RefreshDeviceStates() {
   for (CDeviceItem* item : devices) listener->OnDeviceUpdated(item);
 }
 
-void CGroup::UpdateLabel() {
+void CGroup::UpdateLabel() { UpdateLabels({this}); }
+
+void CGroup::UpdateLabels(const std::vector<CGroup*>& nodes) {
   const int filter = DeviceFilterNow();
-  std::set<const CGroup*> seen;
-  for (CGroup* node = this; node && seen.insert(node).second; node = node->parent) {
-    const int total = node->CountDevices();
-    const int online = node->CountOnlineDevices();
-    const int shown = filter == 2 ? total - online : online;
-    std::wstring counts = L"   " + std::to_wstring(shown) + L"/" + std::to_wstring(total);
-    if (!node->children.empty()) counts += L"/" + std::to_wstring(node->CountStores());
-    node->label = node->name + counts;
-    if (node->listener) node->listener->UpdateGroupLabel(std::to_wstring(static_cast<uint32_t>(node->id)), node->label);
+  std::set<const CGroup*> done;
+  for (CGroup* first : nodes) {
+    for (CGroup* node = first; node && done.insert(node).second; node = node->parent) {
+      const int total = node->CountDevices();
+      const int online = node->CountOnlineDevices();
+      const int shown = filter == 2 ? total - online : online;
+      std::wstring counts = L"   " + std::to_wstring(shown) + L"/" + std::to_wstring(total);
+      if (!node->children.empty()) counts += L"/" + std::to_wstring(node->CountStores());
+      node->label = node->name + counts;
+      if (node->listener) {
+        node->listener->UpdateGroupLabel(std::to_wstring(static_cast<uint32_t>(node->id)), node->label);
+      }
+    }
   }
 }
 
 int CGroup::CountOnlineDevices() const {
-  return SumBelow(this, [](const CGroup& node) {
+  return SumBelow(this, true, [](const CGroup& node) {
     return static_cast<int>(std::count_if(node.devices.begin(), node.devices.end(),
                                           [](const CDeviceItem* item) { return item->online; }));
   });
 }
 
 int CGroup::CountDevices() const {
-  return SumBelow(this, [](const CGroup& node) { return static_cast<int>(node.devices.size()); });
+  return SumBelow(this, true, [](const CGroup& node) { return static_cast<int>(node.devices.size()); });
 }
 
 int CGroup::CountStores() const {
   // A store counts 1 and its sub-groups are not looked at.
-  int sum = 0;
-  std::set<const CGroup*> seen;
-  std::vector<const CGroup*> open{this};
-  while (!open.empty()) {
-    const CGroup* node = open.back();
-    open.pop_back();
-    if (!seen.insert(node).second) continue;
-    if (node->IsStore()) {
-      ++sum;
-    } else {
-      open.insert(open.end(), node->children.begin(), node->children.end());
-    }
-  }
-  return sum;
+  return SumBelow(this, false, [](const CGroup& node) { return node.IsStore() ? 1 : 0; });
 }

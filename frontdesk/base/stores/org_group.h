@@ -29,6 +29,9 @@ class CGroup {
   // At most once a minute: asks the listener to redraw every device.
   void RefreshDeviceStates();
   void UpdateLabel();
+  // The labels of these nodes and of every node above them, each once: a
+  // load of many stores updates their common groups once, not once a store.
+  static void UpdateLabels(const std::vector<CGroup*>& nodes);
   int CountOnlineDevices() const;
   int CountDevices() const;
   int CountStores() const;
@@ -46,6 +49,7 @@ class CGroup {
   std::vector<CDeviceItem*> devices;  // owned
   std::vector<CGroup*> children;
   IDeviceInterface* listener = nullptr;
+  mutable uint32_t walkMark = 0;  // the last count's walk that met the node
 
   static constexpr uint32_t kRefreshSeconds = 60;
 };

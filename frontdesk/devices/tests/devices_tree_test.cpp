@@ -108,6 +108,24 @@ TEST_F(FrontdeskOrgTreeTest, LabelsCountShownDevicesByTheFilterAndClimbToTheTop)
   }
 }
 
+// A load of many stores relabels each store and each group above them once,
+// with the counts of everything loaded: a chain of thousands of stores is
+// not counted again from the top for every store.
+TEST_F(FrontdeskOrgTreeTest, ALoadOfStoresRelabelsEveryGroupAboveThemOnce) {
+  BuildSmallTree();
+  cache()->AddNode(MakeOrgNodeRecord(0, 20, 2, "South"));
+  cache()->AddNode(MakeOrgNodeRecord(1, 201, 20, "Store C"));
+  cache()->LinkNodes();
+  cache()->FindNode(201)->AddDevice(TreeChannel(201, 6, 1, false));
+  GetAppContext()->nDeviceFilter = 0;
+  listener_.labels.clear();
+  CGroup::UpdateLabels({cache()->FindNode(101), cache()->FindNode(102), cache()->FindNode(201)});
+  std::vector<std::wstring> sorted = listener_.labels;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::wstring>{L"101=Store A   2/2", L"102=Store B   2/3", L"10=North   4/5/2",
+                                               L"201=Store C   0/1", L"20=South   0/1/1", L"2=Company   4/6/3"}));
+}
+
 TEST_F(FrontdeskOrgTreeTest, OnlineChangesTellTheListenerByFilterAndAnUnchangedStateOnlyRelabels) {
   BuildSmallTree();
   CGroup* store = cache()->FindNode(102);

@@ -838,6 +838,12 @@ std::vector<PictureCount> Probe::Pictures() {
   return counts;
 }
 
+std::optional<int64_t> Probe::ReplayBytes() {
+  const std::string answer = Request("replaybytes");
+  if (answer.rfind("ok ", 0) != 0) return std::nullopt;
+  return std::stoll(answer.substr(3));
+}
+
 std::string Probe::Focus() {
   const std::string answer = Request("focus");
   return answer.rfind("ok ", 0) == 0 ? Unescape(answer.substr(3)) : "";

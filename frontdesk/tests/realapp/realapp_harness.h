@@ -316,6 +316,9 @@ class Probe {
   // Every window the client's players drew into, in the order of their
   // first picture.
   std::vector<PictureCount> Pictures();
+  // The bytes the client's one-minute replay buffers hold, all windows
+  // together; nullopt when the client did not answer.
+  std::optional<int64_t> ReplayBytes();
   // Shows the client's message box or tip `kind` with `text` (a STRING_
   // key or the text itself; see the client's shell/test_boxes.h); the
   // refusal in `error`.

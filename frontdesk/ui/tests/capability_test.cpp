@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/crash_dumper.h"
 #include "ui/system_capability.h"
@@ -89,6 +91,75 @@ TEST(FrontdeskCapabilityTest, TheMachineProbeReadsProcessorsMemoryAndTheFirstAda
   const CapabilityReadings none = MachineCapabilityProbe(bare.path()).Read();
   EXPECT_EQ(none.processorCount, 0);
   EXPECT_EQ(none.gpuVendor, kGpuUnknown);
+}
+
+struct ProcessorCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path under the root, text
+  int processors;
+};
+
+// The processors a process has: its affinity mask among those online,
+// capped by the tightest CPU quota of its control group and the groups
+// above it, in the unified hierarchy or the cpu controller's.
+TEST(FrontdeskCapabilityTest, TheProcessorsAreTheAffinityMaskCappedByTheGroupsQuota) {
+  const std::string online = "sys/devices/system/cpu/online";
+  const std::string status = "proc/self/status";
+  const std::string groups = "proc/self/cgroup";
+  const std::string held = "Name:\tvexor\nCpus_allowed:\t7\nCpus_allowed_list:\t0-2\nMems_allowed_list:\t0\n";
+  const ProcessorCase cases[] = {
+      {"online only", {{online, "0-15\n"}}, 16},
+      {"held to three by the mask", {{online, "0-15\n"}, {status, held}}, 3},
+      {"the mask's offline processors do not count", {{online, "0,2-15\n"}, {status, held}}, 2},
+      {"the mask alone", {{status, "Cpus_allowed_list:\t0,4,8-9\n"}}, 4},
+      {"unified quota of 2.5 processors",
+       {{online, "0-15\n"}, {groups, "0::/vexor.slice/app\n"}, {"sys/fs/cgroup/vexor.slice/app/cpu.max", "250000 100000\n"}},
+       3},
+      {"unified: no quota",
+       {{online, "0-15\n"}, {groups, "0::/app\n"}, {"sys/fs/cgroup/app/cpu.max", "max 100000\n"}},
+       16},
+      {"unified: a group above is tighter",
+       {{online, "0-15\n"},
+        {groups, "0::/a/b\n"},
+        {"sys/fs/cgroup/a/b/cpu.max", "800000 100000\n"},
+        {"sys/fs/cgroup/a/cpu.max", "200000 100000\n"}},
+       2},
+      {"cpu controller's quota of half a processor",
+       {{online, "0-7\n"},
+        {groups, "4:memory:/x\n2:cpuacct:/\n1:cpu:/box\n0::/\n"},
+        {"sys/fs/cgroup/cpu/box/cpu.cfs_quota_us", "50000\n"},
+        {"sys/fs/cgroup/cpu/box/cpu.cfs_period_us", "100000\n"}},
+       1},
+      {"cpu,cpuacct controller without a quota",
+       {{online, "0-7\n"},
+        {groups, "3:cpu,cpuacct:/box\n"},
+        {"sys/fs/cgroup/cpu,cpuacct/box/cpu.cfs_quota_us", "-1\n"},
+        {"sys/fs/cgroup/cpu,cpuacct/box/cpu.cfs_period_us", "100000\n"}},
+       8},
+      {"a quota above the mask leaves the mask",
+       {{online, "0-15\n"}, {status, held}, {groups, "0::/\n"}, {"sys/fs/cgroup/cpu.max", "600000 100000\n"}},
+       3},
+      {"nothing readable", {}, 0},
+  };
+  for (const ProcessorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vextest::TempDir root;
+    for (const auto& [path, text] : c.files) WriteProbeFile(root.path() + path, text);
+    EXPECT_EQ(MachineCapabilityProbe(root.path()).Read().processorCount, c.processors);
+  }
+}
+
+// A client held to three processors is a low-end machine, which plays more
+// than nine windows on the smooth stream.
+TEST(FrontdeskCapabilityTest, AClientHeldToThreeProcessorsRatesItselfLowEnd) {
+  vextest::TempDir root;
+  WriteProbeFile(root.path() + "sys/devices/system/cpu/online", "0-15\n");
+  WriteProbeFile(root.path() + "proc/self/status", "Cpus_allowed_list:\t0-2\n");
+  WriteProbeFile(root.path() + "proc/meminfo", "MemAvailable: 16777216 kB\n");
+  MachineCapabilityProbe probe(root.path());
+  SystemCapability capability(probe);
+  EXPECT_EQ(capability.CpuLevel(), 2);
+  EXPECT_EQ(capability.GetLevel(), 2);
 }
 
 TEST(FrontdeskCapabilityTest, TheProcessorLoadIsTheBusyShareSinceThePreviousReading) {

@@ -49,6 +49,10 @@ constexpr int32_t VMM_PID_BLOCK_ENTRY = 0x5001012;  // oldest unread stall, remo
 // again: a source that moved to another time keeps the old time's samples,
 // and those still on their way, out of the queue.
 constexpr int32_t VMM_PID_REFUSE_ARRIVALS = 0x5001013;
+// timestamp of the newest video sample added (queued, ready or handed out
+// since: when the picture reached the buffer, not when its taker took it);
+// VMM_E_NO_SAMPLE before the first and after a flush.
+constexpr int32_t VMM_PID_VIDEO_ARRIVED_TIME = 0x5001014;
 
 class IQZMediaBufferManager {
  public:

@@ -32,6 +32,12 @@ constexpr int32_t VMS_PID_TIME_RANGE = 0x1000010;
 // and again, and a thread waiting for one track is not woken by the other.
 // A source that does not serve it answers as for any id it does not serve.
 constexpr int32_t VMS_PID_ARRIVAL_SIGNAL = 0x1000011;
+// get, int32 out: the timestamp of the newest video sample that reached the
+// source's buffer, taken by the player or not (the buffer manager's
+// VMM_PID_VIDEO_ARRIVED_TIME): where a live picture's lag starts. The remote
+// camera serves it (VMM_E_NO_SAMPLE before a sample, 0x8100FFFF without a
+// stream session).
+constexpr int32_t VMS_PID_VIDEO_ARRIVED_TIME = 0x1000012;
 
 // Called on the source's worker thread; the source copies the record. Once
 // setParam has taken the signal back, it is no longer called.
@@ -113,7 +119,8 @@ class IQZMediaSource {
   // Sets a VMS_PID_ parameter from `value` (of the type the id names; the
   // source copies what it keeps) or reads one into *out. An id a media source
   // does not serve: VMS_OK, nothing done, *out left as it was; the remote
-  // camera answers every id but VMS_PID_ARRIVAL_SIGNAL VMS_E_NOT_SUPPORTED.
+  // camera answers every id but VMS_PID_ARRIVAL_SIGNAL (set) and
+  // VMS_PID_VIDEO_ARRIVED_TIME (get) VMS_E_NOT_SUPPORTED.
   virtual int32_t setParam(int32_t id, const void* value) = 0;
   virtual int32_t getParam(int32_t id, int32_t* out) = 0;
   // The remaining four forward to the buffer manager and return its result;

@@ -85,6 +85,10 @@ int32_t QZMediaBufferManager::Store(Track& track, QZMediaSample* sample) {
     return VMM_E_FAIL;
   }
   track.queuedBytes += sample->size;
+  if (!track.arrivedAny || static_cast<int32_t>(sample->timestamp - track.lastArrivedTs) > 0) {
+    track.lastArrivedTs = sample->timestamp;
+  }
+  track.arrivedAny = true;
   track.reorderMap.emplace(sample->avSeq, std::move(owned));
   return VMM_OK;
 }
@@ -205,6 +209,7 @@ void QZMediaBufferManager::DropQueued(Track& track) {
   track.reorderMap.clear();
   track.readyList.clear();
   track.queuedBytes = 0;
+  track.arrivedAny = false;  // what comes after a flush is of another time
 }
 
 int32_t QZMediaBufferManager::setParam(int32_t id, const int32_t* value) {
@@ -233,6 +238,7 @@ int32_t QZMediaBufferManager::query(int32_t id, int32_t* out) {
     case VMM_PID_VIDEO_LAST_TIME:
     case VMM_PID_VIDEO_CACHE_DURATION:
     case VMM_PID_VIDEO_TRACK_INFO:
+    case VMM_PID_VIDEO_ARRIVED_TIME:
       return QueryReady(video_, id, out);
     case VMM_PID_AUDIO_LAST_TIME:
     case VMM_PID_AUDIO_CACHE_DURATION:
@@ -262,6 +268,10 @@ int32_t QZMediaBufferManager::QueryReady(Track& track, int32_t id, int32_t* out)
     case VMM_PID_AUDIO_LAST_TIME:
       if (ready.empty()) return VMM_E_NO_SAMPLE;
       *out = static_cast<int32_t>(ready.back()->timestamp);
+      return VMM_OK;
+    case VMM_PID_VIDEO_ARRIVED_TIME:
+      if (!track.arrivedAny) return VMM_E_NO_SAMPLE;
+      *out = static_cast<int32_t>(track.lastArrivedTs);
       return VMM_OK;
     case VMM_PID_VIDEO_CACHE_DURATION:
     case VMM_PID_AUDIO_CACHE_DURATION:

@@ -61,6 +61,8 @@ class QZMediaBufferManager final : public IQZMediaBufferManager {
     bool started = false;
     uint32_t lastHandedOutTs = 0;
     uint64_t queuedBytes = 0;
+    bool arrivedAny = false;
+    uint32_t lastArrivedTs = 0;  // the newest sample stored, whatever became of it
   };
 
   int32_t Store(Track& track, QZMediaSample* sample);

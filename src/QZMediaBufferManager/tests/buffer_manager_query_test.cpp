@@ -81,6 +81,34 @@ TEST_F(MediaBufferResults, TimeQueriesLookOnlyAtReadySamples) {
   }
 }
 
+// The arrival time follows what reached the buffer, where the ready time
+// loses a picture its taker took at once: a live player takes each picture
+// as it comes, and a lag measured from the ready samples never sees it come.
+TEST_F(MediaBufferResults, TheArrivedTimeIsTheNewestSampleAddedWhetherTakenOrNot) {
+  int32_t value = 4321;
+  EXPECT_EQ(VMM_E_NO_SAMPLE, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value));
+  EXPECT_EQ(4321, value);
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 1000, kKeyFlag));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 1040, 0));
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value)) << "queued";
+  EXPECT_EQ(1040, value);
+  QZMediaSample out{};
+  ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &out));
+  ASSERT_EQ(VMM_OK, manager().getFrame(QZ_TRACK_VIDEO, &out));
+  EXPECT_EQ(VMM_E_NO_SAMPLE, manager().query(VMM_PID_VIDEO_LAST_TIME, &value)) << "both taken: none ready";
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value)) << "taken";
+  EXPECT_EQ(1040, value);
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(4, 1120, 0));
+  Add(manager(), QZ_TRACK_VIDEO, MakeSample(3, 1080, 0));  // late, of an older picture
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value));
+  EXPECT_EQ(1120, value);
+  Add(manager(), QZ_TRACK_AUDIO, MakeSample(1, 5000));
+  ASSERT_EQ(VMM_OK, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value)) << "audio is not video";
+  EXPECT_EQ(1120, value);
+  manager().flushTrack(QZ_TRACK_VIDEO);
+  EXPECT_EQ(VMM_E_NO_SAMPLE, manager().query(VMM_PID_VIDEO_ARRIVED_TIME, &value));
+}
+
 TEST_F(MediaBufferResults, HeldSampleStaysReadableUntilTheNextTakeOfItsTrack) {
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(1, 0, kKeyFlag));
   Add(manager(), QZ_TRACK_VIDEO, MakeSample(2, 40, 0));

@@ -19,7 +19,8 @@
 //  - the first picture after the play call (the player's 502 notice
 //    through the facade's callback), the slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the channel's source (its
-//    timestamp first seen as the newest) to its present in the window (the
+//    timestamp first seen as the newest that reached the source, whether
+//    the player took it at once or not) to its present in the window (the
 //    player's presented timestamp when the window counts a present),
 //    sampled every 2 ms as the player's benchmark does (live_lag.h): the
 //    live delay control's bound, 800 ms + a frame, the worst play's mean
@@ -30,8 +31,8 @@
 // video and sound threads, the stream sessions, the unnamed facade and
 // network workers under the program's name) says where the CPU went.
 // The facade object is the library's own (libQZNativeSDK.so adds only its
-// two exports), so the bench can read the buffered media, of which the
-// source's newest video follows. Never a test.
+// two exports), so the bench can read the newest video that reached each
+// channel's source. Never a test.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -70,8 +71,6 @@ constexpr auto kEntryPoll = std::chrono::milliseconds(100);
 // One stream through the facade is held to a tighter CPU target than the
 // other main-stream counts.
 constexpr double kOneStreamCpuTarget = 1.2;
-// Reads of the newest video before a look gives up on it.
-constexpr int kNewestReads = 3;
 
 // The facade's callbacks the bench needs: the entry list loaded, and the
 // first picture of each channel.
@@ -113,26 +112,11 @@ struct FacadePlay {
   int presents = 0;
 };
 
-// The newest video timestamp the channel's source holds: the media buffered
-// ahead of the player (that newest minus the player's rendered time) plus
-// the rendered time, read while the rendered time stood still; false when
-// a picture came between the reads every time.
-bool NewestVideo(qznative::CQZNativeSDK& sdk, const DeviceChannel& dc, uint32_t* newest) {
-  for (int read = 0; read < kNewestReads; ++read) {
-    const int32_t before = sdk.getPlayingTime(&dc);
-    const int32_t ahead = sdk.BufferedAheadMs(&dc);
-    if (sdk.getPlayingTime(&dc) != before) continue;
-    *newest = static_cast<uint32_t>(before) + static_cast<uint32_t>(ahead);
-    return true;
-  }
-  return false;
-}
-
 // What the lag sampler reads of a play.
 playertest::LagStream LagStreamOf(qznative::CQZNativeSDK& sdk, const FacadePlay& play) {
   playertest::LagStream watched;
   watched.window = play.window;
-  watched.newest = [&sdk, &play](uint32_t* newest) { return NewestVideo(sdk, play.dc, newest); };
+  watched.newest = [&sdk, &play](uint32_t* newest) { return sdk.NewestArrivedVideo(&play.dc, newest); };
   watched.presented = playertest::PresentedTimestampOf(sdk.getMediaPlayer(&play.dc));
   return watched;
 }
@@ -207,8 +191,9 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
     }
   }
   for (FacadePlay& play : plays) sdk.stopPlay(&play.dc);
-  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip));
+  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip, true));
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.presented, figures.reference);
+  figures.pacedCpuRatio = benchsupport::CpuAgainstPacedDecode(cpu, figures.delivery.presented, figures.reference);
   figures.cpuByThread =
       benchsupport::CpuByThreadAgainstDecode(threadsBefore, threadsAfter, figures.delivery.presented, figures.reference);
   figures.leftOut = {playertest::LiveLagSampler::kThreadName};

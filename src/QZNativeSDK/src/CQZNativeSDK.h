@@ -104,6 +104,10 @@ class CQZNativeSDK final : public IQZNativeSDK, private ElementEvents {
   // The video samples the channel's source holds for its player, queued and
   // ready; 0 without an element.
   int32_t QueuedVideoSamples(const DeviceChannel* dc);
+  // The timestamp of the newest video sample that reached the channel's
+  // source, taken by its player or not; false without an element or before
+  // a sample.
+  bool NewestArrivedVideo(const DeviceChannel* dc, uint32_t* timestamp);
   size_t QueuedReports() { return reports_.Size(); }
 
  private:

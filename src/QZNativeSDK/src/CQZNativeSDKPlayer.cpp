@@ -124,6 +124,16 @@ int32_t CQZNativeSDK::QueuedVideoSamples(const DeviceChannel* dc) {
   return queued;
 }
 
+bool CQZNativeSDK::NewestArrivedVideo(const DeviceChannel* dc, uint32_t* timestamp) {
+  ElementRegistry::Ref element = Element(dc, "NewestArrivedVideo");
+  int32_t newest = 0;
+  if (!element || !element->Source() || element->Source()->getParam(VMS_PID_VIDEO_ARRIVED_TIME, &newest) != VMS_OK) {
+    return false;
+  }
+  *timestamp = static_cast<uint32_t>(newest);
+  return true;
+}
+
 int32_t CQZNativeSDK::getPlayingTime(const DeviceChannel* dc) {
   ElementRegistry::Ref element = Element(dc, "getPlayingTime");
   int32_t playing = 0;

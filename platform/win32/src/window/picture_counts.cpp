@@ -1,6 +1,7 @@
 #include "vexor/win32/picture_counts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -51,3 +52,14 @@ int32_t VexGetPictureCounts(VexPictureCount* out, int32_t capacity) {
   std::copy_n(table.windows.begin(), copied, out);
   return static_cast<int32_t>(table.windows.size());
 }
+
+namespace {
+std::atomic<int64_t>& ReplayBytesOfProcess() {
+  static std::atomic<int64_t> bytes{0};
+  return bytes;
+}
+}  // namespace
+
+void VexCountReplayBytes(int64_t delta) { ReplayBytesOfProcess().fetch_add(delta, std::memory_order_relaxed); }
+
+int64_t VexReplayBytes() { return ReplayBytesOfProcess().load(std::memory_order_relaxed); }

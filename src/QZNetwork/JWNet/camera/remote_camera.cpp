@@ -360,7 +360,12 @@ void RemoteCamera::SignalArrival(int32_t track) {
   if (arrival_.arrived) arrival_.arrived(arrival_.context, track);
 }
 
-int32_t RemoteCamera::getParam(int32_t /*id*/, int32_t* /*out*/) { return VMS_E_NOT_SUPPORTED; }
+int32_t RemoteCamera::getParam(int32_t id, int32_t* out) {
+  if (id != VMS_PID_VIDEO_ARRIVED_TIME) return VMS_E_NOT_SUPPORTED;
+  if (!out) return VMS_E_INVALID_ARG;
+  vex_AutoMutex guard(&cameraLock_);
+  return session_ ? session_->GetArrivedVideoTime(out) : kNoSession;
+}
 
 int32_t RemoteCamera::getBufferInfo(int32_t* out) {
   vex_AutoMutex guard(&cameraLock_);

@@ -102,6 +102,8 @@ class CStreamSessionBase : public VEX_Common_Player::vex_thread {
   int32_t GetSample(int32_t track, QZMediaSample* sample);
   int32_t GetBufferInfo(int32_t* out);
   int32_t GetTrackTime(int32_t track, int32_t* out);
+  // The newest video sample's timestamp that reached the buffer, taken or not.
+  int32_t GetArrivedVideoTime(int32_t* out);
   int32_t GetTrackInfo(int32_t track, int32_t* out);
   int32_t FlushTrack(int32_t track);
   uint64_t GetStreamStatistic();

@@ -81,6 +81,10 @@ int32_t CStreamSessionBase::GetTrackTime(int32_t track, int32_t* out) {
   return 0;
 }
 
+int32_t CStreamSessionBase::GetArrivedVideoTime(int32_t* out) {
+  return buffer_ ? buffer_->query(VMM_PID_VIDEO_ARRIVED_TIME, out) : 0;
+}
+
 int32_t CStreamSessionBase::GetTrackInfo(int32_t track, int32_t* out) {
   if (!buffer_) return 0;
   if (track == QZ_TRACK_AUDIO) return buffer_->query(VMM_PID_AUDIO_TRACK_INFO, out);

@@ -17,7 +17,8 @@
 //  - the first picture after the play call (the player's 502 notice), the
 //    slowest of all plays: 1 s;
 //  - the live lag, from a picture's arrival in the camera's queue (its
-//    timestamp first seen as the newest) to its present in the window (the
+//    timestamp first seen as the newest that reached it, whether the player
+//    took it at once or not) to its present in the window (the
 //    player's presented timestamp when the window counts a present),
 //    sampled every 2 ms as the facade's benchmark does (live_lag.h): the
 //    live delay control's bound, 800 ms + a frame, the worst play's mean;
@@ -108,14 +109,14 @@ struct PlayedStream {
   int presented = 0;
 };
 
-// What the lag sampler reads of a stream: the camera's newest video and
-// the player's presented picture.
+// What the lag sampler reads of a stream: the newest video that reached the
+// camera and the player's presented picture.
 playertest::LagStream LagStreamOf(PlayedStream& stream) {
   playertest::LagStream watched;
   watched.window = stream.window;
   watched.newest = [source = stream.source](uint32_t* newest) {
     int32_t value = 0;
-    if (source->getTrackTime(QZ_TRACK_VIDEO, &value) != 0) return false;
+    if (source->getParam(VMS_PID_VIDEO_ARRIVED_TIME, &value) != VMS_OK) return false;
     *newest = static_cast<uint32_t>(value);
     return true;
   };
@@ -198,8 +199,9 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
       ++figures.withoutPicture;
     }
   }
-  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip));
+  figures.reference = benchsupport::BracketedCost(referenceBefore, benchsupport::RemeasuredCost(clip, true));
   figures.cpuRatio = benchsupport::CpuAgainstDecode(cpu, figures.delivery.decoded, figures.reference);
+  figures.pacedCpuRatio = benchsupport::CpuAgainstPacedDecode(cpu, figures.delivery.decoded, figures.reference);
   figures.lagMs = sampler.MeanLagMs();
   figures.memoryPerStreamMb = (memoryAfter - memoryBefore) / static_cast<double>(count);
   plays->push_back(figures);

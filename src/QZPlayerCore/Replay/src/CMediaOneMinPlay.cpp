@@ -1,5 +1,7 @@
 #include "replay/CMediaOneMinPlay.h"
 
+#include <vexor/win32/picture_counts.h>
+
 #include <cstring>
 
 #include "mediakit/vex_time.h"
@@ -15,6 +17,12 @@ bool SpanExceeded(uint32_t oldest, uint32_t newest) {
 
 bool IsKeyFrame(const QZMediaSample* sample) { return (sample->flags & SAMPLE_FLAG_KEY_FRAME) != 0; }
 
+// The memory a copy of `size` payload bytes takes, as the process's count of
+// replay bytes has it.
+int64_t BytesOfCopy(uint32_t size) {
+  return static_cast<int64_t>(sizeof(QZMediaSample)) + (size > 0 ? size + QZ_SAMPLE_PAYLOAD_PADDING : 0);
+}
+
 // The buffer's own copy: timestamp, flags and payload, nothing else.
 QZMediaSample* CopyOf(const QZMediaSample& sample) {
   const uint32_t size = sample.data ? sample.size : 0;
@@ -24,7 +32,13 @@ QZMediaSample* CopyOf(const QZMediaSample& sample) {
   copy->flags = sample.flags;
   copy->size = size;
   if (size > 0) std::memcpy(copy->data, sample.data, size);
+  VexCountReplayBytes(BytesOfCopy(size));
   return copy;
+}
+
+void ReleaseCopy(QZMediaSample* copy) {
+  VexCountReplayBytes(-BytesOfCopy(copy->size));
+  releaseMediaSample(copy);
 }
 
 }  // namespace
@@ -66,14 +80,14 @@ void CMediaOneMinPlay::AddVideo(Stored copy) {
          SpanExceeded(videoRecord_.front().sample->timestamp, videoRecord_.back().sample->timestamp)) {
     // Whole groups of pictures leave together.
     do {
-      releaseMediaSample(videoRecord_.front().sample);
+      ReleaseCopy(videoRecord_.front().sample);
       videoRecord_.pop_front();
     } while (!videoRecord_.empty() && !IsKeyFrame(videoRecord_.front().sample));
   }
   // Also after an eviction that emptied the record: a replay must start on
   // a picture that decodes.
   if (videoRecord_.empty() && !IsKeyFrame(copy.sample)) {
-    releaseMediaSample(copy.sample);
+    ReleaseCopy(copy.sample);
     return;
   }
   videoRecord_.push_back(copy);
@@ -86,7 +100,7 @@ void CMediaOneMinPlay::AddAudio(Stored copy) {
   while (!audioRecord_.empty() &&
          (SpanExceeded(audioRecord_.front().sample->timestamp, audioRecord_.back().sample->timestamp) ||
           SpanExceeded(audioRecord_.front().arrivalTick, audioRecord_.back().arrivalTick))) {
-    releaseMediaSample(audioRecord_.front().sample);
+    ReleaseCopy(audioRecord_.front().sample);
     audioRecord_.pop_front();
   }
   audioRecord_.push_back(copy);
@@ -184,7 +198,7 @@ int32_t CMediaOneMinPlay::getReplayElapsed(uint32_t* out) {
 }
 
 void CMediaOneMinPlay::ReleaseAll(StoredList* list) {
-  for (const Stored& stored : *list) releaseMediaSample(stored.sample);
+  for (const Stored& stored : *list) ReleaseCopy(stored.sample);
   list->clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "replay_samples.h"
 #include "vexor/testsupport/scoped_clock.h"
+#include "vexor/win32/picture_counts.h"
 
 namespace {
 
@@ -31,6 +32,28 @@ TEST(ReplayRecordTest, VideoRecordTheMinuteFromAKeyFrameInWholeGroups) {
     AddVideo(&buffer, row.added);
     EXPECT_EQ(Recorded(&buffer, QZ_TRACK_VIDEO), row.recorded) << row.name;
   }
+}
+
+// The process's count of replay bytes follows what the buffers hold: up with
+// each copy, down with each group that leaves the minute and each replay
+// cleared, and back where it was when the buffer goes.
+TEST(ReplayRecordTest, TheProcessCountsTheBytesTheBuffersHold) {
+  const int64_t before = VexReplayBytes();
+  {
+    CMediaOneMinPlay buffer;
+    AddVideo(&buffer, {{0, true}, {40, false}, {80, false}});
+    AddSample(&buffer, QZ_TRACK_AUDIO, 0);
+    const int64_t four = VexReplayBytes() - before;
+    EXPECT_GT(four, 0);
+    EXPECT_EQ(four % 4, 0) << "four copies of one byte each";
+    AddVideo(&buffer, {{60041, true}, {60081, false}});  // the first group leaves
+    EXPECT_EQ(VexReplayBytes() - before, four / 4 * 3);
+    buffer.startVideoReplay();
+    EXPECT_EQ(VexReplayBytes() - before, four / 4 * 3) << "moved to the replay, still held";
+    buffer.clearVideoReplay();
+    EXPECT_EQ(VexReplayBytes() - before, four / 4);
+  }
+  EXPECT_EQ(VexReplayBytes(), before);
 }
 
 TEST(ReplayRecordTest, AudioRecordTheMinuteByMediaTime) {

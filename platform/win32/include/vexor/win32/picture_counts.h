@@ -24,3 +24,10 @@ VEXWIN32_API void VexCountPresentedPicture(HWND hwnd);
 // first counted, into `out`; returns how many windows have counts (more
 // than were copied when `capacity` was short).
 VEXWIN32_API int32_t VexGetPictureCounts(VexPictureCount* out, int32_t capacity);
+
+// The bytes the players' one-minute replay buffers hold, all windows
+// together: the share of a live client's memory that a minute of each
+// stream takes, which a benchmark tells apart from the rest. `delta` is
+// what a buffer took (positive) or gave back (negative).
+VEXWIN32_API void VexCountReplayBytes(int64_t delta);
+VEXWIN32_API int64_t VexReplayBytes();
