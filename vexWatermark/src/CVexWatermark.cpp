@@ -15,6 +15,15 @@ namespace {
 // The worker's pause when it has nothing to do, so a stop is seen in a turn.
 constexpr uint32_t kIdleSleepMs = 20;
 
+// The oldest entry of a queue, taken out; none when it is empty.
+template <typename Entry>
+std::optional<Entry> TakeOldest(std::deque<Entry>& queue) {
+  if (queue.empty()) return std::nullopt;
+  std::optional<Entry> entry(std::move(queue.front()));
+  queue.pop_front();
+  return entry;
+}
+
 }  // namespace
 
 CVexWatermark::CVexWatermark()
@@ -168,10 +177,7 @@ void CVexWatermark::Encode(DecodedPicture& decoded) {
 
 std::optional<CVexWatermark::InputEntry> CVexWatermark::TakeInput() {
   VEX_Common_Player::vex_AutoMutex guard(&lock_);
-  if (input_.empty()) return std::nullopt;
-  std::optional<InputEntry> entry(std::move(input_.front()));
-  input_.pop_front();
-  return entry;
+  return TakeOldest(input_);
 }
 
 bool CVexWatermark::PicturesFull() {
@@ -181,10 +187,7 @@ bool CVexWatermark::PicturesFull() {
 
 std::optional<DecodedPicture> CVexWatermark::TakePicture() {
   VEX_Common_Player::vex_AutoMutex guard(&lock_);
-  if (pictures_.empty()) return std::nullopt;
-  std::optional<DecodedPicture> picture(std::move(pictures_.front()));
-  pictures_.pop_front();
-  return picture;
+  return TakeOldest(pictures_);
 }
 
 void CVexWatermark::AddPicture(DecodedPicture picture) {
