@@ -15,32 +15,45 @@ namespace {
 // The worker's pause when it has nothing to do, so a stop is seen in a turn.
 constexpr uint32_t kIdleSleepMs = 20;
 
+// The oldest entry of a queue, taken out; none when it is empty.
+template <typename Entry>
+std::optional<Entry> TakeOldest(std::deque<Entry>& queue) {
+  if (queue.empty()) return std::nullopt;
+  std::optional<Entry> entry(std::move(queue.front()));
+  queue.pop_front();
+  return entry;
+}
+
 }  // namespace
 
 CVexWatermark::CVexWatermark()
-    : pipeline_([this](AVPacket* packet) { AddPacket(packet); }), worker_(*this) {}
+    : decoding_([this](DecodedPicture picture) { AddPicture(std::move(picture)); }),
+      pipeline_([this](AVPacket* packet) { AddPacket(packet); }),
+      decodingWorker_(*this, &CVexWatermark::RunDecoding),
+      encodingWorker_(*this, &CVexWatermark::RunEncoding) {}
 
 CVexWatermark::~CVexWatermark() {
-  StopWorker();
+  StopWorkers();
   Notify(kWaterMarkStopped, "water mark stop!");
   clear();
   av_packet_free(&lastPacket_);
 }
 
 int32_t CVexWatermark::initDecoder(int32_t codec) {
-  // The decoder belongs to the worker while it runs: pause it for the swap.
-  const bool running = worker_.isAttached();
-  StopWorker();
-  const bool created = pipeline_.SetDecoder(codec);
-  if (running) StartWorker();
+  // The decoder belongs to the workers while they run: pause them for the swap.
+  const bool running = Running();
+  StopWorkers();
+  const bool created = decoding_.SetDecoder(codec);
+  pipeline_.ReleaseGraph();
+  if (running) StartWorkers();
   if (created) return 1;
   Say("watermark video codec is not h264 or 365!");
   return -1;
 }
 
 int32_t CVexWatermark::start() {
-  if (worker_.isAttached()) return -1;
-  StartWorker();
+  if (Running()) return -1;
+  StartWorkers();
   Notify(kWaterMarkStarted, "water mark start!");
   return -1;
 }
@@ -82,62 +95,104 @@ AVPacket* CVexWatermark::getPacket() {
 }
 
 int32_t CVexWatermark::stop() {
-  StopWorker();
+  StopWorkers();
   Notify(kWaterMarkStopped, "water mark stop!");
   return -1;
 }
 
 int32_t CVexWatermark::clear() {
-  StopWorker();
+  StopWorkers();
   DropQueues();
+  decoding_.Clear();
   pipeline_.Clear();
   return 1;
 }
 
-void CVexWatermark::StartWorker() {
-  run_ = true;
-  worker_.start(0, "watermark");
+void CVexWatermark::StartWorkers() {
+  encode_ = true;
+  encodingWorker_.start(0, "watermark encode");
+  decode_ = true;
+  decodingWorker_.start(0, "watermark");
 }
 
-void CVexWatermark::StopWorker() {
-  run_ = false;
-  worker_.stop();
+// The decoding worker ends first and hands on what its decoder still held;
+// the encoding worker then encodes every picture left and ends the stream.
+void CVexWatermark::StopWorkers() {
+  decode_ = false;
+  decodingWorker_.stop();
+  encode_ = false;
+  encodingWorker_.stop();
 }
 
 void CVexWatermark::Notify(int32_t code, const char* text) {
+  VEX_Common_Player::vex_AutoMutex guard(&notifyLock_);
   IVEXWaterMarkCallBack* callback = callback_.load();
   if (callback) callback->OnWaterMarkNotify(code, text);
 }
 
-void CVexWatermark::Run() {
-  while (run_.load()) {
-    if (!RunOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
+void CVexWatermark::RunDecoding() {
+  while (decode_.load()) {
+    if (!DecodeOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
   }
-  const std::optional<WaterMarkParam> base = BaseImage();
-  pipeline_.Drain(base ? &*base : nullptr);
+  decoding_.Drain();
 }
 
-bool CVexWatermark::RunOnce() {
-  // Back-pressure: while the host leaves packets uncollected, frames wait
-  // in the input queue, and once that is full pushFrame refuses.
-  if (OutputFull()) return false;
+void CVexWatermark::RunEncoding() {
+  while (encode_.load()) {
+    if (!EncodeOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
+  }
+  // The host waits in stop for these: they go out whatever it has collected.
+  for (std::optional<DecodedPicture> decoded = TakePicture(); decoded; decoded = TakePicture()) Encode(*decoded);
+  pipeline_.Drain();
+}
+
+bool CVexWatermark::DecodeOnce() {
+  // Back-pressure: while the encoder is behind, frames wait in the input
+  // queue, and once that is full pushFrame refuses.
+  if (PicturesFull()) return false;
   std::optional<InputEntry> entry = TakeInput();
   if (!entry) return false;
-  const std::optional<WaterMarkParam> base = BaseImage();
-  const FrameResult result =
-      pipeline_.Process(entry->bytes.data(), entry->size, entry->pts, entry->param, base ? &*base : nullptr);
   // A frame that fails is dropped, so one bad frame never holds up the rest.
+  if (!decoding_.Decode(entry->bytes.data(), entry->size, entry->pts, entry->param)) {
+    Notify(kWaterMarkFrameDropped, "water mark frame dropped!");
+  }
+  return true;
+}
+
+bool CVexWatermark::EncodeOnce() {
+  // Back-pressure: while the host leaves packets uncollected, pictures wait.
+  if (OutputFull()) return false;
+  std::optional<DecodedPicture> decoded = TakePicture();
+  if (!decoded) return false;
+  Encode(*decoded);
+  return true;
+}
+
+void CVexWatermark::Encode(DecodedPicture& decoded) {
+  const std::optional<WaterMarkParam> base = BaseImage();
+  const FrameResult result = pipeline_.Process(decoded, base ? &*base : nullptr);
   if (result == FrameResult::kDropped) Notify(kWaterMarkFrameDropped, "water mark frame dropped!");
   if (result == FrameResult::kNoEncoder) Notify(kWaterMarkEncoderError, "encoder create error!");
-  return true;
 }
 
 std::optional<CVexWatermark::InputEntry> CVexWatermark::TakeInput() {
   VEX_Common_Player::vex_AutoMutex guard(&lock_);
-  if (input_.empty()) return std::nullopt;
-  std::optional<InputEntry> entry(std::move(input_.front()));
-  input_.pop_front();
-  return entry;
+  return TakeOldest(input_);
+}
+
+bool CVexWatermark::PicturesFull() {
+  VEX_Common_Player::vex_AutoMutex guard(&lock_);
+  return pictures_.size() >= kMaxPictures;
+}
+
+std::optional<DecodedPicture> CVexWatermark::TakePicture() {
+  VEX_Common_Player::vex_AutoMutex guard(&lock_);
+  return TakeOldest(pictures_);
+}
+
+void CVexWatermark::AddPicture(DecodedPicture picture) {
+  VEX_Common_Player::vex_AutoMutex guard(&lock_);
+  pictures_.push_back(std::move(picture));
 }
 
 bool CVexWatermark::OutputFull() {
@@ -159,6 +214,7 @@ void CVexWatermark::AddPacket(AVPacket* packet) {
 void CVexWatermark::DropQueues() {
   VEX_Common_Player::vex_AutoMutex guard(&lock_);
   input_.clear();
+  pictures_.clear();
   for (AVPacket*& packet : output_) av_packet_free(&packet);
   output_.clear();
 }

@@ -1,18 +1,22 @@
 #pragma once
-// The object behind IVEXWaterMarks: the host pushes encoded frames, a worker
-// thread runs each through the pipeline (decode, overlay, re-encode) and
-// queues the packets for the host to collect.
+// The object behind IVEXWaterMarks: the host pushes encoded frames, one
+// worker thread decodes them into pictures, another lays the images over
+// each picture and encodes it again, and the packets wait for the host to
+// collect them. The two overlap as the stages of a pipeline, each taking
+// its queue in order, so every picture comes out and in the order decoded.
 //
-// The lock guards the input frames, the output packets with the last packet
-// handed out, and the base images; it is held only while an entry is added,
-// looked at or removed. The pipeline belongs to the worker while it runs,
-// and to clear and destruction once it has been joined.
+// The lock guards the input frames, the decoded pictures, the output
+// packets with the last packet handed out, and the base images; it is held
+// only while an entry is added, looked at or removed. The decoding belongs
+// to the decoding worker and the pipeline to the encoding worker while they
+// run, and to initDecoder, clear and destruction once both are joined.
 #include <atomic>
 #include <cstddef>
 #include <deque>
 #include <optional>
 #include <vector>
 
+#include "WatermarkDecoding.h"
 #include "WatermarkPipeline.h"
 #include "mediakit/vex_mutex.h"
 #include "mediakit/vex_thread.h"
@@ -26,6 +30,10 @@ class CVexWatermark final : public IVEXWaterMarks {
   // or that does not collect, is refused instead of growing memory.
   static constexpr size_t kMaxInputFrames = 64;
   static constexpr size_t kMaxOutputPackets = 64;
+  // Enough decoded pictures to keep the encoder fed over a pause of the
+  // decoding worker, few enough to hold little memory (about 3 MB each at
+  // 1080p).
+  static constexpr size_t kMaxPictures = 8;
   static constexpr int32_t kMaxFrameBytes = 16 << 20;
 
   CVexWatermark();
@@ -54,21 +62,30 @@ class CVexWatermark final : public IVEXWaterMarks {
 
   class Worker final : public VEX_Common_Player::vex_thread {
    public:
-    explicit Worker(CVexWatermark& owner) : owner_(owner) {}
+    using Body = void (CVexWatermark::*)();
+    Worker(CVexWatermark& owner, Body body) : owner_(owner), body_(body) {}
     ~Worker() override { stop(); }
-    void ut_thread_function() override { owner_.Run(); }
+    void ut_thread_function() override { (owner_.*body_)(); }
 
    private:
     CVexWatermark& owner_;
+    const Body body_;
   };
 
-  void Run();
-  // One pass: false when there was nothing it could do.
-  bool RunOnce();
-  void StartWorker();
-  void StopWorker();
+  void RunDecoding();
+  void RunEncoding();
+  // One frame or picture: false when there was nothing it could do.
+  bool DecodeOnce();
+  bool EncodeOnce();
+  void Encode(DecodedPicture& decoded);
+  bool Running() const { return decodingWorker_.isAttached(); }
+  void StartWorkers();
+  void StopWorkers();
   void Notify(int32_t code, const char* text);
   std::optional<InputEntry> TakeInput();
+  bool PicturesFull();
+  std::optional<DecodedPicture> TakePicture();
+  void AddPicture(DecodedPicture picture);
   bool OutputFull();
   std::optional<WaterMarkParam> BaseImage();
   void AddPacket(AVPacket* packet);
@@ -76,14 +93,20 @@ class CVexWatermark final : public IVEXWaterMarks {
 
   VEX_Common_Player::vex_CMutex lock_;
   std::deque<InputEntry> input_;
+  std::deque<DecodedPicture> pictures_;
   std::deque<AVPacket*> output_;
   AVPacket* lastPacket_ = nullptr;
   std::vector<WaterMarkParam> baseImages_;
 
+  WatermarkDecoding decoding_;
   WatermarkPipeline pipeline_;
-  std::atomic<bool> run_{false};
+  std::atomic<bool> decode_{false};
+  std::atomic<bool> encode_{false};
   std::atomic<IVEXWaterMarkCallBack*> callback_{nullptr};
-  Worker worker_;
+  // Both workers notify: the host hears one event at a time.
+  VEX_Common_Player::vex_CMutex notifyLock_;
+  Worker decodingWorker_;
+  Worker encodingWorker_;
 };
 
 }  // namespace vexwatermark

@@ -61,4 +61,26 @@ void ApplySoftwareSettings(AVCodecContext* encoder, const AVCodecContext& settin
   encoder->thread_count = 0;
 }
 
+std::shared_ptr<const AVCodecContext> CopyStreamSettings(const AVCodecContext& decoder) {
+  AVCodecContext* copy = avcodec_alloc_context3(nullptr);
+  if (!copy) return nullptr;
+  copy->codec_id = decoder.codec_id;
+  copy->width = decoder.width;
+  copy->height = decoder.height;
+  copy->sample_aspect_ratio = decoder.sample_aspect_ratio;
+  copy->framerate = decoder.framerate;
+  copy->bit_rate = decoder.bit_rate;
+  copy->gop_size = decoder.gop_size;
+  copy->max_b_frames = decoder.max_b_frames;
+  copy->refs = decoder.refs;
+  copy->qblur = decoder.qblur;
+  copy->ticks_per_frame = decoder.ticks_per_frame;
+  copy->b_quant_factor = decoder.b_quant_factor;
+  copy->keyint_min = decoder.keyint_min;
+  return std::shared_ptr<const AVCodecContext>(copy, [](const AVCodecContext* held) {
+    AVCodecContext* freed = const_cast<AVCodecContext*>(held);
+    avcodec_free_context(&freed);
+  });
+}
+
 }  // namespace vexwatermark

@@ -1,11 +1,11 @@
 #pragma once
-// Decode, overlay and re-encode, one frame at a time: the worker's side of
+// Overlay and re-encode, one decoded picture at a time: the encoding side of
 // the plug-in. Not locked: one thread uses it at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "IVideoDecoder.h"
+#include "DecodedPicture.h"
 #include "IVideoEncoder.h"
 #include "WatermarkGraph.h"
 #include "vexwatermark/IVEXWaterMarks.h"
@@ -16,7 +16,7 @@ namespace vexwatermark {
 
 enum class FrameResult {
   kDone,           // processed; packets (if any) went to the sink
-  kDropped,        // failed to decode or filter; nothing of it went out
+  kDropped,        // failed to filter or encode; nothing of it went out
   kNoEncoder,      // no H.264 encoder could be opened for the pictures
 };
 
@@ -30,29 +30,24 @@ class WatermarkPipeline {
   WatermarkPipeline(const WatermarkPipeline&) = delete;
   WatermarkPipeline& operator=(const WatermarkPipeline&) = delete;
 
-  // Decoder for codec 1 (H.264) or 2 (H.265), replacing the current one;
-  // false (and no decoder) for any other code.
-  bool SetDecoder(int32_t codec);
-  // One frame with its per-frame image; `baseImage` may be null. `data`
-  // must be followed by AV_INPUT_BUFFER_PADDING_SIZE readable bytes.
-  FrameResult Process(const uint8_t* data, int32_t size, int64_t pts, const WaterMarkParam& frameImage,
-                      const WaterMarkParam* baseImage);
-  // Ends the stream: pictures and packets the decoder and encoder still
-  // hold go out; the encoder is released, the decoder takes a new stream.
-  void Drain(const WaterMarkParam* baseImage);
-  // Releases the filter graph, the decoder and the encoder.
+  // One picture with its per-frame image; `baseImage` may be null.
+  FrameResult Process(DecodedPicture& decoded, const WaterMarkParam* baseImage);
+  // Ends the stream: the packets the encoder still holds go out and the
+  // encoder is released.
+  void Drain();
+  // Releases the filter graph, so the next picture builds it afresh.
+  void ReleaseGraph();
+  // Releases the filter graph and the encoder.
   void Clear();
 
  private:
-  FrameResult FilterAndEncode(AVFrame* picture, const WaterMarkParam& frameImage, const WaterMarkParam* baseImage);
   bool GraphFits(const AVFrame* picture, const WaterMarkParam& frameImage, const WaterMarkParam* baseImage) const;
-  FrameResult Encode(AVFrame* picture);
-  bool EnsureEncoder(const AVFrame* picture);
+  FrameResult Encode(AVFrame* picture, const AVCodecContext& settings);
+  bool EnsureEncoder(const AVFrame* picture, const AVCodecContext& settings);
   void FinishEncoder();
   void CollectPackets();
 
   PacketSink sink_;
-  std::unique_ptr<IVideoDecoder> decoder_;
   WatermarkGraph graph_;
   // The per-frame image the graph was built for, and whether a base image was.
   WaterMarkParam current_{};

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <memory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -79,6 +80,45 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"SourceBitRateKeptBySoftware", 640, 360, 500000, 25, 691200, 500000, 25, 30},
                       SettingsCase{"LowSourceBitRateReplaced", 640, 360, 1000, 25, 691200, 691200, 25, 30}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+// The encoding thread shapes its encoder after a copy of the decoder's
+// settings: every value the encoder takes from them must survive the copy.
+TEST(WatermarkEncoderSettings, ACopyOfTheStreamSettingsShapesTheSameEncoder) {
+  Context source;
+  source->width = 1280;
+  source->height = 720;
+  source->sample_aspect_ratio = AVRational{4, 3};
+  source->framerate = AVRational{30000, 1001};
+  source->bit_rate = 4000000;
+  source->gop_size = 48;
+  source->max_b_frames = 2;
+  source->refs = 4;
+  source->qblur = 0.25f;
+  source->ticks_per_frame = 2;
+  source->b_quant_factor = 1.5f;
+  source->keyint_min = 12;
+  const std::shared_ptr<const AVCodecContext> copy = CopyStreamSettings(*source.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(av_cmp_q(copy->sample_aspect_ratio, source->sample_aspect_ratio), 0);
+  using Apply = void (*)(AVCodecContext*, const AVCodecContext&);
+  for (Apply apply : {&ApplyNvencSettings, &ApplySoftwareSettings}) {
+    Context fromSource;
+    Context fromCopy;
+    apply(fromSource.get(), *source.get());
+    apply(fromCopy.get(), *copy);
+    EXPECT_EQ(fromCopy->width, fromSource->width);
+    EXPECT_EQ(fromCopy->height, fromSource->height);
+    EXPECT_EQ(av_cmp_q(fromCopy->framerate, fromSource->framerate), 0);
+    EXPECT_EQ(fromCopy->bit_rate, fromSource->bit_rate);
+    EXPECT_EQ(fromCopy->gop_size, fromSource->gop_size);
+    EXPECT_EQ(fromCopy->max_b_frames, fromSource->max_b_frames);
+    EXPECT_EQ(fromCopy->refs, fromSource->refs);
+    EXPECT_EQ(fromCopy->qblur, fromSource->qblur);
+    EXPECT_EQ(fromCopy->ticks_per_frame, fromSource->ticks_per_frame);
+    EXPECT_EQ(fromCopy->b_quant_factor, fromSource->b_quant_factor);
+    EXPECT_EQ(fromCopy->keyint_min, fromSource->keyint_min);
+  }
+}
 
 bool AnyLineMentions(const std::vector<std::string>& lines, const std::string& word) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(word) != line.npos; });

@@ -26,6 +26,8 @@ constexpr int kPosY = 48;
 // The queue bounds of the plug-in.
 constexpr size_t kMaxInputFrames = 64;
 constexpr size_t kMaxOutputPackets = 64;
+// Decoded pictures waiting for the overlay and the encoder.
+constexpr size_t kMaxPictures = 8;
 
 struct StreamCase {
   const char* name;
@@ -164,9 +166,9 @@ TEST_F(WatermarkHostLoopEdgeTest, UncollectedPacketsHoldTheWorkerBackAndNothingI
          vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
                             2000))
     ++taken;
-  // Both queues full, at most one frame in the worker's hands.
-  EXPECT_GE(taken, kMaxInputFrames + kMaxOutputPackets);
-  EXPECT_LE(taken, kMaxInputFrames + kMaxOutputPackets + 1);
+  // Every queue full, at most one frame in each worker's hands.
+  EXPECT_GE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets);
+  EXPECT_LE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets + 2);
   ASSERT_TRUE(host.WaitForPackets(taken));
   for (size_t i = 0; i < taken; ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
 }
