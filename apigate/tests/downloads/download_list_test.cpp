@@ -127,7 +127,7 @@ class ChunkServer {
 
 }  // namespace
 
-TEST(ApigateReportDownloadStore, RoundTripKeepsRecordsAndQueuesTheRunningTask) {
+TEST(ApigateDownloadListStore, RoundTripKeepsRecordsAndQueuesTheRunningTask) {
   vextest::TempDir dir;
   std::vector<std::string> posted;
   std::vector<SdkDownloadUrlRecord> before;
@@ -175,7 +175,7 @@ TEST(ApigateReportDownloadStore, RoundTripKeepsRecordsAndQueuesTheRunningTask) {
   EXPECT_EQ(std::memcmp(&after[2], &before[2], sizeof(before[2])), 0);
 }
 
-TEST(ApigateReportDownloadStore, DamagedStoreIsSetAsideAndTheListStartsEmpty) {
+TEST(ApigateDownloadListStore, DamagedStoreIsSetAsideAndTheListStartsEmpty) {
   const std::string good = std::string("Download Url Version 3.0") + std::string(8, '\0');
   const SdkDownloadUrlRecord record = Task("kept", "/tmp/", "x");
   const std::string oneRecord(reinterpret_cast<const char*>(&record), sizeof(record));
@@ -201,7 +201,7 @@ TEST(ApigateReportDownloadStore, DamagedStoreIsSetAsideAndTheListStartsEmpty) {
   }
 }
 
-TEST(ApigateReportDownloadStore, TrailingPartialRecordIsIgnored) {
+TEST(ApigateDownloadListStore, TrailingPartialRecordIsIgnored) {
   vextest::TempDir dir;
   const SdkDownloadUrlRecord record = Task("whole", Folder(dir), "w.bin");
   std::string bytes = std::string("Download Url Version 3.0") + std::string(8, '\0');
@@ -215,7 +215,7 @@ TEST(ApigateReportDownloadStore, TrailingPartialRecordIsIgnored) {
   EXPECT_STREQ(loaded[0].achKey, "whole");
 }
 
-TEST(ApigateReportDownloadStore, UnsafeStoredPathsAreNeitherDeletedNorWritten) {
+TEST(ApigateDownloadListStore, UnsafeStoredPathsAreNeitherDeletedNorWritten) {
   vextest::TempDir dir;
   std::filesystem::create_directories(In(dir, "sub"));
   vextest::WriteFile(In(dir, "victim"), "keep me");
@@ -238,7 +238,7 @@ TEST(ApigateReportDownloadStore, UnsafeStoredPathsAreNeitherDeletedNorWritten) {
   EXPECT_EQ(path, Folder(dir) + "victim");
 }
 
-class ApigateReportDownloadTransfer : public ::testing::Test {
+class ApigateDownloadListTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(CMainManager::GetInstance(), nullptr);
@@ -276,7 +276,7 @@ class ApigateReportDownloadTransfer : public ::testing::Test {
   RecordingHost host_;
 };
 
-TEST_F(ApigateReportDownloadTransfer, SlowTransferReportsProgressOncePerSecondAndQueuesTheNextTask) {
+TEST_F(ApigateDownloadListTransfer, SlowTransferReportsProgressOncePerSecondAndQueuesTheNextTask) {
   const std::string body(40000, 'b');
   std::atomic<bool> secondAdded{false};
   ChunkServer server(body, 10000, [&](size_t chunk) {
@@ -321,7 +321,7 @@ TEST_F(ApigateReportDownloadTransfer, SlowTransferReportsProgressOncePerSecondAn
   EXPECT_EQ(notices.front().msgId, SDKMSG_DOWNFILE_ADDED);
 }
 
-TEST_F(ApigateReportDownloadTransfer, SmallFastFileIsASuccessWithItsFullSize) {
+TEST_F(ApigateDownloadListTransfer, SmallFastFileIsASuccessWithItsFullSize) {
   const std::string body(1000, 'f');
   ChunkServer server(body, 250);
   SdkDownloadUrlRecord fast = Task("fast", Folder(dir_), "fast.bin", server.Url("/file"));
@@ -332,7 +332,7 @@ TEST_F(ApigateReportDownloadTransfer, SmallFastFileIsASuccessWithItsFullSize) {
   EXPECT_EQ(Stored("fast").nFinishTime, static_cast<int32_t>(clock_->WallTimeMs() / 1000));
 }
 
-TEST_F(ApigateReportDownloadTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {
+TEST_F(ApigateDownloadListTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {
   ChunkServer server("unused", 10);
   SdkDownloadUrlRecord missing = Task("missing", Folder(dir_), "missing.bin", server.Url("/gone"));
   ASSERT_EQ(Sdk_Update_DownFile(&missing, kDownloadActionAdd), 0);
@@ -350,7 +350,7 @@ TEST_F(ApigateReportDownloadTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {
   EXPECT_EQ(host_.Notices().back().msgId, SDKMSG_DOWNFILE_REMOVED);
 }
 
-TEST_F(ApigateReportDownloadTransfer, ABodyPastTheDownloadBoundFailsTheTaskAndDeletesTheFile) {
+TEST_F(ApigateDownloadListTransfer, ABodyPastTheDownloadBoundFailsTheTaskAndDeletesTheFile) {
   TransportLimits limits;
   limits.maxDownloadBytes = 1500;
   SetTransportLimits(limits);
@@ -364,7 +364,7 @@ TEST_F(ApigateReportDownloadTransfer, ABodyPastTheDownloadBoundFailsTheTaskAndDe
 
 // The address comes from the service: only http and https may be fetched,
 // so a file: address can never copy a local file into the download folder.
-TEST_F(ApigateReportDownloadTransfer, AnAddressOfAnotherSchemeFailsTheTaskAndReadsNothing) {
+TEST_F(ApigateDownloadListTransfer, AnAddressOfAnotherSchemeFailsTheTaskAndReadsNothing) {
   const std::string secret = In(dir_, "secret.txt");
   vextest::WriteFile(secret, "local only");
   SdkDownloadUrlRecord local = Task("local", Folder(dir_), "copy.bin", "file://" + secret);
@@ -374,7 +374,7 @@ TEST_F(ApigateReportDownloadTransfer, AnAddressOfAnotherSchemeFailsTheTaskAndRea
   EXPECT_EQ(Stored("local").llDownloaded, 0);
 }
 
-TEST_F(ApigateReportDownloadTransfer, HostMayReadTheListFromInsideANotice) {
+TEST_F(ApigateDownloadListTransfer, HostMayReadTheListFromInsideANotice) {
   std::atomic<size_t> seenInside{0};
   host_.SetReaction([&](const RecordedNotice&) {
     std::vector<SdkDownloadUrlRecord> list;
