@@ -31,6 +31,12 @@ using cloudsim::MediaServer;
 class NetletUrlDownload : public testing::UrlDownloadFixture {
  protected:
   int UrlSeenCount(int id) { return static_cast<int>(Seen(id).size()); }
+  // The list tells its host after it has released its lock, so a state
+  // already listed may still have its notice on the way.
+  int UrlSeenCountOnceArrived(int id) {
+    vextest::WaitUntil([&] { return UrlSeenCount(id) > 0; }, 10000);
+    return UrlSeenCount(id);
+  }
 };
 
 class NetletUrlDownloadClip : public NetletUrlDownload, public ::testing::WithParamInterface<const char*> {};
@@ -71,7 +77,7 @@ TEST_P(NetletUrlDownloadClip, ACloudFileBecomesAnMp4WithEveryPictureAndItsAudio)
   EXPECT_GT(done.dwFileSize, 0u) << "the bytes read";
   EXPECT_GE(done.dwDownSize, static_cast<uint64_t>(recipe.seconds) * 1000 - 100);
   EXPECT_GT(UrlSeenCount(NET_NTF_DOWNLOAD_PROGRESS), 0);
-  EXPECT_EQ(UrlSeenCount(NET_NTF_DOWNLOAD_RECORD_FIN), 1);
+  EXPECT_EQ(UrlSeenCountOnceArrived(NET_NTF_DOWNLOAD_RECORD_FIN), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, NetletUrlDownloadClip, ::testing::Values("libx264", "libx265"));
@@ -284,7 +290,7 @@ TEST_P(NetletUrlFailure, EndsFailedWithARestart) {
 
   ASSERT_TRUE(Start(record, server_.Url("clip")));
   ASSERT_TRUE(WaitForState(record, kRecordFailed));
-  EXPECT_EQ(UrlSeenCount(NET_NTF_REDOWNLOAD_RECORD), 1);
+  EXPECT_EQ(UrlSeenCountOnceArrived(NET_NTF_REDOWNLOAD_RECORD), 1);
   EXPECT_LT(FileBytes(SidePathsOf(record).mp4), 0);
 }
 
