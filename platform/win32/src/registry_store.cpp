@@ -141,19 +141,6 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
-bool WriteRegistryFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".new";
-  FILE* file = fopen(temp.c_str(), "wb");
-  if (!file) return false;
-  const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool flushed = fflush(file) == 0 && fsync(fileno(file)) == 0;
-  if (fclose(file) != 0 || !written || !flushed) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return rename(temp.c_str(), path.c_str()) == 0;
-}
-
 RegTree Load(const std::string& path) {
   int skipped = 0;
   RegTree tree = DecodeRegistry(ReadAll(path), &skipped);
@@ -222,7 +209,7 @@ bool ChangeRegistry(const std::function<bool(RegTree&)>& change) {
   if (lock < 0) return false;
   RegTree tree = Load(FilePath());
   bool ok = true;
-  if (change(tree)) ok = WriteRegistryFile(FilePath(), EncodeRegistry(tree));
+  if (change(tree)) ok = vexbase::ReplaceFileContents(FilePath(), EncodeRegistry(tree));
   close(lock);
   return ok;
 }
