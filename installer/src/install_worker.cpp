@@ -96,8 +96,7 @@ void RemoveIniSection(const std::string& path, const std::string& section) {
   }
   in.close();
   if (!changed) return;
-  const std::string temporary = path + ".tmp";
-  if (WriteWholeFile(temporary, kept.str())) std::rename(temporary.c_str(), path.c_str());
+  vexbase::ReplaceFileContents(path, kept.str());
 }
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
