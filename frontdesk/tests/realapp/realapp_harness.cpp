@@ -898,7 +898,6 @@ bool Session::StartClient(bool signIn, std::string* error) {
   client.dataFolder = options_.dataFolder;
   client.environment = options_.environment;
   if (options_.textCuts) client.environment.emplace_back("VEXOR_TEXT_CUTS", "1");
-  client.environment.insert(client.environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
   if (!options_.urlFields.empty()) {
     client.urlCommand = sim_.UrlCommand(options_.account, options_.urlFields);
     if (client.urlCommand.empty()) {

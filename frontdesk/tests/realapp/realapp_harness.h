@@ -344,7 +344,9 @@ class Session {
     bool firstStart = false;  // see ClientOptions
     std::string program;      // see ClientOptions
     std::string dataFolder;   // see ClientOptions
-    std::vector<std::pair<std::string, std::string>> environment;  // see ClientOptions
+    // More variables of the client's own (PATH ...); the simulator keeps
+    // the test's.
+    std::vector<std::pair<std::string, std::string>> environment;
     // Not empty: the client starts by URL protocol with a token of account
     // `account` (issued by the simulator), its business and domain, then
     // these fields ("&page:appcenter&subpage:...&param:..."); no sign-in
@@ -353,9 +355,6 @@ class Session {
     // The client records every text it draws cut (VEXOR_TEXT_CUTS=1), read
     // through Probe::TextCuts.
     bool textCuts = false;
-    // More variables of the client's own (PATH ...); the simulator keeps
-    // the test's.
-    std::vector<std::pair<std::string, std::string>> clientEnvironment;
     // False: the client's service settings are the simulator's without its
     // CA file, so the client does not trust the service's certificate.
     bool trustService = true;

@@ -328,7 +328,7 @@ TEST(FrontdeskRealAppPickers, UploadWithoutThePickerProgramSaysWhichProgramIsMis
   std::filesystem::create_directories(empty);
   realapp::Session session;
   realapp::Session::Options options;
-  options.clientEnvironment.emplace_back("PATH", empty.string());
+  options.environment.emplace_back("PATH", empty.string());
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
