@@ -307,6 +307,9 @@ RECT COptionUI::OwnMarkRect() const {
 void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   const MarkState mark{selected_, (state_ & UISTATE_HOT) != 0, IsEnabled()};
   if (selected_) {
+    if (!mark.enabled && disabledImage_.empty() &&
+        DrawStatePicture(dc, rcItem_, selectedImage_, kButtonDisabledFade))
+      return;
     if (mark.hot && DrawStatePicture(dc, rcItem_, selectedHotImage_)) return;
     if (DrawStatePicture(dc, rcItem_, selectedImage_)) return;
   }

@@ -1,8 +1,10 @@
 #include "vexor/directui/combo.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "attributes.h"
+#include "state_marks.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/gfx/text_format.h"
 
@@ -25,6 +27,10 @@ CComboUI::DropDownHandler& Handler() {
 IListItemUI* AsComboItem(CControlUI* control) {
   return control ? static_cast<IListItemUI*>(control->GetInterface(L"ListItem")) : nullptr;
 }
+
+// The drop arrow: its width and colour.
+constexpr int kComboArrowWidth = 8;
+constexpr DWORD kComboArrow = 0xFF666666;
 
 }  // namespace
 
@@ -160,6 +166,11 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_BUTTONUP:
       if (Contains(rcItem_, event.mouse)) Activate();
       return;
+    case UIEVENT_MOUSEENTER:
+    case UIEVENT_MOUSELEAVE:
+      hot_ = event.type == UIEVENT_MOUSEENTER;
+      Invalidate();
+      break;
     case UIEVENT_SCROLLWHEEL:
       SelectItem(curSel_ + (static_cast<short>(HIWORD(event.wParam)) > 0 ? -1 : 1));
       return;
@@ -195,6 +206,7 @@ void CComboUI::DoEvent(TEventUI& event) {
 void CComboUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   CControlUI::DoPaint(dc, paint);
   if (!manager_ || !Intersects(paint, rcItem_)) return;
+  if (bkImage_.empty()) PaintStateLook(dc);
   vexgfx::Rect rc{rcItem_.left + textPadding_.left, rcItem_.top + textPadding_.top, rcItem_.right - textPadding_.right,
                   rcItem_.bottom - textPadding_.bottom};
   const DWORD color = !IsEnabled() ? manager_->GetDefaultDisabledColor()
@@ -204,6 +216,29 @@ void CComboUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   dc.DrawText(ToUtf8(GetText()), rc,
               vexgfx::DT_SINGLELINE | vexgfx::DT_VCENTER | vexgfx::DT_END_ELLIPSIS | vexgfx::DT_NOPREFIX,
               manager_->GetFont(font_), color);
+  dc.Restore();
+}
+
+void CComboUI::PaintStateLook(vexgfx::DrawContext& dc) {
+  const bool enabled = IsEnabled();
+  dc.Save();
+  dc.IntersectClip(ToGfx(rcItem_));
+  const int edge = std::max(1, borderSize_);
+  if (!enabled) {
+    dc.FillRect(ToGfx(RECT{rcItem_.left + edge, rcItem_.top + edge, rcItem_.right - edge, rcItem_.bottom - edge}),
+                kMarkPale);
+  } else if (hot_) {
+    dc.SetPen(vexgfx::Pen::Solid(kMarkAccent, 1));
+    dc.SetBrush(vexgfx::Brush::Hollow());
+    dc.Rectangle(ToGfx(rcItem_));
+  }
+  // A chevron in the middle of the right padding.
+  const int room = std::max<int>(textPadding_.right, kComboArrowWidth + 4);
+  const double cx = rcItem_.right - room / 2.0, cy = (rcItem_.top + rcItem_.bottom) / 2.0;
+  const double half = kComboArrowWidth / 2.0;
+  dc.SetAntialias(true);
+  dc.SetPen(vexgfx::Pen::Solid(!enabled ? kMarkDisabled : (hot_ ? kMarkAccent : kComboArrow), 1.5));
+  dc.DrawLines({{cx - half, cy - half / 2}, {cx, cy + half / 2}, {cx + half, cy - half / 2}});
   dc.Restore();
 }
 

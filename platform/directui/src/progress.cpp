@@ -84,6 +84,9 @@ void CProgressUI::PaintStatusImage(vexgfx::DrawContext& dc) {
 
 namespace {
 
+// The slider's own empty track, enabled and disabled.
+constexpr DWORD kSliderTrack = 0xFFC8CED8;
+constexpr DWORD kSliderTrackDisabled = 0xFFDCE0E8;
 // The height of the slider's own groove.
 constexpr int kSliderGroove = 4;
 
@@ -230,7 +233,8 @@ void CSliderUI::PaintGroove(vexgfx::DrawContext& dc) {
   dc.SetAntialias(true);
   dc.SetPen(vexgfx::Pen::None());
   if (!bkColor_ && bkImage_.empty()) {
-    dc.SetBrush(vexgfx::Brush::Solid(kMarkPale));
+    // The empty track stays visible on the pale bars sliders sit in.
+    dc.SetBrush(vexgfx::Brush::Solid(IsEnabled() ? kSliderTrack : kSliderTrackDisabled));
     dc.RoundRect(ToGfx(track), round, round);
   }
   if (filled.right > filled.left && filled.bottom > filled.top) {

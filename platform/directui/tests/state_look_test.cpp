@@ -8,6 +8,7 @@
 #include "ui_driver.h"
 #include "vexor/base/text.h"
 #include "vexor/directui/button.h"
+#include "vexor/directui/combo.h"
 #include "vexor/directui/progress.h"
 #include "vexor/gfx/image_codec.h"
 #include "vexor/gfx/surface.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr uint32_t kLookAccent = 0xFFFF860D;
 constexpr uint32_t kLookWhite = 0xFFFFFFFF;
 constexpr uint32_t kLookPale = 0xFFE6EAF0;
+constexpr uint32_t kLookTrack = 0xFFC8CED8;
+constexpr uint32_t kLookTrackDisabled = 0xFFDCE0E8;
 
 class DirectUIStateLookTest : public UiTest {
  protected:
@@ -151,13 +154,59 @@ TEST_F(DirectUIStateLookTest, AStateStripShowsTheCellOfTheOptionsState) {
 TEST_F(DirectUIStateLookTest, ASliderDrawsAGrooveFilledToItsValueAndARoundThumb) {
   auto* slider = Get<CSliderUI>(L"slider");
   EXPECT_EQ(At(L"slider", 50, 10), kLookAccent) << "a quarter: filled";
-  EXPECT_EQ(At(L"slider", 150, 10), kLookPale) << "three quarters: the empty groove";
+  // The empty groove is darker than the pale bars sliders sit in, so the
+  // track shows at the value 0 too.
+  EXPECT_EQ(At(L"slider", 150, 10), kLookTrack) << "three quarters: the empty groove";
   EXPECT_EQ(At(L"slider", 150, 3), kLookWhite) << "the groove is thin, not a box";
   EXPECT_EQ(At(L"slider", 100, 10), kLookWhite) << "the thumb's middle";
   slider->SetValue(90);
   EXPECT_EQ(At(L"slider", 150, 10), kLookAccent);
+  slider->SetValue(0);
+  EXPECT_EQ(At(L"slider", 150, 10), kLookTrack) << "at 0 the whole groove is there";
   slider->SetEnabled(false);
-  EXPECT_NE(At(L"slider", 150, 10), kLookAccent) << "disabled: greyed";
+  EXPECT_EQ(At(L"slider", 150, 10), kLookTrackDisabled) << "disabled: greyed, still there";
+}
+
+// A combo draws its drop arrow in its right padding; the pointer over it
+// gives it an accent edge, and disabled it has a pale face and a pale arrow.
+TEST_F(DirectUIStateLookTest, AComboShowsItsArrowAndItsHotAndDisabledStates) {
+  auto* combo = Get<CComboUI>(L"combo");
+  const RECT rc = combo->GetPos();
+  const int width = rc.right - rc.left;
+  auto arrowInk = [&]() {
+    vexgfx::Surface shot = Shot();
+    int ink = 0;
+    for (int x = rc.right - 20; x < rc.right - 1; ++x)
+      for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
+        if ((shot.GetPixel(x, y) & 0xFF) < 0xC0) ++ink;
+    return ink;
+  };
+  EXPECT_GT(arrowInk(), 6) << "an arrow in the right padding";
+  EXPECT_EQ(At(L"combo", width / 2, 0), 0xFFA0A0A0u) << "a grey edge at rest";
+  Hover(L"combo");
+  EXPECT_EQ(At(L"combo", width / 2, 0), kLookAccent) << "hot: an accent edge";
+  vexwin32::headless::InjectMouse(window_.GetHWND(), WM_MOUSEMOVE, 290, 250);
+  Pump();
+  EXPECT_EQ(At(L"combo", width / 2, 0), 0xFFA0A0A0u) << "the pointer gone: grey again";
+  combo->SetEnabled(false);
+  EXPECT_EQ(At(L"combo", 10, rc.bottom - rc.top - 4), kLookPale) << "disabled: a pale face";
+  EXPECT_EQ(arrowInk(), 0) << "disabled: the arrow is pale";
+}
+
+// A switch's picture shows faded while it is disabled, selected or not.
+TEST_F(DirectUIStateLookTest, ADisabledOptionShowsItsSelectedPictureFaded) {
+  const std::string file = DotPicture();
+  ASSERT_FALSE(file.empty());
+  auto* option = Get<COptionUI>(L"switch");
+  option->SetSelectedImage(L"file='" + vexbase::Utf8ToWide(file) + L"'");
+  option->Selected(true, false);
+  const RECT rc = option->GetPos();
+  const int mx = (rc.right - rc.left) / 2, my = (rc.bottom - rc.top) / 2;
+  EXPECT_EQ(At(L"switch", mx, my), 0xFF000000u) << "selected: the picture";
+  option->SetEnabled(false);
+  const uint32_t faded = At(L"switch", mx, my);
+  EXPECT_NE(faded, 0xFF000000u) << "disabled: the picture is faded";
+  EXPECT_GT(faded & 0xFF, 0x40u);
 }
 
 // The 12-px round thumb of a 200-px slider lies whole on its track at

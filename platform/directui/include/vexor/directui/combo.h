@@ -5,7 +5,9 @@
 // it. An editable combo takes typed text like an edit ("textchanged",
 // "return"). The drop-down list is opened through the drop-down handler
 // (a service of the window layer above the controls); without one a click
-// only sends "dropdown".
+// only sends "dropdown". Where the layout gives no picture of its own the
+// box draws a drop arrow in its right text padding, an accent edge while
+// the pointer is over it and a pale face while it is disabled.
 #include <functional>
 
 #include "vexor/directui/list.h"
@@ -53,10 +55,12 @@ class DUI_API CComboUI : public CContainerUI, public IListOwnerUI {
 
  private:
   void Renumber();
+  void PaintStateLook(vexgfx::DrawContext& dc);
 
   TListInfoUI info_;
   int curSel_ = -1;
   bool editable_ = false;
+  bool hot_ = false;
   UIString typed_;
   DWORD textColor_ = 0;
   RECT textPadding_{4, 0, 20, 0};
