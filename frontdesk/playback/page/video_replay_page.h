@@ -254,7 +254,8 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void FitCellHeights();
   void CloseVideo(int number);
   void CloseInSyncGroup(CReplayWndUI* cell, int number);
-  void ShowCellRow(int number, bool shown);
+  // A shown row's timeline takes its share of the timeline column.
+  void ShowCellRow(int number, bool shown, int scaleHeight);
   void SetSourceButton(int source);
   DirectUICore::CControlUI* SplitButtonOf(int count) const;
 

@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kReplayGridUsageEvent = 6000015;
 constexpr int kReplayLeastSyncCells = 2;
+// The timeline column shows four rows of 26 pixels; fewer timelines share
+// its height, so no empty band is left under them.
+constexpr int kScaleColumnRows = 4;
+constexpr int kScaleRowHeight = 26;
 const char* const kReplaySourceKeys[] = {"STRING_ALL_VEP", "STRING_CLOUD_VEP", "STRING_LOCAL_VEP"};
 
 int ReplayGridSide(int count) {
@@ -130,9 +134,12 @@ void CVideoReplayPage::OnSplitButton(DirectUICore::TNotifyUI& msg) {
   }
 }
 
-void CVideoReplayPage::ShowCellRow(int number, bool shown) {
+void CVideoReplayPage::ShowCellRow(int number, bool shown, int scaleHeight) {
   if (CReplayWndUI* cell = Cell(number)) cell->SetVisible(shown);
-  if (playback::CReplayScaleUI* scale = Scale(number)) scale->SetVisible(shown);
+  if (playback::CReplayScaleUI* scale = Scale(number)) {
+    scale->SetVisible(shown);
+    scale->SetFixedHeight(scaleHeight);
+  }
 }
 
 void CVideoReplayPage::SetSplit(int count) {
@@ -150,7 +157,8 @@ void CVideoReplayPage::SetSplit(int count) {
     const int side = ReplayGridSide(count);
     pLayout->SetColumns(side);
     FitCellHeights();
-    for (int n = 1; n <= kCells; ++n) ShowCellRow(n, n <= count);
+    const int scaleHeight = kScaleRowHeight * kScaleColumnRows / std::clamp(count, 1, kScaleColumnRows);
+    for (int n = 1; n <= kCells; ++n) ShowCellRow(n, n <= count, scaleHeight);
     pLayout->NeedUpdate();
   }
   if (pScaleBody) pScaleBody->NeedUpdate();

@@ -265,6 +265,31 @@ class ReplayScaleHostWindow : public DirectUICore::CAppWindow {
   LPCWSTR GetWindowClassName() const override { return L"ReplayScaleHostWindow"; }
 };
 
+// Pixels of the label rows (between the top and the long ticks) of a host
+// window in [left, right) that pass the test. The window is painted once
+// (Pixel paints it), then its pixels are read.
+template <typename Test>
+int CountLabelInk(vexuidriver::UiDriver& driver, HWND window, int left, int right, Test test, int top = 1, int bottom = kScaleHeight - 8) {
+  driver.Pixel(window, 0, 0);
+  VexPixelBuffer buffer{};
+  if (!VexGetWindowPixels(window, &buffer)) return 0;
+  int count = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, buffer.height); ++y) {
+    const uint32_t* row = buffer.pixels + static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4);
+    for (int x = std::max(left, 0); x < std::min(right, buffer.width); ++x) count += test(row[x] | 0xFF000000u);
+  }
+  return count;
+}
+
+bool LabelOrange(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r > 0xD0 && r - b > 0x30 && g < 0xE0 && p != 0xFFF5912Fu;
+}
+
+bool LabelDark(uint32_t p) { return ((p >> 8) & 0xFF) < 0xC0; }
+
+bool PlayLine(uint32_t p) { return p == 0xFFF5912Fu; }
+
 TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnight) {
   ReplayScaleHostWindow host;
   ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
@@ -276,28 +301,38 @@ TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnigh
   scale->SetCentreTime(kScaleMidnight);
   scale->Invalidate();
   vexwin32::headless::PumpUntilIdle();
-  // Pixels of the label rows (between the top and the long ticks) in [left, right).
-  // The window is painted once (Pixel paints it), then its pixels are read.
-  auto countInk = [&](int left, int right, auto test) {
-    ui().Pixel(host.GetHWND(), 0, 0);
-    VexPixelBuffer buffer{};
-    if (!VexGetWindowPixels(host.GetHWND(), &buffer)) return 0;
-    int count = 0;
-    for (int y = 1; y < std::min(kScaleHeight - 8, buffer.height); ++y) {
-      const uint32_t* row = buffer.pixels + static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4);
-      for (int x = std::max(left, 0); x < std::min(right, buffer.width); ++x) count += test(row[x] | 0xFF000000u);
-    }
-    return count;
-  };
-  auto orange = [](uint32_t p) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return r > 0xD0 && r - b > 0x30 && g < 0xE0 && p != 0xFFF5912Fu;
-  };
-  auto dark = [](uint32_t p) { return ((p >> 8) & 0xFF) < 0xC0; };
+  auto countInk = [&](int left, int right, auto test) { return CountLabelInk(ui(), host.GetHWND(), left, right, test); };
   const int midnightX = kScaleBox + 400;
-  EXPECT_GT(countInk(midnightX - 34, midnightX + 34, orange), 0);  // month-day at midnight
-  EXPECT_GT(countInk(kScaleBox + 66 - 16, kScaleBox + 66 + 16, dark), 0);  // 14:00
-  EXPECT_EQ(countInk(kScaleBox + 33 - 8, kScaleBox + 33 + 8, dark), 0);    // 13:00: tick only
+  EXPECT_GT(countInk(midnightX - 34, midnightX + 34, LabelOrange), 0);  // month-day at midnight
+  EXPECT_GT(countInk(kScaleBox + 66 - 16, kScaleBox + 66 + 16, LabelDark), 0);  // 14:00
+  EXPECT_EQ(countInk(kScaleBox + 33 - 8, kScaleBox + 33 + 8, LabelDark), 0);    // 13:00: tick only
+  DestroyWindow(host.GetHWND());
+}
+
+// The label at the scale's right end (12:00 of the next day, centred on the
+// last pixel) would be cut by the edge: it is left out, as the ones too near
+// the left edge are; the one before it stays whole. The play line in the
+// middle is broken where the month-day label under it is written.
+TEST_F(FrontdeskReplayScaleTest, NoLabelIsCutByTheRightEdgeAndThePlayLineSparesTheDateLabel) {
+  ReplayScaleHostWindow host;
+  ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
+  host.ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  auto* scale = dynamic_cast<playback::CReplayScaleUI*>(host.FindControl(L"scale"));
+  ASSERT_NE(scale, nullptr);
+  scale->SetCentreTime(kScaleMidnight);
+  scale->Invalidate();
+  vexwin32::headless::PumpUntilIdle();
+  const HWND window = host.GetHWND();
+  const int right = kScaleBox + 800;
+  EXPECT_EQ(CountLabelInk(ui(), window, right - 30, right, LabelDark), 0) << "no part of 12:00 at the edge";
+  EXPECT_GT(CountLabelInk(ui(), window, right - 66 - 16, right - 66 + 16, LabelDark), 0) << "10:00 is drawn";
+  const int middle = kScaleBox + 400;
+  EXPECT_GT(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, 0, 3), 0) << "the play line above the label";
+  EXPECT_EQ(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, kScaleHeight - 18, kScaleHeight - 10), 0)
+      << "no play line through the date label";
+  EXPECT_GT(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, kScaleHeight - 8, kScaleHeight - 1), 0)
+      << "the play line among the ticks";
   DestroyWindow(host.GetHWND());
 }
 

@@ -88,6 +88,7 @@ struct ReplaySplitCase {
   int count;
   int columns;
   bool usageEvent;
+  int scaleHeight;  // the timelines share the column's four rows of 26 pixels
 };
 
 TEST_F(FrontdeskReplayPageTest, EachSplitShowsItsCellsAndTimelinesInSquareColumnsOfEqualHeight) {
@@ -95,11 +96,11 @@ TEST_F(FrontdeskReplayPageTest, EachSplitShowsItsCellsAndTimelinesInSquareColumn
   CUploadStatistics statistics(sender, false);
   SetUploadStatistics(&statistics);
   CVideoReplayPage& page = ShownPage();
-  const ReplaySplitCase cases[] = {{L"BtnReFourScreen", 4, 2, true},
-                                   {L"BtnReNineScreen", 9, 3, true},
-                                   {L"BtnReSixteenScreen", 16, 4, false},
-                                   {L"BtnReTwentyFiveScreen", 25, 5, false},
-                                   {L"BtnReOneScreen", 1, 1, false}};
+  const ReplaySplitCase cases[] = {{L"BtnReFourScreen", 4, 2, true, 26},
+                                   {L"BtnReNineScreen", 9, 3, true, 26},
+                                   {L"BtnReSixteenScreen", 16, 4, false, 26},
+                                   {L"BtnReTwentyFiveScreen", 25, 5, false, 26},
+                                   {L"BtnReOneScreen", 1, 1, false, 104}};
   const wchar_t* previous = L"BtnReOneScreen";
   for (const ReplaySplitCase& c : cases) {
     SCOPED_TRACE(c.count);
@@ -114,6 +115,7 @@ TEST_F(FrontdeskReplayPageTest, EachSplitShowsItsCellsAndTimelinesInSquareColumn
     EXPECT_TRUE(ui().Enabled(previous));
     const int height = (Grid()->GetHeight() - (c.columns - 1) * Grid()->GetChildPadding()) / c.columns;
     for (int n = 1; n <= c.count; ++n) EXPECT_EQ(Cell(n)->GetFixedHeight(), height) << n;
+    EXPECT_EQ(ScaleBody()->GetItemAt(0)->GetHeight(), c.scaleHeight) << "no empty band under the timelines";
     EXPECT_EQ(statistics.QueuedCount() - eventsBefore, c.usageEvent ? 1u : 0u) << "four and nine cells are counted";
     previous = c.button;
   }

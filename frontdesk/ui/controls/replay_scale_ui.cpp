@@ -445,9 +445,7 @@ void CReplayScaleUI::DrawLook(const ScaleLookKey& key) {
   PaintIndexBox(layer);
   if (ScaleWidth() > 0) {
     PaintRecordLayer(layer);
-    PaintTicks(layer);
-    const int middle = boxWidth_ + ScaleWidth() / 2;
-    layer.FillRect(vexgfx::Rect{middle, 0, middle + 1, key.height - 1}, kScalePlayLine);
+    PaintPlayLine(layer, PaintTicks(layer));
   }
   rcItem_ = placed;
   look_->key = key;
@@ -485,31 +483,48 @@ void CReplayScaleUI::PaintRecordLayer(vexgfx::DrawContext& dc) {
             vexgfx::BlitOp::Copy);
 }
 
-void CReplayScaleUI::PaintTicks(vexgfx::DrawContext& dc) {
+int CReplayScaleUI::MiddleX() const { return rcItem_.left + boxWidth_ + ScaleWidth() / 2; }
+
+void CReplayScaleUI::PaintPlayLine(vexgfx::DrawContext& dc, const vexgfx::Rect& crossedLabel) {
+  const int middle = MiddleX();
+  const int bottom = rcItem_.bottom - 1;
+  if (crossedLabel.IsEmpty()) {
+    dc.FillRect(vexgfx::Rect{middle, rcItem_.top, middle + 1, bottom}, kScalePlayLine);
+    return;
+  }
+  dc.FillRect(vexgfx::Rect{middle, rcItem_.top, middle + 1, crossedLabel.top}, kScalePlayLine);
+  dc.FillRect(vexgfx::Rect{middle, crossedLabel.bottom, middle + 1, bottom}, kScalePlayLine);
+}
+
+vexgfx::Rect CReplayScaleUI::PaintTicks(vexgfx::DrawContext& dc) {
   const ScaleLevelTicks ticks = ScaleTicksOf(zoomLevel_);
   const vexgfx::Argb shortColour = zoomLevel_ == kMaxZoom ? kScaleLongTick : kScaleText;
   const uint64_t start = WindowStart();
   const uint64_t end = uint64_t(WindowEnd()) + (zoomLevel_ == kMinZoom ? 1 : 0);
   // Only tick times are visited: the first multiple of the shorter period.
   const uint32_t step = ticks.shortTick ? ticks.shortTick : ticks.longTick;
+  const int middle = MiddleX();
+  vexgfx::Rect crossed{};
   for (uint64_t t = (start + step - 1) / step * step; t < end; t += step) {
     const int x = XOfTime(static_cast<uint32_t>(t));
     if (t % ticks.longTick == 0) {
       dc.FillRect(vexgfx::Rect{x, rcItem_.bottom - 8, x + 1, rcItem_.bottom - 1}, kScaleLongTick);
-      PaintLabel(dc, static_cast<uint32_t>(t), x);
+      const vexgfx::Rect label = PaintLabel(dc, static_cast<uint32_t>(t), x);
+      if (!label.IsEmpty() && label.left <= middle && middle < label.right) crossed = label;
     } else {
       dc.FillRect(vexgfx::Rect{x, rcItem_.bottom - 4, x + 1, rcItem_.bottom - 1}, shortColour);
     }
   }
+  return crossed;
 }
 
-void CReplayScaleUI::PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x) {
+vexgfx::Rect CReplayScaleUI::PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x) {
   LocalSystemTime local;
   UnixTimeToLocalTime(t, &local);
-  if (zoomLevel_ == kMinZoom && local.wHour % 2 != 0) return;
+  if (zoomLevel_ == kMinZoom && local.wHour % 2 != 0) return {};
   vexgfx::Rect label{x - 16, 0, x + 16, rcItem_.bottom - 8 - 1};
   label.top = label.bottom - 10;
-  if (label.left < rcItem_.left + kScaleLabelMargin || !manager_) return;
+  if (label.left < rcItem_.left + kScaleLabelMargin || !manager_) return {};
   char text[16];
   vexgfx::Argb colour = kScaleText;
   if (local.wHour == 0 && local.wMinute == 0 && local.wSecond == 0) {
@@ -520,8 +535,13 @@ void CReplayScaleUI::PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x) {
   } else {
     std::snprintf(text, sizeof(text), "%.2d:%.2d", local.wHour, local.wMinute);
   }
-  dc.DrawText(text, label, vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE, manager_->GetFont(5),
-              colour);
+  // A label the right edge would cut is left out, as one too near the left.
+  const vexgfx::Font font = manager_->GetFont(5);
+  const vexgfx::Rect extent = vexgfx::MeasureText(text, label, vexgfx::DT_SINGLELINE, font);
+  const int textRight = (label.left + label.right + (extent.right - extent.left) + 1) / 2;
+  if (textRight > rcItem_.right) return {};
+  dc.DrawText(text, label, vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE, font, colour);
+  return label;
 }
 
 }  // namespace playback

@@ -172,8 +172,14 @@ class CReplayScaleUI : public DirectUICore::CContainerUI {
   void PaintFrame(vexgfx::DrawContext& dc);
   void PaintIndexBox(vexgfx::DrawContext& dc);
   void PaintRecordLayer(vexgfx::DrawContext& dc);
-  void PaintTicks(vexgfx::DrawContext& dc);
-  void PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x);
+  // Draws the ticks and their labels; the place of a label the play line
+  // crosses, else an empty rectangle.
+  vexgfx::Rect PaintTicks(vexgfx::DrawContext& dc);
+  // The label's place, empty when it is not drawn.
+  vexgfx::Rect PaintLabel(vexgfx::DrawContext& dc, uint32_t t, int x);
+  // The play line, broken where it would run through a label.
+  void PaintPlayLine(vexgfx::DrawContext& dc, const vexgfx::Rect& crossedLabel);
+  int MiddleX() const;
   int XOfTime(uint32_t t) const;
   // 0 for a time more than half a day after the centre.
   uint32_t WithinHalfDay(uint32_t t) const;
