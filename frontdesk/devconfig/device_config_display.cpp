@@ -37,6 +37,8 @@ constexpr size_t kPreviewSerialBytes = 64;
 constexpr int kFacePictureWidth = 1920;
 constexpr const wchar_t* kGreySwitchOn = L"file='enable_30x16_gray.png'";
 constexpr const wchar_t* kGreySwitchOff = L"file='disable_30x16_gray.png'";
+constexpr const wchar_t* kSwitchOn = L"file='BTN_IMAGE_FLIP.png' source='0,0,30,16'";
+constexpr const wchar_t* kSwitchOff = L"file='BTN_IMAGE_FLIP.png' source='30,0,60,16'";
 
 // The setting types each kind keeps, main-stream types first where a kind
 // has a sub-stream twin.
@@ -138,7 +140,10 @@ void CDeviceConfigDlg::ShowSwitch(const wchar_t* button, const wchar_t* label, b
   if (option) {
     option->SetEnabled(editable);
     option->Selected(on, false);
-    if (!editable) option->SetNormalImage(on ? kGreySwitchOn : kGreySwitchOff);
+    // A switch the user may not change shows its state in grey, selected or not.
+    const wchar_t* grey = on ? kGreySwitchOn : kGreySwitchOff;
+    option->SetNormalImage(editable ? kSwitchOff : grey);
+    option->SetSelectedImage(editable ? kSwitchOn : grey);
   }
   SetText(label, LangText(on ? "STRING_ENABLE" : "STRING_DISABLE"));
 }

@@ -85,6 +85,16 @@ Picture SwitchPicture(std::string path, int w, int h, bool on, uint32_t colour =
                  }};
 }
 
+// A switch's two states side by side, on at the left and off at the right:
+// layouts cut the state each option shows with a source, as the meaning of
+// "selected" differs from switch to switch.
+Picture SwitchPair(std::string path, int w, int h) {
+  return Picture{std::move(path), 2 * w, h, [w, h](cairo_t* cr, int, int) {
+                   PaintSwitch(cr, Cell{0, 0, double(w), double(h)}, true, kAccent);
+                   PaintSwitch(cr, Cell{double(w), 0, double(w), double(h)}, false, kAccent);
+                 }};
+}
+
 // A plain rounded box (backgrounds of buttons and highlighted choices).
 Picture BoxPicture(std::string path, int w, int h, uint32_t fill, double radius, double alpha = 1.0) {
   return Picture{std::move(path), w, h, [fill, radius, alpha](cairo_t* cr, int width, int height) {
@@ -160,7 +170,7 @@ void AddControls(std::vector<Picture>& all) {
   all.push_back(MarkStrip("RADIO_BUTTON_BOX.png", 16, true));
   all.push_back(SwitchPicture("BTN_STATE_ON.png", 46, 24, true));
   all.push_back(SwitchPicture("BTN_STATE_OFF.png", 46, 24, false));
-  all.push_back(SwitchPicture("BTN_IMAGE_FLIP.png", 30, 16, true));
+  all.push_back(SwitchPair("BTN_IMAGE_FLIP.png", 30, 16));
   all.push_back(SwitchPicture("enable_30x16_gray.png", 30, 16, true, kGrey));
   all.push_back(SwitchPicture("disable_30x16_gray.png", 30, 16, false));
   all.push_back(BoxPicture("STREAM_SLIDER_BK.png", 310, 3, kAccent, 1.5));
