@@ -144,7 +144,8 @@ void CButtonUI::PaintBkColor(vexgfx::DrawContext& dc) {
 }
 
 // Disabled buttons without a picture of their own show the normal one at
-// this opacity; hot and pushed ones without pictures get a backdrop.
+// this opacity; hot and pushed ones without pictures or colours for those
+// states (picture buttons, and text buttons without a face) get a backdrop.
 constexpr uint8_t kButtonDisabledFade = 110;
 constexpr DWORD kButtonHotBackdrop = 0x33FF860D;
 constexpr DWORD kButtonPushedBackdrop = 0x66FF860D;
@@ -162,8 +163,15 @@ void CButtonUI::PaintStatusImage(vexgfx::DrawContext& dc) {
   DrawStatePicture(dc, rcItem_, normalImage_);
 }
 
+bool CButtonUI::HasOwnHotLook() const {
+  if (hotBkColor_) return true;
+  if (!normalImage_.empty()) return false;
+  // A text button with a face or a hot text colour of its own.
+  return bkColor_ || !bkImage_.empty() || hotTextColor_;
+}
+
 void CButtonUI::PaintStateBackdrop(vexgfx::DrawContext& dc) {
-  if (normalImage_.empty() || hotBkColor_) return;
+  if (HasOwnHotLook()) return;
   const bool pushed = (state_ & UISTATE_PUSHED) && pushedImage_.empty();
   const bool hot = (state_ & UISTATE_HOT) && hotImage_.empty();
   if (!pushed && !hot) return;
@@ -280,6 +288,8 @@ void COptionUI::PaintBkColor(vexgfx::DrawContext& dc) {
 // An option with only a selected picture shows it this faint while it is
 // not selected.
 constexpr uint8_t kOptionUnselectedFade = 70;
+// The line under a hot tab option.
+constexpr DWORD kOptionHotLine = 0x66FF860D;
 // The toolkit's own mark: its side, and the room it keeps before the text.
 constexpr int kOptionMarkSize = 14;
 constexpr int kOptionMarkGap = 6;
@@ -329,6 +339,9 @@ void COptionUI::PaintStatusImage(vexgfx::DrawContext& dc) {
       if (selected_ && !selectedTextColor_ && !selectedBkColor_) {
         dc.FillRect(ToGfx(RECT{rcItem_.left, rcItem_.bottom - 2, rcItem_.right, rcItem_.bottom}),
                     IsEnabled() ? kMarkAccent : kMarkDisabled);
+      } else if (!selected_ && mark.hot && mark.enabled) {
+        // Hot: a faint line where the selected one's is.
+        dc.FillRect(ToGfx(RECT{rcItem_.left, rcItem_.bottom - 2, rcItem_.right, rcItem_.bottom}), kOptionHotLine);
       }
       return;
     case MarkKind::None:

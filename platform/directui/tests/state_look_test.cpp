@@ -117,6 +117,41 @@ TEST_F(DirectUIStateLookTest, AGroupedOptionWithoutSelectedColoursIsARadioChoice
   EXPECT_NE(At(L"choiceA", 0, 10), kLookWhite) << "the ring's edge";
 }
 
+// Hover and selection look different on a tab option: a faint line under
+// the hot one, the accent line under the selected one, nothing on a hot
+// selected one beyond its own line.
+TEST_F(DirectUIStateLookTest, AHotTabOptionShowsAFaintLineNotTheSelectedOne) {
+  Get<COptionUI>(L"tabA")->Selected(true, false);
+  Hover(L"tabB");
+  const uint32_t hot = At(L"tabB", 30, 23);
+  EXPECT_NE(hot, kLookWhite) << "hot: a line";
+  EXPECT_NE(hot, kLookAccent) << "hot: not the selected line";
+  EXPECT_EQ(At(L"tabA", 30, 23), kLookAccent);
+  vexwin32::headless::InjectMouse(window_.GetHWND(), WM_MOUSEMOVE, 290, 250);
+  Pump();
+  EXPECT_EQ(At(L"tabB", 30, 23), kLookWhite) << "the pointer gone: no line";
+}
+
+// A text button without a face of its own gets the accent backdrop while
+// hot, a stronger one while pressed; a button with a face keeps it.
+TEST_F(DirectUIStateLookTest, APlainTextButtonShowsHotAndPressed) {
+  EXPECT_EQ(At(L"plain", 3, 10), kLookWhite) << "at rest";
+  Hover(L"plain");
+  const uint32_t hot = At(L"plain", 3, 10);
+  EXPECT_NE(hot, kLookWhite) << "hot: a backdrop";
+  const RECT rc = Get<CButtonUI>(L"plain")->GetPos();
+  vexwin32::headless::InjectMouse(window_.GetHWND(), WM_LBUTTONDOWN, (rc.left + rc.right) / 2,
+                                  (rc.top + rc.bottom) / 2);
+  Pump();
+  const uint32_t pressed = At(L"plain", 3, 10);
+  EXPECT_NE(pressed, hot) << "pressed: not the hot look";
+  EXPECT_NE(pressed, kLookWhite);
+  vexwin32::headless::InjectMouse(window_.GetHWND(), WM_LBUTTONUP, (rc.left + rc.right) / 2,
+                                  (rc.top + rc.bottom) / 2);
+  Hover(L"faced");
+  EXPECT_EQ(At(L"faced", 3, 10), 0xFF3C8CE6u) << "a face of its own is kept";
+}
+
 TEST_F(DirectUIStateLookTest, AToggleOptionIsUnderlinedWhileSelected) {
   Get<COptionUI>(L"tabA")->Selected(true, false);
   EXPECT_EQ(At(L"tabA", 30, 23), kLookAccent);

@@ -52,6 +52,8 @@ class DUI_API CButtonUI : public CLabelUI {
   // A translucent accent backdrop behind the normal picture while hot or
   // pushed, when the button has no picture for that state.
   void PaintStateBackdrop(vexgfx::DrawContext& dc);
+  // Whether the layout gave the hot state a look (no backdrop is drawn then).
+  bool HasOwnHotLook() const;
 
   UINT state_ = 0;
   UIString normalImage_, hotImage_, pushedImage_, focusedImage_, disabledImage_;
