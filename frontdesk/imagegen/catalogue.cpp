@@ -171,6 +171,11 @@ void AddControls(std::vector<Picture>& all) {
   all.push_back(SwitchPicture("BTN_STATE_ON.png", 46, 24, true));
   all.push_back(SwitchPicture("BTN_STATE_OFF.png", 46, 24, false));
   all.push_back(SwitchPair("BTN_IMAGE_FLIP.png", 30, 16));
+  // The selected tab's accent line along its bottom (layouts stretch it
+  // with corner='0,0,0,3', so the line keeps its 3 pixels).
+  all.push_back(Picture{"TAB_SELECTED.png", 8, 8, [](cairo_t* cr, int width, int height) {
+                          FillCellBox(cr, Cell{0, double(height) - 3, double(width), 3}, 0, Rgb(kAccent));
+                        }});
   all.push_back(SwitchPicture("enable_30x16_gray.png", 30, 16, true, kGrey));
   all.push_back(SwitchPicture("disable_30x16_gray.png", 30, 16, false));
   all.push_back(BoxPicture("STREAM_SLIDER_BK.png", 310, 3, kAccent, 1.5));
