@@ -266,13 +266,68 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
 }
 
 // The client's orange of a switch that is on.
+bool SwitchOrange(uint32_t p) {
+  const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+  return r > 220 && g > 100 && g < 170 && b < 60;
+}
 size_t OrangePixels(const realapp::Image& image) {
-  size_t count = 0;
-  for (const uint32_t p : image.pixels) {
-    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    count += r > 220 && g > 100 && g < 170 && b < 60;
+  return static_cast<size_t>(std::count_if(image.pixels.begin(), image.pixels.end(), SwitchOrange));
+}
+
+// Pixels of a switch's grey off face.
+bool SwitchGrey(uint32_t p) {
+  const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+  return r >= 190 && r <= 210 && g >= 196 && g <= 216 && b >= 206 && b <= 226;
+}
+size_t SwitchGreyPixels(const realapp::Image& image) {
+  return static_cast<size_t>(std::count_if(image.pixels.begin(), image.pixels.end(), SwitchGrey));
+}
+// The rows of the picture the switch's face (on or off) is drawn in.
+int SwitchFaceRows(const realapp::Image& image) {
+  int rows = 0;
+  for (int y = 0; y < image.height; ++y) {
+    bool face = false;
+    for (int x = 0; x < image.width && !face; ++x) face = SwitchGrey(image.At(x, y)) || SwitchOrange(image.At(x, y));
+    rows += face;
   }
-  return count;
+  return rows;
+}
+
+// The switches are flat 30x16 pills in their rows (not stretched to the
+// row's height), grey with the knob at the left while off and orange while
+// on, a click turning one into the other; the picture page's two light
+// switches stand apart.
+TEST_F(FrontdeskRealAppDevconf, TheSwitchesAreFlatPillsThatShowOffAndOnAndTheLightSwitchesStandApart) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnAiParamSet", "BtnKeliuOSD"));
+  const auto look = [&] { return session_.screen().Grab(RectOf("BtnKeliuOSD")); };
+  const realapp::Image first = look();
+  ASSERT_GE(first.height, 30) << "the switch's row";
+  EXPECT_LE(SwitchFaceRows(first), 17) << session_.SaveScreen("ai-switch-stretched");
+  EXPECT_GE(SwitchFaceRows(first), 12);
+  const bool wasOn = OrangePixels(first) > 150;
+  EXPECT_EQ(wasOn, SwitchGreyPixels(first) < 50) << "either on or off, not a faded copy";
+  ASSERT_TRUE(session_.Click("BtnKeliuOSD"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const realapp::Image now = look();
+        return wasOn ? SwitchGreyPixels(now) > 150 && OrangePixels(now) == 0 : OrangePixels(now) > 150;
+      },
+      10000))
+      << session_.SaveScreen("ai-switch-not-turned");
+  session_.SaveScreen("ai-switch-turned");
+
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
+  ASSERT_TRUE(WaitUsable("BtnDevBackLigthState"));
+  ASSERT_TRUE(WaitUsable("BtnDevLightinhibState"));
+  const realapp::Rect backlight = RectOf("BtnDevBackLigthState"), inhibition = RectOf("BtnDevLightinhibState");
+  EXPECT_GE(inhibition.top - backlight.bottom, 4) << session_.SaveScreen("light-switches-touch");
+  for (const char* name : {"BtnDevBackLigthState", "BtnDevLightinhibState"}) {
+    const realapp::Image off = session_.screen().Grab(RectOf(name));
+    EXPECT_GT(SwitchGreyPixels(off), 150) << name << ": off is grey";
+    EXPECT_EQ(OrangePixels(off), 0u) << name << ": not a pale orange";
+  }
+  session_.SaveScreen("light-switches");
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheModesOnlyThen) {
