@@ -150,6 +150,9 @@ TEST_F(DirectUIStateLookTest, APlainTextButtonShowsHotAndPressed) {
                                   (rc.top + rc.bottom) / 2);
   Hover(L"faced");
   EXPECT_EQ(At(L"faced", 3, 10), 0xFF3C8CE6u) << "a face of its own is kept";
+  // A tab marked selected by being disabled takes its disabled face.
+  Get<CButtonUI>(L"faced")->SetEnabled(false);
+  EXPECT_EQ(At(L"faced", 3, 10), kLookAccent) << "disabled: its disabled background";
 }
 
 TEST_F(DirectUIStateLookTest, AToggleOptionIsUnderlinedWhileSelected) {
