@@ -4,7 +4,8 @@
 // the timeline showed: the button of that day wears the chosen day's
 // orange border on the screen, the calendar shows the date and the play
 // time runs on from that time of day, where the click once played today,
-// twelve hours back.
+// twelve hours back. The one cell's timeline fills the timeline column
+// with its records, and no hour label is cut at its right end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -127,6 +128,38 @@ TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTime
   EXPECT_EQ(session_.probe().Text("BtnDate").value_or(""), ReplayDayDate(chosen)) << "the calendar's date";
   EXPECT_LE(ReplayDayDistance(ReplayDaySecondsOf(playTime), ReplayDaySecondsOf(today)), kReplayDaySlackSeconds)
       << "the time of day played: " << playTime;
+}
+
+// Pixels of the timeline's record colours (scheduled #FFE8D2, motion #CCF5CC) in a row.
+int ReplayRecordColumns(const realapp::Image& image, int y) {
+  int count = 0;
+  for (int x = 0; x < image.width; ++x) {
+    const uint32_t p = image.At(x, y) & 0xFFFFFF;
+    count += p == 0xFFE8D2 || p == 0xCCF5CC;
+  }
+  return count;
+}
+
+TEST_F(FrontdeskRealAppReplayDay, OneCellsTimelineFillsTheColumnAndCutsNoLabelAtItsEnd) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
+  const realapp::Rect column = session_.probe().Find("scaleBody")->rect;
+  const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
+  const realapp::Image look = session_.screen().Grab(column);
+  look.SavePng(session_.ArtifactFolder() + "timeline-column.png");
+  // Today's records from the top of the column to the ticks at its foot.
+  for (int y : {2, column.Height() / 2, column.Height() - 22}) {
+    EXPECT_GT(ReplayRecordColumns(look, y), column.Width() / 10) << "records drawn at row " << y << " of "
+                                                                  << column.Height() << "; "
+                                                                  << session_.SaveScreen("timeline-band");
+  }
+  EXPECT_GE(timeline.bottom, column.bottom - 1) << "the timeline reaches the column's foot";
+  // The label rows at the right end: no text ink in the last 12 pixels,
+  // where a cut "12:" or "04:0" once stood.
+  const realapp::Image end = session_.screen().Grab(
+      realapp::Rect{timeline.right - 12, timeline.bottom - 20, timeline.right, timeline.bottom - 9});
+  int ink = 0;
+  for (uint32_t p : end.pixels) ink += ((p >> 8) & 0xFF) < 0xA0;
+  EXPECT_EQ(ink, 0) << session_.SaveScreen("label-cut");
 }
 
 }  // namespace
