@@ -290,7 +290,7 @@ bool LabelDark(uint32_t p) { return ((p >> 8) & 0xFF) < 0xC0; }
 
 bool PlayLine(uint32_t p) { return p == 0xFFF5912Fu; }
 
-TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnight) {
+TEST_F(FrontdeskReplayScaleTest, LabelsShowEvenHoursTheDateAtMidnightAndNoneCutAtTheEdgesOrUnderThePlayLine) {
   ReplayScaleHostWindow host;
   ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
   host.ShowWindow(true);
@@ -306,32 +306,18 @@ TEST_F(FrontdeskReplayScaleTest, LabelsInAWindowShowEvenHoursAndTheDateAtMidnigh
   EXPECT_GT(countInk(midnightX - 34, midnightX + 34, LabelOrange), 0);  // month-day at midnight
   EXPECT_GT(countInk(kScaleBox + 66 - 16, kScaleBox + 66 + 16, LabelDark), 0);  // 14:00
   EXPECT_EQ(countInk(kScaleBox + 33 - 8, kScaleBox + 33 + 8, LabelDark), 0);    // 13:00: tick only
-  DestroyWindow(host.GetHWND());
-}
-
-// The label at the scale's right end (12:00 of the next day, centred on the
-// last pixel) would be cut by the edge: it is left out, as the ones too near
-// the left edge are; the one before it stays whole. The play line in the
-// middle is broken where the month-day label under it is written.
-TEST_F(FrontdeskReplayScaleTest, NoLabelIsCutByTheRightEdgeAndThePlayLineSparesTheDateLabel) {
-  ReplayScaleHostWindow host;
-  ASSERT_TRUE(host.Create(nullptr, L"scale", WS_POPUP, 0));
-  host.ShowWindow(true);
-  vexwin32::headless::PumpUntilIdle();
-  auto* scale = dynamic_cast<playback::CReplayScaleUI*>(host.FindControl(L"scale"));
-  ASSERT_NE(scale, nullptr);
-  scale->SetCentreTime(kScaleMidnight);
-  scale->Invalidate();
-  vexwin32::headless::PumpUntilIdle();
-  const HWND window = host.GetHWND();
+  // The label at the right end (12:00 of the next day, centred on the last
+  // pixel) would be cut by the edge: it is left out, as the ones too near
+  // the left edge are; the one before it stays whole.
   const int right = kScaleBox + 800;
-  EXPECT_EQ(CountLabelInk(ui(), window, right - 30, right, LabelDark), 0) << "no part of 12:00 at the edge";
-  EXPECT_GT(CountLabelInk(ui(), window, right - 66 - 16, right - 66 + 16, LabelDark), 0) << "10:00 is drawn";
-  const int middle = kScaleBox + 400;
-  EXPECT_GT(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, 0, 3), 0) << "the play line above the label";
-  EXPECT_EQ(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, kScaleHeight - 18, kScaleHeight - 10), 0)
+  EXPECT_EQ(countInk(right - 30, right, LabelDark), 0) << "no part of 12:00 at the edge";
+  EXPECT_GT(countInk(right - 66 - 16, right - 66 + 16, LabelDark), 0) << "10:00 is drawn";
+  // The play line in the middle is broken where the month-day label under it is written.
+  const HWND window = host.GetHWND();
+  EXPECT_GT(CountLabelInk(ui(), window, midnightX, midnightX + 1, PlayLine, 0, 3), 0) << "the play line above";
+  EXPECT_EQ(CountLabelInk(ui(), window, midnightX, midnightX + 1, PlayLine, kScaleHeight - 18, kScaleHeight - 10), 0)
       << "no play line through the date label";
-  EXPECT_GT(CountLabelInk(ui(), window, middle, middle + 1, PlayLine, kScaleHeight - 8, kScaleHeight - 1), 0)
+  EXPECT_GT(CountLabelInk(ui(), window, midnightX, midnightX + 1, PlayLine, kScaleHeight - 8, kScaleHeight - 1), 0)
       << "the play line among the ticks";
   DestroyWindow(host.GetHWND());
 }

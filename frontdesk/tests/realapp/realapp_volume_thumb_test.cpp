@@ -33,12 +33,19 @@ int FirstWhiteColumn(const realapp::Image& image) {
   return image.width;
 }
 
-TEST(FrontdeskRealAppVolumeThumb, AfterTurnOffAllTheThumbLiesWholeAtTheStartOfItsTrack) {
+class FrontdeskRealAppVolumeThumb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session.Start({}, &error)) << error;
+    ASSERT_TRUE(session.WaitForWindow("CMainWnd", kThumbSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session.WaitForControl("VolumnSlider"));
+  }
+
   realapp::Session session;
-  std::string error;
-  ASSERT_TRUE(session.Start({}, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kThumbSignInWaitMs)) << "signed in by hand-over";
-  ASSERT_TRUE(session.WaitForControl("VolumnSlider"));
+};
+
+TEST_F(FrontdeskRealAppVolumeThumb, AfterTurnOffAllTheThumbLiesWholeAtTheStartOfItsTrack) {
   const realapp::Rect slider = session.probe().Find("VolumnSlider").value().rect;
   size_t wholeThumb = 0;
   ASSERT_TRUE(realapp::WaitUntil(
@@ -85,12 +92,7 @@ int TrackColumns(const realapp::Image& image) {
   return columns;
 }
 
-TEST(FrontdeskRealAppVolumeThumb, WhileACellPlaysTheTrackShowsAlongTheWholeSlider) {
-  realapp::Session session;
-  std::string error;
-  ASSERT_TRUE(session.Start({}, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kThumbSignInWaitMs)) << "signed in by hand-over";
-  ASSERT_TRUE(session.WaitForControl("VolumnSlider"));
+TEST_F(FrontdeskRealAppVolumeThumb, WhileACellPlaysTheTrackShowsAlongTheWholeSlider) {
   std::string problem;
   ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session, &problem)) << problem;
   ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("VolumnSlider").value().enabled; }, 15000))
