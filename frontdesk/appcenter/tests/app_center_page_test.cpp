@@ -107,6 +107,25 @@ class FrontdeskAppCenterPageTest : public FrontdeskUiTest {
     DirectUICore::CControlUI* c = Control(name);
     return c && c->IsVisible();
   }
+  // Opens an inspection list by its button with a real click.
+  void ShowList(int kind) {
+    static const wchar_t* const kButtons[] = {L"BtnExamComplete", L"BtnExamMine", L"BtnExamDraft", L"BtnExamAudit",
+                                              L"BtnExamTask"};
+    static const int kKinds[] = {CAppCenterPage::kListFinished, CAppCenterPage::kListMine,
+                                 CAppCenterPage::kListDrafts, CAppCenterPage::kListAudit, CAppCenterPage::kListTasks};
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+      if (kKinds[i] == kind) {
+        ASSERT_TRUE(ui().Click(kButtons[i])) << vexbase::WideToUtf8(kButtons[i]);
+      }
+    }
+    ASSERT_EQ(page_->GetListKind(), kind);
+  }
+  // The details dialog's export of an inspection, as the dialog sends it
+  // when its export is pressed.
+  void ExportFromDetails(int32_t examId) {
+    SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAIL_CLOSED, reinterpret_cast<WPARAM>(&examId), 0);
+    ui().Pump();
+  }
   void Click(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     ASSERT_NE(c, nullptr) << vexbase::WideToUtf8(name);
@@ -349,7 +368,8 @@ TEST_F(FrontdeskAppCenterPageTest, ThePendingExportStartsOnceForItsDetails) {
   std::vector<int> exported;
   GetAppCenterLaunchers().exportExam = [&exported](int examId) { exported.push_back(examId); };
   Open();
-  page_->SetPendingExport(41);
+  ExportFromDetails(41);
+  EXPECT_EQ(page_->PendingExport(), 41);
   page_->ShowCheckDetails(40);
   EXPECT_TRUE(exported.empty());
   page_->ShowCheckDetails(41);
@@ -400,7 +420,7 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    page_->SetListMode(c.kind);
+    ShowList(c.kind);
     EXPECT_EQ(page_->GetListKind(), c.kind);
     for (size_t i = 0; i < std::size(filters); ++i) {
       EXPECT_EQ(Control(filters[i])->IsVisible(), c.shown[i]) << vexbase::WideToUtf8(filters[i]);
@@ -416,16 +436,16 @@ TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTempla
   ASSERT_TRUE(status && templates);
   ASSERT_EQ(status->GetCount(), 4);
   ASSERT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
-  page_->SetListMode(CAppCenterPage::kListAudit);
+  ShowList(CAppCenterPage::kListAudit);
   status->SelectItem(3, false, false);
   hub().qzsdk().examListRequests.clear();
-  page_->SetListMode(CAppCenterPage::kListMine);
+  ShowList(CAppCenterPage::kListMine);
   EXPECT_EQ(status->GetCurSel(), 0) << "back to all";
   EXPECT_EQ(status->GetCount(), 3) << "my checks offer no \"unpassed\"";
   EXPECT_TRUE(status->IsEnabled());
-  EXPECT_TRUE(hub().qzsdk().examListRequests.empty()) << "the switch itself searches nothing";
+  ASSERT_FALSE(hub().qzsdk().examListRequests.empty()) << "the list's button searches";
   status->SelectItem(2, false, false);
-  page_->SetListMode(CAppCenterPage::kListAudit);
+  ShowList(CAppCenterPage::kListAudit);
   ASSERT_EQ(status->GetCount(), 4) << "the audit box offers it again";
   EXPECT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
   EXPECT_EQ(status->GetCurSel(), 2) << "other entries stay";
@@ -439,11 +459,11 @@ TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTempla
     int selected;
   } cases[] = {{CAppCenterPage::kListDrafts, -1}, {CAppCenterPage::kListFinished, 0}};
   for (const auto& c : cases) {
-    page_->SetListMode(c.kind);
+    ShowList(c.kind);
     EXPECT_EQ(templates->GetCurSel(), c.selected) << c.kind;
   }
   templates->SelectItem(1, false, false);
-  page_->SetListMode(CAppCenterPage::kListMine);
+  ShowList(CAppCenterPage::kListMine);
   EXPECT_EQ(templates->GetCurSel(), 1) << "a chosen template stays";
 }
 
@@ -574,7 +594,7 @@ TEST_F(FrontdeskAppCenterPageTest, AnswersFillTheRowsAndTheTaskPageGuardsItsPage
   SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, 0);
   EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"))->GetCount(), 3) << "no page: unchanged";
 
-  page_->SetListMode(CAppCenterPage::kListFinished);
+  ShowList(CAppCenterPage::kListFinished);
   SdkExamTaskPage later;
   later.nPageCount = 16;
   later.nTotalCount = 80;
@@ -968,10 +988,11 @@ TEST_F(FrontdeskAppCenterPageTest, RowButtonsAskForDetailsAndADeletionListsAgain
   EXPECT_EQ(page_->PendingExport(), 811);
   pm.SendNotify(look, L"click");
   EXPECT_EQ(page_->PendingExport(), 0) << "a look clears the waiting export";
-  page_->SetPendingExport(811);
+  ExportFromDetails(811);
   pm.SendNotify(create, L"click");
   EXPECT_EQ(page_->PendingExport(), 0);
-  EXPECT_EQ(hub().qzsdk().examQueries, (std::vector<std::pair<int, int>>{{811, 1}, {811, 1}, {811, 6}}));
+  EXPECT_EQ(hub().qzsdk().examQueries,
+            (std::vector<std::pair<int, int>>{{811, 1}, {811, 1}, {811, 1}, {811, 6}}));
   page_->ShowCheckDetails(811);
   EXPECT_TRUE(exported.empty()) << "cleared: nothing exports";
 

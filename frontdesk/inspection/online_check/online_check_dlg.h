@@ -273,8 +273,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void RefreshAfterModifyAll(bool cleared);
   void ShowComboFilter(DirectUICore::CComboUI* combo, const wchar_t* elementName);
   void ChooseComboEntry(DirectUICore::CComboUI* combo, const DirectUICore::TNotifyUI& msg);
-
- public:
   // The modify-all commands without their confirmation.
   void ApplyAllHighest();
   void ApplyAllLowest();

@@ -173,12 +173,21 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
   void ChooseMenuElement(const std::wstring& name) {
     for (DirectUICore::CMenuElementUI* element : MenuElements()) {
       if (element->GetName() == name) {
-        DirectUICore::CMenuWnd::GetCurrent()->OnItemClick(element);
-        ui().Pump();
+        DirectUICore::CPaintManagerUI* menu = element->GetManager();
+        ASSERT_NE(menu, nullptr);
+        menu->UpdateLayout();
+        const RECT rc = element->GetPos();
+        ASSERT_TRUE(ui().ClickAt(*menu, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
         return;
       }
     }
     ADD_FAILURE() << "no menu element " << vexbase::WideToUtf8(name);
+  }
+  // A command of the "modify all" menu, its question answered with OK.
+  void ModifyAll(const wchar_t* element) {
+    ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
+    ui().AnswerModal(1);
+    ChooseMenuElement(element);
   }
 };
 
@@ -371,7 +380,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
-    if (std::wstring(c.element) == L"menu_modify_max") dialog.ApplyAllLowest();
+    if (std::wstring(c.element) == L"menu_modify_max") ModifyAll(L"menu_modify_min");
     dialog.SetModified(false);
     ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
     std::vector<std::wstring> names;
@@ -397,8 +406,8 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
 TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
   CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
   dialog.List()->RemoveAllRows();
-  dialog.ApplyAllHighest();
-  dialog.ApplyClearAll();
+  ModifyAll(L"menu_modify_max");
+  ModifyAll(L"menu_modify_clear");
   EXPECT_FALSE(dialog.IsModified());
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/3") << "the line is left as it was";
 }
