@@ -205,7 +205,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   CWidgetCheckItem* List() const { return list_; }
   int PageMode() const { return pageMode_; }
   bool IsModified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
   int StoreId() const { return storeId_; }
   int TaskId() const { return taskId_; }
   int TemplateId() const { return templateId_; }

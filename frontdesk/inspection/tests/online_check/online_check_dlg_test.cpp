@@ -243,7 +243,7 @@ TEST_F(FrontdeskOnlineCheckTest, AnUncachedTaskIsAskedForAndItsAnswerThroughTheR
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/3");
   Node* till = RowNamed(dialog, L"till");
   ASSERT_NE(till, nullptr);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   dialog.SetItemScore(1, 201, 0);
   EXPECT_EQ(ui().Text(L"LbScore"), L"66.67%");
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"2/3");
@@ -289,7 +289,7 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   ASSERT_NE(create, nullptr);
   create->Selected(true, false);
   if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) appointee->SetVisible(true);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   TypeScore(dialog, front, L"150");
   EXPECT_EQ(RowScore(front), L"10.00");
   EXPECT_FALSE(create->IsSelected()) << "full marks need no event";

@@ -115,7 +115,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
                    RowsRecord(20, "Counter", 201, "till", 8)};
     check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
     CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
-    dialog.SetModified(false);
+    fakecheck::StoreDraft(dialog, ui());
     return dialog;
   }
   Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
@@ -342,7 +342,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
   ASSERT_NE(pick, nullptr);
   pick->Selected(true, false);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   DirectUICore::CControlUI* ok = window->FindControl(L"BtnOk");
   ASSERT_NE(ok, nullptr);
   window->GetPaintManager().SendNotify(ok, L"click");
@@ -380,8 +380,10 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
-    if (std::wstring(c.element) == L"menu_modify_max") ModifyAll(L"menu_modify_min");
-    dialog.SetModified(false);
+    if (std::wstring(c.element) == L"menu_modify_max") {
+      ModifyAll(L"menu_modify_min");
+      fakecheck::StoreDraft(dialog, ui());
+    }
     ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
     std::vector<std::wstring> names;
     for (DirectUICore::CMenuElementUI* element : MenuElements()) names.push_back(element->GetName());
@@ -579,11 +581,11 @@ TEST_F(FrontdeskOnlineCheckRowsTest, AMixedChecksChoicesRefreshItsLineAndItsRela
   Node* doorRow = Row(dialog, L"door");
   ASSERT_NE(doorRow, nullptr);
   ASSERT_EQ(ui().Text(L"LblItemMultiple"), L"1/1");
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   ClickRow(dialog, doorRow, L"BtnIneligible");
   EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/1");
   EXPECT_TRUE(dialog.IsModified());
-  dialog.SetModified(false);
+  fakecheck::StoreDraft(dialog, ui());
   ClickRow(dialog, doorRow, L"BtnInvalid");
   EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/0");
   EXPECT_TRUE(dialog.IsModified());
