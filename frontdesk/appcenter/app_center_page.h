@@ -99,8 +99,6 @@ class CAppCenterPage : public CBasePage,
   // the tree's stores (when there are stores) and for the templates.
   void RefreshCheckFilters();
   const ExamFilterState& FilterState() const { return filterState_; }
-  // The pickers' and calendars' choices at once.
-  void SetFilterState(const ExamFilterState& state) { filterState_ = state; }
   static constexpr int kExamPageSize = 16;
 
   // The filter bar's pickers and boxes. The store and people pickers are

@@ -9,6 +9,7 @@
 #include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
@@ -41,6 +42,8 @@
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video/snapshots/event_dlg.h"
+#include "tests/store_picker_answer.h"
+#include "ui/pickers/user_sel_dlg.h"
 
 namespace {
 
@@ -106,6 +109,24 @@ class FrontdeskAppCenterPageTest : public FrontdeskUiTest {
   bool Shown(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     return c && c->IsVisible();
+  }
+  // The people picker of `button` answered with OK and `chosen` (and the
+  // picker's own state), as the user leaves it.
+  void PickPeople(const wchar_t* button, std::vector<SdkUserInfo> chosen, std::vector<int32_t> state = {}) {
+    ui().AnswerModal([chosen, state](DirectUICore::CWindowWnd& window) {
+      auto* picker = dynamic_cast<CUserSelDlg*>(&window);
+      ASSERT_NE(picker, nullptr) << "the people picker opens";
+      picker->chosenUsers = chosen;
+      picker->idsOrFlags = state;
+      picker->Close(1);
+    });
+    ASSERT_TRUE(ui().Click(button)) << vexbase::WideToUtf8(button);
+  }
+  // A day picked in the calendar `name`'s pop-up.
+  void PickDay(const wchar_t* name, int year, int month, int day) {
+    auto* calendar = dynamic_cast<DirectUICore::CCalendarUI*>(Control(name));
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(ui().PickDate(*calendar, DirectUICore::UIDate{year, month, day})) << vexbase::WideToUtf8(name);
   }
   // Opens an inspection list by its button with a real click.
   void ShowList(int kind) {
@@ -475,13 +496,12 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     u.dwUserId = id;
     return u;
   };
-  ExamFilterState filters;
-  filters.creators = {user(5), user(6)};
-  filters.storeIds = {101};
-  filters.auditors = {user(9)};
-  filters.startText = "2026-12-01 00:00:00";
-  filters.endText = "2026-12-16 23:59:59";
-  page_->SetFilterState(filters);
+  PickPeople(L"BtnCreatorName", {user(5), user(6)});
+  AnswerStorePicker(ui(), {101});
+  ASSERT_TRUE(ui().Click(L"BtnStoreName"));
+  PickPeople(L"BtnAuditorName", {user(9)});
+  PickDay(L"BtnCldarFrom", 2023, 11, 1);
+  PickDay(L"BtnCldarTo", 2023, 11, 10);
   auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
   ASSERT_TRUE(status && templates);
@@ -490,7 +510,7 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   templates->AddItem(L"all", 0);
   templates->AddItem(L"Opening round", 31);
   templates->SelectItem(1, false, false);
-  const std::string range = " 2026-12-01 00:00:00..2026-12-16 23:59:59";
+  const std::string range = " 2023-11-01 00:00:00..2023-11-10 23:59:59";
   const struct {
     const wchar_t* tab;
     std::vector<std::string> requests;
@@ -510,8 +530,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     Click(c.tab);
     EXPECT_EQ(hub().qzsdk().examListRequests, c.requests);
   }
-  filters.creators.clear();
-  page_->SetFilterState(filters);
+  Click(L"BtnExamComplete");
+  PickPeople(L"BtnCreatorName", {});
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
@@ -708,16 +728,13 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   ASSERT_EQ(shell().Calls().size(), 1u);
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
   // The batch export starts from the filter bar's choices.
-  ExamFilterState filters;
-  filters.storeIds = {101, 102};
-  filters.storePickerState = {7};
+  AnswerStorePicker(ui(), {101, 102}, {7});
+  ASSERT_TRUE(ui().Click(L"BtnStoreName"));
   SdkUserInfo creator{};
   creator.dwUserId = 5;
-  filters.creators = {creator};
-  filters.creatorPickerState = {1, 2};
-  filters.startText = "2026-12-01 00:00:00";
-  filters.endText = "2026-12-16 23:59:59";
-  page_->SetFilterState(filters);
+  PickPeople(L"BtnCreatorName", {creator}, {1, 2});
+  PickDay(L"BtnCldarFrom", 2023, 11, 1);
+  PickDay(L"BtnCldarTo", 2023, 11, 10);
   Click(L"BtnBatchExport");
   ASSERT_EQ(batches.size(), 1u);
   const inspection::BatchExportFilter& sent = batches[0];
@@ -727,8 +744,8 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   EXPECT_EQ(sent.creators[0].dwUserId, 5u);
   EXPECT_EQ(sent.creatorPick, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(sent.auditors.empty());
-  EXPECT_EQ(sent.startText, "2026-12-01 00:00:00");
-  EXPECT_EQ(sent.endText, "2026-12-16 23:59:59");
+  EXPECT_EQ(sent.startText, "2023-11-01 00:00:00");
+  EXPECT_EQ(sent.endText, "2023-11-10 23:59:59");
 }
 
 }  // namespace
