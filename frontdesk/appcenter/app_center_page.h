@@ -83,7 +83,6 @@ class CAppCenterPage : public CBasePage,
   // The online check's lists: the list shown and its filter bar by kind,
   // the current kind (the one whose tab button is disabled), page 1 of
   // it, and the texts the filters give the requests.
-  void SetListMode(int kind);
   int GetListKind() const;
   int ListMode() const { return GetListKind(); }
   int QueryFirstPage();
@@ -100,8 +99,6 @@ class CAppCenterPage : public CBasePage,
   // the tree's stores (when there are stores) and for the templates.
   void RefreshCheckFilters();
   const ExamFilterState& FilterState() const { return filterState_; }
-  // The pickers' and calendars' choices at once.
-  void SetFilterState(const ExamFilterState& state) { filterState_ = state; }
   static constexpr int kExamPageSize = 16;
 
   // The filter bar's pickers and boxes. The store and people pickers are
@@ -164,8 +161,7 @@ class CAppCenterPage : public CBasePage,
   void OnTemplateSelected(DirectUICore::TNotifyUI& msg);
   void OnWebAppTimer(DirectUICore::TNotifyUI& msg);
 
-  // An export that waits for the details of `examId`.
-  void SetPendingExport(int examId) { pendingExportId_ = examId; }
+  // The export that waits for the details of an inspection (0: none).
   int PendingExport() const { return pendingExportId_; }
   const std::vector<inspection::CheckDraft>& Drafts() const { return drafts_; }
 
@@ -174,6 +170,8 @@ class CAppCenterPage : public CBasePage,
   void OnDraftRemoved(inspection::CheckDraft draft) override;
 
  private:
+  // Shows the list `kind` and its filter bar, as its tab button does.
+  void SetListMode(int kind);
   // One native application: its button, its page control, its page.
   struct NativeApp {
     DirectUICore::CControlUI* button = nullptr;

@@ -7,12 +7,14 @@
 // template's items), up to a bound. No thread runs beside the input, and no
 // request is refused for want of a worker.
 //
-// Input: bytes 0 and 1 pick the export (the export walk's table); the rest
+// Input: bytes 0 and 1 pick the export (a row of the export walk's tables:
+// the plain exports, then each kinded export once per kind); the rest
 // is the answers, separated by a zero byte. An answer that starts with 0x01 is a
 // failed transfer; a transfer after the last answer fails too.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -181,14 +183,40 @@ int HttpDownloadDynamicFile(const std::string&, std::string& path) {
   return DownloadInto(path);
 }
 
+namespace {
+
+// The walk's rows in order: every plain export, then each kinded export once
+// per kind.
+size_t WalkRowCount() {
+  size_t rows = std::size(kWalkQueuedExports);
+  for (const KindedExport& entry : kWalkKindedExports) rows += static_cast<size_t>(entry.kinds);
+  return rows;
+}
+
+void PostWalkRow(size_t row) {
+  if (row < std::size(kWalkQueuedExports)) {
+    kWalkQueuedExports[row].post();
+    return;
+  }
+  row -= std::size(kWalkQueuedExports);
+  for (const KindedExport& entry : kWalkKindedExports) {
+    if (row < static_cast<size_t>(entry.kinds)) {
+      entry.post(static_cast<int>(row));
+      return;
+    }
+    row -= static_cast<size_t>(entry.kinds);
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CMainManager* manager = StartManager();
+  static const size_t rows = WalkRowCount();
   if (size < 2) return 0;
-  constexpr size_t kExports = sizeof(kWalkQueuedExports) / sizeof(kWalkQueuedExports[0]);
-  const QueuedExport& chosen = kWalkQueuedExports[(data[0] | data[1] << 8) % kExports];
   TheAnswers().Reset(data + 2, size - 2);
   int sequence = manager->NextSequence();
-  chosen.post();
+  PostWalkRow(static_cast<size_t>(data[0] | data[1] << 8) % rows);
   for (int run = 0; run < kMostRequestsAnInput; ++run) {
     const int last = manager->NextSequence();
     if (sequence + 1 >= last) break;

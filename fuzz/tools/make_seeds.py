@@ -330,13 +330,27 @@ def family_handler_seeds():
     write("family_handlers", "store-list-then-failure", b"\x0a\x00" + b'{"code":0,"data":[{"id":1}]}\x00\x01')
     # one seed for every export of the table, so that a run reaches each
     # handler from its start: a success with a one-row list, then a plain one
-    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apigate", "tests", "pipeline",
-                         "queued_exports.h")
-    with open(table, encoding="utf-8") as f:
-        exports = re.findall(r'^    \{"(Sdk_[A-Za-z0-9_]+)"', f.read(), re.M)
     answers = b'{"code":0,"msg":"ok","data":[{"id":1,"name":"a"}],"total":1}\x00{"code":0,"data":{}}'
-    for index, name in enumerate(exports):
+    for index, name in enumerate(walk_rows()):
         write("family_handlers", "export-%03d-%s" % (index, name), struct.pack("<H", index) + answers)
+
+
+def walk_rows():
+    # the rows of the export walk's tables in the harness's order: every plain
+    # export, then each kinded export once per kind ("Sdk_X-kind-7")
+    apigate = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apigate")
+    with open(os.path.join(apigate, "tests", "pipeline", "queued_exports.h"), encoding="utf-8") as f:
+        table = f.read()
+    with open(os.path.join(apigate, "include", "apigate", "device_setting_records.h"), encoding="utf-8") as f:
+        setting_types = dict(re.findall(r"^  (emSetting[A-Za-z0-9]+) = (\d+),", f.read(), re.M))
+    plain, kinded = table.split("kWalkKindedExports[] = {")
+    rows = re.findall(r'^    \{"(Sdk_[A-Za-z0-9_]+)"', plain.split("kWalkQueuedExports[] = {")[1], re.M)
+    last_type = re.search(r"kWalkDeviceSettingTypes = (emSetting[A-Za-z0-9]+) \+ 1;", plain).group(1)
+    counts = {"kWalkDeviceSettingTypes": int(setting_types[last_type]) + 1}
+    counts.update((name, int(value)) for name, value in re.findall(r"constexpr int (kWalk\w+) = (\d+);", plain))
+    for name, kinds in re.findall(r'^    \{"(Sdk_[A-Za-z0-9_]+)", (\w+),', kinded, re.M):
+        rows += ["%s-kind-%d" % (name, kind) for kind in range(counts[kinds])]
+    return rows
 
 
 def rtp(payload_type, seq, timestamp, payload, marker=True, extension=False):

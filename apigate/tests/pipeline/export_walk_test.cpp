@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -266,6 +267,37 @@ TEST_F(ApigateExportWalk, EveryQueuedRequestIsAnsweredWhenTheNetworkRefuses) {
     const bool knownSuccess = kWalkClosesAsSuccess.count(entry.name) != 0;
     EXPECT_EQ(success, knownSuccess) << (knownSuccess ? "reports the failure now: its row in kWalkClosesAsSuccess goes"
                                                       : "a refused request reported success");
+  }
+}
+
+// The setting types with no read (or no write) of their own: they send
+// nothing and report the record as posted, so a refused network does not
+// reach them.
+const std::map<std::string, std::set<int>> kWalkKindsSendingNothing = {
+    {"Sdk_Get_Device_Setting", {8, 18, 32, 33, 39}},
+    {"Sdk_Set_Device_Setting", {18, 27, 30, 31, 36, 39, 43, 44, 46}},
+};
+
+// Each kind of a kinded export is its own sub-request (another family's
+// handler for some): each is queued and answered, and one that asks the
+// service reports the refused network, never a success.
+TEST_F(ApigateExportWalk, EveryKindOfAKindedExportIsAnsweredWhenTheNetworkRefuses) {
+  for (const KindedExport& entry : kWalkKindedExports) {
+    for (int kind = 0; kind < entry.kinds; ++kind) {
+      SCOPED_TRACE(std::string(entry.name) + " kind " + std::to_string(kind));
+      const WalkAnswers answers = Walk({entry.name, [&] { return entry.post(kind); }});
+      EXPECT_EQ(answers.posted, 0) << "not queued";
+      EXPECT_GE(answers.requests, 1u) << "queued nothing";
+      EXPECT_FALSE(answers.notices.empty()) << "silent";
+      bool success = false;
+      for (const RecordedNotice& notice : answers.notices) {
+        success = success || (notice.data.size() == sizeof(SdkResult) && notice.Result().nCode == 0);
+      }
+      const auto nothing = kWalkKindsSendingNothing.find(entry.name);
+      const bool sendsNothing = nothing != kWalkKindsSendingNothing.end() && nothing->second.count(kind) != 0;
+      EXPECT_EQ(success, sendsNothing) << (sendsNothing ? "asks the service now: its kind in kWalkKindsSendingNothing goes"
+                                                        : "a refused request reported success");
+    }
   }
 }
 

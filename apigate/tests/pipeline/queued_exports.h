@@ -8,6 +8,7 @@
 #include "apigate/apigate.h"
 #include "apigate/car_license_api.h"
 #include "apigate/cash_overlay_api.h"
+#include "apigate/device_setting_records.h"
 #include "apigate/download_records.h"
 #include "apigate/event_records.h"
 #include "apigate/face_list_api.h"
@@ -16,6 +17,7 @@
 #include "apigate/keliu_api.h"
 #include "apigate/message_records.h"
 #include "apigate/scan_code_api.h"
+#include "apigate/store_records.h"
 #include "apigate/store_keep_api.h"
 #include "apigate/tymbr_api.h"
 #include "apigate/widget_api.h"
@@ -519,4 +521,46 @@ inline const QueuedExport kWalkQueuedExports[] = {
        const auto table = std::make_unique<SdkHotTransformTable>();
        return Sdk_Set_MuliHotDeviceMark(&mark, table.get());
      }},
+};
+
+// Exports that choose their sub-request by a kind inside their arguments are
+// posted once per kind. The device-setting exports choose by the record's
+// setting type (device, cash-overlay and GB28181 settings alike), 0 to the
+// last type the records name.
+inline constexpr int kWalkDeviceSettingTypes = emSettingKeliuCloudParam + 1;
+
+struct KindedExport {
+  const char* name;
+  int kinds;                     // the export is posted with each kind 0 .. kinds - 1
+  std::function<int(int)> post;  // calls the export for one kind
+};
+
+inline SdkDeviceSettingParam WalkDeviceSetting(int type) {
+  SdkDeviceSettingParam record{};
+  record.emType = static_cast<uint32_t>(type);
+  return record;
+}
+
+// A GB28181 channel's play request goes to that family's play link in the
+// modes other than 0.
+inline constexpr int kWalkPlayModes = 3;
+
+inline int WalkGb28181Play(int mode) {
+  const auto request = std::make_unique<PlayRequest>();
+  request->stChannel.nDeviceTypeId = kGb28181DeviceTypeId;
+  return Sdk_Get_Device_Token(request.get(), mode);
+}
+
+inline const KindedExport kWalkKindedExports[] = {
+    {"Sdk_Get_Device_Setting", kWalkDeviceSettingTypes,
+     [](int type) {
+       const SdkDeviceSettingParam record = WalkDeviceSetting(type);
+       return Sdk_Get_Device_Setting(&record);
+     }},
+    {"Sdk_Set_Device_Setting", kWalkDeviceSettingTypes,
+     [](int type) {
+       const SdkDeviceSettingParam record = WalkDeviceSetting(type);
+       return Sdk_Set_Device_Setting(&record);
+     }},
+    {"Sdk_Get_Device_Token", kWalkPlayModes, WalkGb28181Play},
 };

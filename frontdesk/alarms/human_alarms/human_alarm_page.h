@@ -80,7 +80,6 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
 
   const std::vector<int>& StoresWithPlans() const { return planStores_; }
   const std::vector<int>& ChosenStores() const { return chosenStores_; }
-  void SetChosenStores(std::vector<int> stores) { chosenStores_ = std::move(stores); }
   const HumanAlarmPage& AlarmEntry() const { return alarmEntry_; }
   const SdkHumanAlarmCount& Counts() const { return counts_; }
   const SdkHumanAlarmSet& EditedPlan() const { return editedPlan_; }

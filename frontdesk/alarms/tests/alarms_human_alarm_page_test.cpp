@@ -30,6 +30,7 @@
 #include "ui/pickers/store_list_dlg.h"
 #include "video/snapshots/event_dlg.h"
 #include "video/snapshots/snap_shot_dlg.h"
+#include "tests/store_picker_answer.h"
 
 namespace {
 
@@ -257,9 +258,10 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
   Layout();
   EXPECT_FALSE(ui().Enabled(L"btnHumanSeven")) << "the current range's button shows selected";
   EXPECT_EQ(host_->FindControl(L"btnHumanSeven")->GetBkImage(), CHumanAlarm_AppPage::kSelectedDate);
-  page_->SetChosenStores({11, 12});
-  page_->QueryAlarms();
+  AnswerStorePicker(ui(), {11, 12});
+  ASSERT_TRUE(ui().Click(L"btnHumanStores"));
   Layout();
+  EXPECT_EQ(ui().Text(L"lbHumanStores"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
   ASSERT_EQ(hub().main().humanAlarmQueries.size(), 1u);
   const SdkHumanAlarmQueryParam query = hub().main().humanAlarmQueries.back();
   EXPECT_EQ(query.days, 6);

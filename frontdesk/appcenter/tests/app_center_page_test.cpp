@@ -9,6 +9,7 @@
 #include <vexor/directui/list.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/paint_manager.h>
@@ -41,6 +42,8 @@
 #include "testkit/org_node_record.h"
 #include "ui/lang_text.h"
 #include "video/snapshots/event_dlg.h"
+#include "tests/store_picker_answer.h"
+#include "ui/pickers/user_sel_dlg.h"
 
 namespace {
 
@@ -106,6 +109,43 @@ class FrontdeskAppCenterPageTest : public FrontdeskUiTest {
   bool Shown(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     return c && c->IsVisible();
+  }
+  // The people picker of `button` answered with OK and `chosen` (and the
+  // picker's own state), as the user leaves it.
+  void PickPeople(const wchar_t* button, std::vector<SdkUserInfo> chosen, std::vector<int32_t> state = {}) {
+    ui().AnswerModal([chosen, state](DirectUICore::CWindowWnd& window) {
+      auto* picker = dynamic_cast<CUserSelDlg*>(&window);
+      ASSERT_NE(picker, nullptr) << "the people picker opens";
+      picker->chosenUsers = chosen;
+      picker->idsOrFlags = state;
+      picker->Close(1);
+    });
+    ASSERT_TRUE(ui().Click(button)) << vexbase::WideToUtf8(button);
+  }
+  // A day picked in the calendar `name`'s pop-up.
+  void PickDay(const wchar_t* name, int year, int month, int day) {
+    auto* calendar = dynamic_cast<DirectUICore::CCalendarUI*>(Control(name));
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(ui().PickDate(*calendar, DirectUICore::UIDate{year, month, day})) << vexbase::WideToUtf8(name);
+  }
+  // Opens an inspection list by its button with a real click.
+  void ShowList(int kind) {
+    static const wchar_t* const kButtons[] = {L"BtnExamComplete", L"BtnExamMine", L"BtnExamDraft", L"BtnExamAudit",
+                                              L"BtnExamTask"};
+    static const int kKinds[] = {CAppCenterPage::kListFinished, CAppCenterPage::kListMine,
+                                 CAppCenterPage::kListDrafts, CAppCenterPage::kListAudit, CAppCenterPage::kListTasks};
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+      if (kKinds[i] == kind) {
+        ASSERT_TRUE(ui().Click(kButtons[i])) << vexbase::WideToUtf8(kButtons[i]);
+      }
+    }
+    ASSERT_EQ(page_->GetListKind(), kind);
+  }
+  // The details dialog's export of an inspection, as the dialog sends it
+  // when its export is pressed.
+  void ExportFromDetails(int32_t examId) {
+    SendMessageW(host_->GetHWND(), WM_UI_EXAM_DETAIL_CLOSED, reinterpret_cast<WPARAM>(&examId), 0);
+    ui().Pump();
   }
   void Click(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
@@ -349,7 +389,8 @@ TEST_F(FrontdeskAppCenterPageTest, ThePendingExportStartsOnceForItsDetails) {
   std::vector<int> exported;
   GetAppCenterLaunchers().exportExam = [&exported](int examId) { exported.push_back(examId); };
   Open();
-  page_->SetPendingExport(41);
+  ExportFromDetails(41);
+  EXPECT_EQ(page_->PendingExport(), 41);
   page_->ShowCheckDetails(40);
   EXPECT_TRUE(exported.empty());
   page_->ShowCheckDetails(41);
@@ -400,7 +441,7 @@ TEST_F(FrontdeskAppCenterPageTest, ListModesShowTheirListTabAndFilters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    page_->SetListMode(c.kind);
+    ShowList(c.kind);
     EXPECT_EQ(page_->GetListKind(), c.kind);
     for (size_t i = 0; i < std::size(filters); ++i) {
       EXPECT_EQ(Control(filters[i])->IsVisible(), c.shown[i]) << vexbase::WideToUtf8(filters[i]);
@@ -416,16 +457,16 @@ TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTempla
   ASSERT_TRUE(status && templates);
   ASSERT_EQ(status->GetCount(), 4);
   ASSERT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
-  page_->SetListMode(CAppCenterPage::kListAudit);
+  ShowList(CAppCenterPage::kListAudit);
   status->SelectItem(3, false, false);
   hub().qzsdk().examListRequests.clear();
-  page_->SetListMode(CAppCenterPage::kListMine);
+  ShowList(CAppCenterPage::kListMine);
   EXPECT_EQ(status->GetCurSel(), 0) << "back to all";
   EXPECT_EQ(status->GetCount(), 3) << "my checks offer no \"unpassed\"";
   EXPECT_TRUE(status->IsEnabled());
-  EXPECT_TRUE(hub().qzsdk().examListRequests.empty()) << "the switch itself searches nothing";
+  ASSERT_FALSE(hub().qzsdk().examListRequests.empty()) << "the list's button searches";
   status->SelectItem(2, false, false);
-  page_->SetListMode(CAppCenterPage::kListAudit);
+  ShowList(CAppCenterPage::kListAudit);
   ASSERT_EQ(status->GetCount(), 4) << "the audit box offers it again";
   EXPECT_EQ(status->GetItemAt(3)->GetText(), LangText("STRING_EXAM_NO_PASSED"));
   EXPECT_EQ(status->GetCurSel(), 2) << "other entries stay";
@@ -439,11 +480,11 @@ TEST_F(FrontdeskAppCenterPageTest, MyChecksDropTheUnpassedStatusAndAnEmptyTempla
     int selected;
   } cases[] = {{CAppCenterPage::kListDrafts, -1}, {CAppCenterPage::kListFinished, 0}};
   for (const auto& c : cases) {
-    page_->SetListMode(c.kind);
+    ShowList(c.kind);
     EXPECT_EQ(templates->GetCurSel(), c.selected) << c.kind;
   }
   templates->SelectItem(1, false, false);
-  page_->SetListMode(CAppCenterPage::kListMine);
+  ShowList(CAppCenterPage::kListMine);
   EXPECT_EQ(templates->GetCurSel(), 1) << "a chosen template stays";
 }
 
@@ -455,13 +496,12 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     u.dwUserId = id;
     return u;
   };
-  ExamFilterState filters;
-  filters.creators = {user(5), user(6)};
-  filters.storeIds = {101};
-  filters.auditors = {user(9)};
-  filters.startText = "2026-12-01 00:00:00";
-  filters.endText = "2026-12-16 23:59:59";
-  page_->SetFilterState(filters);
+  PickPeople(L"BtnCreatorName", {user(5), user(6)});
+  AnswerStorePicker(ui(), {101});
+  ASSERT_TRUE(ui().Click(L"BtnStoreName"));
+  PickPeople(L"BtnAuditorName", {user(9)});
+  PickDay(L"BtnCldarFrom", 2023, 11, 1);
+  PickDay(L"BtnCldarTo", 2023, 11, 10);
   auto* status = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbExamAuditStatus"));
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbTemplate"));
   ASSERT_TRUE(status && templates);
@@ -470,7 +510,7 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
   templates->AddItem(L"all", 0);
   templates->AddItem(L"Opening round", 31);
   templates->SelectItem(1, false, false);
-  const std::string range = " 2026-12-01 00:00:00..2026-12-16 23:59:59";
+  const std::string range = " 2023-11-01 00:00:00..2023-11-10 23:59:59";
   const struct {
     const wchar_t* tab;
     std::vector<std::string> requests;
@@ -490,8 +530,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     Click(c.tab);
     EXPECT_EQ(hub().qzsdk().examListRequests, c.requests);
   }
-  filters.creators.clear();
-  page_->SetFilterState(filters);
+  Click(L"BtnExamComplete");
+  PickPeople(L"BtnCreatorName", {});
   hub().qzsdk().examListRequests.clear();
   Click(L"BtnExamMine");
   EXPECT_EQ(hub().qzsdk().examListRequests,
@@ -574,7 +614,7 @@ TEST_F(FrontdeskAppCenterPageTest, AnswersFillTheRowsAndTheTaskPageGuardsItsPage
   SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, 0);
   EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"))->GetCount(), 3) << "no page: unchanged";
 
-  page_->SetListMode(CAppCenterPage::kListFinished);
+  ShowList(CAppCenterPage::kListFinished);
   SdkExamTaskPage later;
   later.nPageCount = 16;
   later.nTotalCount = 80;
@@ -688,16 +728,13 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   ASSERT_EQ(shell().Calls().size(), 1u);
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
   // The batch export starts from the filter bar's choices.
-  ExamFilterState filters;
-  filters.storeIds = {101, 102};
-  filters.storePickerState = {7};
+  AnswerStorePicker(ui(), {101, 102}, {7});
+  ASSERT_TRUE(ui().Click(L"BtnStoreName"));
   SdkUserInfo creator{};
   creator.dwUserId = 5;
-  filters.creators = {creator};
-  filters.creatorPickerState = {1, 2};
-  filters.startText = "2026-12-01 00:00:00";
-  filters.endText = "2026-12-16 23:59:59";
-  page_->SetFilterState(filters);
+  PickPeople(L"BtnCreatorName", {creator}, {1, 2});
+  PickDay(L"BtnCldarFrom", 2023, 11, 1);
+  PickDay(L"BtnCldarTo", 2023, 11, 10);
   Click(L"BtnBatchExport");
   ASSERT_EQ(batches.size(), 1u);
   const inspection::BatchExportFilter& sent = batches[0];
@@ -707,8 +744,8 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   EXPECT_EQ(sent.creators[0].dwUserId, 5u);
   EXPECT_EQ(sent.creatorPick, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(sent.auditors.empty());
-  EXPECT_EQ(sent.startText, "2026-12-01 00:00:00");
-  EXPECT_EQ(sent.endText, "2026-12-16 23:59:59");
+  EXPECT_EQ(sent.startText, "2023-11-01 00:00:00");
+  EXPECT_EQ(sent.endText, "2023-11-10 23:59:59");
 }
 
 }  // namespace
@@ -968,10 +1005,11 @@ TEST_F(FrontdeskAppCenterPageTest, RowButtonsAskForDetailsAndADeletionListsAgain
   EXPECT_EQ(page_->PendingExport(), 811);
   pm.SendNotify(look, L"click");
   EXPECT_EQ(page_->PendingExport(), 0) << "a look clears the waiting export";
-  page_->SetPendingExport(811);
+  ExportFromDetails(811);
   pm.SendNotify(create, L"click");
   EXPECT_EQ(page_->PendingExport(), 0);
-  EXPECT_EQ(hub().qzsdk().examQueries, (std::vector<std::pair<int, int>>{{811, 1}, {811, 1}, {811, 6}}));
+  EXPECT_EQ(hub().qzsdk().examQueries,
+            (std::vector<std::pair<int, int>>{{811, 1}, {811, 1}, {811, 1}, {811, 6}}));
   page_->ShowCheckDetails(811);
   EXPECT_TRUE(exported.empty()) << "cleared: nothing exports";
 

@@ -57,10 +57,6 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   void OnShow();
-  void SetQueryDate(int64_t t);
-  // The start of the chosen day, or of the day before it.
-  int64_t GetQueryDay(bool currentDay) const;
-  void RequestStatistics(bool currentDay);
   void RequestAnalysis();
   void ShowTopStores();
   void QueryOrders();
@@ -68,8 +64,6 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void UpdatePageButtons(int totalPages, int page);
   // The selected stores in selection order, "12,40,7".
   std::string StoreIdsText() const;
-  void SetSelectedStores(std::vector<int32_t> ids);
-  void ShowStoreSelection();
 
   int64_t QueryTime() const { return queryTime_; }
   const CashAnalysisSummary& Summary() const { return summary_; }
@@ -116,6 +110,13 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   bool FindKeptTrade(TradeInfo* out) const;
 
  private:
+  // The day the page shows, as the day buttons and the date field set it.
+  void SetQueryDate(int64_t t);
+  // The start of the chosen day, or of the day before it.
+  int64_t GetQueryDay(bool currentDay) const;
+  void RequestStatistics(bool currentDay);
+  void SetSelectedStores(std::vector<int32_t> ids);
+  void ShowStoreSelection();
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   void SetText(const wchar_t* name, const std::wstring& text);
   void EnableDayControls(bool on);

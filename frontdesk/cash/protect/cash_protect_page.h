@@ -60,12 +60,8 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   // A page request of the launcher: 4034 opens the settings tab for a user
   // who holds role 101; other commands do nothing.
   void OnOpenCommand(int command);
-  void SetSelectedStore(int storeId) { selectedStore_ = storeId; }
   void SetExceptKindFilter(int kind);
   void ResetExceptFilters();
-  // The analysis tab's way in: kind k alone (k > 0), or all kinds sorted by
-  // number when `byCount` is set.
-  void ShowExceptTab(int kind, bool byCount);
   void FillCountCombo();
   SdkLossPreventParam BuildExceptQuery() const;
   void QueryExceptList();
@@ -74,7 +70,6 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   // of its answer show the optional columns the saved options switch on.
   static constexpr const wchar_t* kHouseRowLayout = L"Cash_Protect/WIDGET_CASHHOUSE_ITEM.xml";
   static constexpr int kHousePageSize = 10;
-  void ShowHouseTab();
   void ResetHouseFilters();
   SdkLossPreventParam BuildHouseQuery() const;
   void QueryHouseList();
@@ -106,6 +101,11 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   DirectUICore::CControlUI* ExceptPopup() const { return popup_; }
 
  private:
+  // The analysis tab's way in: kind k alone (k > 0), or all kinds sorted by
+  // number when `byCount` is set.
+  void ShowExceptTab(int kind, bool byCount);
+  // The cashier tab, entered with its filters reset and a query.
+  void ShowHouseTab();
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   bool RootShown() const;
   void SelectTab(const wchar_t* button, const wchar_t* view);

@@ -65,8 +65,6 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   void OnShow();
-  // The stores the query covers (as the store picker hands them back).
-  void SetSelectedStores(std::vector<int32_t> storeIds, std::vector<int32_t> groupIds);
 
   const std::string& FromDate() const { return fromDate_; }
   const std::string& ToDate() const { return toDate_; }
@@ -123,6 +121,8 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   LRESULT OnExportData(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
+  // The stores the query covers (as the store picker hands them back).
+  void SetSelectedStores(std::vector<int32_t> storeIds, std::vector<int32_t> groupIds);
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   void SetText(const wchar_t* name, const std::wstring& text);
   void Enable(const wchar_t* name, bool on);

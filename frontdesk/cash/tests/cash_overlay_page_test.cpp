@@ -27,7 +27,7 @@
 #include "base/helpers/local_date.h"
 #include "base/wm_ui_ids.h"
 #include "tests/north_store.h"
-#include "ui/pickers/store_list_dlg.h"
+#include "tests/store_picker_answer.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
@@ -164,6 +164,19 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
     host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), type);
     ui().Pump();
   }
+  // Picks the day in the date field's pop-up, as the user does: the page
+  // asks for that day's statistics and orders.
+  bool PickDay(int day, int month = 12, int year = 2026) {
+    auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(host_->FindControl(L"btnOverlayCustom"));
+    return field && ui().PickDate(*field, DirectUICore::UIDate{year, month, day});
+  }
+  // Answers the statistics chain a day or a store choice started, which
+  // gives the day controls back.
+  void AnswerChain() {
+    SendStatistics(0, 2, 1, 1);
+    SendStatistics(0, 0, 1, 1);
+    SendAnalysis({}, {});
+  }
   DirectUICore::CControlUI* RowControl(int row, const wchar_t* name) {
     return host_->GetPaintManager().FindSubControlByName(list_->GetItemAt(row), name);
   }
@@ -172,32 +185,42 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
   DirectUICore::CListUI* list_ = nullptr;
 };
 
-TEST_F(FrontdeskCashOverlayPageTest, SetQueryDateMarksTodayYesterdayOrTheDate) {
+TEST_F(FrontdeskCashOverlayPageTest, TheDayButtonsAndTheDateFieldMarkTodayYesterdayOrTheDate) {
   struct Case {
-    int64_t t;
+    const wchar_t* button;  // clicked; null: the day is picked in the date field
+    int day;
     const wchar_t* selected;  // null: neither button
     std::wstring title;
     const wchar_t* date;
   };
   const Case cases[] = {
-      {OverlayTestSeconds(16, 0, 0), L"BtnOverlayToday", LangText("STRING_TODAY_AE") + L" cash", L"2026-12-16"},
-      {OverlayTestSeconds(16, 23, 59), L"BtnOverlayToday", LangText("STRING_TODAY_AE") + L" cash", L"2026-12-16"},
-      {OverlayTestSeconds(15, 0, 0), L"BtnOverlayYester", LangText("STRING_YESTERDAY_AE") + L" cash", L"2026-12-15"},
-      {OverlayTestSeconds(14, 23, 59), nullptr, L"2026-12-14 cash", L"2026-12-14"},
-      {OverlayTestSeconds(17, 0, 0), nullptr, L"2026-12-17 cash", L"2026-12-17"},
+      {L"BtnOverlayYester", 0, L"BtnOverlayYester", LangText("STRING_YESTERDAY_AE") + L" cash", L"2026-12-15"},
+      {L"BtnOverlayToday", 0, L"BtnOverlayToday", LangText("STRING_TODAY_AE") + L" cash", L"2026-12-16"},
+      {nullptr, 14, nullptr, L"2026-12-14 cash", L"2026-12-14"},
+      {nullptr, 16, L"BtnOverlayToday", LangText("STRING_TODAY_AE") + L" cash", L"2026-12-16"},
+      {nullptr, 15, L"BtnOverlayYester", LangText("STRING_YESTERDAY_AE") + L" cash", L"2026-12-15"},
+      {nullptr, 17, nullptr, L"2026-12-17 cash", L"2026-12-17"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    page().SetQueryDate(c.t);
+    if (c.button) {
+      ASSERT_TRUE(ui().Click(c.button));
+    } else {
+      ASSERT_TRUE(PickDay(c.day));
+    }
     for (const wchar_t* button : {L"BtnOverlayToday", L"BtnOverlayYester"}) {
       const bool selected = c.selected && std::wstring(c.selected) == button;
-      EXPECT_EQ(ui().Enabled(button), !selected) << button;
       EXPECT_EQ(host_->FindControl(button)->GetBkImage(),
                 selected ? L"file='Human_Alarm/BTN_SELECTDATE.png'" : L"")
           << button;
     }
     EXPECT_EQ(ui().Text(L"lbOverlayTimeName"), c.title);
     EXPECT_EQ(ui().Text(L"btnOverlayCustom"), c.date);
+    AnswerChain();
+    for (const wchar_t* button : {L"BtnOverlayToday", L"BtnOverlayYester"}) {
+      const bool selected = c.selected && std::wstring(c.selected) == button;
+      EXPECT_EQ(ui().Enabled(button), !selected) << button << " once the chain is answered";
+    }
   }
 }
 
@@ -237,13 +260,14 @@ TEST_F(FrontdeskCashOverlayPageTest, TheChainAsksTheDayTheDayBeforeThenTheAnalys
       {100, 100, L"<c #919191><f 0>\u2190\u2192</f></c>"},
       {120, 0, L"<c #919191><f 0>\u221e</f></c>"},
   };
-  page().SetSelectedStores({12, 40, 7});
+  AnswerStorePicker(ui(), {12, 40, 7});
+  ASSERT_TRUE(ui().Click(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"lbCashStore"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 3));
+  AnswerChain();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     hub().Reset();
-    page().SetQueryDate(OverlayTestSeconds(10));
-    page().RequestStatistics(true);
+    ASSERT_TRUE(PickDay(10));
     EXPECT_EQ(SendStatistics(0, 2, c.day, 3), 0);
     EXPECT_EQ(ui().Text(L"LbOverlayNum"), LangFormat("STRING_CASH_HTML_NUM_SY", c.day));
     EXPECT_EQ(ui().Text(L"LbOverlayPresent"), L"");
@@ -251,9 +275,9 @@ TEST_F(FrontdeskCashOverlayPageTest, TheChainAsksTheDayTheDayBeforeThenTheAnalys
     EXPECT_EQ(ui().Text(L"LbOverlayPresent"), c.comparison);
     EXPECT_EQ(FormatDayComparison(c.day, c.before), c.comparison);
     const std::vector<std::string> expected = {
-        "HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10)) + " 0 12,40,7",
-        "HubletMain.StatisticsCashOverlay 0 " + std::to_string(OverlayTestSeconds(9)) + " 0 12,40,7",
-        "HubletMain.AnalysisCashOverlay 0 " + std::to_string(OverlayTestSeconds(10)) + " 0 12,40,7"};
+        "HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10, 0, 0)) + " 0 12,40,7",
+        "HubletMain.StatisticsCashOverlay 0 " + std::to_string(OverlayTestSeconds(9, 0, 0)) + " 0 12,40,7",
+        "HubletMain.AnalysisCashOverlay 0 " + std::to_string(OverlayTestSeconds(10, 0, 0)) + " 0 12,40,7"};
     std::vector<std::string> chain;
     for (const std::string& call : hub().Calls())
       if (call.find("CashOverlay ") != std::string::npos) chain.push_back(call);
@@ -265,8 +289,7 @@ TEST_F(FrontdeskCashOverlayPageTest, TheChainAsksTheDayTheDayBeforeThenTheAnalys
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, FailedAnswersReenableTheDayAndShowTheError) {
-  page().SetQueryDate(OverlayTestSeconds(10));
-  page().RequestStatistics(true);
+  ASSERT_TRUE(PickDay(10));
   SdkResult forPlayback{};
   forPlayback.nExtra = 1;
   SdkCashStatisticsInfo info{};
@@ -279,7 +302,7 @@ TEST_F(FrontdeskCashOverlayPageTest, FailedAnswersReenableTheDayAndShowTheError)
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_CASH_OVERLAY_ERR_SY"));
   EXPECT_TRUE(CallsStarting("HubletMain.AnalysisCashOverlay").empty());
   // A failed analysis (its code in wParam) gives the day back with the error too.
-  page().RequestStatistics(true);
+  ASSERT_TRUE(PickDay(11));
   SendStatistics(0, 2, 4, 1);
   SendStatistics(0, 0, 4, 1);
   EXPECT_FALSE(ui().Enabled(L"btnCashStore"));
@@ -341,8 +364,7 @@ TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stores.size());
-    page().SetQueryDate(OverlayTestSeconds(10));
-    page().RequestStatistics(true);
+    ASSERT_TRUE(PickDay(10));
     host_->FindControl(L"lbMinCashNum")->SetText(L"");
     SendStatistics(0, 2, 15, 3);
     SendStatistics(0, 0, 10, 3);
@@ -386,7 +408,7 @@ TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
 // The hourly chart as the page draws it, written as PNG and read back:
 // the bars stand in the hour the analysis gives.
 TEST_F(FrontdeskCashOverlayPageTest, TheHourlyChartDrawsTheAnalysisHours) {
-  page().SetQueryDate(OverlayTestSeconds(10));
+  ASSERT_TRUE(PickDay(10));
   auto* chart = dynamic_cast<CCashReportUI*>(host_->FindControl(L"cashReport"));
   ASSERT_NE(chart, nullptr);
   // The mean column of the bar pixels below the chart's legend; -1 for none.
@@ -431,8 +453,7 @@ TEST_F(FrontdeskCashOverlayPageTest, TheCameraTilesShowTheirCamerasSnapshots) {
   const std::string folder = GetConfigPtr()->GetPlayPicPath();
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(vexgfx::Picture(64, 48, kSnapshot).SaveJpeg(folder + CCashPicUI::PictureFileName("SN-A")));
-  page().SetQueryDate(OverlayTestSeconds(10));
-  page().RequestStatistics(true);
+  ASSERT_TRUE(PickDay(10));
   SendStatistics(0, 2, 15, 3);
   SendStatistics(0, 0, 10, 3);
   hub().device().posBindings[101] = {{7, 1}, {8, 2}};
@@ -473,8 +494,7 @@ TEST_F(FrontdeskCashOverlayPageTest, TheCameraTilesShowTheirCamerasSnapshots) {
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, AnAnalysisHeadBeyondItsLimitsIsHeldToThem) {
-  page().SetQueryDate(OverlayTestSeconds(10));
-  page().RequestStatistics(true);
+  ASSERT_TRUE(PickDay(10));
   std::vector<int32_t> block(4 + CCashOverlay_AppPage::kMaxPeriods, 1);
   block[2] = -5;  // a negative count reads nothing
   block[3] = -1;
@@ -493,23 +513,21 @@ TEST_F(FrontdeskCashOverlayPageTest, TheDayBeforeADaylightSavingChangeIsTheCalen
     ZoneForTheTest() { setenv("TZ", "Europe/Berlin", 1), tzset(); }
     ~ZoneForTheTest() { setenv("TZ", "UTC", 1), tzset(); }
   } zone;
-  LocalSystemTime after{};
-  after.wYear = 2026;
-  after.wMonth = 10;
-  after.wDay = 26;
-  after.wHour = 0;
-  after.wMinute = 30;
-  page().SetQueryDate(static_cast<int64_t>(LocalTimeToUnixTime(after)));
+  ASSERT_TRUE(PickDay(26, 10));
+  SendStatistics(0, 2, 4, 1);
   LocalSystemTime before{};
-  UnixTimeToLocalTime(page().GetQueryDay(false), &before);
-  EXPECT_EQ(before.wDay, 25);
-  EXPECT_EQ(before.wHour, 0);
-  EXPECT_EQ(before.wMinute, 30);
-  EXPECT_NE(page().GetQueryDay(true) - page().GetQueryDay(false), 86400) << "the day before has 25 hours";
+  before.wYear = 2026;
+  before.wMonth = 10;
+  before.wDay = 25;
+  const int64_t dayBefore = static_cast<int64_t>(LocalTimeToUnixTime(before));
+  EXPECT_EQ(CallsStarting("HubletMain.StatisticsCashOverlay 0 "),
+            std::vector<std::string>{"HubletMain.StatisticsCashOverlay 0 " + std::to_string(dayBefore) + " 0 "});
+  before.wDay = 26;
+  EXPECT_EQ(static_cast<int64_t>(LocalTimeToUnixTime(before)) - dayBefore, 25 * 3600) << "the day before has 25 hours";
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, PagerButtonsAndPageNumbersFollowTheAnswer) {
-  page().SetQueryDate(OverlayTestSeconds(15));
+  ASSERT_TRUE(PickDay(15));
   std::vector<TradeInfo> trades;
   for (int i = 0; i < 10; ++i)
     trades.push_back(OverlayTrade(101, "id" + std::to_string(i), "NO-" + std::to_string(i), "2026-12-15 09:00:00", 1));
@@ -665,23 +683,19 @@ TEST_F(FrontdeskCashOverlayPageTest, StoreCountsEnableTheirListsAndOpenThem) {
 }
 
 TEST_F(FrontdeskCashOverlayPageTest, TheStorePickerSetsTheSelectionAndStartsAQuery) {
-  page().SetQueryDate(OverlayTestSeconds(10));
-  ui().AnswerModal([](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
-    ASSERT_NE(picker, nullptr);
-    picker->chosenStores = {12, 40};
-    picker->Close(1);
-  });
+  ASSERT_TRUE(PickDay(10));
+  AnswerChain();
+  hub().Reset();
+  AnswerStorePicker(ui(), {12, 40});
   ASSERT_TRUE(ui().Click(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"lbCashStore"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
   EXPECT_EQ(CallsStarting("HubletMain.StatisticsCashOverlay"),
-            std::vector<std::string>{"HubletMain.StatisticsCashOverlay 2 " + std::to_string(OverlayTestSeconds(10)) +
-                                     " 0 12,40"});
+            std::vector<std::string>{"HubletMain.StatisticsCashOverlay 2 " +
+                                     std::to_string(OverlayTestSeconds(10, 0, 0)) + " 0 12,40"});
   EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
   EXPECT_EQ(hub().qzsdk().tradeQueryStores.back(), "12,40") << "the orders of the chosen stores only";
+  AnswerChain();
   ui().AnswerModal(2u);
-  page().SetQueryDate(OverlayTestSeconds(10));
-  host_->FindControl(L"btnCashStore")->SetEnabled(true);
   ASSERT_TRUE(ui().Click(L"btnCashStore"));
   EXPECT_EQ(page().StoreIdsText(), "12,40") << "a cancelled picker changes nothing";
   EXPECT_EQ(hub().qzsdk().tradeQueries.size(), 1u);

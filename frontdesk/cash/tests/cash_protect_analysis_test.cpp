@@ -52,11 +52,6 @@ class FrontdeskCashProtectAnalysis : public CashProtectPageTest {
   void AnswerOverview(SdkCashOverviewInfo overview) {
     Send(WM_UI_CASH_OVERVIEW, reinterpret_cast<WPARAM>(&overview));
   }
-  bool ClickOn(DirectUICore::CControlUI* control) {
-    host_->GetPaintManager().UpdateLayout();
-    const RECT rc = control->GetPos();
-    return ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-  }
 };
 
 TEST_F(FrontdeskCashProtectAnalysis, TheWidgetAnswerRunsTheFullQueryAndTheSortOptionOnlyTheRanking) {

@@ -318,7 +318,9 @@ TEST_F(FrontdeskCashProtectHouse, PagerTurnsAndTheTabIgnoresAnswersWhileHidden) 
   hub().main().houseEntries.clear();
   Send(WM_UI_CASH_HOUSE_LIST, 0);
   EXPECT_EQ(Rows()->GetCount(), 1) << "an answer for a hidden tab changes nothing";
-  page_->SetSelectedStore(7);
+  ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
+  ASSERT_TRUE(PickRankedStore(7));
+  ASSERT_EQ(ExceptTabQueries().back().second, "7") << "the ranked store alone";
   ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   EXPECT_EQ(hub().main().houseQueries.back().second, "101,102") << "entering the tab clears the selected store";
 }

@@ -155,10 +155,14 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
         }
         break;
       case MapView::kExcept:
-        if (!host_->FindControl(L"CashpExceptPage")->IsVisible()) page_->ShowExceptTab(0, false);
+        if (!host_->FindControl(L"CashpExceptPage")->IsVisible()) {
+          ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+        }
         break;
       case MapView::kHouse:
-        if (!host_->FindControl(L"CashpHousePage")->IsVisible()) page_->ShowHouseTab();
+        if (!host_->FindControl(L"CashpHousePage")->IsVisible()) {
+          ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
+        }
         break;
     }
   }

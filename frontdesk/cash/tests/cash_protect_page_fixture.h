@@ -104,6 +104,23 @@ class CashProtectPageTest : public FrontdeskUiTest {
       if (query.first.nRequestTag == 0) own.push_back(query);
     return own;
   }
+  bool ClickOn(DirectUICore::CControlUI* control) {
+    host_->GetPaintManager().UpdateLayout();
+    const RECT rc = control->GetPos();
+    return ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  // The store ranking of the analysis tab answered with the one store, whose
+  // row is clicked: the exception tab opens on that store alone.
+  bool PickRankedStore(int storeId) {
+    SdkCashStoreAnalysisItem store{};
+    store.nStoreId = storeId;
+    store.nUnusualTradeCount = 1;
+    hub().main().rankStores = {store};
+    Send(WM_UI_CASH_RANK_STORE, 0, 0);
+    auto* ranking = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCashaSES"));
+    if (!ranking || ranking->GetCount() != 1) return false;
+    return ClickOn(host_->GetPaintManager().FindSubControlByName(ranking->GetItemAt(0), L"btnCashpTypeInfo"));
+  }
   std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
   bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }
   DirectUICore::CContainerUI* Tiles() {

@@ -44,8 +44,9 @@ TEST_F(FrontdeskCashProtectPage, WidgetStoresGiveTheDefaultChoiceOfAllStores) {
   for (const wchar_t* name : {L"btnCashaStores", L"btnCasheStores", L"btnCashhStores"})
     EXPECT_EQ(Text(name), LangText("STRING_ALL_STORES_AE")) << name;
   EXPECT_EQ(page_->StoreIdText(), "101,102");
-  page_->SetSelectedStore(7);
+  ASSERT_TRUE(PickRankedStore(7));
   EXPECT_EQ(page_->StoreIdText(), "7") << "a selected store replaces the choice";
+  EXPECT_EQ(ExceptTabQueries().back().second, "7");
 }
 
 TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlaceholder) {
@@ -232,13 +233,29 @@ TEST_F(FrontdeskCashProtectPage, PlaceholdersGiveWayOnFocusAndComeBackWhenEmpty)
 
 TEST_F(FrontdeskCashProtectPage, TheAnalysisWayInFiltersOneKindOrSortsByNumber) {
   ShowWithStores();
-  page_->ShowExceptTab(3, false);
+  // A kind of the kind ranking filters the tab to that kind.
+  SdkCashOverviewInfo overview{};
+  overview.stRates[0].nType = 3;
+  overview.stRates[0].nCount = 2;
+  std::strcpy(overview.stRates[0].achName, "refund");
+  Send(WM_UI_CASH_OVERVIEW, reinterpret_cast<WPARAM>(&overview));
+  auto* kinds = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCashaETS"));
+  ASSERT_TRUE(kinds && kinds->GetCount() >= 1);
+  ASSERT_TRUE(ClickOn(host_->GetPaintManager().FindSubControlByName(kinds->GetItemAt(0), L"btnCashpTypeInfo")));
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpExceptPage");
   ASSERT_EQ(ExceptTabQueries().size(), 1u);
   EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "3");
   EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
-  page_->ShowExceptTab(0, true);
+  // "More" of the pending entries sorts the whole tab by number.
+  ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
+  SdkCashExceptItem pending{};
+  std::strcpy(pending.stHead.achTradeId, "P-1");
+  pending.stHead.nType = 2;
+  hub().main().exceptEntries = {pending};
+  Send(WM_UI_CASH_EXCEPT_LIST, 0, 1);
+  ASSERT_TRUE(ui().Visible(L"btnCashaESMore"));
+  ASSERT_TRUE(ui().Click(L"btnCashaESMore"));
   ASSERT_EQ(ExceptTabQueries().size(), 2u);
   EXPECT_STREQ(ExceptTabQueries()[1].first.achType, "0");
   EXPECT_EQ(ExceptTabQueries()[1].first.bOrder, 1);

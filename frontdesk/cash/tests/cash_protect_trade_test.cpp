@@ -56,7 +56,7 @@ SdkCashExceptItem TradeEntry(const char* trade, int kind, int unusual) {
 
 TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOriginalTicket) {
   ShowWithStores();
-  page_->ShowExceptTab(0, false);
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   // A single flagged trade of kind 2 is one receipt; two flagged trades, or
   // one of kind 1, 5 or 7, are not.
   hub().main().exceptEntries = {TradeEntry("T-2", 2, 1), TradeEntry("T-two", 2, 2), TradeEntry("T-vip", 1, 1),
@@ -69,7 +69,7 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   ASSERT_TRUE(Press(L"BtnCasheInfo", 9));
   EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "an index outside the entries does nothing";
 
-  page_->ShowHouseTab();
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   SdkCashHouseItem plain{};
   std::strcpy(plain.stHead.achTradeId, "H-1");
   SdkCashHouseItem refund = plain;
@@ -118,7 +118,7 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
 
 TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTillsCameras) {
   ShowWithStores();
-  page_->ShowHouseTab();
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   SdkCashHouseItem row{};
   std::strcpy(row.stHead.achTradeId, "H-1");
   row.stHead.nStoreId = 101;
@@ -143,7 +143,7 @@ TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTil
   EXPECT_FALSE(NoticeShown()) << "a bound camera";
   EXPECT_EQ(Send(WM_UI_NO_BOUND_DEVICE, 3), 0);
   hub().login().missingRights = {15};
-  page_->ShowExceptTab(0, false);
+  ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   hub().main().exceptEntries = {TradeEntry("T-2", 2, 1)};
   ASSERT_TRUE(Press(L"btnCasheVideoOk", 0));
   EXPECT_EQ(hub().device().posBindRequests.size(), 1u) << "no playback right";
@@ -175,7 +175,7 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
   const HWND before = GetAppContext()->hMainWnd;
   GetAppContext()->hMainWnd = mainWindow.hwnd();
   ShowWithStores();
-  page_->ShowHouseTab();
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   SdkCashHouseItem row{};
   std::strcpy(row.stHead.achTradeId, "H-9");
   std::strcpy(row.stHead.achTradeNo, "N-9");
@@ -269,7 +269,7 @@ TEST_F(FrontdeskCashProtectTrade, EachPlaybackPlaysItsOwnTradeWhenASecondStartsB
   vexbase::CopyToField("CAM-2", second.achSerial, sizeof(second.achSerial));
   SeedNorthStore({camera, second});
   ShowWithStores();
-  page_->ShowHouseTab();
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   SdkCashHouseItem first{};
   std::strcpy(first.stHead.achTradeId, "H-1");
   std::strcpy(first.stHead.achTradeTime, "2026-12-15 10:00:00");

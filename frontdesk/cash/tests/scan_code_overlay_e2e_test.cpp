@@ -30,6 +30,7 @@
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "tests/store_picker_answer.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ TEST_F(FrontdeskScanCodeE2eTest, AWeekOfTwoStoresIsCountedExportedPagedAndAScanU
   ASSERT_NO_FATAL_FAILURE(LayTheScansAroundNow());
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInAndHostThePage(app));
-  page_.SetSelectedStores({301, 302}, {});
+  AnswerStorePicker(ui(), {301, 302});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   EXPECT_NE(host_->FindControl(L"LblSelectedStores")->GetText().find(L"North One"), std::wstring::npos);
   Click(L"BtnSevenDays");
   Click(L"BtnSearch");

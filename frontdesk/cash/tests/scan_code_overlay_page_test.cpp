@@ -23,6 +23,7 @@
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "tests/store_picker_answer.h"
 
 namespace {
 
@@ -259,7 +260,8 @@ TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) 
   Click(L"BtnSearch");
   EXPECT_TRUE(CallsStarting("HubletMain.Scan").empty()) << "no stores: nothing asked";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_SELECT_STORE_SY")) << "and the user is told why";
-  page().SetSelectedStores({2001, 2002}, {});
+  AnswerStorePicker(ui(), {2001, 2002});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   EXPECT_EQ(CallsStarting("HubletMain.Scan"),
             (std::vector<std::string>{"HubletMain.ScanGetStatisticsHourly 2001,2002 2026-12-16",
@@ -310,7 +312,8 @@ TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) 
 }
 
 TEST_F(FrontdeskScanCodePageTest, GoodsPagesComeFromTheCacheOrTheServiceAndAreCountedBySixteen) {
-  page().SetSelectedStores({2001}, {});
+  AnswerStorePicker(ui(), {2001});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSevenDays");
   Click(L"BtnSearch");
   const std::vector<SdkScanStoreItem> stores = {{"2001", "North", "17"}};
@@ -364,7 +367,8 @@ TEST_F(FrontdeskScanCodePageTest, GoodsPagesComeFromTheCacheOrTheServiceAndAreCo
 }
 
 TEST_F(FrontdeskScanCodePageTest, AScanCanBeUndoneForADayAndTheUndoRefreshesItsPage) {
-  page().SetSelectedStores({2001}, {});
+  AnswerStorePicker(ui(), {2001});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   const int64_t now = ScanTestMoment(2026, 12, 16, 10, 30);
   SdkScanCommodityListInfo answer;
@@ -397,7 +401,8 @@ TEST_F(FrontdeskScanCodePageTest, AScanCanBeUndoneForADayAndTheUndoRefreshesItsP
 }
 
 TEST_F(FrontdeskScanCodePageTest, TheVideoOfAScanAsksItsNextDayAndTheStoresDevices) {
-  page().SetSelectedStores({2001}, {});
+  AnswerStorePicker(ui(), {2001});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   const std::vector<SdkScanStoreItem> stores = {{"2001", "North", "1"}};
   Send(WM_UI_SCAN_LIST, 0, &stores);
@@ -421,7 +426,8 @@ TEST_F(FrontdeskScanCodePageTest, TheVideoOfAScanAsksItsNextDayAndTheStoresDevic
 TEST_F(FrontdeskScanCodePageTest, TheExportIsWrittenUnchangedWhereTheUserChose) {
   vextest::TempDir folder;
   const std::string bytes("PK\x03\x04 sheet\0with a zero", 22);
-  page().SetSelectedStores({2001}, {});
+  AnswerStorePicker(ui(), {2001});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnExport");
   EXPECT_FALSE(ui().Enabled(L"BtnExport"));
   EXPECT_EQ(CallsStarting("HubletMain.ScanGetStatisticsExport"),

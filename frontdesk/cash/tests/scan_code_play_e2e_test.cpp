@@ -39,6 +39,7 @@
 #include "ui/pictures/picture_load_queue.h"
 #include "cash/tests/scan_page_host.h"
 #include "tests/video_world_fixture.h"
+#include "tests/store_picker_answer.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   ASSERT_NO_FATAL_FAILURE(HostThePage());
 
   // The store's week, then its scans.
-  page_.SetSelectedStores({static_cast<int>(kScanStore)}, {});
+  AnswerStorePicker(ui(), {static_cast<int>(kScanStore)});
+  ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(host_->FindControl(L"BtnSevenDays"));
   Click(host_->FindControl(L"BtnSearch"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return List(L"scanList")->GetCount() == 1 && ui().Enabled(L"BtnSearch"); },

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "inspection/check_list/check_records.h"
 #include "ui/lang_text.h"
 
 namespace inspection {
@@ -15,6 +16,25 @@ std::wstring TwoDecimals(double value) {
   wchar_t text[64] = {};
   std::swprintf(text, 64, L"%.2f", value);
   return text;
+}
+
+namespace {
+
+bool IsPointsKind(int kind) { return kind == kCheckScored || kind == kCheckTaboo; }
+
+}  // namespace
+
+std::optional<std::wstring> ScoreLineText(int kind, float value) {
+  if (IsPointsKind(kind)) return value == 100.0f ? L"100" : TwoDecimals(value);
+  if (kind == kCheckPassFail) return TwoDecimals(value) + L"%";
+  return std::nullopt;
+}
+
+std::optional<std::wstring> TotalLineText(int kind, float eligible, float total) {
+  if (IsPointsKind(kind)) return TwoDecimals(total);
+  if (kind != kCheckPassFail) return std::nullopt;
+  if (total == 0) return std::wstring();
+  return std::to_wstring(static_cast<int>(eligible)) + L"/" + std::to_wstring(static_cast<int>(total));
 }
 
 std::wstring KeyWithValue(const char* key, const std::wstring& value) {

@@ -121,8 +121,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void ShowCompletePage(bool complete);
 
   // --- scores (online_check_dlg_scores.cpp)
-  void ShowScore(int kind, float value);
-  void ShowTotalScore(int kind, float a, float b);
   void ShowPassRate();
   void SetItemScore(int resultKind, int itemKey, float score);
   void ShowMultipleScoreBar(bool multiple);
@@ -182,6 +180,10 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   const CheckPictureFile& PendingSnapshot() const { return pendingSnapshot_; }
 
  private:
+  // The score line and total line in the kind's texts (ScoreLineText,
+  // TotalLineText).
+  void ShowScore(int kind, float value);
+  void ShowTotalScore(int kind, float a, float b);
   void OnCaptureClicked(DirectUICore::TNotifyUI& msg);
   void OnLocalImportClicked(DirectUICore::TNotifyUI& msg);
   void OnDeleteImageClicked(DirectUICore::TNotifyUI& msg);
@@ -205,7 +207,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   CWidgetCheckItem* List() const { return list_; }
   int PageMode() const { return pageMode_; }
   bool IsModified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
   int StoreId() const { return storeId_; }
   int TaskId() const { return taskId_; }
   int TemplateId() const { return templateId_; }
@@ -273,8 +274,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   void RefreshAfterModifyAll(bool cleared);
   void ShowComboFilter(DirectUICore::CComboUI* combo, const wchar_t* elementName);
   void ChooseComboEntry(DirectUICore::CComboUI* combo, const DirectUICore::TNotifyUI& msg);
-
- public:
   // The modify-all commands without their confirmation.
   void ApplyAllHighest();
   void ApplyAllLowest();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <optional>
+#include <string>
 
 #include "base/notify_boxes.h"
 #include "inspection/check_list/check_texts.h"
@@ -20,8 +22,6 @@
 namespace inspection {
 
 namespace {
-
-bool IsPointsKind(int kind) { return kind == kCheckScored || kind == kCheckTaboo; }
 
 float ScoreTextValue(const std::wstring& text) { return static_cast<float>(std::wcstod(text.c_str(), nullptr)); }
 
@@ -55,20 +55,11 @@ constexpr int kRefusedNoticeSeconds = 3;
 }  // namespace
 
 void CDlgOnlineCheck::ShowScore(int kind, float value) {
-  if (IsPointsKind(kind)) {
-    SetText(L"LbScore", value == 100.0f ? L"100" : TwoDecimals(value));
-  } else if (kind == kCheckPassFail) {
-    SetText(L"LbScore", TwoDecimals(value) + L"%");
-  }
+  if (const std::optional<std::wstring> text = ScoreLineText(kind, value)) SetText(L"LbScore", *text);
 }
 
 void CDlgOnlineCheck::ShowTotalScore(int kind, float a, float b) {
-  if (IsPointsKind(kind)) {
-    SetText(L"LbTotalScore", TwoDecimals(b));
-  } else if (kind == kCheckPassFail) {
-    SetText(L"LbTotalScore", b == 0 ? std::wstring()
-                                     : std::to_wstring(static_cast<int>(a)) + L"/" + std::to_wstring(static_cast<int>(b)));
-  }
+  if (const std::optional<std::wstring> text = TotalLineText(kind, a, b)) SetText(L"LbTotalScore", *text);
 }
 
 void CDlgOnlineCheck::ShowPassRate() {

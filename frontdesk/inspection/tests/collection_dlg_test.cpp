@@ -150,7 +150,7 @@ TEST_F(FrontdeskCollectionDlgTest, AChosenItemGetsThePictureUploadedOntoItsRowIn
   DirectUICore::Node* till = fakecheck::RowNamed(check, L"till desk");
   ASSERT_NE(front, nullptr);
   ASSERT_NE(till, nullptr);
-  check.SetModified(false);
+  ASSERT_FALSE(check.IsModified()) << "nothing changed yet";
   const std::string path = vexbase::WideToUtf8(picker->PicturePath());
   ASSERT_TRUE(vexgfx::Picture(320, 240, 0xFF2080C0).SaveJpeg(path));
   const auto size = static_cast<int32_t>(std::filesystem::file_size(path));

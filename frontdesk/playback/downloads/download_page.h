@@ -59,9 +59,6 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   void LoadUrlTasks();
   void LoadRecordTasks();
 
-  void OnBtnDownLoading(DirectUICore::TNotifyUI& msg);
-  void OnBtnDownLoadFin(DirectUICore::TNotifyUI& msg);
-  void OnBtnDustbin(DirectUICore::TNotifyUI& msg);
   // The views as the main window opens them.
   void OnBtnDownLoading();
   void OnBtnDownLoadFin();
@@ -69,11 +66,9 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   void RefreshDownloadingTab();
   void RefreshFinishedTab();
   void RefreshDustbinTab();
-  void SetSelection(const std::wstring& key, bool record);
   std::wstring GetSelectedKey() const;
   // 1 a record task, 2 a URL task, 0 nothing selected in the shown list.
   int GetSelectedKind() const;
-  void UpdateButtons(bool force);
   // Whether the account's downloads pass the watermark after they are
   // downloaded: their percentage then runs over both steps.
   void SetWatermarked(bool watermarked) { watermarked_ = watermarked; }
@@ -81,15 +76,6 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   DirectUICore::CListUI* List(View view) const { return lists_[Index(view)].list; }
   int UrlRowCount(View view) const { return lists_[Index(view)].urlRows; }
   View ShownView() const;
-
-  // Commands.
-  void OnBtnDLStart(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLPause(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLReduction(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLClear(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLDel(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLLookFile(DirectUICore::TNotifyUI& msg);
-  void OnBtnDLLookVideo(DirectUICore::TNotifyUI& msg);
 
   // Notifications.
   LRESULT OnDownloadAdded(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -108,6 +94,19 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   UI_DECLARE_EVENT_TABLE(CDownLoadPage)
 
  private:
+  // The buttons' and rows' handlers.
+  void OnBtnDownLoading(DirectUICore::TNotifyUI& msg);
+  void OnBtnDownLoadFin(DirectUICore::TNotifyUI& msg);
+  void OnBtnDustbin(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLStart(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLPause(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLReduction(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLClear(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLDel(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLLookFile(DirectUICore::TNotifyUI& msg);
+  void OnBtnDLLookVideo(DirectUICore::TNotifyUI& msg);
+  void SetSelection(const std::wstring& key, bool record);
+  void UpdateButtons(bool force);
   struct ListState {
     DirectUICore::CListUI* list = nullptr;
     std::wstring recordKey;

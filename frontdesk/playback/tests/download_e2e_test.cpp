@@ -22,6 +22,7 @@
 
 #include "tests/channel_day_request.h"
 #include "playback/downloads/download_page.h"
+#include "playback/tests/download_rows.h"
 #include "cloudsim/media_server.h"
 #include "cloudsim/services.h"
 #include "playback/downloads/record_download_dlg.h"
@@ -141,12 +142,22 @@ class FrontdeskDownloadE2eTest : public FrontdeskUiBase {
   static std::wstring RowKey(CDownLoadPage::View view, int index) {
     return CDownLoadPage::Current()->List(view)->GetItemAt(index)->GetUserData();
   }
+  // A click in the dialog's choose column ticks the file's row.
+  bool TickRow(CDownLoadDlg& dialog, int index) {
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(dialog.GetPaintManager().FindControl(L"FileList"));
+    if (!list || index >= list->GetCount()) return false;
+    const RECT pos = list->GetItemAt(index)->GetPos();
+    if (!ui().ClickAt(dialog.GetPaintManager(), POINT{pos.left + 10, (pos.top + pos.bottom) / 2})) return false;
+    return dialog.rows()[static_cast<size_t>(index)].ticked == 1;
+  }
+  bool ClickRow(CDownLoadPage::View view, const std::wstring& key) {
+    return ClickDownloadRow(ui(), *CDownLoadPage::Current(), view, key);
+  }
 
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
   std::unique_ptr<CFrontdeskApp> app_;
   vexbase::DebugOutputCapture debug_;
-  DirectUICore::TNotifyUI click_{};
 };
 
 TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeaveOnlyWithTheFirstButton) {
@@ -161,8 +172,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
   cloudsim::RecordFaults stall;
   stall.stallAfterPictures = 20;
   sim_->record().server().FaultNextDownloadConnections({stall});
-  dialog->ToggleRow(0);
-  dialog->ToggleRow(1);
+  for (int row = 0; row < 2; ++row) ASSERT_TRUE(TickRow(*dialog, row));
   ASSERT_TRUE(ui().Click(L"BtnDownFile"));
   ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kDownloading) == 2; }, kDownloadWaitMs)) << "both added";
   EXPECT_EQ(GetAppContext()->nCurTab, 3) << "the download tab came up";
@@ -182,12 +192,13 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
     return !first.empty();
   }, kDownloadWaitMs))
       << "a transfer stalls: " << TaskStates() << DownloadAsks().size();
-  page->SetSelection(first, true);
-  page->OnBtnDLPause(click_);
+  ASSERT_TRUE(ClickRow(View::kDownloading, first));
+  ASSERT_TRUE(ui().Click(L"BtnDLPause"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(first, &task) && task.state != 2; }, kDownloadWaitMs));
-  page->SetSelection(first, true);
+  ASSERT_TRUE(ClickRow(View::kDownloading, first));
   ASSERT_NE(GetLoginPtr()->HasRight(16), 0) << "the account may download records";
-  page->OnBtnDLStart(click_);
+  ASSERT_TRUE(ui().Enabled(L"BtnDLStart")) << "a paused task may start";
+  ASSERT_TRUE(ui().Click(L"BtnDLStart"));
   ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kDownloadWaitMs))
       << "both finished: " << TaskStates();
   EXPECT_EQ(Rows(View::kDownloading), 0);
@@ -211,23 +222,23 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
     EXPECT_NEAR(media.seconds, static_cast<double>(task.end - task.start), 1.0 / 25 + 1e-3) << path;
   }
 
-  page->OnBtnDownLoadFin();
+  ASSERT_TRUE(ui().Click(L"BtnDownLoadFin"));
   for (int i = 0; i < 2; ++i) {
-    page->SetSelection(RowKey(View::kFinished, 0), true);
+    ASSERT_TRUE(ClickRow(View::kFinished, RowKey(View::kFinished, 0)));
     ui().AnswerModal(1);
-    page->OnBtnDLDel(click_);
+    ASSERT_TRUE(ui().Click(L"BtnDLDel"));
     ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(View::kDustbin) == i + 1; }, kDownloadWaitMs)) << "into the bin";
   }
-  page->OnBtnDustbin();
+  ASSERT_TRUE(ui().Click(L"BtnDustbin"));
   ui().AnswerModal(2);
-  page->OnBtnDLClear(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLClear"));
   ui().AnswerModal([](DirectUICore::CWindowWnd& box) { PostMessageW(box.GetHWND(), WM_CLOSE, 0, 0); });
-  page->OnBtnDLClear(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLClear"));
   ui().Pump();
   EXPECT_EQ(Rows(View::kDustbin), 2) << "cancelled or closed by its frame, nothing goes";
   EXPECT_EQ(ListRecordTasks().size(), 2u);
   ui().AnswerModal(1);
-  page->OnBtnDLClear(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLClear"));
   ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kDustbin) == 0; }, kDownloadWaitMs)) << "the bin emptied";
   EXPECT_TRUE(ListRecordTasks().empty()) << "the tasks are gone";
   for (const std::string& path : files) EXPECT_FALSE(DownloadedFileThere(path)) << path;
@@ -268,8 +279,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoListeningClipsDownloadAsUrlTasksIntoOggFiles
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs))
       << vexbase::WideToUtf8(ui().Text(L"LbTip"));
   EXPECT_FALSE(sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").empty());
-  dialog->ToggleRow(0);
-  dialog->ToggleRow(1);
+  for (int row = 0; row < 2; ++row) ASSERT_TRUE(TickRow(*dialog, row));
   const std::wstring folder = dialog->TargetFolder();
   std::vector<std::string> files;
   for (const DownloadListRow& row : dialog->rows()) files.push_back(vexbase::WideToUtf8(folder + row.name));

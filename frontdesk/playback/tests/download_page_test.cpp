@@ -12,6 +12,7 @@
 
 #include "tests/main_wnd_fixture.h"
 #include "playback/downloads/download_page.h"
+#include "playback/tests/download_rows.h"
 #include "playback/downloads/download_record_init.h"
 #include "testkit/layout_check.h"
 #include "base/wm_ui_ids.h"
@@ -86,7 +87,9 @@ class FrontdeskDownloadPageTest : public MainWndFixture {
     DirectUICore::CControlUI* control = RowPart(view, key, part);
     return control ? control->GetText() : L"(none)";
   }
-  DirectUICore::TNotifyUI click_{};
+  bool ClickRow(CDownLoadPage::View view, const std::wstring& key) {
+    return ClickDownloadRow(ui(), Page(), view, key);
+  }
 };
 
 using View = CDownLoadPage::View;
@@ -258,16 +261,13 @@ TEST_F(FrontdeskDownloadPageTest, UrlRowsStayAboveRecordRowsAndFollowTheirStates
 TEST_F(FrontdeskDownloadPageTest, SelectionFollowsRemovalsAndTheButtonsFollowTheSelectedTask) {
   hub().stream().downloadTasks = {PageTask("r-1", 2), PageTask("r-2", 1), PageTask("r-3", 6)};
   CDownLoadPage& page = Page();
-  page.SetSelection(L"r-1", true);
-  page.UpdateButtons(false);
+  ASSERT_TRUE(ClickRow(View::kDownloading, L"r-1"));
   EXPECT_FALSE(ui().Enabled(L"BtnDLStart"));
   EXPECT_TRUE(ui().Enabled(L"BtnDLPause"));
-  page.SetSelection(L"r-2", true);
-  page.UpdateButtons(false);
+  ASSERT_TRUE(ClickRow(View::kDownloading, L"r-2"));
   EXPECT_TRUE(ui().Enabled(L"BtnDLStart"));
   EXPECT_FALSE(ui().Enabled(L"BtnDLPause"));
-  page.SetSelection(L"r-3", true);
-  page.UpdateButtons(false);
+  ASSERT_TRUE(ClickRow(View::kDownloading, L"r-3"));
   EXPECT_FALSE(ui().Enabled(L"BtnDLStart"));
   EXPECT_FALSE(ui().Enabled(L"BtnDLDel")) << "a task in the watermark pass";
   EXPECT_EQ(page.GetSelectedKind(), 1);
@@ -286,11 +286,9 @@ TEST_F(FrontdeskDownloadPageTest, SelectionFollowsRemovalsAndTheButtonsFollowThe
   SendUrl(WM_UI_DOWNLOAD_STATE_CHANGED, PageUrl("u-done", 4));
   SendTask(WM_UI_DOWNLOAD_FINISHED, PageTask("r-done", 4));
   ASSERT_TRUE(ui().Click(L"BtnDownLoadFin"));
-  page.SetSelection(L"u-done", false);
-  page.UpdateButtons(false);
+  ASSERT_TRUE(ClickRow(View::kFinished, L"u-done"));
   EXPECT_FALSE(ui().Visible(L"BtnDLLookVideo")) << "a URL task selected in the finished view";
-  page.SetSelection(L"r-done", true);
-  page.UpdateButtons(false);
+  ASSERT_TRUE(ClickRow(View::kFinished, L"r-done"));
   EXPECT_TRUE(ui().Visible(L"BtnDLLookVideo"));
   ASSERT_TRUE(ui().Click(L"BtnDustbin"));
   EXPECT_TRUE(ui().Visible(L"BtnDLClear"));
@@ -322,34 +320,39 @@ TEST_F(FrontdeskDownloadPageTest, AClickOnARowSelectsItsTaskByItsKind) {
 
 struct DownloadCommandCase {
   const char* name;
-  void (CDownLoadPage::*command)(DirectUICore::TNotifyUI&);
-  bool record;
+  View view;            // the list the task is picked in
+  const char* key;      // the task's row
+  const wchar_t* button;
   std::vector<int> missingRights;
   const char* call;       // expected on the stream, or null
   const char* urlUpdate;  // expected update of the URL store, or null
 };
 
 TEST_F(FrontdeskDownloadPageTest, EachCommandMakesItsCallOnTheSelectedTask) {
-  hub().stream().downloadTasks = {PageTask("r-1", 1)};
-  hub().main().downFiles = {PageUrl("u-1", 1)};
+  hub().stream().downloadTasks = {PageTask("r-1", 1), PageTask("r-2", 2), PageTask("r-bin", 5)};
+  hub().main().downFiles = {PageUrl("u-1", 1), PageUrl("u-2", 2), PageUrl("u-bin", 5)};
   const DownloadCommandCase cases[] = {
-      {"start record", &CDownLoadPage::OnBtnDLStart, true, {}, "HubletAVStream.StartDownloadRecord r-1 0", nullptr},
-      {"start url", &CDownLoadPage::OnBtnDLStart, false, {}, nullptr, "u-1 2"},
-      {"start without right", &CDownLoadPage::OnBtnDLStart, false, {16}, nullptr, nullptr},
-      {"pause record", &CDownLoadPage::OnBtnDLPause, true, {16}, "HubletAVStream.PauseDownloadRecord r-1", nullptr},
-      {"pause url", &CDownLoadPage::OnBtnDLPause, false, {}, nullptr, "u-1 3"},
-      {"restore record", &CDownLoadPage::OnBtnDLReduction, true, {}, "HubletAVStream.ReductionDownloadRecord r-1",
+      {"start record", View::kDownloading, "r-1", L"BtnDLStart", {}, "HubletAVStream.StartDownloadRecord r-1 0",
        nullptr},
-      {"restore url", &CDownLoadPage::OnBtnDLReduction, false, {}, nullptr, "u-1 3"},
+      {"start url", View::kDownloading, "u-1", L"BtnDLStart", {}, nullptr, "u-1 2"},
+      {"start without right", View::kDownloading, "u-1", L"BtnDLStart", {16}, nullptr, nullptr},
+      {"pause record", View::kDownloading, "r-2", L"BtnDLPause", {16}, "HubletAVStream.PauseDownloadRecord r-2",
+       nullptr},
+      {"pause url", View::kDownloading, "u-2", L"BtnDLPause", {}, nullptr, "u-2 3"},
+      {"restore record", View::kDustbin, "r-bin", L"BtnDLReduction", {}, "HubletAVStream.ReductionDownloadRecord r-bin",
+       nullptr},
+      {"restore url", View::kDustbin, "u-bin", L"BtnDLReduction", {}, nullptr, "u-bin 3"},
   };
-  CDownLoadPage& page = Page();
+  Page();
   for (const DownloadCommandCase& c : cases) {
     SCOPED_TRACE(c.name);
     hub().main().downFileUpdates.clear();
     hub().login().missingRights = c.missingRights;
     const int calls = c.call ? hub().CallCount(c.call) : 0;
-    page.SetSelection(c.record ? L"r-1" : L"u-1", c.record);
-    (page.*c.command)(click_);
+    ASSERT_TRUE(ui().Click(c.view == View::kDustbin ? L"BtnDustbin" : L"BtnDownLoading"));
+    ASSERT_TRUE(ClickRow(c.view, vexbase::Utf8ToWide(c.key)));
+    ASSERT_TRUE(ui().Enabled(c.button));
+    ASSERT_TRUE(ui().Click(c.button));
     if (c.call) {
       EXPECT_EQ(hub().CallCount(c.call), calls + 1);
     }
@@ -357,35 +360,35 @@ TEST_F(FrontdeskDownloadPageTest, EachCommandMakesItsCallOnTheSelectedTask) {
               c.urlUpdate ? std::vector<std::string>{c.urlUpdate} : std::vector<std::string>{});
   }
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_DOWNLOAD_RIGHT_TIP_DEP")) << "the right is tested for URL tasks";
-  page.SetSelection(L"", true);
-  page.OnBtnDLPause(click_);
-  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_FIRST_SEL_PAUSE_DEP"));
 }
 
 TEST_F(FrontdeskDownloadPageTest, TheDustbinIsEmptiedOnlyOnTheFirstButtonAndDeleteAsksByView) {
   hub().main().downFiles = {PageUrl("u-bin", 5)};
   hub().stream().downloadTasks = {PageTask("r-bin", 5), PageTask("r-run", 2)};
-  CDownLoadPage& page = Page();
+  Page();
+  ASSERT_TRUE(ui().Click(L"BtnDustbin"));
   const int emptied = hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin");
   for (UINT answer : {2u, 0u}) {
     ui().AnswerModal(answer);
-    page.OnBtnDLClear(click_);
+    ASSERT_TRUE(ui().Click(L"BtnDLClear"));
   }
   EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied) << "cancel or the frame";
   EXPECT_TRUE(hub().main().downFileUpdates.empty());
   ui().AnswerModal(1);
-  page.OnBtnDLClear(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLClear"));
   EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied + 1);
   EXPECT_EQ(hub().main().downFileUpdates, (std::vector<std::string>{"u-bin 5"}));
 
-  page.SetSelection(L"r-run", true);
+  ASSERT_TRUE(ui().Click(L"BtnDownLoading"));
+  ASSERT_TRUE(ClickRow(View::kDownloading, L"r-run"));
   ui().AnswerModal(1);
-  page.OnBtnDLDel(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLDel"));
   EXPECT_TRUE(hub().Called("HubletAVStream.DustbinDownloadRecord r-run")) << "outside the bin: into it";
-  page.OnBtnDustbin();
-  page.SetSelection(L"r-bin", true);
+  SendTask(WM_UI_DOWNLOAD_TRASHED, PageTask("r-bin", 5));
+  ASSERT_TRUE(ui().Click(L"BtnDustbin"));
+  ASSERT_TRUE(ClickRow(View::kDustbin, L"r-bin"));
   ui().AnswerModal(1);
-  page.OnBtnDLDel(click_);
+  ASSERT_TRUE(ui().Click(L"BtnDLDel"));
   EXPECT_EQ(hub().CallCount("HubletAVStream.RemoveDownloadRecord r-bin"), emptied + 2);
 }
 
@@ -411,8 +414,8 @@ TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileOpensItOnlyInsideTheDownlo
   hub().stream().downloadTasks = {finished("r-done", downloads, "r-done.mp4"),
                                   finished("r-away", elsewhere, "r-away.mp4"),
                                   finished("r-script", downloads, "r-script.sh"), lost, PageTask("r-run", 2)};
-  CDownLoadPage& page = Page();
-  page.OnBtnDownLoadFin();
+  Page();
+  ASSERT_TRUE(ui().Click(L"BtnDownLoadFin"));
   struct Case {
     const wchar_t* key;
     std::string opened;  // empty: nothing starts
@@ -424,22 +427,26 @@ TEST_F(FrontdeskDownloadPageTest, PlayingAFinishedFileOpensItOnlyInsideTheDownlo
   for (const Case& c : cases) {
     SCOPED_TRACE(vexbase::WideToUtf8(c.key));
     const size_t before = shell().Calls().size();
-    page.SetSelection(c.key, true);
-    page.OnBtnDLLookVideo(click_);
+    ASSERT_TRUE(ClickRow(View::kFinished, c.key));
+    ASSERT_TRUE(ui().Click(L"BtnDLLookVideo"));
     const std::vector<std::string> calls = shell().Calls();
     ASSERT_EQ(calls.size(), before + (c.opened.empty() ? 0 : 1));
     if (!c.opened.empty()) {
       EXPECT_EQ(calls.back(), c.opened) << "the file itself, not its folder";
     }
   }
-  page.SetSelection(L"r-lost", true);
-  page.OnBtnDLLookVideo(click_);
+  ASSERT_TRUE(ClickRow(View::kFinished, L"r-lost"));
+  ASSERT_TRUE(ui().Click(L"BtnDLLookVideo"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAY_FILE_EXIST_DEP"));
-  page.SetSelection(L"r-run", true);
-  page.OnBtnDLLookVideo(click_);
+  // A row listed as finished whose task has gone back to downloading.
+  for (RecordTaskView& task : hub().stream().downloadTasks) {
+    if (task.recordId == "r-done") task.state = 2;
+  }
+  ASSERT_TRUE(ClickRow(View::kFinished, L"r-done"));
+  ASSERT_TRUE(ui().Click(L"BtnDLLookVideo"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_DOWNLOAD_FILE_PLAY_DEP"));
-  page.SetSelection(L"r-done", true);
-  page.OnBtnDLLookFile(click_);
+  ASSERT_TRUE(ClickRow(View::kFinished, L"r-done"));
+  ASSERT_TRUE(ui().Click(L"BtnDLLookFile"));
   EXPECT_EQ(shell().Calls().back(), "launch xdg-open " + downloads);
 }
 

@@ -14,12 +14,14 @@
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/pickers/user_sel_dlg.h"
 #include "inspection/check_list/check_row_controls.h"
 #include "base/online_check_dialog.h"
+#include "inspection/check_list/check_texts.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "inspection/records/record_texts.h"
 #include "inspection/check_list/score_edit_ui.h"
@@ -243,15 +245,14 @@ TEST_F(FrontdeskOnlineCheckTest, AnUncachedTaskIsAskedForAndItsAnswerThroughTheR
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/3");
   Node* till = RowNamed(dialog, L"till");
   ASSERT_NE(till, nullptr);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   dialog.SetItemScore(1, 201, 0);
   EXPECT_EQ(ui().Text(L"LbScore"), L"66.67%");
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"2/3");
   EXPECT_TRUE(dialog.IsModified()) << "a pass-rate result from the related events is a change";
 }
 
-TEST_F(FrontdeskOnlineCheckTest, ScoreTextsFollowTheKind) {
-  CDlgOnlineCheck& dialog = Dialog();
+TEST(FrontdeskOnlineCheckScoreTexts, ScoreTextsFollowTheKind) {
   struct Case {
     int kind;
     float score;
@@ -266,15 +267,11 @@ TEST_F(FrontdeskOnlineCheckTest, ScoreTextsFollowTheKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    dialog.ShowScore(c.kind, c.score);
-    dialog.ShowTotalScore(c.kind, c.a, c.b);
-    EXPECT_EQ(ui().Text(L"LbScore"), c.scoreText);
-    EXPECT_EQ(ui().Text(L"LbTotalScore"), c.totalText);
+    EXPECT_EQ(inspection::ScoreLineText(c.kind, c.score), std::optional<std::wstring>(c.scoreText));
+    EXPECT_EQ(inspection::TotalLineText(c.kind, c.a, c.b), std::optional<std::wstring>(c.totalText));
   }
-  dialog.ShowScore(3, 12);
-  dialog.ShowTotalScore(3, 1, 2);
-  EXPECT_EQ(ui().Text(L"LbScore"), L"42.86%") << "a mixed check keeps the classic line";
-  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/7");
+  EXPECT_EQ(inspection::ScoreLineText(3, 12), std::nullopt) << "a mixed check keeps the classic line";
+  EXPECT_EQ(inspection::TotalLineText(3, 1, 2), std::nullopt);
 }
 
 TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMarksDropTheEvent) {
@@ -289,7 +286,7 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   ASSERT_NE(create, nullptr);
   create->Selected(true, false);
   if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) appointee->SetVisible(true);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   TypeScore(dialog, front, L"150");
   EXPECT_EQ(RowScore(front), L"10.00");
   EXPECT_FALSE(create->IsSelected()) << "full marks need no event";

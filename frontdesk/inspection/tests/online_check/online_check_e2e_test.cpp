@@ -278,7 +278,18 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog.DraftId() != 0; }, kOnlineWaitMs)) << "the draft was stored";
   const int draftId = dialog.DraftId();
-  dialog.SetModified(true);
+  // A change of the user's: every item given full marks (as it started)
+  // through the "modify all" menu, its question answered with OK.
+  ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
+  DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
+  ASSERT_NE(menu, nullptr);
+  DirectUICore::CControlUI* highest = menu->GetPaintManager().FindControl(L"menu_modify_max");
+  ASSERT_NE(highest, nullptr);
+  menu->GetPaintManager().UpdateLayout();
+  const RECT item = highest->GetPos();
+  ui().AnswerModal(1);
+  ASSERT_TRUE(ui().ClickAt(menu->GetPaintManager(), POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+  ASSERT_TRUE(dialog.IsModified()) << "the marks are a change to save";
   dialog.GetPaintManager().SendNotify(save, L"timer", inspection::CDlgOnlineCheck::kAutosaveTimer);
   ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog.IsModified(); }, kOnlineWaitMs)) << "the second draft was stored";
   EXPECT_EQ(dialog.DraftId(), draftId) << "the service replaced the draft instead of adding one";

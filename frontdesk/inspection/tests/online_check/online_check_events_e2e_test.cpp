@@ -153,7 +153,7 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     if (DirectUICore::CControlUI* score = card->FindSubControl(L"LbEventScore")) scores.insert(score->GetText());
   }
   EXPECT_EQ(scores, (std::set<std::wstring>{L"4", L"8"}));
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   window->GetPaintManager().SendNotify(window->FindControl(L"BtnOk"), L"click");
   DirectUICore::CControlUI* box = inspection::RowControl(row, L"EditExamScore");
   ASSERT_NE(box, nullptr);

@@ -5,6 +5,7 @@
 // check begins, its rows filled from the cached template. DialogTest is the
 // fixture: rights granted, sends accepted, the picture loader idle, a
 // recording main window.
+#include <gtest/gtest.h>
 #include <vexor/uidriver/ui_driver.h>
 #include <vexor/win32/windows.h>
 
@@ -15,6 +16,7 @@
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "base/app_context.h"
+#include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/pictures/picture_load_queue.h"
 
@@ -116,5 +118,15 @@ class DialogTest : public FrontdeskUiTest {
 
   RecordingTarget main_;
 };
+
+// "Save" pressed and the draft kept by the store (the relay's answer): the
+// check has no change left to save.
+inline void StoreDraft(inspection::CDlgOnlineCheck& dialog, vexuidriver::UiDriver& ui) {
+  constexpr LPARAM kKeptDraftId = 7001;
+  EXPECT_TRUE(ui.Click(L"BtnSave"));
+  ::SendMessageW(dialog.GetHWND(), WM_UI_CHECK_COMMITTED, 0, kKeptDraftId);
+  ui.Pump();
+  EXPECT_FALSE(dialog.IsModified()) << "the draft was stored";
+}
 
 }  // namespace fakecheck

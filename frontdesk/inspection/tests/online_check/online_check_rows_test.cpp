@@ -115,7 +115,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
                    RowsRecord(20, "Counter", 201, "till", 8)};
     check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
     CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
-    dialog.SetModified(false);
+    fakecheck::StoreDraft(dialog, ui());
     return dialog;
   }
   Node* Row(CDlgOnlineCheck& dialog, const std::wstring& name) {
@@ -173,12 +173,21 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
   void ChooseMenuElement(const std::wstring& name) {
     for (DirectUICore::CMenuElementUI* element : MenuElements()) {
       if (element->GetName() == name) {
-        DirectUICore::CMenuWnd::GetCurrent()->OnItemClick(element);
-        ui().Pump();
+        DirectUICore::CPaintManagerUI* menu = element->GetManager();
+        ASSERT_NE(menu, nullptr);
+        menu->UpdateLayout();
+        const RECT rc = element->GetPos();
+        ASSERT_TRUE(ui().ClickAt(*menu, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
         return;
       }
     }
     ADD_FAILURE() << "no menu element " << vexbase::WideToUtf8(name);
+  }
+  // A command of the "modify all" menu, its question answered with OK.
+  void ModifyAll(const wchar_t* element) {
+    ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
+    ui().AnswerModal(1);
+    ChooseMenuElement(element);
   }
 };
 
@@ -333,7 +342,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
   ASSERT_NE(pick, nullptr);
   pick->Selected(true, false);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   DirectUICore::CControlUI* ok = window->FindControl(L"BtnOk");
   ASSERT_NE(ok, nullptr);
   window->GetPaintManager().SendNotify(ok, L"click");
@@ -371,8 +380,10 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
-    if (std::wstring(c.element) == L"menu_modify_max") dialog.ApplyAllLowest();
-    dialog.SetModified(false);
+    if (std::wstring(c.element) == L"menu_modify_max") {
+      ModifyAll(L"menu_modify_min");
+      fakecheck::StoreDraft(dialog, ui());
+    }
     ASSERT_TRUE(ui().Click(L"BtnCleanUp"));
     std::vector<std::wstring> names;
     for (DirectUICore::CMenuElementUI* element : MenuElements()) names.push_back(element->GetName());
@@ -397,8 +408,8 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
 TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
   CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
   dialog.List()->RemoveAllRows();
-  dialog.ApplyAllHighest();
-  dialog.ApplyClearAll();
+  ModifyAll(L"menu_modify_max");
+  ModifyAll(L"menu_modify_clear");
   EXPECT_FALSE(dialog.IsModified());
   EXPECT_EQ(ui().Text(L"LbTotalScore"), L"3/3") << "the line is left as it was";
 }
@@ -570,11 +581,11 @@ TEST_F(FrontdeskOnlineCheckRowsTest, AMixedChecksChoicesRefreshItsLineAndItsRela
   Node* doorRow = Row(dialog, L"door");
   ASSERT_NE(doorRow, nullptr);
   ASSERT_EQ(ui().Text(L"LblItemMultiple"), L"1/1");
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   ClickRow(dialog, doorRow, L"BtnIneligible");
   EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/1");
   EXPECT_TRUE(dialog.IsModified());
-  dialog.SetModified(false);
+  fakecheck::StoreDraft(dialog, ui());
   ClickRow(dialog, doorRow, L"BtnInvalid");
   EXPECT_EQ(ui().Text(L"LblItemMultiple"), L"0/0");
   EXPECT_TRUE(dialog.IsModified());

@@ -314,7 +314,7 @@ TEST_F(FrontdeskOnlineCheckSaveTest, PicturesUploadOneAtATimeAndTheirAnswersLand
   inspection::YunFileRecord answer = inspection::MakeYunFileRecord(
       static_cast<uint32_t>(rowId), picture, 2048, VexHandleValue(dialog.GetHWND()));
   std::strncpy(answer.url, "https://files.example/b/till.jpg", sizeof(answer.url) - 1);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   ::SendMessageW(Relay(), WM_HUB_UPLOAD_YUN_FILE_RSP, reinterpret_cast<WPARAM>(&answer), 0);
   ui().Pump();
   const std::vector<ExamItemPicture>* shown = dialog.List()->RowPictures(till);

@@ -274,7 +274,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ALocalImportTakesFilesWithinTheSizeWi
     std::vector<ExamItemPicture> held(c.held);
     for (ExamItemPicture& picture : held) picture.url = L"https://files.example/held.jpg";
     dialog.List()->SetRowPictures(front, held);
-    dialog.SetModified(false);
+    fakecheck::StoreDraft(dialog, ui());
     const int uploadsBefore = Uploads();
     shell().AnswerFiles(c.chosen);
     Click(dialog, inspection::RowControl(front, L"BtnLocalImportImage"));
@@ -328,7 +328,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, DeletingTheLastPictureOfAnEventMarked
   ASSERT_NE(create, nullptr);
   create->SetVisible(true);
   create->Selected(true, false);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
 
   Click(dialog, inspection::RowControl(front, L"BtnDeleteImage2"));
   ASSERT_EQ(dialog.List()->RowPictures(front)->size(), 1u);
@@ -390,7 +390,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ACollectionPictureGoesToItsItemAndAnE
   CDlgOnlineCheck& dialog = StartCheck();
   Node* back = Row(dialog, L"back shelf");
   ASSERT_NE(back, nullptr);
-  dialog.SetModified(false);
+  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   const std::wstring groupKey = back->parent()->data().text;
   dialog.OnCollectionSelected(picture, groupKey, back->data().text);
   EXPECT_EQ(Uploads(), 1);
@@ -401,7 +401,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ACollectionPictureGoesToItsItemAndAnE
 
   // Another group id finds no row; the flag is still set.
   picture.groupId = 11;
-  dialog.SetModified(false);
+  fakecheck::StoreDraft(dialog, ui());
   dialog.OnCollectionSelected(picture, groupKey, back->data().text);
   EXPECT_EQ(Uploads(), 1);
   EXPECT_TRUE(dialog.IsModified());
