@@ -169,3 +169,87 @@ TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 1280x800 screen, where the client opens 1024 pixels wide, in each
+// language.
+class FrontdeskRealAppSmallScreenBar : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    realapp::Session::Options options;
+    options.width = 1280;
+    options.height = 800;
+    options.english = GetParam();
+    options.textCuts = true;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("VideoBottom"));
+  }
+
+  realapp::Session session_;
+};
+
+// The bar's controls a user reaches for while the split chooser is open.
+constexpr const char* kBarControls[] = {"BtnPlay",       "BtnStopAll",    "BtnChangeSCreen", "BtnWindowScale",
+                                        "BtnVideoRate",  "BtnSpeak",      "VolumnSlider",    "BtnVideoCreateEvent",
+                                        "BtnVideoStartCheck", "LblVideoStartCheck", "BtnFull"};
+constexpr const char* kSplitButtons[] = {"BtnOneScreen",     "BtnFourScreen",       "BtnNineScreen",
+                                         "BtnSixteenScreen", "BtnTwentyFiveScreen", "BtnCustomScreen"};
+
+// Inside the bar and the window, and drawn: the bar's background does not
+// fill the control's box on the screen.
+void ExpectOnScreen(realapp::Session& session, const realapp::Rect& bar, const char* name) {
+  SCOPED_TRACE(name);
+  const std::optional<realapp::Control> control = session.probe().Find(name);
+  ASSERT_TRUE(control && control->visible);
+  EXPECT_GE(control->rect.left, bar.left) << control->rect.Text() << " in " << bar.Text();
+  EXPECT_LE(control->rect.right, bar.right) << control->rect.Text() << " in " << bar.Text();
+  EXPECT_GT(control->rect.Width(), 10) << control->rect.Text();
+  const realapp::Image seen = session.screen().Grab(control->rect);
+  ASSERT_FALSE(seen.Empty());
+  EXPECT_GT(seen.DistinctColours(), 2u) << "nothing drawn at " << control->rect.Text();
+}
+
+}  // namespace
+
+TEST_P(FrontdeskRealAppSmallScreenBar, TheOpenSplitChooserPushesNoBarControlPastTheWindow) {
+  const std::optional<realapp::Control> window = session_.probe().Window("CMainWnd");
+  ASSERT_TRUE(window && window->visible);
+  ASSERT_LE(window->rect.Width(), 1100) << "the client opens smaller than a 1280-pixel screen";
+  const int gridHeight = session_.probe().Find("VideoLayout")->rect.Height();
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnNineScreen")) << session_.Problem();
+  std::optional<realapp::Control> bar;
+  // The chooser's line is laid out within a paint or two.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        bar = session_.probe().Find("VideoBottom");
+        const std::optional<realapp::Control> full = session_.probe().Find("BtnFull");
+        return bar && full && full->rect.right <= bar->rect.right;
+      },
+      kShowMs))
+      << "Full screen stays past the bar's edge: " << session_.probe().Find("BtnFull")->rect.Text() << " in "
+      << session_.probe().Find("VideoBottom")->rect.Text();
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("chooser-open");
+  EXPECT_LE(bar->rect.right, window->rect.right);
+  for (const char* name : kBarControls) ExpectOnScreen(session_, bar->rect, name);
+  for (const char* name : kSplitButtons) ExpectOnScreen(session_, bar->rect, name);
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", std::vector<std::string>(
+                                                                                  std::begin(kBarControls),
+                                                                                  std::end(kBarControls))))
+    ADD_FAILURE() << cut.Describe();
+
+  // A split picked closes the chooser and gives the grid its height back.
+  ASSERT_TRUE(session_.Click("BtnNineScreen"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() == gridHeight; }, kShowMs))
+      << session_.probe().Find("VideoLayout")->rect.Height() << " against " << gridHeight;
+  for (const char* name : kBarControls) ExpectOnScreen(session_, session_.probe().Find("VideoBottom")->rect, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppSmallScreenBar, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "English" : "Chinese");
+                         });
