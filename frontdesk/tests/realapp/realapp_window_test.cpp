@@ -174,7 +174,7 @@ namespace {
 
 // A 1280x800 screen, where the client opens 1024 pixels wide, in each
 // language.
-class FrontdeskRealAppSmallScreenBar : public ::testing::TestWithParam<bool> {
+class FrontdeskRealAppSmallScreen : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     realapp::Session::Options options;
@@ -214,7 +214,7 @@ void ExpectOnScreen(realapp::Session& session, const realapp::Rect& bar, const c
 
 }  // namespace
 
-TEST_P(FrontdeskRealAppSmallScreenBar, TheOpenSplitChooserPushesNoBarControlPastTheWindow) {
+TEST_P(FrontdeskRealAppSmallScreen, TheOpenSplitChooserPushesNoBarControlPastTheWindow) {
   const std::optional<realapp::Control> window = session_.probe().Window("CMainWnd");
   ASSERT_TRUE(window && window->visible);
   ASSERT_LE(window->rect.Width(), 1100) << "the client opens smaller than a 1280-pixel screen";
@@ -249,7 +249,65 @@ TEST_P(FrontdeskRealAppSmallScreenBar, TheOpenSplitChooserPushesNoBarControlPast
   for (const char* name : kBarControls) ExpectOnScreen(session_, session_.probe().Find("VideoBottom")->rect, name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppSmallScreenBar, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppSmallScreen, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "English" : "Chinese");
                          });
+
+namespace {
+
+// A shown notice whose text is drawn: ink of another colour than the
+// notice's background in the middle of its box.
+void ExpectNoticeDrawn(realapp::Session& session, const char* name, const std::string& text) {
+  SCOPED_TRACE(name);
+  std::optional<realapp::Control> notice;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        notice = session.probe().Find(name);
+        return notice && notice->visible && !notice->rect.Empty();
+      },
+      kShowMs))
+      << "the empty list says nothing";
+  EXPECT_EQ(session.probe().Text(name).value_or(""), text);
+  const realapp::Rect middle{notice->rect.CentreX() - 60, notice->rect.CentreY() - 10, notice->rect.CentreX() + 60,
+                             notice->rect.CentreY() + 10};
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.screen().Grab(middle).DistinctColours() > 2; }, kShowMs))
+      << "no text drawn at " << middle.Text();
+}
+
+}  // namespace
+
+TEST_P(FrontdeskRealAppSmallScreen, AnEmptyDownloadsListAndScanCodeStoreListSayNothingHere) {
+  const std::string nothing = GetParam() ? "Nothing here" : "暂无内容";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnDownload", "BtnDownLoadFin"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbDownloadNothing", nothing));
+  ASSERT_TRUE(session_.Click("BtnDustbin"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbDownloadNothing", nothing));
+  session_.SaveScreen("downloads-empty");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbScanStoresNothing", nothing));
+  session_.SaveScreen("scan-stores-empty");
+}
+
+// The analysis page's panels share a 1024-pixel window: none reaches past
+// the page's right edge, so the page has nothing to scroll sideways.
+TEST_P(FrontdeskRealAppSmallScreen, TheLossPreventionPanelsFitTheWindow) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "ringMap"));
+  std::optional<realapp::Control> page;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        page = session_.probe().Find("CashpAnalyPage");
+        return page && page->visible && !page->rect.Empty();
+      },
+      kShowMs));
+  session_.SaveScreen("loss-prevention");
+  for (const char* name : {"listCashaES", "ringMap", "lbCashaEPCnt1", "listCashaSES", "listCashaETS"}) {
+    SCOPED_TRACE(name);
+    const std::optional<realapp::Control> panel = session_.probe().Find(name);
+    ASSERT_TRUE(panel && panel->visible);
+    EXPECT_LE(panel->rect.right, page->rect.right) << panel->rect.Text() << " in " << page->rect.Text();
+    EXPECT_GE(panel->rect.Width(), 50) << panel->rect.Text();
+  }
+}
