@@ -303,11 +303,17 @@ TEST_P(FrontdeskRealAppSmallScreen, TheLossPreventionPanelsFitTheWindow) {
       },
       kShowMs));
   session_.SaveScreen("loss-prevention");
-  for (const char* name : {"listCashaES", "ringMap", "lbCashaEPCnt1", "listCashaSES", "listCashaETS"}) {
+  for (const char* name : {"btnCashaDLAINum", "listCashaES", "ringMap", "lbCashaEPCnt1", "listCashaSES", "listCashaETS"}) {
     SCOPED_TRACE(name);
     const std::optional<realapp::Control> panel = session_.probe().Find(name);
     ASSERT_TRUE(panel && panel->visible);
     EXPECT_LE(panel->rect.right, page->rect.right) << panel->rect.Text() << " in " << page->rect.Text();
     EXPECT_GE(panel->rect.Width(), 50) << panel->rect.Text();
+  }
+  // The share bar's two parts, whatever their share of its 100 pixels.
+  for (const char* name : {"ctCashaDLAll", "ctCashaDLExcept"}) {
+    const std::optional<realapp::Control> part = session_.probe().Find(name);
+    ASSERT_TRUE(part) << name;
+    EXPECT_LE(part->rect.right, page->rect.right) << name << " " << part->rect.Text();
   }
 }
