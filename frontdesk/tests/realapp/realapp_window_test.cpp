@@ -131,6 +131,29 @@ TEST_F(FrontdeskRealAppWindowTest, TheLiveCellsFollowTheSplitsTheWindowFullScree
   ExpectCellsFillTheGrid(3, "restored");
 }
 
+// With room for it (a maximised window on a 1920-pixel screen) the open
+// split chooser stands in the bar's row beside its button, and the bar
+// keeps its height.
+TEST_F(FrontdeskRealAppWindowTest, WithRoomTheOpenSplitChooserStaysInTheBarsRow) {
+  ASSERT_TRUE(session_.Click("BtnMax"));
+  const int barHeight = session_.probe().Find("VideoBottom")->rect.Height();
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnNineScreen")) << session_.Problem();
+  const std::optional<realapp::Control> button = session_.probe().Find("BtnChangeSCreen");
+  std::optional<realapp::Control> chooser;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        chooser = session_.probe().Find("ScreenContainer");
+        return chooser && chooser->visible && chooser->rect.left >= button->rect.right;
+      },
+      kShowMs))
+      << "the chooser " << (chooser ? chooser->rect.Text() : "(none)") << " beside " << button->rect.Text();
+  EXPECT_GE(chooser->rect.top, button->rect.top);
+  EXPECT_LE(chooser->rect.bottom, button->rect.bottom);
+  EXPECT_EQ(session_.probe().Find("VideoBottom")->rect.Height(), barHeight);
+  const std::optional<realapp::Control> full = session_.probe().Find("BtnFull");
+  EXPECT_LE(full->rect.right, session_.probe().Find("VideoBottom")->rect.right);
+}
+
 TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
   // Positions first: a probe request wakes the client, so while the test
   // watches for the repaint only the screen is read.
