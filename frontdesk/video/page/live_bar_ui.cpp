@@ -55,8 +55,8 @@ void CLiveBarUI::PlaceChooserAbove(DirectUICore::CControlUI* chooser) {
 void CLiveBarUI::SetPos(RECT rc, bool needInvalidate) {
   if (rowHeight_ == 0) rowHeight_ = GetFixedHeight() > 0 ? GetFixedHeight() : rc.bottom - rc.top;
   DirectUICore::CControlUI* chooser = Chooser();
-  wrapped_ = chooser && chooser->IsVisible() && OneLineWidth() > rc.right - rc.left;
-  if (!wrapped_) {
+  const bool ownLine = chooser && chooser->IsVisible() && OneLineWidth() > rc.right - rc.left;
+  if (!ownLine) {
     PlaceChooserInline(chooser);
     CHorizontalLayoutUI::SetPos(rc, needInvalidate);
     return;

@@ -9,18 +9,15 @@
 
 class CLiveBarUI : public DirectUICore::CHorizontalLayoutUI {
  public:
-  // The width its visible children ask for in one line (the chooser
-  // counted in its place), insets and paddings included.
-  int OneLineWidth() const;
-  bool ChooserOnItsOwnLine() const { return wrapped_; }
-
   void SetPos(RECT rc, bool needInvalidate = true) override;
 
  private:
+  // The width its visible children ask for in one line (the chooser
+  // counted in its place), insets and paddings included.
+  int OneLineWidth() const;
   DirectUICore::CControlUI* Chooser() const;
   void PlaceChooserInline(DirectUICore::CControlUI* chooser);
   void PlaceChooserAbove(DirectUICore::CControlUI* chooser);
 
   int rowHeight_ = 0;  // the bar's own height, read from its layout
-  bool wrapped_ = false;
 };
