@@ -500,6 +500,12 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
   ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
   ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
+  // A sign-in of the user's own brings the world's announcement over the
+  // window; the user closes it.
+  if (realapp::WaitUntil([&] { return session_.probe().Window("UpdatePopupDlg").value_or(realapp::Control{}).visible; },
+                         20000)) {
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("UpdatePopupDlg", "close"); }, 10000));
+  }
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
         const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
