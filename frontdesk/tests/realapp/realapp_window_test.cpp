@@ -311,6 +311,43 @@ TEST_P(FrontdeskRealAppSmallScreen, AnEmptyDownloadsListAndScanCodeStoreListSayN
   ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
   ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbScanStoresNothing", nothing));
   session_.SaveScreen("scan-stores-empty");
+
+  // The whole chain over three months: the stores' rows take the notice's
+  // place.
+  ASSERT_TRUE(session_.Click("BtnSelect"));
+  ASSERT_TRUE(session_.WaitForWindow("CStoreListDlg"));
+  std::optional<realapp::Control> chain;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : session_.probe().Controls("CStoreListDlg"))
+          if (control.name == "chkEmployee" && control.visible && !control.rect.Empty()) chain = control;
+        return chain.has_value();
+      },
+      kShowMs));
+  session_.screen().Click(chain->rect.CentreX(), chain->rect.CentreY());
+  ASSERT_TRUE(session_.ClickIn("CStoreListDlg", "BtnSave"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.probe().Window("CStoreListDlg").value_or(realapp::Control{}).visible; }, kShowMs));
+  ASSERT_TRUE(session_.Click("BtnThreeMonths"));
+  // Other pages of the main window have their own search button.
+  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage")->rect;
+  std::optional<realapp::Control> search;
+  for (const realapp::Control& control : session_.probe().Controls("CMainWnd"))
+    if (control.name == "BtnSearch" && control.visible && control.rect.left >= page.left &&
+        control.rect.top >= page.top && control.rect.bottom <= page.bottom)
+      search = control;
+  ASSERT_TRUE(search) << "the page's search";
+  session_.screen().Click(search->rect.CentreX(), search->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> list = session_.probe().Find("scanList");
+        const std::optional<realapp::Control> notice = session_.probe().Find("LbScanStoresNothing");
+        return list && list->visible && notice && !notice->visible;
+      },
+      kShowMs))
+      << "the stores' rows do not show";
+  EXPECT_FALSE(session_.probe().FindText(nothing).value_or(realapp::Control{}).visible);
+  session_.SaveScreen("scan-stores-rows");
 }
 
 // The analysis page's panels share a 1024-pixel window: none reaches past
