@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "cash/scan_code/scan_report_ui.h"
+#include "ui/empty_list_notice.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/helpers/local_date.h"
 #include "base/helpers/local_now.h"
@@ -232,6 +233,7 @@ void CScanCodeOverlay_AppPage::ClearResults() {
   SetText(L"LblChain", L"");
   if (chart_) chart_->Clear();
   if (storeList_) storeList_->RemoveAll();
+  ShowListOrItsEmptyNotice(storeList_, Find(L"LbScanStoresNothing"));
   storeStats_.clear();
   pageCache_.clear();
 }

@@ -10,6 +10,7 @@
 
 #include "cash/scan_code/scan_code_overlay_page.h"
 #include "cash/scan_code/scan_report_ui.h"
+#include "ui/empty_list_notice.h"
 #include "base/helpers/text_convert.h"
 
 namespace {
@@ -114,6 +115,7 @@ LRESULT CScanCodeOverlay_AppPage::OnStoreStatistics(WPARAM wParam, LPARAM lParam
 void CScanCodeOverlay_AppPage::FillStoreRows(const std::vector<SdkScanStoreItem>& stores) {
   if (storeList_) storeList_->RemoveAll();
   for (const SdkScanStoreItem& store : stores) AddStoreRow(store);
+  ShowListOrItsEmptyNotice(storeList_, Find(L"LbScanStoresNothing"));
 }
 
 void CScanCodeOverlay_AppPage::AddStoreRow(const SdkScanStoreItem& store) {
@@ -145,6 +147,7 @@ void CScanCodeOverlay_AppPage::OnCountFilter(DirectUICore::TNotifyUI&) {
   const int least = scancode::LeadingNumber(typed);
   for (const SdkScanStoreItem& store : storeStats_)
     if (scancode::LeadingNumber(store.count) >= least) AddStoreRow(store);
+  ShowListOrItsEmptyNotice(storeList_, Find(L"LbScanStoresNothing"));
 }
 
 void CScanCodeOverlay_AppPage::OnSortAscending(DirectUICore::TNotifyUI&) {

@@ -18,6 +18,7 @@
 #include "playback/downloads/download_texts.h"
 #include "base/wm_ui_ids.h"
 #include "base/helpers/formats.h"
+#include "ui/empty_list_notice.h"
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -472,6 +473,7 @@ void CDownLoadPage::RefreshTab(View view) {
     (url ? state.urlKey : state.recordKey) = row->GetUserData();
     (url ? state.recordKey : state.urlKey).clear();
   }
+  if (view == view_) ShowListOrItsEmptyNotice(state.list, Control(L"LbDownloadNothing"));
   if (view == View::kDownloading) UpdateButtons(false);
 }
 
@@ -569,6 +571,7 @@ void CDownLoadPage::ShowView(View view) {
   for (View each : {View::kDownloading, View::kFinished, View::kDustbin}) {
     if (DirectUICore::CListUI* list = StateOf(each).list) list->SetVisible(each == view);
   }
+  ShowListOrItsEmptyNotice(StateOf(view).list, Control(L"LbDownloadNothing"));
 }
 
 void CDownLoadPage::OnBtnDownLoading() {

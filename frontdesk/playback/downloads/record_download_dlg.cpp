@@ -14,11 +14,12 @@
 #include <vexor/directui/label.h>
 #include <vexor/shell/shell.h>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <ctime>
 
@@ -54,9 +55,35 @@ std::wstring ClockText(const LocalSystemTime& time) {
 
 std::string Utf8Of(const std::wstring& text) { return vexbase::WideToUtf8(text); }
 
-bool MakeOneFolder(const std::wstring& folder) {
-  if (IsDirectory(folder)) return true;
-  return ::mkdir(Utf8Of(folder).c_str(), 0755) == 0 || IsDirectory(folder);
+// The language key of why a folder could not be made, as the system said.
+const char* FolderFailureKey(const std::error_code& failure) {
+  switch (failure.value()) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "STRING_DOWNLOAD_FOLDER_NO_RIGHT";
+    case EEXIST:
+    case ENOTDIR:
+      return "STRING_DOWNLOAD_FOLDER_FILE_IN_WAY";
+    case ENOSPC:
+    case EDQUOT:
+      return "STRING_DOWNLOAD_FOLDER_DISK_FULL";
+    default:
+      return "STRING_DOWNLOAD_FOLDER_NOT_MADE";
+  }
+}
+
+// The target folder and the folders above it that do not exist yet, as a
+// user who typed a new folder expects; what stands in the way, in the
+// client's language, when they cannot be made.
+std::optional<std::wstring> MakeFolderOrSayWhy(const std::wstring& folder) {
+  const std::filesystem::path path(Utf8Of(folder));
+  std::error_code failure;
+  std::filesystem::create_directories(path, failure);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return std::nullopt;
+  if (!failure) failure = std::make_error_code(std::errc::not_a_directory);
+  return LangFormatText(FolderFailureKey(failure), folder);
 }
 
 std::wstring WithClosingSlash(std::wstring path) {
@@ -527,7 +554,10 @@ bool CDownLoadDlg::StartCustomDownload(const std::wstring& folder) {
 
 bool CDownLoadDlg::StartDownloads() {
   const std::wstring folder = TargetFolder();
-  if (!MakeOneFolder(folder)) return false;
+  if (const std::optional<std::wstring> problem = MakeFolderOrSayWhy(folder)) {
+    ShowNotifyMsg(*problem, GetHWND());
+    return false;
+  }
   auto* custom = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"CBoxCustomTimer"));
   if (!audioMode_ && custom && custom->GetCheck()) return StartCustomDownload(folder);
   bool anyTicked = false;

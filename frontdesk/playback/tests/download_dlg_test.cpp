@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "playback/downloads/record_download_dlg.h"
 #include "playback/downloads/saved_file_dlg.h"
@@ -254,17 +255,34 @@ TEST_F(FrontdeskDownloadDlgTest, AClickInTheChooseColumnTicksTheRowAndElsewhereO
   EXPECT_EQ(dialog.rows()[0].ticked, 0);
 }
 
-TEST_F(FrontdeskDownloadDlgTest, AMissingSaveRootStartsNothingAndKeepsTheDialog) {
+// A typed save root that cannot be made (a file stands in its way) starts
+// nothing, keeps the dialog and says why; one whose folders do not exist
+// is made with them and the download starts there.
+TEST_F(FrontdeskDownloadDlgTest, AMissingSaveRootIsMadeAndOneThatCannotBeIsNamedWithWhy) {
   CDownLoadDlg& dialog = Open(0);
   ui().Advance(2000);
   ASSERT_TRUE(QueriesReach(1));
   hub().stream().segments = {{"a", "a.mp4", 2000000, kDlgDay + 10, kDlgDay + 70}};
   ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
   dialog.ToggleRow(0);
-  ui().Find(L"EditSavePath")->SetText(vexbase::Utf8ToWide(DataFolder() + "no/such/root/"));
+  std::ofstream(DataFolder() + "a file").put('x');
+  const std::string blocked = DataFolder() + "a file/root/";
+  ui().Find(L"EditSavePath")->SetText(vexbase::Utf8ToWide(blocked));
   EXPECT_FALSE(dialog.StartDownloads());
+  ui().Pump();
   EXPECT_TRUE(hub().stream().addedTasks.empty());
   EXPECT_TRUE(IsWindow(dialogWindow_));
+  const std::wstring note = ui().Text(L"note");
+  EXPECT_NE(note.find(L"a file of that name stands in its way"), std::wstring::npos) << vexbase::WideToUtf8(note);
+  EXPECT_NE(note.find(vexbase::Utf8ToWide(blocked)), std::wstring::npos) << "names the folder";
+
+  const std::string missing = DataFolder() + "no/such/root/";
+  ui().Find(L"EditSavePath")->SetText(vexbase::Utf8ToWide(missing));
+  EXPECT_TRUE(dialog.StartDownloads());
+  ASSERT_EQ(hub().stream().addedTasks.size(), 1u);
+  const std::string& folder = hub().stream().addedTasks[0].folder;
+  EXPECT_EQ(folder.rfind(missing, 0), 0u) << folder;
+  EXPECT_TRUE(IsDirectory(vexbase::Utf8ToWide(folder)));
 }
 
 TEST_F(FrontdeskDownloadDlgTest, AudioModeListsTheListeningClipsAndMakesUrlTasks) {

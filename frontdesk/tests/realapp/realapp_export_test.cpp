@@ -500,6 +500,12 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
   ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
   ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
+  // A sign-in of the user's own brings the world's announcement over the
+  // window; the user closes it.
+  if (realapp::WaitUntil([&] { return session_.probe().Window("UpdatePopupDlg").value_or(realapp::Control{}).visible; },
+                         20000)) {
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("UpdatePopupDlg", "close"); }, 10000));
+  }
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
         const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
@@ -945,3 +951,57 @@ TEST_F(FrontdeskRealAppExport, ALongSaveFolderShowsItsEndsAndWholeInItsTooltipAn
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the notice box on screen ("" when none is).
+std::string ShownNotice(realapp::Session& session) {
+  for (const realapp::Control& control : session.probe().Controls("CMessageBoxDlg"))
+    if (control.visible && control.name == "note") return control.text;
+  return std::string();
+}
+
+}  // namespace
+
+// A save folder typed in whose folders do not exist yet: they are made, and
+// the download lands in them.
+TEST_F(FrontdeskRealAppExport, ATypedSaveFolderWhoseParentsDoNotExistIsMadeAndTheFileLandsThere) {
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
+  const std::string folder =
+      session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/new exports/east/region one/";
+  ASSERT_FALSE(std::filesystem::exists(session_.client().DataFolder() + "Users/" + session_.sim().Account() +
+                                       "/new exports"));
+  ASSERT_TRUE(session_.TypeInto("EditSavePath", folder)) << session_.Problem();
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload()) << "notice: " << ShownNotice(session_);
+  ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
+  std::optional<std::string> file;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (file = DownloadedMp4()).has_value(); }, 10000)) << "no MP4 written";
+  EXPECT_EQ(file->rfind(folder, 0), 0u) << *file;
+}
+
+// A save folder that cannot be made (a file stands where one of its folders
+// would be): the dialog says so and why, stays open, and nothing starts.
+TEST_F(FrontdeskRealAppExport, ASaveFolderThatCannotBeMadeIsNamedWithWhyAndNothingStarts) {
+  std::optional<ListedFile> listed;
+  ASSERT_NO_FATAL_FAILURE(ListTheCamerasDay(&listed));
+  const std::string user = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/";
+  std::filesystem::create_directories(user);
+  std::ofstream(user + "a file").put('x');
+  const std::string folder = user + "a file/exports/";
+  ASSERT_TRUE(session_.TypeInto("EditSavePath", folder)) << session_.Problem();
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_TRUE(session_.ClickIn("CDownLoadDlg", "BtnDownFile"));
+  std::string notice;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !(notice = ShownNotice(session_)).empty(); }, 10000))
+      << "Download says nothing";
+  session_.SaveScreen("folder-not-made");
+  EXPECT_NE(notice.find("cannot be created: a file of that name stands in its way"), std::string::npos) << notice;
+  EXPECT_NE(notice.find(folder), std::string::npos) << "names the folder: " << notice;
+  ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK_Center"));
+  const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
+  EXPECT_TRUE(dialog && dialog->visible) << "the dialog stays open to choose another folder";
+  const std::string running = session_.probe().Text("BtnDownLoading").value_or("");
+  EXPECT_EQ(running.find_first_of("0123456789"), std::string::npos) << "no task started: " << running;
+}

@@ -288,6 +288,16 @@ class FrontdeskGallery : public ::testing::Test {
 
 void FrontdeskGallery::WalkEveryPageAndTheMainDialogs() {
   Save("01-live");
+  // The split chooser open: the bar's other controls stay in the window.
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnNineScreen")) << session_.Problem();
+  Save("01-live-split-chooser");
+  ASSERT_TRUE(session_.Click("BtnChangeSCreen"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> chooser = session_.probe().Find("ScreenContainer");
+        return chooser && !chooser->visible;
+      },
+      kOpenMs));
   ASSERT_NO_FATAL_FAILURE(WalkTours());
   ASSERT_NO_FATAL_FAILURE(PlayTheCamera("VideoWnd0"));
   Save("01-live-playing");

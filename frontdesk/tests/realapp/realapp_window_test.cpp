@@ -131,6 +131,29 @@ TEST_F(FrontdeskRealAppWindowTest, TheLiveCellsFollowTheSplitsTheWindowFullScree
   ExpectCellsFillTheGrid(3, "restored");
 }
 
+// With room for it (a maximised window on a 1920-pixel screen) the open
+// split chooser stands in the bar's row beside its button, and the bar
+// keeps its height.
+TEST_F(FrontdeskRealAppWindowTest, WithRoomTheOpenSplitChooserStaysInTheBarsRow) {
+  ASSERT_TRUE(session_.Click("BtnMax"));
+  const int barHeight = session_.probe().Find("VideoBottom")->rect.Height();
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnNineScreen")) << session_.Problem();
+  const std::optional<realapp::Control> button = session_.probe().Find("BtnChangeSCreen");
+  std::optional<realapp::Control> chooser;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        chooser = session_.probe().Find("ScreenContainer");
+        return chooser && chooser->visible && chooser->rect.left >= button->rect.right;
+      },
+      kShowMs))
+      << "the chooser " << (chooser ? chooser->rect.Text() : "(none)") << " beside " << button->rect.Text();
+  EXPECT_GE(chooser->rect.top, button->rect.top);
+  EXPECT_LE(chooser->rect.bottom, button->rect.bottom);
+  EXPECT_EQ(session_.probe().Find("VideoBottom")->rect.Height(), barHeight);
+  const std::optional<realapp::Control> full = session_.probe().Find("BtnFull");
+  EXPECT_LE(full->rect.right, session_.probe().Find("VideoBottom")->rect.right);
+}
+
 TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
   // Positions first: a probe request wakes the client, so while the test
   // watches for the repaint only the screen is read.
@@ -169,3 +192,188 @@ TEST_F(FrontdeskRealAppWindowTest, AClickOnATabRepaintsWithoutFurtherInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 1280x800 screen, where the client opens 1024 pixels wide, in each
+// language.
+class FrontdeskRealAppSmallScreen : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    realapp::Session::Options options;
+    options.width = 1280;
+    options.height = 800;
+    options.english = GetParam();
+    options.textCuts = true;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("VideoBottom"));
+  }
+
+  realapp::Session session_;
+};
+
+// The bar's controls a user reaches for while the split chooser is open.
+constexpr const char* kBarControls[] = {"BtnPlay",       "BtnStopAll",    "BtnChangeSCreen", "BtnWindowScale",
+                                        "BtnVideoRate",  "BtnSpeak",      "VolumnSlider",    "BtnVideoCreateEvent",
+                                        "BtnVideoStartCheck", "LblVideoStartCheck", "BtnFull"};
+constexpr const char* kSplitButtons[] = {"BtnOneScreen",     "BtnFourScreen",       "BtnNineScreen",
+                                         "BtnSixteenScreen", "BtnTwentyFiveScreen", "BtnCustomScreen"};
+
+// Inside the bar and the window, and drawn: the bar's background does not
+// fill the control's box on the screen.
+void ExpectOnScreen(realapp::Session& session, const realapp::Rect& bar, const char* name) {
+  SCOPED_TRACE(name);
+  const std::optional<realapp::Control> control = session.probe().Find(name);
+  ASSERT_TRUE(control && control->visible);
+  EXPECT_GE(control->rect.left, bar.left) << control->rect.Text() << " in " << bar.Text();
+  EXPECT_LE(control->rect.right, bar.right) << control->rect.Text() << " in " << bar.Text();
+  EXPECT_GT(control->rect.Width(), 10) << control->rect.Text();
+  const realapp::Image seen = session.screen().Grab(control->rect);
+  ASSERT_FALSE(seen.Empty());
+  EXPECT_GT(seen.DistinctColours(), 2u) << "nothing drawn at " << control->rect.Text();
+}
+
+}  // namespace
+
+TEST_P(FrontdeskRealAppSmallScreen, TheOpenSplitChooserPushesNoBarControlPastTheWindow) {
+  const std::optional<realapp::Control> window = session_.probe().Window("CMainWnd");
+  ASSERT_TRUE(window && window->visible);
+  ASSERT_LE(window->rect.Width(), 1100) << "the client opens smaller than a 1280-pixel screen";
+  const int gridHeight = session_.probe().Find("VideoLayout")->rect.Height();
+  ASSERT_TRUE(session_.ClickUntilShown("BtnChangeSCreen", "BtnNineScreen")) << session_.Problem();
+  std::optional<realapp::Control> bar;
+  // The chooser's line is laid out within a paint or two.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        bar = session_.probe().Find("VideoBottom");
+        const std::optional<realapp::Control> full = session_.probe().Find("BtnFull");
+        return bar && full && full->rect.right <= bar->rect.right;
+      },
+      kShowMs))
+      << "Full screen stays past the bar's edge: " << session_.probe().Find("BtnFull")->rect.Text() << " in "
+      << session_.probe().Find("VideoBottom")->rect.Text();
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("chooser-open");
+  EXPECT_LE(bar->rect.right, window->rect.right);
+  for (const char* name : kBarControls) ExpectOnScreen(session_, bar->rect, name);
+  for (const char* name : kSplitButtons) ExpectOnScreen(session_, bar->rect, name);
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", std::vector<std::string>(
+                                                                                  std::begin(kBarControls),
+                                                                                  std::end(kBarControls))))
+    ADD_FAILURE() << cut.Describe();
+
+  // A split picked closes the chooser and gives the grid its height back.
+  ASSERT_TRUE(session_.Click("BtnNineScreen"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("VideoLayout")->rect.Height() == gridHeight; }, kShowMs))
+      << session_.probe().Find("VideoLayout")->rect.Height() << " against " << gridHeight;
+  for (const char* name : kBarControls) ExpectOnScreen(session_, session_.probe().Find("VideoBottom")->rect, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppSmallScreen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "English" : "Chinese");
+                         });
+
+namespace {
+
+// A shown notice whose text is drawn: ink of another colour than the
+// notice's background in the middle of its box.
+void ExpectNoticeDrawn(realapp::Session& session, const char* name, const std::string& text) {
+  SCOPED_TRACE(name);
+  std::optional<realapp::Control> notice;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        notice = session.probe().Find(name);
+        return notice && notice->visible && !notice->rect.Empty();
+      },
+      kShowMs))
+      << "the empty list says nothing";
+  EXPECT_EQ(session.probe().Text(name).value_or(""), text);
+  const realapp::Rect middle{notice->rect.CentreX() - 60, notice->rect.CentreY() - 10, notice->rect.CentreX() + 60,
+                             notice->rect.CentreY() + 10};
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.screen().Grab(middle).DistinctColours() > 2; }, kShowMs))
+      << "no text drawn at " << middle.Text();
+}
+
+}  // namespace
+
+TEST_P(FrontdeskRealAppSmallScreen, AnEmptyDownloadsListAndScanCodeStoreListSayNothingHere) {
+  const std::string nothing = GetParam() ? "Nothing here" : "暂无内容";
+  ASSERT_TRUE(session_.ClickUntilShown("BtnDownload", "BtnDownLoadFin"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbDownloadNothing", nothing));
+  ASSERT_TRUE(session_.Click("BtnDustbin"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbDownloadNothing", nothing));
+  session_.SaveScreen("downloads-empty");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoticeDrawn(session_, "LbScanStoresNothing", nothing));
+  session_.SaveScreen("scan-stores-empty");
+
+  // The whole chain over three months: the stores' rows take the notice's
+  // place.
+  ASSERT_TRUE(session_.Click("BtnSelect"));
+  ASSERT_TRUE(session_.WaitForWindow("CStoreListDlg"));
+  std::optional<realapp::Control> chain;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : session_.probe().Controls("CStoreListDlg"))
+          if (control.name == "chkEmployee" && control.visible && !control.rect.Empty()) chain = control;
+        return chain.has_value();
+      },
+      kShowMs));
+  session_.screen().Click(chain->rect.CentreX(), chain->rect.CentreY());
+  ASSERT_TRUE(session_.ClickIn("CStoreListDlg", "BtnSave"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.probe().Window("CStoreListDlg").value_or(realapp::Control{}).visible; }, kShowMs));
+  ASSERT_TRUE(session_.Click("BtnThreeMonths"));
+  // Other pages of the main window have their own search button.
+  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage")->rect;
+  std::optional<realapp::Control> search;
+  for (const realapp::Control& control : session_.probe().Controls("CMainWnd"))
+    if (control.name == "BtnSearch" && control.visible && control.rect.left >= page.left &&
+        control.rect.top >= page.top && control.rect.bottom <= page.bottom)
+      search = control;
+  ASSERT_TRUE(search) << "the page's search";
+  session_.screen().Click(search->rect.CentreX(), search->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> list = session_.probe().Find("scanList");
+        const std::optional<realapp::Control> notice = session_.probe().Find("LbScanStoresNothing");
+        return list && list->visible && notice && !notice->visible;
+      },
+      kShowMs))
+      << "the stores' rows do not show";
+  EXPECT_FALSE(session_.probe().FindText(nothing).value_or(realapp::Control{}).visible);
+  session_.SaveScreen("scan-stores-rows");
+}
+
+// The analysis page's panels share a 1024-pixel window: none reaches past
+// the page's right edge, so the page has nothing to scroll sideways.
+TEST_P(FrontdeskRealAppSmallScreen, TheLossPreventionPanelsFitTheWindow) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "ringMap"));
+  std::optional<realapp::Control> page;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        page = session_.probe().Find("CashpAnalyPage");
+        return page && page->visible && !page->rect.Empty();
+      },
+      kShowMs));
+  session_.SaveScreen("loss-prevention");
+  for (const char* name : {"btnCashaDLAINum", "listCashaES", "ringMap", "lbCashaEPCnt1", "listCashaSES", "listCashaETS"}) {
+    SCOPED_TRACE(name);
+    const std::optional<realapp::Control> panel = session_.probe().Find(name);
+    ASSERT_TRUE(panel && panel->visible);
+    EXPECT_LE(panel->rect.right, page->rect.right) << panel->rect.Text() << " in " << page->rect.Text();
+    EXPECT_GE(panel->rect.Width(), 50) << panel->rect.Text();
+  }
+  // The share bar's two parts, whatever their share of its 100 pixels.
+  for (const char* name : {"ctCashaDLAll", "ctCashaDLExcept"}) {
+    const std::optional<realapp::Control> part = session_.probe().Find(name);
+    ASSERT_TRUE(part) << name;
+    EXPECT_LE(part->rect.right, page->rect.right) << name << " " << part->rect.Text();
+  }
+}

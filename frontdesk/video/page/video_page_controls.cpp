@@ -6,6 +6,7 @@
 
 #include "video/snapshots/event_dlg.h"
 #include "video/cells/video_wnd_ui.h"
+#include "video/page/live_bar_ui.h"
 
 namespace {
 
@@ -21,5 +22,6 @@ DirectUICore::CControlUI* CreateVideoPageControl(LPCWSTR className) {
   const std::wstring wanted = LowerControlClass(className);
   if (wanted == L"eventdlg") return new CEventDlg();
   if (wanted == L"videownd") return new CVideoWndUI();
+  if (wanted == L"livebar") return new CLiveBarUI();
   return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The custom controls the main window's layout names for the live view:
-// the live cell "VideoWnd" and the event host's "EventDlg"
-// (case-insensitive); null for any other class.
+// the live cell "VideoWnd", the bottom bar "LiveBar" and the event host's
+// "EventDlg" (case-insensitive); null for any other class.
 #include <vexor/win32/win_types.h>
 
 namespace DirectUICore {
