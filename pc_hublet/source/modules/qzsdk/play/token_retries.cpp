@@ -1,0 +1,42 @@
+#include "token_retries.h"
+
+#include <algorithm>
+
+#include "play_request_access.h"
+
+uint64_t TokenRetries::DelayAfter(int failures) {
+  uint64_t delay = kFirstDelayMs;
+  for (int i = 1; i < failures && delay < kLongestDelayMs; ++i) delay *= 2;
+  return std::min(delay, kLongestDelayMs);
+}
+
+void TokenRetries::Asked(uint32_t window) {
+  waiting_.erase(window);
+  failures_[window] = 0;
+}
+
+void TokenRetries::Failed(const PlayRequest& request, uint64_t nowMs) {
+  const uint32_t window = play_request::Window(request);
+  const auto wanted = failures_.find(window);
+  if (wanted == failures_.end()) return;
+  const int failures = ++wanted->second;
+  waiting_[window] = Waiting{request, nowMs + DelayAfter(failures)};
+}
+
+std::vector<PlayRequest> TokenRetries::TakeDue(uint64_t nowMs) {
+  std::vector<PlayRequest> due;
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    if (it->second.dueMs > nowMs) {
+      ++it;
+      continue;
+    }
+    due.push_back(it->second.request);
+    it = waiting_.erase(it);
+  }
+  return due;
+}
+
+void TokenRetries::Forget(uint32_t window) {
+  waiting_.erase(window);
+  failures_.erase(window);
+}
