@@ -21,7 +21,9 @@
 // A cell whose stream server dies says within ten seconds that it waits for
 // its service; its play token, refused while it restarts the stream, is
 // asked for again while it waits, and it plays again by itself once the
-// service answers.
+// service answers. With the whole service killed for 40 seconds and started
+// again on the same addresses, every cell says it waits throughout and
+// plays again by itself, in the same signed-in client.
 //
 // The heat-map fusion page takes the floor plan a user picks: one of 50 MiB
 // draws the size notice and is still taken and shown; one whose picture is
@@ -32,11 +34,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vexor/testsupport/full_disk.h>
@@ -139,9 +143,7 @@ std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
   return std::nullopt;
 }
 
-// What a cell of the first camera says while it waits for its service, and
-// how soon after the loss it says so.
-constexpr char kWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
+// How soon after a loss a cell says that it waits for its service.
 constexpr int kNoticeWithinMs = 10000;
 
 // One camera of the world's first store, on a stream server of its own.
@@ -179,8 +181,9 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
   // Whether the picture in the cell changes within `ms`.
   bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
   // Whether the cell shows that it waits for its service.
-  bool WaitingNoticeIn(size_t cell) {
-    const std::optional<realapp::Control> notice = session_.probe().FindText(kWaitingNotice);
+  bool WaitingNoticeIn(size_t cell, const std::string& camera = "Entrance") {
+    const std::optional<realapp::Control> notice =
+        session_.probe().FindText("Equipment [" + camera + "] is waiting for the service");
     if (!notice || !notice->visible || notice->rect.Empty()) return false;
     const realapp::Rect area = CellArea(cell);
     const int x = notice->rect.CentreX();
@@ -407,6 +410,54 @@ TEST_F(FrontdeskRealAppLiveCells, ACellWhoseStreamAndPlayTokenFailWaitsAndPlaysA
       << "the camera plays again by itself; " << session_.SaveScreen("not-playing-again");
   EXPECT_FALSE(NoticeButton(session_)) << "no notice box";
   session_.SaveScreen("playing-again");
+}
+
+// The whole service goes down for 40 seconds (the simulator program is
+// killed) and comes back on the same addresses with the same certificate
+// and sessions: within ten seconds every playing cell says it waits for its
+// service, and keeps saying so throughout, with no notice box, nothing
+// closed and the client still the same signed-in process; once the service
+// is back, every cell plays again by itself.
+TEST_F(FrontdeskRealAppLiveCells, TheWholeServiceDownFortySecondsAndBackEveryCellSaysItWaitsAndPlaysAgainByItself) {
+  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1]};
+  const char* const names[] = {"Entrance", "Front door"};
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    ASSERT_TRUE(PlayIn(cell, cameras[cell])) << cameras[cell].channel << "; " << session_.SaveScreen("not-playing");
+  }
+  const pid_t client = session_.client().Pid();
+  const auto allWaiting = [&] {
+    for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+      if (!WaitingNoticeIn(cell, names[cell])) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  const auto down = std::chrono::steady_clock::now();
+  EXPECT_TRUE(realapp::WaitUntil(allWaiting, kNoticeWithinMs))
+      << "every cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+  session_.SaveScreen("service-down");
+  int look = 0;
+  while (std::chrono::steady_clock::now() - down < std::chrono::seconds(40)) {
+    ++look;
+    EXPECT_TRUE(allWaiting()) << "look " << look << "; " << session_.SaveScreen("not-waiting-" + std::to_string(look));
+    EXPECT_FALSE(NoticeButton(session_)) << "look " << look << "; " << session_.SaveScreen("notice-box");
+    for (const char* name : names) {
+      EXPECT_FALSE(session_.probe().FindText(std::string("Equipment [") + name + "] has closed")) << name;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  session_.SaveScreen("service-down-forty-seconds");
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(cell, 1500) && !WaitingNoticeIn(cell, names[cell]); }, 40000))
+        << names[cell] << " plays again by itself; " << session_.SaveScreen("not-playing-again");
+  }
+  EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
+  EXPECT_TRUE(session_.probe().Find("VideoWnd0").has_value()) << "the same signed-in main window";
+  EXPECT_FALSE(NoticeButton(session_)) << "no notice box";
+  session_.SaveScreen("service-back-playing");
 }
 
 constexpr uint32_t kPlanColour = 0x3366CC;

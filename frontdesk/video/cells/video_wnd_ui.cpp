@@ -248,7 +248,14 @@ void CVideoWndUI::ShowWaiting(const std::wstring& text) {
   const int wanted = LabelTextWidth(*waitText_, text) + 16;
   const int width = std::max(16, std::min(wanted, static_cast<int>(rc.right - rc.left) - 8));
   if (waitWnd_->GetFixedWidth() != width) waitWnd_->SetFixedWidth(width);
+  // The strip names the camera: the name label would lie over it.
+  ShowCellTool(nameWnd_, false);
   ShowCellTool(waitWnd_, true);
+}
+
+void CVideoWndUI::EndWaiting() {
+  ShowStream();
+  ShowCellTool(nameWnd_, nameText_ && !nameText_->GetText().empty());
 }
 
 void CVideoWndUI::ShowStream() {

@@ -57,6 +57,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void StartLoading();
   // Loading ends and the cell says `text` over its last picture.
   void ShowWaiting(const std::wstring& text);
+  // The stream went on: its pictures show again, with the camera's name.
+  void EndWaiting();
   void ShowStream();
 
   // State the live page sets and reads.

@@ -282,7 +282,7 @@ LRESULT CVideoPage::OnPlayWaiting(WPARAM wParam, LPARAM lParam, bool& handled) {
     ShowCellStateOfWindow(wParam, kCellWaiting);
   } else if (cell->playStateCode == kCellWaiting) {
     // Its stream is back on the same player: the pictures go on.
-    cell->ShowStream();
+    cell->EndWaiting();
   }
   return 0;
 }

@@ -41,7 +41,7 @@ TEST(TokenRetries, AStoppedOrAnsweredWindowIsNotAskedAgainAndANewAskStartsAtOneS
   retries.Forget(kWindow);
   EXPECT_TRUE(retries.Empty());
   EXPECT_FALSE(retries.Wants(kWindow));
-  retries.Failed(request, 0);  // the answer of an ask that was under way
+  retries.Failed(request, 0);
   EXPECT_TRUE(retries.TakeDue(100000).empty()) << "a stopped window is not asked for again";
 
   Asked(retries);
@@ -50,11 +50,29 @@ TEST(TokenRetries, AStoppedOrAnsweredWindowIsNotAskedAgainAndANewAskStartsAtOneS
   Asked(retries);
   retries.Failed(request, 0);
   EXPECT_EQ(retries.TakeDue(1000).size(), 1u) << "a new ask counts its failures afresh";
+  EXPECT_TRUE(retries.Answered(kWindow, true));
+  EXPECT_FALSE(retries.Wants(kWindow)) << "the token came";
 
   const PlayRequest other = Asked(retries, kWindow + 1);
+  Asked(retries);
   retries.Failed(other, 0);
+  retries.Failed(request, 0);
   retries.Forget(kWindow);
   EXPECT_EQ(retries.TakeDue(1000).size(), 1u) << "each window on its own";
+}
+
+TEST(TokenRetries, TheAnswerToAnAskMadeAgainForAWindowStoppedSinceIsDropped) {
+  TokenRetries retries;
+  const PlayRequest request = Asked(retries);
+  retries.Failed(request, 0);
+  ASSERT_EQ(retries.TakeDue(1000).size(), 1u);
+  retries.Forget(kWindow);
+  EXPECT_FALSE(retries.Answered(kWindow, true)) << "the user stopped the cell: it plays nothing";
+  EXPECT_TRUE(retries.Answered(kWindow, true)) << "only that answer";
+
+  Asked(retries);
+  EXPECT_TRUE(retries.Answered(kWindow, false)) << "the answer of a first ask is never dropped";
+  EXPECT_TRUE(retries.Answered(kWindow + 7, true)) << "nor one of a window never asked for here";
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ int CQzSdk::OnTokenRetryTimer(void*, void*) {
 
 void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
   if (IsAnswerDropped(request)) return;
+  if (result.nExtra == kTokenModeLive && !tokenRetries_.Answered(play_request::Window(request), result.nCode == 0)) {
+    QZSDK_LOG(Info, "[OnGetDeviceTokenRsp] window %u was stopped while its token was asked for again",
+              play_request::Window(request));
+    return;
+  }
   if (result.nCode != 0) {
     QZSDK_LOG(Error, "[OnGetDeviceTokenRsp] get palyer token; code=%d, info=%.131s", result.nCode,
               result.achReserved);
@@ -141,11 +146,6 @@ void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
       }
       return;
     }
-  }
-  if (result.nExtra == kTokenModeLive) {
-    // A window stopped while its token was asked for plays nothing.
-    if (!tokenRetries_.Wants(play_request::Window(request))) return;
-    tokenRetries_.Forget(play_request::Window(request));
   }
   // A failed answer carries an empty token record: the cached token of the
   // channel stays (later plays and token-only asks still find it).

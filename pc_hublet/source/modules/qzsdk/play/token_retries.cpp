@@ -12,6 +12,8 @@ uint64_t TokenRetries::DelayAfter(int failures) {
 
 void TokenRetries::Asked(uint32_t window) {
   waiting_.erase(window);
+  askedAgain_.erase(window);
+  stoppedAsking_.erase(window);
   failures_[window] = 0;
 }
 
@@ -31,12 +33,24 @@ std::vector<PlayRequest> TokenRetries::TakeDue(uint64_t nowMs) {
       continue;
     }
     due.push_back(it->second.request);
+    askedAgain_.insert(it->first);
     it = waiting_.erase(it);
   }
   return due;
 }
 
 void TokenRetries::Forget(uint32_t window) {
+  if (askedAgain_.erase(window) != 0) stoppedAsking_.insert(window);
   waiting_.erase(window);
   failures_.erase(window);
+}
+
+bool TokenRetries::Answered(uint32_t window, bool gaveToken) {
+  askedAgain_.erase(window);
+  if (stoppedAsking_.erase(window) != 0) return false;
+  if (gaveToken) {
+    waiting_.erase(window);
+    failures_.erase(window);
+  }
+  return true;
 }
