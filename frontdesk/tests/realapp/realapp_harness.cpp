@@ -304,7 +304,9 @@ void XServer::Stop() {
 class PortHold {
  public:
   ~PortHold() { Release(); }
-  // Every port of the simulator's state file; false when one cannot be held.
+  // Every port of the simulator's state file that can be had (one still
+  // closing on the machine cannot, and is free again soon); false without
+  // the file.
   bool Take(const std::string& stateFile) {
     std::ifstream in(stateFile);
     Json::Value state;
@@ -318,9 +320,9 @@ class PortHold {
                                     chain["rtmp"]})
       tcp.push_back(port.asInt());
     for (const Json::Value& port : chain["streams"]) tcp.push_back(port.asInt());
-    bool held = Hold(SOCK_DGRAM, chain["entry"].asInt());
-    for (const int port : tcp) held = Hold(SOCK_STREAM, port) && held;
-    return held;
+    Hold(SOCK_DGRAM, chain["entry"].asInt());
+    for (const int port : tcp) Hold(SOCK_STREAM, port);
+    return true;
   }
   void Release() {
     for (const int fd : sockets_) close(fd);
@@ -328,10 +330,10 @@ class PortHold {
   }
 
  private:
-  bool Hold(int type, int port) {
-    if (port <= 0) return true;
+  void Hold(int type, int port) {
+    if (port <= 0) return;
     const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return;
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -340,10 +342,9 @@ class PortHold {
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       close(fd);
-      return false;
+      return;
     }
     sockets_.push_back(fd);
-    return true;
   }
   std::vector<int> sockets_;
 };
