@@ -16,6 +16,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -153,6 +154,57 @@ TEST_F(CloudsimProcess, ControlEndpointSignsAnAccountIn) {
   EXPECT_EQ(answer["domain"].asString(), "testmart");
   for (const char* body : {"{\"account\":\"nobody\"}", "{}"})
     EXPECT_EQ(testing::HttpPost(control + "/sign_in", body).status, 404) << body;
+}
+
+// Killed and started again on its state folder, the program is the same
+// service to a client that knew it: every address, the CA it trusted, the
+// keys and the session it had signed in are the earlier start's. A state
+// file that does not read stops the start with its name.
+TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCertificateAndSessions) {
+  vextest::TempDir state;
+  const std::string folder = state.File("state");
+  Launch({"--state-dir", folder});
+  const Json::Value first = ready_;
+  testing::HttpOptions trusted;
+  trusted.caFile = first["ca_file"].asString();
+  const std::string caBefore = vextest::ReadFile(trusted.caFile);
+  const auto signIn = testing::HttpPost(first["control"].asString() + "/sign_in", "{\"account\":\"carol\"}");
+  Json::Value session;
+  ASSERT_TRUE(ParseJson(signIn.body, &session)) << signIn.body;
+  std::string auth;
+  for (const Json::Value& service : first["services"]) {
+    if (service["short_name"].asString() == "auth") auth = service["base"].asString();
+  }
+  ASSERT_FALSE(auth.empty());
+  const auto keepAlive = [&](const std::string& token) {
+    Json::Value answer;
+    const auto got = testing::HttpGet(auth + "/access/login_active?token=" + token + "&av=1&platform=pc", trusted);
+    return ParseJson(got.body, &answer) ? answer["code"].asInt() : -1;
+  };
+  ASSERT_EQ(keepAlive(session["token"].asString()), 0);
+
+  kill(program_.pid(), SIGKILL);
+  EXPECT_EQ(program_.WaitForExit(), -1) << "killed, it saved nothing on its way out";
+  testing::ProgramProcess again;
+  std::string error;
+  ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  const Json::Value& second = again.Ready();
+  for (const char* member : {"domain_service", "services", "control", "app_key", "ca_file"}) {
+    EXPECT_EQ(second[member], first[member]) << member;
+  }
+  const Json::Value& chainBefore = first["device_chain"];
+  for (const std::string& member : chainBefore.getMemberNames()) {
+    EXPECT_EQ(second["device_chain"][member], chainBefore[member]) << member;
+  }
+  EXPECT_EQ(vextest::ReadFile(trusted.caFile), caBefore) << "the CA the client trusts";
+  EXPECT_EQ(keepAlive(session["token"].asString()), 0) << "the session signed in before is known";
+  EXPECT_EQ(keepAlive(std::string(32, '0')), 701008) << "a token it never issued is not";
+  EXPECT_EQ(again.Stop(), 0);
+
+  vextest::WriteFile(folder + "/state.json", "{\"services\": [");
+  testing::ProgramProcess damaged;
+  EXPECT_FALSE(damaged.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error, 20000));
+  EXPECT_NE(error.find("state.json is not a state file"), std::string::npos) << error;
 }
 
 TEST_F(CloudsimProcess, StopsOnSigterm) {

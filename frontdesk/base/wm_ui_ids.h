@@ -330,4 +330,7 @@ enum UiMessage : unsigned {
   // window, wParam the cell's window, lParam the list: 2 cloud, 3 and 4
   // device-side).
   WM_UI_REPLAY_RECORDS_KNOWN = 5299,
+  // A live cell waits for its service (wParam the cell's window, lParam 1)
+  // or waits no more (lParam 0).
+  WM_UI_PLAY_WAITING = 5300,
 };

@@ -76,11 +76,17 @@ RtmpScript RtmpScriptOf(const std::vector<uint8_t>& annexB, int fps) {
 }  // namespace
 
 struct DeviceChain::Parts {
-  explicit Parts(const std::string& mediaFolder) : clips(mediaFolder), media(mediaFolder) {}
+  explicit Parts(const DeviceChainOptions& options)
+      : clips(options.mediaFolder),
+        wanted(options.addresses),
+        listKey(wanted.listKey.empty() ? RandomText(8) : wanted.listKey),
+        media(options.mediaFolder),
+        cameraLogin(wanted.cameraLogin.empty() ? "admin-" + RandomText(10) : wanted.cameraLogin) {}
 
   ClipLibrary clips;
   entry::ListServer list;
-  std::string listKey = RandomText(8);
+  ChainAddresses wanted;
+  std::string listKey;
   std::unique_ptr<entry::EntryServer> entry;
   std::vector<std::unique_ptr<stream::StreamServer>> streams;
   std::vector<StreamServerAddress> streamAddresses;
@@ -88,7 +94,7 @@ struct DeviceChain::Parts {
   MediaServer media;
   std::string listeningClip;
   std::unique_ptr<DirectCamera> camera;
-  std::string cameraLogin = "admin-" + RandomText(10);
+  std::string cameraLogin;
   RtmpPeer rtmp;
   std::string rtmpStream;
 
@@ -120,7 +126,9 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
     config.maxQueuedBytes = options.sendQueueBytes;
     config.audioOnRequest = world.streamAudioOnRequest;
     auto server = std::make_unique<stream::StreamServer>(config);
-    if (!server->Start(error)) return false;
+    const size_t index = streams.size();
+    const uint16_t port = index < wanted.streamPorts.size() ? wanted.streamPorts[index] : 0;
+    if (!server->Start(error, port)) return false;
     for (const int64_t device : plan.devices) serverOf[device] = server->Endpoint();
     streamAddresses.push_back(StreamServerAddress{server->Port(), plan.devices, plan.media.ClipName()});
     streams.push_back(std::move(server));
@@ -130,8 +138,8 @@ bool DeviceChain::Parts::StartStreams(const World& world, const DeviceChainOptio
         const auto found = serverOf.find(device.autoId);
         return found == serverOf.end() ? entry::WireEndpoint{} : found->second;
       }));
-  if (!entry->Start(error)) return false;
-  if (!list.Start(error)) return false;
+  if (!entry->Start(error, wanted.entryPort)) return false;
+  if (!list.Start(error, wanted.listPort)) return false;
   list.SetList(entry::ListJson({{entry::ListEntry{"127.0.0.1", "", entry->Port()}}}), listKey);
   return true;
 }
@@ -146,7 +154,7 @@ bool DeviceChain::Parts::StartMedia(const World& world, std::string* error) {
     if (!audio.clip.empty()) media.AddAlias(std::string(kRecordedFolder) + "/" + audio.clip, listeningClip);
   }
   media.SetBounds(kMediaConnections, kMediaSendTimeoutMs);
-  if (!media.Start()) {
+  if (!media.Start(wanted.mediaPort)) {
     if (error) *error = "the HLS media server could not listen";
     return false;
   }
@@ -161,6 +169,7 @@ bool DeviceChain::Parts::StartCamera(const World& world, std::string* error) {
   if (clip.audio) cameraMedia.audioFrames = SplitG711Blocks(ReadBytes(clips.AudioFile(clip)));
   DirectCameraConfig config;
   config.login = cameraLogin;
+  config.address = wanted.cameraAddress;
   config.frameIntervalMs = 1000 / clip.fps;
   camera = std::make_unique<DirectCamera>(config, std::move(cameraMedia));
   if (!camera->Start()) {
@@ -169,7 +178,7 @@ bool DeviceChain::Parts::StartCamera(const World& world, std::string* error) {
   }
   rtmpStream = world.devices.empty() ? "camera" : StreamDeviceId(world.devices.front());
   rtmp.SetScripts({RtmpScriptOf(ReadBytes(clips.VideoFile(clip)), clip.fps)});
-  if (!rtmp.Start()) {
+  if (!rtmp.Start(wanted.rtmpPort)) {
     if (error) *error = "the RTMP peer could not listen";
     return false;
   }
@@ -187,7 +196,7 @@ bool DeviceChain::Start(const World& world, const DeviceChainOptions& options, s
     if (error) *error = missing;
     return false;
   }
-  parts_ = std::make_unique<Parts>(options.mediaFolder);
+  parts_ = std::make_unique<Parts>(options);
   if (!parts_->StartStreams(world, options, error) || !parts_->StartMedia(world, error) ||
       !parts_->StartCamera(world, error)) {
     Stop();
@@ -256,6 +265,19 @@ std::string DeviceChain::MediaBaseUrl() const { return "http://127.0.0.1:" + std
 std::string DeviceChain::RecordedSegmentsUrl() const { return MediaBaseUrl() + "/" + kRecordedFolder; }
 std::string DeviceChain::CameraHost() const { return parts_->camera->host(); }
 uint16_t DeviceChain::CameraPort() const { return parts_->camera->port(); }
+
+ChainAddresses DeviceChain::Addresses() const {
+  ChainAddresses addresses;
+  addresses.listPort = parts_->list.Port();
+  addresses.entryPort = EntryPort();
+  for (const StreamServerAddress& server : parts_->streamAddresses) addresses.streamPorts.push_back(server.port);
+  addresses.mediaPort = parts_->media.Port();
+  addresses.rtmpPort = parts_->rtmp.port();
+  addresses.cameraAddress = CameraHost();
+  addresses.listKey = parts_->listKey;
+  addresses.cameraLogin = parts_->cameraLogin;
+  return addresses;
+}
 const std::string& DeviceChain::CameraLogin() const { return parts_->cameraLogin; }
 std::string DeviceChain::RtmpUrl() const { return parts_->rtmp.Url("live", parts_->rtmpStream); }
 

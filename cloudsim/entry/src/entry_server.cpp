@@ -75,7 +75,7 @@ EntryServer::EntryServer(Directory directory) : directory_(std::move(directory))
 
 EntryServer::~EntryServer() { Stop(); }
 
-bool EntryServer::Start(std::string* error) {
+bool EntryServer::Start(std::string* error, uint16_t port) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     Stop();
@@ -85,7 +85,7 @@ bool EntryServer::Start(std::string* error) {
   if (listener_ < 0) return fail("tcp socket");
   const int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = Loopback(port);
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return fail("tcp bind");
   socklen_t length = sizeof(address);
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);

@@ -50,7 +50,7 @@ ListServer::ListServer() : impl_(std::make_unique<Impl>()) {}
 
 ListServer::~ListServer() { Stop(); }
 
-bool ListServer::Start(std::string* error) {
+bool ListServer::Start(std::string* error, int port) {
   impl_->server.Get(kListPath, [this](const httplib::Request&, httplib::Response& response) {
     requests_ += 1;
     std::string file;
@@ -79,7 +79,8 @@ bool ListServer::Start(std::string* error) {
     }
     response.set_content(file, "application/octet-stream");
   });
-  impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                          : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (impl_->port <= 0) {
     if (error) *error = "cannot bind the list server";
     return false;
@@ -96,6 +97,8 @@ void ListServer::Stop() {
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
+
+int ListServer::Port() const { return impl_->port; }
 
 std::string ListServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 

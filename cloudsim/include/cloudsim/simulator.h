@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,16 @@ struct Options {
   // the program's ready file); empty makes a fresh folder under $TMPDIR (removed by the
   // destructor).
   std::string runFolder;
+  // The TLS files an earlier start left in the run folder are served again
+  // (a new CA and server certificate are made only when they are missing),
+  // so clients that trust the earlier CA trust this start too.
+  bool reuseTlsMaterial = false;
+  // The port of each service's listener by its index (kDomainService,
+  // kStorageService, ...); a service not named, or 0, gets an ephemeral one.
+  std::map<int, int> servicePorts;
+  // Where the issued tokens are kept, so a simulator started again on the
+  // same file knows the sessions of the one before; empty: in memory only.
+  std::string sessionsFile;
   // The application key the domain list is signed with (32 lower-case hex
   // digits); empty makes a random one at start. It is written into the
   // client settings file, never built into the client.
@@ -248,6 +259,8 @@ class Simulator {
   std::string BaseUrl(int service) const;
   std::string DomainServiceUrl() const;
   int Port(int service) const;
+  // The port of every listening service by its index.
+  std::map<int, int> Ports() const;
 
   const std::string& RunFolder() const;
   std::string CaFile() const;              // "" without TLS

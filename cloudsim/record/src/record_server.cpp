@@ -101,8 +101,8 @@ class RecordServer::Impl {
     return true;
   }
 
-  bool Start() {
-    if (!Listen(0)) return false;
+  bool Start(int port) {
+    if (!Listen(port)) return false;
     stop_ = false;
     listening_ = true;
     acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -474,7 +474,7 @@ class RecordServer::Impl {
 RecordServer::RecordServer(std::function<bool(const std::string&)> accept)
     : impl_(std::make_unique<Impl>(std::move(accept))) {}
 RecordServer::~RecordServer() { Stop(); }
-bool RecordServer::Start() { return impl_->Start(); }
+bool RecordServer::Start(int port) { return impl_->Start(port); }
 void RecordServer::Stop() { impl_->Stop(); }
 int RecordServer::Port() const { return impl_->port_; }
 void RecordServer::SetFaults(std::vector<RecordFaults> faults) { impl_->SetFaults(std::move(faults)); }

@@ -127,9 +127,9 @@ std::shared_ptr<const stream::StreamMedia> WorldRecordServer::ClipOf(const Devic
   return clip;
 }
 
-bool WorldRecordServer::Start(std::string* error) {
+bool WorldRecordServer::Start(std::string* error, int port) {
   if (running_) return true;
-  running_ = server_.Start();
+  running_ = server_.Start(port);
   if (!running_ && error) *error = "the record server cannot listen on loopback";
   return running_;
 }

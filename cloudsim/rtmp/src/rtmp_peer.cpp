@@ -89,7 +89,7 @@ RtmpStep RtmpStep::HeaderOnly(uint8_t type, uint32_t announcedBytes, uint32_t ch
 
 RtmpPeer::~RtmpPeer() { Stop(); }
 
-bool RtmpPeer::Start() {
+bool RtmpPeer::Start(uint16_t port) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) return false;
   int on = 1;
@@ -97,6 +97,7 @@ bool RtmpPeer::Start() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
   socklen_t length = sizeof address;
   if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {

@@ -94,7 +94,7 @@ ControlServer::ControlServer(Simulator& simulator, StreamServerSwitch streams, P
 
 ControlServer::~ControlServer() { Close(); }
 
-bool ControlServer::Open(std::string* error) {
+bool ControlServer::Open(std::string* error, int port) {
   server_ = std::make_unique<Server>();
   httplib::Server& http = server_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(2); };
@@ -215,7 +215,7 @@ bool ControlServer::Open(std::string* error) {
     shutdownAsked_.notify_all();
     Reply(out, 200, "{}");
   }));
-  server_->port = http.bind_to_any_port("127.0.0.1");
+  server_->port = port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
   if (server_->port <= 0) {
     if (error) *error = "cannot open the control endpoint";
     server_.reset();
@@ -234,6 +234,8 @@ void ControlServer::Close() {
   if (server_->thread.joinable()) server_->thread.join();
   server_.reset();
 }
+
+int ControlServer::Port() const { return server_ ? server_->port : 0; }
 
 std::string ControlServer::Url() const {
   return server_ ? "http://127.0.0.1:" + std::to_string(server_->port) : std::string{};

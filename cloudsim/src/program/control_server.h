@@ -57,8 +57,10 @@ class ControlServer {
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
 
-  bool Open(std::string* error);
+  // Listens on `port` of 127.0.0.1 (0: an ephemeral one).
+  bool Open(std::string* error, int port = 0);
   void Close();
+  int Port() const;
   std::string Url() const;
 
   // Blocks until /shutdown was asked for, or `timeoutMs` (real time) passed.

@@ -9,6 +9,7 @@
 #include "cloudsim/world_record_server.h"
 #include "program/control_server.h"
 #include "program/program_settings.h"
+#include "program/program_state.h"
 #include "server/run_files.h"
 
 #include <csignal>
@@ -103,9 +104,11 @@ bool ReadWorld(const cloudsim::ProgramSettings& settings, cloudsim::World* world
 // options at it (recorded segments, the entry list the config service
 // serves, client settings).
 bool StartDeviceChain(const cloudsim::ProgramSettings& settings, const cloudsim::World& world,
-                      cloudsim::Options* options, cloudsim::DeviceChain* chain, std::string* error) {
+                      const cloudsim::ChainAddresses& addresses, cloudsim::Options* options,
+                      cloudsim::DeviceChain* chain, std::string* error) {
   cloudsim::DeviceChainOptions chainOptions;
   chainOptions.mediaFolder = MediaFolderOf(settings, *options);
+  chainOptions.addresses = addresses;
   std::error_code ec;
   std::filesystem::create_directories(chainOptions.mediaFolder, ec);
   if (!chain->Start(world, chainOptions, error)) return false;
@@ -114,6 +117,34 @@ bool StartDeviceChain(const cloudsim::ProgramSettings& settings, const cloudsim:
   const std::vector<cloudsim::SettingsLine> lines = chain->ClientSettings();
   options->clientSettings.insert(options->clientSettings.end(), lines.begin(), lines.end());
   return true;
+}
+
+// What an earlier start left in the state folder, laid over the options: a
+// start again listens where that one did, with its keys, TLS material and
+// sessions. Nothing without a state folder.
+bool TakeState(cloudsim::ProgramSettings* settings, cloudsim::ProgramState* state, std::string* error) {
+  if (settings->stateFolder.empty()) return true;
+  if (!cloudsim::ReadProgramState(settings->stateFolder, state, error)) return false;
+  cloudsim::Options& options = settings->options;
+  options.servicePorts = state->servicePorts;
+  options.reuseTlsMaterial = true;
+  options.sessionsFile = cloudsim::SessionsFileIn(settings->stateFolder);
+  if (options.appKey.empty()) options.appKey = state->appKey;
+  if (options.storagePassword.empty()) options.storagePassword = state->storagePassword;
+  return true;
+}
+
+bool KeepState(const cloudsim::ProgramSettings& settings, const cloudsim::Simulator& sim,
+               const cloudsim::DeviceChain& chain, int recordPort, int controlPort, std::string* error) {
+  if (settings.stateFolder.empty()) return true;
+  cloudsim::ProgramState state;
+  state.servicePorts = sim.Ports();
+  state.controlPort = controlPort;
+  state.recordPort = recordPort;
+  state.chain = chain.Addresses();
+  state.appKey = sim.AppKey();
+  state.storagePassword = sim.options().storagePassword;
+  return cloudsim::WriteProgramState(settings.stateFolder, state, error);
 }
 
 // Stops the record server before the simulator that checks its logins goes,
@@ -151,8 +182,10 @@ int main(int argc, char** argv) {
   OwnedFolder ownedRunFolder;
   cloudsim::World world;
   cloudsim::DeviceChain chain;
+  cloudsim::ProgramState state;
   if (!ReadWorld(settings, &world, &error) || !PrepareRunFolder(&settings.options, &ownedRunFolder, &error) ||
-      !StartDeviceChain(settings, world, &settings.options, &chain, &error)) {
+      !TakeState(&settings, &state, &error) ||
+      !StartDeviceChain(settings, world, state.chain, &settings.options, &chain, &error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
@@ -162,7 +195,7 @@ int main(int argc, char** argv) {
   // download, which otherwise waits for ffmpeg longer than a client waits
   // for the download's start on a busy machine.
   record.KeepClipsIn(MediaFolderOf(settings, settings.options));
-  if (!record.Start(&error)) {
+  if (!record.Start(&error, state.recordPort)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
@@ -185,13 +218,14 @@ int main(int argc, char** argv) {
   cloudsim::RecordServerSwitch records;
   records.pace = [&record](int picturesPerSecond) { record.server().SetPace(picturesPerSecond); };
   cloudsim::ControlServer control(sim, streams, pushes, records);
-  if (!control.Open(&error)) {
+  if (!control.Open(&error, state.controlPort)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }
   const std::string readyFile =
       settings.readyFile.empty() ? sim.RunFolder() + "/ready.json" : settings.readyFile;
-  if (!cloudsim::WriteReadyFile(sim, readyFile, control.Url(), chain.ReadyJson(), &error)) {
+  if (!KeepState(settings, sim, chain, record.Port(), control.Port(), &error) ||
+      !cloudsim::WriteReadyFile(sim, readyFile, control.Url(), chain.ReadyJson(), &error)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
     return 1;
   }

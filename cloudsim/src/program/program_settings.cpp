@@ -9,7 +9,7 @@ namespace cloudsim {
 const char kProgramUsage[] =
     "usage: cloudsim [--world FILE] [--run-dir DIR] [--ready-file FILE] [--plain]\n"
     "                [--app-key KEY] [--settings FILE] [--media-dir DIR]\n"
-    "                [--no-auto-tours]\n"
+    "                [--no-auto-tours] [--state-dir DIR]\n"
     "Starts the service simulator on 127.0.0.1 and runs until Ctrl-C or a\n"
     "POST to its control endpoint's /shutdown.\n";
 
@@ -122,6 +122,8 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
       if (!value(&settings.options.runFolder)) return false;
     } else if (arg == "--ready-file") {
       if (!value(&settings.readyFile)) return false;
+    } else if (arg == "--state-dir") {
+      if (!value(&settings.stateFolder)) return false;
     } else if (arg == "--media-dir") {
       if (!value(&settings.mediaFolder)) return false;
     } else if (arg == "--app-key") {
@@ -141,6 +143,8 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
     }
   }
   if (!appKey.empty()) settings.options.appKey = appKey;
+  // The state folder is the run folder, whatever --run-dir says.
+  if (!settings.stateFolder.empty()) settings.options.runFolder = settings.stateFolder;
   if (!settings.options.appKey.empty() && !IsAppKey(settings.options.appKey)) {
     *error = "the application key must be 32 lower-case hexadecimal digits";
     return false;

@@ -11,6 +11,9 @@ struct ProgramSettings {
   Options options;
   std::string readyFile;  // empty: <run folder>/ready.json
   std::string mediaFolder;  // the device media; empty: <run folder>/media
+  // The folder a start keeps its state in and a later start takes it back
+  // from (the run folder then); empty: nothing outlives the run.
+  std::string stateFolder;
   bool showHelp = false;
   // The world's automatic tours run at no time of day: a client's tours then
   // start only by hand, whenever a run begins (tests and benchmarks).

@@ -76,7 +76,9 @@ Dispatcher::Dispatcher(const Options& options, World world, BaseUrlFn baseUrl)
       baseUrl_(std::move(baseUrl)),
       sessions_(int64_t{options.tokenLifetimeSeconds} * 1000, options.maxLoginFailures,
                 int64_t{options.lockSeconds} * 1000),
-      world_(std::move(world)) {}
+      world_(std::move(world)) {
+  if (!options.sessionsFile.empty()) sessions_.KeepIn(options.sessionsFile, NowMs());
+}
 
 int64_t Dispatcher::NowMs() const {
   return static_cast<int64_t>(vexbase::Clock().MonotonicMs());

@@ -1,5 +1,10 @@
 #include "server/sessions.h"
 
+#include <fstream>
+#include <sstream>
+
+#include <vexor/base/folders.h>
+
 #include "server/digest.h"
 
 namespace cloudsim {
@@ -14,6 +19,7 @@ std::string Sessions::Issue(const std::string& account, int64_t nowMs) {
     token = RandomHex(16);
   } while (sessions_.count(token) != 0);
   sessions_[token] = Session{account, nowMs, false};
+  SaveLocked();
   return token;
 }
 
@@ -35,11 +41,42 @@ Sessions::Check Sessions::Use(const std::string& token, int64_t nowMs, std::stri
 void Sessions::End(const std::string& token) {
   std::lock_guard lock(mutex_);
   sessions_.erase(token);
+  SaveLocked();
 }
 
 void Sessions::ExpireAll() {
   std::lock_guard lock(mutex_);
   for (auto& [token, session] : sessions_) session.expired = true;
+  SaveLocked();
+}
+
+// One line a session: its token, whether it has expired, its account (the
+// rest of the line). A line that does not read so is left out.
+void Sessions::KeepIn(const std::string& file, int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  file_ = file;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string token;
+    int expired = 0;
+    std::string account;
+    if (!(fields >> token >> expired) || token.size() != 32 || (expired != 0 && expired != 1)) continue;
+    fields.get();
+    std::getline(fields, account);
+    if (account.empty()) continue;
+    sessions_[token] = Session{account, nowMs, expired == 1};
+  }
+}
+
+void Sessions::SaveLocked() const {
+  if (file_.empty()) return;
+  std::string text;
+  for (const auto& [token, session] : sessions_) {
+    text += token + " " + (session.expired ? "1" : "0") + " " + session.account + "\n";
+  }
+  vexbase::ReplaceFileContents(file_, text);
 }
 
 int Sessions::LockSecondsLeft(const std::string& account, int64_t nowMs) {

@@ -25,6 +25,11 @@ class Sessions {
   Check Use(const std::string& token, int64_t nowMs, std::string* account);
   void End(const std::string& token);
   void ExpireAll();
+  // Keeps the tokens in `file` from now on, so a service started again on
+  // the same file knows the sessions it had issued: the tokens the file
+  // holds are taken (their idle time counted from nowMs) and every later
+  // issue, end or expiry rewrites it whole.
+  void KeepIn(const std::string& file, int64_t nowMs);
 
   // Seconds `account` stays locked from nowMs, 0 when it is not locked.
   int LockSecondsLeft(const std::string& account, int64_t nowMs);
@@ -44,12 +49,15 @@ class Sessions {
     int64_t lockedUntilMs = 0;
   };
 
+  void SaveLocked() const;
+
   const int64_t lifetimeMs_;
   const int maxFailures_;
   const int64_t lockMs_;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::string, Failures> failures_;
+  std::string file_;  // where the tokens are kept; empty: nowhere
 };
 
 }  // namespace cloudsim

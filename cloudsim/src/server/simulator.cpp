@@ -91,7 +91,10 @@ bool Simulator::Impl::Start(std::string* error) {
   if (options.appKey.empty()) options.appKey = RandomHex(16);
   if (options.storagePassword.empty()) options.storagePassword = RandomHex(12);
   if (!MakeRunFolder(error)) return false;
-  if (options.tls && !MakeTlsMaterial(runFolder, &tls, error)) return false;
+  if (options.tls && !(options.reuseTlsMaterial && ReadTlsMaterial(runFolder, &tls)) &&
+      !MakeTlsMaterial(runFolder, &tls, error)) {
+    return false;
+  }
 
   dispatcher = std::make_unique<Dispatcher>(options, std::move(world),
                                             [this](int service) { return BaseUrl(service); });
@@ -113,7 +116,8 @@ bool Simulator::Impl::Start(std::string* error) {
     auto listener = std::make_unique<Listener>(
         index, options.tls ? &files : nullptr, options.workersPerListener,
         [this](Request request) { return dispatcher->Handle(std::move(request)); });
-    if (!listener->Open(0, error)) return false;
+    const auto wanted = options.servicePorts.find(index);
+    if (!listener->Open(wanted == options.servicePorts.end() ? 0 : wanted->second, error)) return false;
     {
       std::lock_guard portsLock(portsMutex);
       ports[index] = listener->port();
@@ -195,6 +199,11 @@ bool Simulator::Running() const { return impl_->running; }
 
 std::string Simulator::BaseUrl(int service) const { return impl_->BaseUrl(service); }
 std::string Simulator::DomainServiceUrl() const { return impl_->BaseUrl(kDomainService); }
+
+std::map<int, int> Simulator::Ports() const {
+  std::lock_guard lock(impl_->portsMutex);
+  return impl_->ports;
+}
 
 int Simulator::Port(int service) const {
   std::lock_guard lock(impl_->portsMutex);

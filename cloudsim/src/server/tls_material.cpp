@@ -24,6 +24,19 @@ struct CertFree {
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
+TlsMaterial MaterialFilesIn(const std::string& folder) {
+  return TlsMaterial{folder + "/ca.pem", folder + "/server.pem", folder + "/server-key.pem"};
+}
+
+template <typename T, typename Read>
+T* ReadPem(const std::string& path, Read read) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return nullptr;
+  T* value = read(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  return value;
+}
+
 bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
@@ -100,7 +113,7 @@ bool MakeTlsMaterial(const std::string& folder, TlsMaterial* out, std::string* e
     return fail("cannot make the server certificate");
   }
 
-  TlsMaterial files{folder + "/ca.pem", folder + "/server.pem", folder + "/server-key.pem"};
+  const TlsMaterial files = MaterialFilesIn(folder);
   if (!WritePem(files.caFile, false, [&](FILE* f) { return PEM_write_X509(f, ca.get()) == 1; }) ||
       !WritePem(files.certFile, false,
                 [&](FILE* f) { return PEM_write_X509(f, server.get()) == 1; }) ||
@@ -109,6 +122,16 @@ bool MakeTlsMaterial(const std::string& folder, TlsMaterial* out, std::string* e
       })) {
     return fail("cannot write the TLS files");
   }
+  *out = files;
+  return true;
+}
+
+bool ReadTlsMaterial(const std::string& folder, TlsMaterial* out) {
+  const TlsMaterial files = MaterialFilesIn(folder);
+  const CertPtr ca(ReadPem<X509>(files.caFile, PEM_read_X509));
+  const CertPtr server(ReadPem<X509>(files.certFile, PEM_read_X509));
+  const KeyPtr key(ReadPem<EVP_PKEY>(files.keyFile, PEM_read_PrivateKey));
+  if (!ca || !server || !key || X509_check_private_key(server.get(), key.get()) != 1) return false;
   *out = files;
   return true;
 }

@@ -14,5 +14,8 @@ struct TlsMaterial {
 };
 
 bool MakeTlsMaterial(const std::string& folder, TlsMaterial* out, std::string* error);
+// The material an earlier MakeTlsMaterial left in `folder`; false when a
+// file of it is missing or the key is not the certificate's.
+bool ReadTlsMaterial(const std::string& folder, TlsMaterial* out);
 
 }  // namespace cloudsim

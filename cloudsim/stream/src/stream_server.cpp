@@ -44,7 +44,8 @@ StreamServer::StreamServer(StreamServerConfig config) : state_(std::make_shared<
 
 StreamServer::~StreamServer() { Stop(); }
 
-bool StreamServer::Start(std::string* error) {
+bool StreamServer::Start(std::string* error, uint16_t port) {
+  if (port != 0) port_ = port;
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     Stop();

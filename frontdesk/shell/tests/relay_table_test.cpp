@@ -25,7 +25,7 @@ void RelayPump() { vexwin32::headless::PumpUntilIdle(); }
 TEST_F(FrontdeskRelayTest, TheTableHoldsEachNotificationOnce) {
   size_t count = 0;
   const RelayRoute* routes = RelayRoutes(&count);
-  EXPECT_EQ(count, 257u);
+  EXPECT_EQ(count, 258u);
   std::set<unsigned> ids;
   for (size_t i = 0; i < count; ++i) EXPECT_TRUE(ids.insert(routes[i].id).second) << routes[i].id;
 }

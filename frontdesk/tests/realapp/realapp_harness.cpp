@@ -1,6 +1,8 @@
 #include "realapp_harness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <png.h>
@@ -296,8 +298,72 @@ void XServer::Stop() {
 
 // ---------------------------------------------------------------- Simulator
 
+// The ports of a killed simulator, bound (never listening) until it starts
+// again: connections to them are refused as to a service that is down, and
+// no other program on the machine takes one of them meanwhile.
+class PortHold {
+ public:
+  ~PortHold() { Release(); }
+  // Every port of the simulator's state file that can be had (one still
+  // closing on the machine cannot, and is free again soon); false without
+  // the file.
+  bool Take(const std::string& stateFile) {
+    std::ifstream in(stateFile);
+    Json::Value state;
+    Json::CharReaderBuilder builder;
+    std::string problems;
+    if (!in || !Json::parseFromStream(builder, in, &state, &problems)) return false;
+    std::vector<int> tcp;
+    for (const std::string& index : state["services"].getMemberNames()) tcp.push_back(state["services"][index].asInt());
+    const Json::Value& chain = state["chain"];
+    for (const Json::Value& port : {state["control"], state["record"], chain["list"], chain["entry"], chain["media"],
+                                    chain["rtmp"]})
+      tcp.push_back(port.asInt());
+    for (const Json::Value& port : chain["streams"]) tcp.push_back(port.asInt());
+    Hold(SOCK_DGRAM, chain["entry"].asInt());
+    for (const int port : tcp) Hold(SOCK_STREAM, port);
+    return true;
+  }
+  void Release() {
+    for (const int fd : sockets_) close(fd);
+    sockets_.clear();
+  }
+
+ private:
+  void Hold(int type, int port) {
+    if (port <= 0) return;
+    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return;
+    }
+    sockets_.push_back(fd);
+  }
+  std::vector<int> sockets_;
+};
+
 struct Simulator::Program {
+  std::string world;
+  PortHold ports;  // while it is killed
+  std::string state = FreshFolder("realapp-simulator");  // its state folder, for a start again
   cloudsim::testing::ProgramProcess process;
+
+  ~Program() {
+    process.Stop();
+    RemoveFolder(state);
+  }
+  bool Launch(std::string* error) {
+    // The demonstration world's morning tour would start by itself in every
+    // client signed in during its hours, whatever the run is about.
+    return process.Launch(world, {"--no-auto-tours", "--state-dir", state}, error);
+  }
 };
 
 Simulator::Simulator() = default;
@@ -307,13 +373,27 @@ bool Simulator::Start(const std::string& world, std::string* error) {
   Stop();
   const std::string file = world.find('/') == std::string::npos ? cloudsim::testing::WorldFile(world) : world;
   program_ = std::make_unique<Program>();
-  // The demonstration world's morning tour would start by itself in every
-  // client signed in during its hours, whatever the run is about.
-  if (!program_->process.Launch(file, {"--no-auto-tours"}, error)) {
+  program_->world = file;
+  if (!program_->Launch(error)) {
     program_.reset();
     return false;
   }
   return true;
+}
+
+bool Simulator::Kill() {
+  if (!program_ || program_->process.pid() <= 0) return false;
+  if (kill(program_->process.pid(), SIGKILL) != 0 || program_->process.WaitForExit() != -1) return false;
+  return program_->ports.Take(program_->state + "/state.json");
+}
+
+bool Simulator::StartAgain(std::string* error) {
+  if (!program_) {
+    if (error) *error = "no simulator was started";
+    return false;
+  }
+  program_->ports.Release();
+  return program_->Launch(error);
 }
 
 void Simulator::Stop() {

@@ -190,6 +190,13 @@ class Simulator {
   // `world` is a name of cloudsim/worlds ("demo") or a path to a JSON file.
   bool Start(const std::string& world, std::string* error);
   void Stop();
+  // The whole service goes down at once: the program is killed (SIGKILL),
+  // its connections drop and nothing listens (its ports stay held, so that
+  // no other program takes one); true once it has ended.
+  bool Kill();
+  // Starts it again on its state folder: the same addresses, certificate,
+  // keys and sessions as before the kill.
+  bool StartAgain(std::string* error);
   const Json::Value& Ready() const;
   pid_t Pid() const;  // -1 when not running
   std::string ClientSettingsFile() const;

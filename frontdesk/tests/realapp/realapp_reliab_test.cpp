@@ -18,9 +18,12 @@
 // the client plays it again by itself. With the data folder's disk full,
 // live video still plays.
 //
-// A play-token request that fails while a cell restarts its lost stream
-// closes the cell with the failure notice; the user's next double click on
-// the camera plays it as soon as the service answers again.
+// A cell whose stream server dies says within ten seconds that it waits for
+// its service; its play token, refused while it restarts the stream, is
+// asked for again while it waits, and it plays again by itself once the
+// service answers. With the whole service killed for 40 seconds and started
+// again on the same addresses, every cell says it waits throughout and
+// plays again by itself, in the same signed-in client.
 //
 // The heat-map fusion page takes the floor plan a user picks: one of 50 MiB
 // draws the size notice and is still taken and shown; one whose picture is
@@ -31,11 +34,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vexor/testsupport/full_disk.h>
@@ -138,6 +143,9 @@ std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
   return std::nullopt;
 }
 
+// How soon after a loss a cell says that it waits for its service.
+constexpr int kNoticeWithinMs = 10000;
+
 // One camera of the world's first store, on a stream server of its own.
 struct CellCamera {
   const char* channel;  // the start of its row in the device tree
@@ -172,6 +180,16 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
   }
   // Whether the picture in the cell changes within `ms`.
   bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
+  // Whether the cell shows that it waits for its service.
+  bool WaitingNoticeIn(size_t cell, const std::string& camera = "Entrance") {
+    const std::optional<realapp::Control> notice =
+        session_.probe().FindText("Equipment [" + camera + "] is waiting for the service");
+    if (!notice || !notice->visible || notice->rect.Empty()) return false;
+    const realapp::Rect area = CellArea(cell);
+    const int x = notice->rect.CentreX();
+    const int y = notice->rect.CentreY();
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+  }
   size_t TokenAnswers(int status) {
     size_t count = 0;
     for (const Json::Value& entry : session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath))
@@ -350,11 +368,13 @@ TEST_F(FrontdeskRealAppLiveCells, LiveVideoPlaysWithTheDataFoldersDiskFull) {
   EXPECT_FALSE(std::filesystem::exists(session_.client().DataFolder() + "log/entry_config.dat"));
 }
 
-// The stream server of a playing cell dies while the service refuses play
-// tokens: the cell's restart fails, the cell closes and the failure notice
-// shows; once the service answers again, the user's next double click on
-// the camera plays it.
-TEST_F(FrontdeskRealAppLiveCells, AFailedPlayTokenOfARestartClosesTheCellAndTheNextDoubleClickPlaysOnceTheServiceAnswers) {
+// The stream server of a playing cell dies while the service answers play
+// tokens with a failure: the cell says it waits for its service within ten
+// seconds of the loss, asks for its play token again and again while it
+// waits (no notice box, nothing closed), and plays again by itself once the
+// service and the stream server answer, without a double click. The other
+// cell plays throughout.
+TEST_F(FrontdeskRealAppLiveCells, ACellWhoseStreamAndPlayTokenFailWaitsAndPlaysAgainByItselfWhenTheServiceAnswers) {
   ASSERT_TRUE(PlayIn(0, kCellCameras[0]));
   ASSERT_TRUE(PlayIn(1, kCellCameras[1]));
   const size_t refusedBefore = TokenAnswers(500);
@@ -368,38 +388,76 @@ TEST_F(FrontdeskRealAppLiveCells, AFailedPlayTokenOfARestartClosesTheCellAndTheN
   Json::Value server(Json::objectValue);
   server["server"] = session_.sim().StreamServerOf(kCellCameras[0].device);
   ASSERT_TRUE(session_.sim().Command("/stream/stop", server));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(500) > refusedBefore; }, 90000))
-      << "the cell's restart asks for a play token";
-  const std::string notice = "Equipment information acquisition failed";
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(notice).has_value(); }, 15000))
-      << session_.SaveScreen("no-token-notice");
-  session_.SaveScreen("token-refused");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeIn(0); }, kNoticeWithinMs))
+      << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+  session_.SaveScreen("stream-lost-waiting");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(500) >= refusedBefore + 3; }, 120000))
+      << "the cell's restart asks for its play token, and again after each failure; "
+      << session_.SaveScreen("token-not-asked-again");
+  EXPECT_TRUE(WaitingNoticeIn(0)) << session_.SaveScreen("not-waiting-while-asking");
+  EXPECT_FALSE(NoticeButton(session_)) << "no notice box; " << session_.SaveScreen("notice-box");
+  EXPECT_FALSE(session_.probe().FindText("Equipment [Entrance] has closed")) << "the camera was never closed";
   EXPECT_TRUE(Moving(1, 3000)) << "the other cell plays on";
+  session_.SaveScreen("token-refused-waiting");
 
-  // The service and the stream server are back; the user closes every
-  // notice and double-clicks the camera.
+  // The service and the stream server are back: nobody clicks anything.
+  const size_t grantedBefore = TokenAnswers(200);
   ASSERT_TRUE(session_.sim().Command("/clear"));
   ASSERT_TRUE(session_.sim().Command("/stream/start", server));
-  // Each failed restart put up its notice; the user closes them all.
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        if (const std::optional<realapp::Control> ok = NoticeButton(session_)) {
-          session_.screen().Click(ok->rect.CentreX(), ok->rect.CentreY());
-          return false;
-        }
-        return !realapp::WaitUntil([&] { return session_.probe().FindText(notice).has_value(); }, 3000);
-      },
-      60000))
-      << "the notices close; " << session_.SaveScreen("notices-stay");
-  const size_t grantedBefore = TokenAnswers(200);
-  ASSERT_TRUE(session_.Click("VideoWnd0"));
-  ASSERT_TRUE(session_.DoubleClickText(kCellCameras[0].channel));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(200) > grantedBefore; }, 20000))
-      << "the double click asks for a play token again; " << session_.SaveScreen("not-asked-again");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(0, 1500); }, 30000))
-      << "the camera plays again; " << session_.SaveScreen("not-playing-again");
-  EXPECT_FALSE(session_.probe().FindText(notice)) << "no notice over the playing cell";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return TokenAnswers(200) > grantedBefore; }, 20000))
+      << "asked again by itself; " << session_.SaveScreen("not-asked-again");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(0, 1500) && !WaitingNoticeIn(0); }, 40000))
+      << "the camera plays again by itself; " << session_.SaveScreen("not-playing-again");
+  EXPECT_FALSE(NoticeButton(session_)) << "no notice box";
   session_.SaveScreen("playing-again");
+}
+
+// The whole service goes down for 40 seconds (the simulator program is
+// killed) and comes back on the same addresses with the same certificate
+// and sessions: within ten seconds every playing cell says it waits for its
+// service, and keeps saying so throughout, with no notice box, nothing
+// closed and the client still the same signed-in process; once the service
+// is back, every cell plays again by itself.
+TEST_F(FrontdeskRealAppLiveCells, TheWholeServiceDownFortySecondsAndBackEveryCellSaysItWaitsAndPlaysAgainByItself) {
+  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1]};
+  const char* const names[] = {"Entrance", "Front door"};
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    ASSERT_TRUE(PlayIn(cell, cameras[cell])) << cameras[cell].channel << "; " << session_.SaveScreen("not-playing");
+  }
+  const pid_t client = session_.client().Pid();
+  const auto allWaiting = [&] {
+    for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+      if (!WaitingNoticeIn(cell, names[cell])) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  const auto down = std::chrono::steady_clock::now();
+  EXPECT_TRUE(realapp::WaitUntil(allWaiting, kNoticeWithinMs))
+      << "every cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+  session_.SaveScreen("service-down");
+  int look = 0;
+  while (std::chrono::steady_clock::now() - down < std::chrono::seconds(40)) {
+    ++look;
+    EXPECT_TRUE(allWaiting()) << "look " << look << "; " << session_.SaveScreen("not-waiting-" + std::to_string(look));
+    EXPECT_FALSE(NoticeButton(session_)) << "look " << look << "; " << session_.SaveScreen("notice-box");
+    for (const char* name : names) {
+      EXPECT_FALSE(session_.probe().FindText(std::string("Equipment [") + name + "] has closed")) << name;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  session_.SaveScreen("service-down-forty-seconds");
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  for (size_t cell = 0; cell < std::size(cameras); ++cell) {
+    EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(cell, 1500) && !WaitingNoticeIn(cell, names[cell]); }, 40000))
+        << names[cell] << " plays again by itself; " << session_.SaveScreen("not-playing-again");
+  }
+  EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
+  EXPECT_TRUE(session_.probe().Find("VideoWnd0").has_value()) << "the same signed-in main window";
+  EXPECT_FALSE(NoticeButton(session_)) << "no notice box";
+  session_.SaveScreen("service-back-playing");
 }
 
 constexpr uint32_t kPlanColour = 0x3366CC;

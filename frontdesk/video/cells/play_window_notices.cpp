@@ -334,7 +334,7 @@ constexpr unsigned kPlayWindowIds[] = {
     WM_HUB_PLAYER_LOADING2,     WM_HUB_PLAY_STOPPED,           WM_HUB_SPEAKER_STATE,      WM_HUB_PAUSE_STATE,
     WM_HUB_PLAYBACK_OCCUPIED,   WM_HUB_PLAYER_READY,           WM_HUB_TRADE_LIST_NTF,     WM_HUB_CLOUD_STORAGE_LIST_RSP,
     WM_HUB_GB28181_QUERY_RECORD_RSP, WM_HUB_NVR_HISTORY_LIST,  WM_HUB_TYMBR_AUDIO_LIST_RSP, WM_HUB_RECORD_QUERY_FIN,
-    WM_HUB_GB28181_LOSS_RATE_RSP,
+    WM_HUB_GB28181_LOSS_RATE_RSP, WM_HUB_PLAY_WAITING,
 };
 
 }  // namespace
@@ -364,6 +364,9 @@ bool HandlePlayWindowNotice(unsigned hubId, WPARAM wParam, LPARAM lParam) {
   switch (hubId) {
     case WM_HUB_PLAYER_LOADING:
       TellOwner(PlayWindowOwner(NoticeKey(wParam)), WM_UI_PLAYER_LOADING, wParam, lParam);
+      return true;
+    case WM_HUB_PLAY_WAITING:
+      TellOwner(PlayWindowOwner(NoticeKey(wParam)), WM_UI_PLAY_WAITING, wParam, lParam);
       return true;
     case WM_HUB_PLAYER_LOADING2:
       TellOwner(PlayWindowOwner(NoticeKey(wParam)), WM_UI_PLAYER_LOADED, wParam, lParam);

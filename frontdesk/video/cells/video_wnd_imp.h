@@ -28,6 +28,7 @@ enum VideoPlayStateCode : int32_t {
   kCellStopped = 8,
   kCellPlayInfo = 9,
   kCellViewLimit = 10,
+  kCellWaiting = 11,  // waiting for the service: a stream reconnecting or a play token asked again
 };
 
 // Cell window timers shared by the live page and the cells.

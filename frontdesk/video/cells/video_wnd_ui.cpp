@@ -9,7 +9,9 @@
 #include <vexor/directui/drag_drop.h>
 #include <vexor/directui/label.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
 #include <vexor/directui/progress.h>
+#include <vexor/gfx/draw_context.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
@@ -43,8 +45,19 @@ constexpr CellToolLayout kCellToolLayouts[] = {
     {L"BtnRecordWnd", L"BTN_RECORD_WND.xml"},
     {L"BtnShortcutWnd", L"BTN_SHORTCUT_WND.xml"},
     {L"LbName", L"LABEL_WND.xml"},
+    {L"WaitTipWnd", L"WAIT_TIP_WND.xml"},
     {nullptr, nullptr},
 };
+
+// The width `text` takes in the label's default font.
+int LabelTextWidth(DirectUICore::CLabelUI& label, const std::wstring& text) {
+  DirectUICore::CPaintManagerUI* manager = label.GetManager();
+  if (!manager) return 0;
+  const vexgfx::Rect extent =
+      vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
+                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
+  return extent.right - extent.left;
+}
 
 }  // namespace
 
@@ -63,7 +76,8 @@ DirectUICore::CControlUI* CVideoWndUI::CreateControl(LPCWSTR className) {
 }
 
 DirectUICore::CControlUI* CVideoWndUI::FindControl(const wchar_t* name) const {
-  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}, name);
+  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_, waitWnd_},
+                         name);
 }
 
 void CVideoWndUI::InitWindow() {
@@ -75,17 +89,20 @@ void CVideoWndUI::InitWindow() {
   speedWnd_ = FindWindowControl(L"BtnPlaySpeedWnd");
   shortcutWnd_ = FindWindowControl(L"BtnShortcutWnd");
   recordWnd_ = FindWindowControl(L"BtnRecordWnd");
+  waitWnd_ = FindWindowControl(L"WaitTipWnd");
   tipLabel_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"TipText"));
   anim_ = dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"Anim"));
   animRow_ = FindControl(L"HtAnim");
   nameText_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbShowName"));
+  waitText_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbWaitTip"));
   speedButton_ = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnPlaySpeed"));
   flushOption_ = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnVideoFlush"));
   playOption_ = dynamic_cast<DirectUICore::COptionUI*>(FindControl(L"BtnVideoPlay"));
   slider_ = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"MinPlayVolumnSlider"));
   recordClock_.Bind(recordWnd_, dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim")),
                     dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime")));
-  for (DirectUICore::CControlUI* tool : {closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_}) ShowCellTool(tool, false);
+  for (DirectUICore::CControlUI* tool : {closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_, waitWnd_})
+    ShowCellTool(tool, false);
   if (slider_) slider_->SetEnabled(false);
   ApplyAttributeList(L"bordersize=\"2\" bordercolor=\"#FFD7D7D7\"");
 }
@@ -193,6 +210,7 @@ void CVideoWndUI::LayoutNameLabel() {
 }
 
 void CVideoWndUI::StartLoading() {
+  ShowCellTool(waitWnd_, false);
   ticks_ = 0;
   percentage_ = 0;
   playStateCode = kCellLoading;  // 3, as the live page numbers it
@@ -208,12 +226,36 @@ void CVideoWndUI::StartLoading() {
 }
 
 void CVideoWndUI::EndLoading() {
+  ShowCellTool(waitWnd_, false);
   ticks_ = 0;
   percentage_ = 0;
   KillTimer(GetHWND(), kCellLoadingTimer);
   ShowCellTool(animRow_, false);
   if (anim_) anim_->StopAnimation();
   SetTipText(std::wstring());
+}
+
+void CVideoWndUI::ShowWaiting(const std::wstring& text) {
+  EndLoading();
+  // A strip of its own: the player draws the last picture over the cell's
+  // own text.
+  SetTipText(std::wstring());
+  if (!waitText_ || !waitWnd_) return;
+  waitText_->SetText(text);
+  waitText_->SetToolTip(text);
+  RECT rc{};
+  GetWindowRect(GetHWND(), &rc);
+  const int wanted = LabelTextWidth(*waitText_, text) + 16;
+  const int width = std::max(16, std::min(wanted, static_cast<int>(rc.right - rc.left) - 8));
+  if (waitWnd_->GetFixedWidth() != width) waitWnd_->SetFixedWidth(width);
+  // The strip names the camera: the name label would lie over it.
+  ShowCellTool(nameWnd_, false);
+  ShowCellTool(waitWnd_, true);
+}
+
+void CVideoWndUI::EndWaiting() {
+  ShowStream();
+  ShowCellTool(nameWnd_, nameText_ && !nameText_->GetText().empty());
 }
 
 void CVideoWndUI::ShowStream() {

@@ -55,11 +55,16 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   // The live page's play states: a stream is loading (tip with the
   // percentage, animation, timer 5312), or shown (play-state code 8).
   void StartLoading();
+  // Loading ends and the cell says `text` over its last picture.
+  void ShowWaiting(const std::wstring& text);
+  // The stream went on: its pictures show again, with the camera's name.
+  void EndWaiting();
   void ShowStream();
 
   // State the live page sets and reads.
   int32_t gridIndex = 0;
   int32_t playStateCode = 0;  // 8 while a stream is shown
+  std::wstring shownAlias;    // the name of the camera the cell showed last
   uint8_t fullScreenMode = 0;        // "CancelFullScreen" mode
   uint8_t changeFullScreenMode = 0;  // "ChangeFullScreen" mode
   uint8_t expandedMode = 0;          // "CancelExpandScreen" mode
@@ -135,6 +140,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
 
   DirectUICore::CLabelUI* nameText_ = nullptr;
   DirectUICore::CControlUI* nameWnd_ = nullptr;
+  DirectUICore::CLabelUI* waitText_ = nullptr;
+  DirectUICore::CControlUI* waitWnd_ = nullptr;  // the strip saying the cell waits for its service
   DirectUICore::CControlUI* closeWnd_ = nullptr;
   DirectUICore::CControlUI* collectionWnd_ = nullptr;
   DirectUICore::CControlUI* speedWnd_ = nullptr;

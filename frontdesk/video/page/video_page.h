@@ -144,6 +144,7 @@ class CVideoPage : public CBasePage {
   LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayWaiting(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnTalkState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStreamQuality(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnFileSettingsChanged(WPARAM wParam, LPARAM lParam, bool& handled);

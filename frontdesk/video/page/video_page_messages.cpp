@@ -119,6 +119,7 @@ void CVideoPage::ResetCellDisplay(CVideoWndUI* cell) {
 void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& record) {
   if (!cell) return;
   const HWND window = cell->GetHWND();
+  if (record.achAlias[0] != '\0') cell->shownAlias = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
   switch (code) {
     case 1: {
       if (DirectUICore::CControlUI* root = cell->GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
@@ -180,6 +181,13 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
     case 9:
       KillTimer(window, kCellStallTimer);
       SetTimer(window, kCellStallTimer, kCellStallMs, nullptr);
+      break;
+    case kCellWaiting:
+      // The last picture stays; the cell says what it waits for.
+      KillTimer(window, kCellStallTimer);
+      KillTimer(window, kCellHideTipTimer);
+      // A restarted camera has no record yet: it is named as it was shown.
+      cell->ShowWaiting(LangFormatText("STRING_DEV_WAIT_SERVICE_VDP", cell->shownAlias));
       break;
     case 4:
       ResetCellDisplay(cell);
@@ -262,6 +270,19 @@ LRESULT CVideoPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool&) {
   const HWND window = VexHandleFromValue(record->hWnd);
   if (window && window == VideoPlayController::GetInstance()->GetSelectedWnd() && m_pRoot) {
     ShowCellTool(m_pRoot->FindSubControl(L"BtnVideoRate"), true);
+  }
+  return 0;
+}
+
+LRESULT CVideoPage::OnPlayWaiting(WPARAM wParam, LPARAM lParam, bool& handled) {
+  CVideoWndUI* cell = CellOfWindow(VexHandleFromValue(wParam));
+  if (!cell) return 0;
+  handled = true;
+  if (lParam != 0) {
+    ShowCellStateOfWindow(wParam, kCellWaiting);
+  } else if (cell->playStateCode == kCellWaiting) {
+    // Its stream is back on the same player: the pictures go on.
+    cell->EndWaiting();
   }
   return 0;
 }

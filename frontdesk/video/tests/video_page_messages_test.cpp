@@ -23,6 +23,7 @@
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
 #include "video/mylist_group_message.h"
+#include "video/cells/video_cell_tools.h"
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/cells/video_wnd_imp.h"
@@ -147,7 +148,8 @@ TEST_F(FrontdeskVideoPageMessagesTest, EachPlayStateCodeShowsItsTextAndLoadingOn
       {"10 viewer limit", 10, "", false, LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP"), false},
       {"0 closed quietly", 0, "", false, L"", false},
       {"2 closed", 2, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
-      {"11 any other", 11, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
+      {"11 waiting: in its strip", 11, "", false, L"", false},
+      {"12 any other", 12, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
   };
   for (const CellCodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +166,32 @@ TEST_F(FrontdeskVideoPageMessagesTest, EachPlayStateCodeShowsItsTextAndLoadingOn
     EXPECT_EQ(Tip(1), c.tip);
     EXPECT_EQ(Loading(1), c.loading);
   }
+}
+
+// A cell waiting for its service says so in its strip, named as the camera
+// it showed, and its name label gives way; when its stream logs in again
+// the strip goes and the name comes back.
+TEST_F(FrontdeskVideoPageMessagesTest, AWaitingCellSaysSoInItsStripUntilItsStreamIsBack) {
+  Page();
+  const PlayWndInfo record = Occupy(1, em_RVC, "SN-DOOR");
+  const auto shown = [&](const wchar_t* name) {
+    DirectUICore::CControlUI* control = Cell(1)->FindControl(name);
+    return control && control->IsVisible();
+  };
+  Page().ShowCellState(Cell(1), 1, record);
+  Cell(1)->ShowStream();
+  ShowCellTool(Cell(1)->FindControl(L"LbName"), true);
+  hub().qzsdk().playStates.erase(Window(1));  // a restarted camera has no record yet
+  Send(WM_UI_PLAY_WAITING, VexHandleValue(Window(1)), 1);
+  EXPECT_EQ(Cell(1)->playStateCode, kCellWaiting);
+  ASSERT_NE(Cell(1)->FindControl(L"LbWaitTip"), nullptr);
+  EXPECT_EQ(Cell(1)->FindControl(L"LbWaitTip")->GetText(), LangFormatText("STRING_DEV_WAIT_SERVICE_VDP", L"Door"));
+  EXPECT_TRUE(shown(L"WaitTipWnd"));
+  EXPECT_FALSE(shown(L"LbName"));
+  Send(WM_UI_PLAY_WAITING, VexHandleValue(Window(1)), 0);
+  EXPECT_FALSE(shown(L"WaitTipWnd"));
+  EXPECT_TRUE(shown(L"LbName"));
+  EXPECT_EQ(Cell(1)->playStateCode, 8) << "the stream is shown again";
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, ThePlayersReportsReachTheCellOfTheirWindowWithTheirCodes) {

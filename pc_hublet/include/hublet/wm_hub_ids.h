@@ -114,6 +114,12 @@ enum HubNotification : int {
   WM_HUB_STORES_DETAIL_RSP = 2776,
   WM_HUB_UPDATE_POPUP_INFO_RSP = 2777,
   WM_HUB_STORE_TAG_LIST_RSP = 2778,
+  // A live window waits for its service (wParam the window, lParam 1): its
+  // stream reconnects, or its play token is asked for again; lParam 0 when
+  // its stream is logged in again.
+  WM_HUB_PLAY_WAITING = 2779,
+  // The player module's timer of the play tokens asked for again.
+  TIMER_TOKEN_RETRY = 2780,
   WM_HUB_LOGIN_SUCCESS = 2781,
   WM_HUB_LOGIN_FAILED = 2782,
   WM_HUB_LOGOUT_SUCCESS = 2783,
@@ -285,6 +291,8 @@ enum HubInternalEvent : int {
   EV_PLAYER_2940 = 2940,
   EV_PLAYER_2941 = 2941,
   EV_PLAYER_2944 = 2944,
+  EV_PLAYER_2790 = 2790,  // a stream connects to its server again (DeviceChannel)
+  EV_PLAYER_2791 = 2791,  // a stream logged in to its server (DeviceChannel)
   EV_MAIN_STORE_LIST_JOB = 2975,  // the main module's worker asks for the store list again
   EV_ORG_DATA_LOADED = 2978,
   EV_UPDATE_DOWNLOAD_START = 2980,    // the manifest has been read; value: number of steps

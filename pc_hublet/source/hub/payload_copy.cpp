@@ -165,7 +165,8 @@ const ExtraRule* FindExtraRule(int id) {
 
 // The player module's events carry the channel key as their data record.
 bool CarriesDeviceChannel(int id) {
-  return (id >= EV_PLAYER_FIRST && id <= EV_PLAYER_LAST) || id == EV_PLAYER_2944;
+  return (id >= EV_PLAYER_FIRST && id <= EV_PLAYER_LAST) || id == EV_PLAYER_2944 || id == EV_PLAYER_2790 ||
+         id == EV_PLAYER_2791;
 }
 
 }  // namespace

@@ -20,8 +20,23 @@
 
 namespace cloudsim {
 
+// Where a chain listens and the secrets its clients are told: what a
+// chain started again must take over from the one before, so its clients
+// reach it where they did. A zero port or an empty text is picked afresh.
+struct ChainAddresses {
+  int listPort = 0;                   // the entry-list file server
+  uint16_t entryPort = 0;             // the entry server, UDP and TCP
+  std::vector<uint16_t> streamPorts;  // the stream servers, in their order
+  uint16_t mediaPort = 0;             // the HLS media server
+  uint16_t rtmpPort = 0;
+  std::string cameraAddress;          // the direct camera's 127.x.y.z
+  std::string listKey;                // the entry list's key
+  std::string cameraLogin;            // the direct camera's login
+};
+
 struct DeviceChainOptions {
   std::string mediaFolder;  // where the clips are made and kept
+  ChainAddresses addresses;  // where to listen; empty parts are picked afresh
   // Live logins one channel may hold, and logins of every kind one stream
   // server holds per channel it serves; a login beyond either is refused.
   size_t liveSessionsPerChannel = 8;
@@ -76,6 +91,8 @@ class DeviceChain {
   uint16_t CameraPort() const;
   const std::string& CameraLogin() const;
   std::string RtmpUrl() const;  // "rtmp://127.0.0.1:<port>/live/<first device>"
+  // Where the running chain listens, as a chain started again takes it.
+  ChainAddresses Addresses() const;
 
   // The chain's lines of the client settings file: [service]
   // entry_list_base_url and entry_list_key, and the [device_chain] addresses.

@@ -110,7 +110,8 @@ class RecordServer {
   RecordServer(const RecordServer&) = delete;
   RecordServer& operator=(const RecordServer&) = delete;
 
-  bool Start();
+  // Listens on `port` of the loopback address (0: an ephemeral one).
+  bool Start(int port = 0);
   void Stop();
   int Port() const;
 

@@ -30,8 +30,9 @@ class WorldRecordServer {
   WorldRecordServer(const WorldRecordServer&) = delete;
   WorldRecordServer& operator=(const WorldRecordServer&) = delete;
 
-  // Listens on a loopback port; false (with the reason) when it cannot.
-  bool Start(std::string* error = nullptr);
+  // Listens on `port` of the loopback address (0: an ephemeral one); false
+  // (with the reason) when it cannot.
+  bool Start(std::string* error = nullptr, int port = 0);
   void Stop();
   int Port() const { return running_ ? server_.Port() : 0; }
   // `options` naming this server as the record node.

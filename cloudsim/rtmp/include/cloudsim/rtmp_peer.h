@@ -57,8 +57,9 @@ class RtmpPeer {
   RtmpPeer(const RtmpPeer&) = delete;
   RtmpPeer& operator=(const RtmpPeer&) = delete;
 
-  // Listens on 127.0.0.1 at an ephemeral port; false when it cannot.
-  bool Start();
+  // Listens on `port` of 127.0.0.1 (0: an ephemeral one); false when it
+  // cannot.
+  bool Start(uint16_t port = 0);
   void Stop();
   uint16_t port() const { return port_; }
   std::string Url(const std::string& app, const std::string& stream) const;

@@ -172,8 +172,9 @@ class StreamServer {
   StreamServer(const StreamServer&) = delete;
   StreamServer& operator=(const StreamServer&) = delete;
 
-  // Listens on an ephemeral port, or after a Stop on the port it had.
-  bool Start(std::string* error = nullptr);
+  // Listens on `port` (0: an ephemeral one), or after a Stop on the port it
+  // had.
+  bool Start(std::string* error = nullptr, uint16_t port = 0);
   void Stop();  // closes every connection and joins every thread
   uint16_t Port() const;
   // The address as the entry servers hand it out (entry::DirectoryFromWorld).

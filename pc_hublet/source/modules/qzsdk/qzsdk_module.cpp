@@ -71,6 +71,7 @@ CQzSdk::CQzSdk()
   RegisterEvent(TIMER_GROUP_POLL, &CQzSdk::OnRecentPlayTimer);
   RegisterEvent(TIMER_REF_CLOCK, &CQzSdk::OnRefClockTimer);
   RegisterEvent(SDKMSG_GET_DEVICE_TOKEN, &CQzSdk::OnGetDeviceTokenRsp);
+  RegisterEvent(TIMER_TOKEN_RETRY, &CQzSdk::OnTokenRetryTimer);
   RegisterEvent(SDKMSG_GET_DEVICE_FUNCTION_USER, &CQzSdk::OnGetDeviceFunctionRsp);
   RegisterEvent(SDKMSG_QUERY_DEVICE_FUNCTION, &CQzSdk::OnQueryDeviceFunctionRsp);
   RegisterPlayEvents();
@@ -92,6 +93,7 @@ CQzSdk::~CQzSdk() {
   if (HWND driver = CMsgDriverWnd::ExistingWindow()) {
     KillTimer(driver, TIMER_ALARM_NIGHT);
     KillTimer(driver, TIMER_REF_CLOCK);
+    KillTimer(driver, TIMER_TOKEN_RETRY);
   }
   KillTourTimers();
   CActReport::DestroyInstance();

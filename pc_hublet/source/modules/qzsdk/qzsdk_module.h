@@ -24,6 +24,7 @@
 #include "modules/qzsdk/registry/play_wnd_registry.h"
 #include "modules/qzsdk/registry/pos_windows.h"
 #include "modules/qzsdk/play/player_task.h"
+#include "modules/qzsdk/play/token_retries.h"
 #include "modules/qzsdk/qzsdk_peers.h"
 #include "modules/qzsdk/registry/tour_play_lists.h"
 
@@ -434,6 +435,10 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void AnswerToken(const SdkResult& result, PlayRequest request);
   bool IsAnswerDropped(const PlayRequest& request) const;
   void RefuseFailedLive(const SdkResult& result, uint32_t window);
+  // A live token the service did not give is asked for again later, while
+  // the window says it waits.
+  void RetryTokenLater(const PlayRequest& request);
+  int OnTokenRetryTimer(void* data, void* extra);
   void PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, const SdkChannelInfo& channel);
   void AskCloudRecording(PlayRequest request, const SdkChannelInfo& channel);
   // Kills the tour timer of a record in a tour state.
@@ -536,6 +541,10 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   int OnPlaybackOccupied(void* data, void* extra);
   int OnExceedMaxStreemNum(void* data, void* extra);
   int OnDeviceReplay(void* data, void* extra);
+  // The stream of a live window lost its server and connects again, or is
+  // logged in again: the window is told it waits, or that it waits no more.
+  int OnPlayerReconnecting(void* data, void* extra);
+  int OnPlayerReconnected(void* data, void* extra);
   int OnPlaybackControl(void* data, void* extra);
   int OnPlayerLoading2(void* data, void* extra);
   int OnHlsNoframe(void* data, void* extra);
@@ -594,6 +603,7 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   bool hasReportInfo_ = false;
   std::unique_ptr<CPlayWndRegistry> registry_;
   CTourPlayLists tourLists_;
+  TokenRetries tokenRetries_;
   PlayerInfoForReports actPlayerInfo_{*this};
 
   std::mutex workerLock_;  // commands, the three record lists, the page maps

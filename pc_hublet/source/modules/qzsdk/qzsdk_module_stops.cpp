@@ -24,6 +24,7 @@ void CQzSdk::KillTourTimer(const PlayWndInfo& record) {
 }
 
 int CQzSdk::StopPlayerWindow(HWND window, int bTimeout) {
+  tokenRetries_.Forget(WindowKey(window));
   return StopWindow(window, bTimeout, {"StopPlayerWindow", true, 2, true, true});
 }
 

@@ -65,7 +65,9 @@ class EntryServer {
   EntryServer(const EntryServer&) = delete;
   EntryServer& operator=(const EntryServer&) = delete;
 
-  bool Start(std::string* error = nullptr);
+  // Listens on `port` of the loopback address, UDP and TCP (0: an ephemeral
+  // one).
+  bool Start(std::string* error = nullptr, uint16_t port = 0);
   void Stop();
   uint16_t Port() const { return port_; }
   WireEndpoint Endpoint() const { return LoopbackEndpoint(port_); }

@@ -35,9 +35,11 @@ class ListServer {
   ListServer(const ListServer&) = delete;
   ListServer& operator=(const ListServer&) = delete;
 
-  bool Start(std::string* error = nullptr);
+  // Listens on `port` of 127.0.0.1 (0: an ephemeral one).
+  bool Start(std::string* error = nullptr, int port = 0);
   void Stop();
   std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+  int Port() const;
 
   // The file served from now on: the JSON encoded under key.
   void SetList(const std::string& json, const std::string& key = kDefaultListKey);

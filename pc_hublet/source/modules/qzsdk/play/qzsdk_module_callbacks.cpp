@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int32_t kCallbackStateQuiet = 302;
+constexpr int32_t kCallbackStateLoggedIn = 124;
+constexpr int32_t kCallbackStateReconnecting = 138;
 
 const char* CallbackText(const char* text) { return text ? text : ""; }
 
@@ -73,6 +75,8 @@ int CQzSdk::OnPlaystateChange(const DeviceChannel* key, int32_t code, const char
     case 130: QueueKeyEvent(EV_PLAYER_NETWORK_DATA_FAILED, key); break;
     case 202: QueueKeyEvent(EV_PLAYER_PLAYBACK_OCCUPIED, key); break;
     case 400: QueueKeyEvent(EV_PLAYER_HLS_NO_FRAME, key); break;
+    case kCallbackStateReconnecting: QueueKeyEvent(EV_PLAYER_RECONNECTING, key); break;
+    case kCallbackStateLoggedIn: QueueKeyEvent(EV_PLAYER_RECONNECTED, key); break;
     default: break;
   }
   return 0;

@@ -181,6 +181,7 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
     }
   }
   FreeWindowsFor(request, state, record, ask.inSource);
+  if (request.llPlayTime == 0) tokenRetries_.Asked(window);
   if (request.llPlayTime != 0) registry_->RemoveStoppedWnd(window);
   return Sdk_Get_Device_Token(&request, mode);
 }

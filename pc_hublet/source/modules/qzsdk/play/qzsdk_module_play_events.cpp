@@ -103,6 +103,8 @@ void CQzSdk::RegisterPlayEvents() {
   RegisterEvent(EV_DEVICE_USER_DATA, &CQzSdk::OnPlaybackControl);
   RegisterEvent(EV_PLAYER_LOADING2, &CQzSdk::OnPlayerLoading2);
   RegisterEvent(EV_PLAYER_HLS_NO_FRAME, &CQzSdk::OnHlsNoframe);
+  RegisterEvent(EV_PLAYER_RECONNECTING, &CQzSdk::OnPlayerReconnecting);
+  RegisterEvent(EV_PLAYER_RECONNECTED, &CQzSdk::OnPlayerReconnected);
   RegisterEvent(EV_FFPLAYER_PLAY_SUCCESS, &CQzSdk::OnFfplayerPlaySuccess);
   RegisterEvent(EV_FFPLAYER_PLAY_ERROR, &CQzSdk::OnFfplayerPlayError);
 }
@@ -228,6 +230,18 @@ int CQzSdk::OnExceedMaxStreemNum(void* data, void* extra) {
 
 // A lost stream is played again, at most kMaxReplays times in a row; the
 // next loss only clears the count, and a picture clears it too.
+int CQzSdk::OnPlayerReconnecting(void* data, void*) {
+  std::optional<PlayWndInfo> record = RecordOfKey(data);
+  if (record && record->emState == em_RVC) EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
+  return 0;
+}
+
+int CQzSdk::OnPlayerReconnected(void* data, void*) {
+  std::optional<PlayWndInfo> record = RecordOfKey(data);
+  if (record && record->emState == em_RVC) EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 0);
+  return 0;
+}
+
 int CQzSdk::OnDeviceReplay(void* data, void*) {
   if (!data) return 0;
   if (!ConnectivityProbe().IsConnected()) {
@@ -247,6 +261,8 @@ int CQzSdk::OnDeviceReplay(void* data, void*) {
   const std::string deviceSn = vexbase::FieldText(record->achDeviceSn);
   StopPlayerWindow(WindowHandle(record->hWnd), 0);
   StartPlayWindow(deviceSn.c_str(), WindowHandle(record->hWnd), kEventReplayMode, 0, 0);
+  // The camera was never closed: the window says it waits for its stream.
+  EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
   registry_->IncReplayCounter(serial, key.channel);
   return 0;
 }

@@ -33,6 +33,13 @@ constexpr int32_t kTokenSourceNvr = 4;
 constexpr int kTokenStopChannelLimit = 3;
 constexpr WPARAM kTokenFailedLive = 2;
 constexpr WPARAM kTokenFailedPlayback = 3;
+constexpr int32_t kTokenCodeNotSent = 1;
+constexpr int32_t kTokenCodeUnreadable = 2;
+constexpr UINT kTokenRetryTickMs = 250;
+
+// The service was not reached or its answer did not read: nothing was
+// refused, so the token is worth asking for again.
+bool ServiceGaveNoAnswer(int32_t code) { return code == kTokenCodeNotSent || code == kTokenCodeUnreadable; }
 
 bool TokenHasText(const char* field, size_t size) { return !vexbase::FieldText(field, size).empty(); }
 
@@ -100,15 +107,43 @@ void CQzSdk::RefuseFailedLive(const SdkResult& result, uint32_t window) {
   Notify(WM_HUB_PLAY_STOPPED, only, kTokenStopChannelLimit);
 }
 
+void CQzSdk::RetryTokenLater(const PlayRequest& request) {
+  const uint32_t window = play_request::Window(request);
+  tokenRetries_.Failed(request, vexbase::Clock().MonotonicMs());
+  QZSDK_LOG(Warning, "[OnGetDeviceTokenRsp] no answer for the play token of window %u; asking again", window);
+  Tell(WM_HUB_PLAY_WAITING, static_cast<WPARAM>(window), 1);
+  if (HWND driver = CMsgDriverWnd::ExistingWindow()) SetTimer(driver, TIMER_TOKEN_RETRY, kTokenRetryTickMs, nullptr);
+}
+
+int CQzSdk::OnTokenRetryTimer(void*, void*) {
+  for (PlayRequest request : tokenRetries_.TakeDue(vexbase::Clock().MonotonicMs())) {
+    QZSDK_LOG(Info, "[OnTokenRetryTimer] the play token of window %u again", play_request::Window(request));
+    Sdk_Get_Device_Token(&request, kTokenModeLive);
+  }
+  if (tokenRetries_.Empty()) {
+    if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, TIMER_TOKEN_RETRY);
+  }
+  return 0;
+}
+
 void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
   if (IsAnswerDropped(request)) return;
+  if (result.nExtra == kTokenModeLive && !tokenRetries_.Answered(play_request::Window(request), result.nCode == 0)) {
+    QZSDK_LOG(Info, "[OnGetDeviceTokenRsp] window %u was stopped while its token was asked for again",
+              play_request::Window(request));
+    return;
+  }
   if (result.nCode != 0) {
     QZSDK_LOG(Error, "[OnGetDeviceTokenRsp] get palyer token; code=%d, info=%.131s", result.nCode,
               result.achReserved);
     if (result.nCode == kTokenCodeSessionLost)
       Tell(WM_HUB_LOGIN_KICKED, reinterpret_cast<WPARAM>(&result), 0);
     if (result.nExtra == kTokenModeLive) {
-      RefuseFailedLive(result, play_request::Window(request));
+      if (ServiceGaveNoAnswer(result.nCode) && tokenRetries_.Wants(play_request::Window(request))) {
+        RetryTokenLater(request);
+      } else {
+        RefuseFailedLive(result, play_request::Window(request));
+      }
       return;
     }
   }

@@ -5,6 +5,8 @@
 // the GUI thread.
 #include <cstdint>
 
+#include "hublet/wm_hub_ids.h"
+
 enum QzSdkPlayEvent : int {
   EV_PLAYER_LOADING = 2916,               // the first picture; "width:height" text
   EV_PLAYER_READY = 2917,
@@ -23,6 +25,8 @@ enum QzSdkPlayEvent : int {
   EV_FFPLAYER_PLAY_SUCCESS = 2940,        // PlayerEventTag
   EV_FFPLAYER_PLAY_ERROR = 2941,          // PlayerEventTag
   EV_NVR_HISTORY_LIST = 2944,             // NvrHistoryRanges
+  EV_PLAYER_RECONNECTING = EV_PLAYER_2790,  // the stream connects to its server again
+  EV_PLAYER_RECONNECTED = EV_PLAYER_2791,   // the stream is logged in to its server
 };
 
 // What the command thread's events carry: the window, and the serial
