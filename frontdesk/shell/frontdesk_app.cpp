@@ -89,6 +89,7 @@ bool CFrontdeskApp::Init() {
   DirectUICore::CSkinShadow::SetImage(programFolder + L"ResCfg/SHADOW_COM_BK.png");
 
   InitHublet();
+  LogDamagedFiles();
   HubletCfg* config = GetConfigPtr();
   const bool english = config && config->GetLanguageType() == 2;
   LoadClientLanguage(vexbase::ProgramFolder() + "i18n", english);
