@@ -5,6 +5,6 @@
 #include <string>
 
 // Takes the lock of `dataFolder` (ending with '/') for this process; false
-// when another process holds it. A folder where no lock can be made (not
+// when another process holds it (this process may take it again). A folder where no lock can be made (not
 // writable) does not keep the client from running.
 bool HoldClientLock(const std::string& dataFolder);
