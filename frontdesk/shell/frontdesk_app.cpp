@@ -53,11 +53,17 @@ void HandMonitorToPlayer(const std::string& monitor) {
   player->SetStartParam(text.data());
 }
 
-// A window of this client shown, restored when minimised, and raised.
+// A window of this client shown, restored when minimised, and raised; the
+// client's open prompts (the update offer, a message box) stay above it.
 void BringForward(HWND window) {
   ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
   BringWindowToTop(window);
   SetForegroundWindow(window);
+  const AppContext* context = GetAppContext();
+  if (!context) return;
+  for (HWND prompt : {context->hUpdateDlg, context->hMsgBox, context->hNotifyMsg}) {
+    if (prompt && prompt != window && IsWindowVisible(prompt)) BringWindowToTop(prompt);
+  }
 }
 
 HWND WaitForRunningClient() {
