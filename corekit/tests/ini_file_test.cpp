@@ -211,7 +211,9 @@ TEST_F(corekitIni, UnreadableLinesAreReportedWithTheFileAndLineAndTheRestIsRead)
     lIniFile ini(Write(c.text));
     vexbase::SetDamagedFileReporter(nullptr);
     EXPECT_EQ(ini.readInteger("Start", "FirstStart", -1), 0) << "what comes before is read";
-    if (c.text != longValue) EXPECT_EQ(ini.readInteger("Language", "Type", -1), 2);
+    if (c.text != longValue) {
+      EXPECT_EQ(ini.readInteger("Language", "Type", -1), 2);
+    }
     if (c.reported.empty()) {
       EXPECT_TRUE(reports.empty());
       continue;
