@@ -25,6 +25,7 @@ vexor_fuzz_area(fuzz_base
     platform/base/src/folders.cpp
     platform/base/src/clock.cpp
     platform/base/src/debug_output.cpp
+    platform/base/src/damaged_files.cpp
     platform/base/src/service_settings_path.cpp
     platform/base/src/program_version.cpp
   INCLUDES platform/base/include

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text_cut.h"
+#include "vexor/base/damaged_files.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
@@ -88,9 +89,23 @@ struct IniLine {
   std::string text;
 };
 
+namespace {
+
+bool Unreadable(const IniLine& line) {
+  if (line.kind != LineKind::kOther) return false;
+  const size_t first = line.text.find_first_not_of(" \t");
+  return first != std::string::npos && line.text[first] != ';';
+}
+
+}  // namespace
+
 struct IniLines {
   using List = std::list<IniLine>;
   List lines;
+  // Lines of the file that are neither a section, a key, a comment nor
+  // blank, which no read finds (a file cut short ends in one).
+  int unreadable = 0;
+  int firstUnreadableLine = 0;  // 1-based, in the file's own lines
 
   void Load(const std::string& bytes);
   List::iterator FindSection(const std::string& section);
@@ -110,13 +125,16 @@ void IniLines::Load(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i)
     if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text.push_back(bytes[i]);
   size_t pos = 0;
+  int number = 1;
   while (pos < text.size()) {
     const size_t feed = text.find('\n', pos);
     const size_t lineEnd = feed == std::string::npos ? text.size() : feed;
     const size_t take = std::min(lineEnd - pos, kMaxLineChars);
     Add(lines.end(), text.substr(pos, take));
+    if (Unreadable(lines.back()) && unreadable++ == 0) firstUnreadableLine = number;
     pos += take;
     if (pos == lineEnd && feed != std::string::npos && take < kMaxLineChars) ++pos;
+    if (pos > lineEnd) ++number;
   }
 }
 
@@ -140,6 +158,12 @@ lIniFile::lIniFile(const std::string& path) : m_pLines(std::make_unique<IniLines
   } catch (const std::bad_alloc&) {
     m_pLines->lines.clear();
   }
+  if (m_pLines->unreadable == 0) return;
+  // Only where: the lines may hold what must not reach a log.
+  const int count = m_pLines->unreadable;
+  vexbase::ReportDamagedFile(path, "ignored " + std::to_string(count) + " unreadable line" + (count == 1 ? "" : "s") +
+                                       ", the first (line " + std::to_string(m_pLines->firstUnreadableLine) +
+                                       ") neither a section, a key nor a comment");
 }
 
 lIniFile::~lIniFile() = default;

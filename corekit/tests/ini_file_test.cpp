@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corekit/ini_file.h"
+#include "vexor/base/damaged_files.h"
 #include "vexor/testsupport/full_disk.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -180,4 +181,46 @@ TEST_F(corekitIni, ReadsAUtf16LeFileWithItsByteOrderMark) {
   // Without the mark the same bytes are not read as UTF-16.
   lIniFile plain(Write(bytes.substr(2)));
   EXPECT_EQ(plain.readString("Vexor.exe", "MD5", "none"), "none");
+}
+
+// A file cut short or holding lines of no kind is read as far as it goes;
+// what no read can find is reported with the file's name and the line,
+// never the line's text (it may hold a secret).
+TEST_F(corekitIni, UnreadableLinesAreReportedWithTheFileAndLineAndTheRestIsRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reported;  // empty: none
+  };
+  const std::string start = "[Start]\r\nFirstStart=0\r\n; a comment\r\n\r\n   \r\n[Language]\r\nType=2\r\n";
+  const std::string longValue = "[Start]\nFirstStart=0\nNote=" + std::string(300, 'a') + "\n";
+  const Case cases[] = {
+      {"whole", start, ""},
+      {"cut in a header", start + "[Acco",
+       "ignored 1 unreadable line, the first (line 8) neither a section, a key nor a comment"},
+      {"cut in a key", start + "[Account]\r\nName", "ignored 1 unreadable line, the first (line 9) neither a"},
+      {"bytes of no kind", "\x01\x02\xff\n[Start]\nFirstStart=0\nsecret\n[Language]\nType=2\n",
+       "ignored 2 unreadable lines, the first (line 1) neither a"},
+      {"a line longer than a piece", longValue, "ignored 1 unreadable line, the first (line 3) neither a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> reports;
+    vexbase::SetDamagedFileReporter(
+        [&](const std::string& path, const std::string& what) { reports.emplace_back(path, what); });
+    lIniFile ini(Write(c.text));
+    vexbase::SetDamagedFileReporter(nullptr);
+    EXPECT_EQ(ini.readInteger("Start", "FirstStart", -1), 0) << "what comes before is read";
+    if (c.text != longValue) {
+      EXPECT_EQ(ini.readInteger("Language", "Type", -1), 2);
+    }
+    if (c.reported.empty()) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, path_);
+    EXPECT_EQ(reports[0].second.rfind(c.reported, 0), 0u) << reports[0].second;
+    EXPECT_EQ(reports[0].second.find("secret"), std::string::npos);
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "base/app_context.h"
 #include "shell/area_services.h"
+#include "shell/client_lock.h"
 #include "shell/login_dlg.h"
 #include "shell/msg_recver.h"
 #include "shell/start_dlg.h"
@@ -32,6 +33,10 @@
 namespace {
 
 constexpr int kWideWorkAreaPixels = 2560;
+// A client that holds the data folder may still be starting: its hidden
+// window comes once its business layer is up.
+constexpr int kRunningClientWaitMs = 15000;
+constexpr int kRunningClientPollMs = 100;
 
 std::wstring TrimmedLine(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
@@ -48,6 +53,27 @@ void HandMonitorToPlayer(const std::string& monitor) {
   player->SetStartParam(text.data());
 }
 
+// A window of this client shown, restored when minimised, and raised; the
+// client's open prompts (the update offer, a message box) stay above it.
+void BringForward(HWND window) {
+  ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  BringWindowToTop(window);
+  SetForegroundWindow(window);
+  const AppContext* context = GetAppContext();
+  if (!context) return;
+  for (HWND prompt : {context->hUpdateDlg, context->hMsgBox, context->hNotifyMsg}) {
+    if (prompt && prompt != window && IsWindowVisible(prompt)) BringWindowToTop(prompt);
+  }
+}
+
+HWND WaitForRunningClient() {
+  for (int waited = 0;; waited += kRunningClientPollMs) {
+    if (HWND client = FindWindowW(L"HideWnd", nullptr)) return client;
+    if (waited >= kRunningClientWaitMs) return nullptr;
+    Sleep(kRunningClientPollMs);
+  }
+}
+
 }  // namespace
 
 CFrontdeskApp::CFrontdeskApp(std::wstring commandLine, PasswordSource password)
@@ -55,6 +81,7 @@ CFrontdeskApp::CFrontdeskApp(std::wstring commandLine, PasswordSource password)
 
 bool CFrontdeskApp::Init() {
   using DirectUICore::CPaintManagerUI;
+  if (!TakeDataFolder()) return false;
   const std::wstring programFolder = GetModulePath();
   CPaintManagerUI::SetResourcePath(programFolder + L"ResCfg/");
   RECT workArea{};
@@ -68,6 +95,7 @@ bool CFrontdeskApp::Init() {
   DirectUICore::CSkinShadow::SetImage(programFolder + L"ResCfg/SHADOW_COM_BK.png");
 
   InitHublet();
+  LogDamagedFiles();
   HubletCfg* config = GetConfigPtr();
   const bool english = config && config->GetLanguageType() == 2;
   LoadClientLanguage(vexbase::ProgramFolder() + "i18n", english);
@@ -129,21 +157,35 @@ bool CFrontdeskApp::CreateHideWnd() {
                          nullptr, nullptr, nullptr, nullptr) != nullptr;
 }
 
-bool CFrontdeskApp::GoUrlLoginCmd() {
-  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd entry");
+bool CFrontdeskApp::TakeDataFolder() {
+  if (HoldClientLock(vexbase::DataFolder())) return true;
+  // A second client would write the same stores: the running one comes
+  // forward (and takes this start's token login) instead.
+  const std::optional<std::wstring> command = UrlLoginCommand();
+  const HWND client = WaitForRunningClient();
+  const bool taken = client && vexord::SendToRunningClient(client, command ? vexbase::WideToUtf8(*command) : "");
+  vexbase::OutputDebugText(taken ? "vexor: the client that runs on this data folder was brought forward\n"
+                                 : "vexor: a client runs on this data folder and did not answer\n");
+  return false;
+}
+
+std::optional<std::wstring> CFrontdeskApp::UrlLoginCommand() {
   const std::wstring line = TrimmedLine(commandLine_);
   const size_t at = line.find(L"vexor_kefu:");
-  if (at == std::wstring::npos) {
-    vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
-    return false;
-  }
+  if (at == std::wstring::npos) return std::nullopt;
   std::wstring command = line.substr(at + 11);
   // The link handler hands the command over on standard input, so the
   // token is never on a command line other users can read.
   if (command == L"-") command = vexbase::Utf8ToWide(password_());
-  DoKefuCmd(command);
+  return command;
+}
+
+bool CFrontdeskApp::GoUrlLoginCmd() {
+  vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd entry");
+  const std::optional<std::wstring> command = UrlLoginCommand();
+  if (command) DoKefuCmd(*command);
   vexbase::OutputDebugText("CFrontdeskApp::GoUrlLoginCmd leave");
-  return true;
+  return command.has_value();
 }
 
 void CFrontdeskApp::DoKefuCmd(const std::wstring& text) {
@@ -162,12 +204,11 @@ void CFrontdeskApp::TakeLinkFromHandler(const std::wstring& command) {
   AppContext* context = GetAppContext();
   if (context && context->hMainWnd) {
     // Signed in already: the link brings the client forward.
-    ShowWindow(context->hMainWnd, SW_SHOW);
-    SetForegroundWindow(context->hMainWnd);
+    BringForward(context->hMainWnd);
     return;
   }
   if (command.empty() || !ParseKefuCommand(command)) {
-    if (context && context->hLoginDlg) SetForegroundWindow(context->hLoginDlg);
+    if (context && context->hLoginDlg) BringForward(context->hLoginDlg);
     return;
   }
   // The token login takes over from the login dialog; closing it this way

@@ -4,6 +4,7 @@
 // URL-protocol login, a launcher's hand-over, or the login dialog).
 #include <vexor/win32/windows.h>
 
+#include <optional>
 #include <string>
 
 #include "base/start_commands.h"
@@ -23,8 +24,9 @@ class CFrontdeskApp {
   bool GoNormalLoginCmd();
   // The URL-protocol login's command (the text after "vexor_kefu:").
   static void DoKefuCmd(const std::wstring& command);
-  // A link the link handler (vexord) hands to this running client: a token
-  // login while nobody is signed in, else the client comes forward.
+  // A link the link handler (vexord) or a second start hands to this
+  // running client: a token login while nobody is signed in, else the
+  // client comes forward.
   static void TakeLinkFromHandler(const std::wstring& command);
   // The first start empties the update folder. The installed updater
   // stays: it is the installation's own file.
@@ -35,6 +37,11 @@ class CFrontdeskApp {
   static void SetKefuRequest(const KefuPageRequest& request);
 
  private:
+  // False when another client runs on the data folder: it was asked to
+  // come forward, and this start ends.
+  bool TakeDataFolder();
+  // The URL-protocol login's command of the command line, if it has one.
+  std::optional<std::wstring> UrlLoginCommand();
   bool CreateHideWnd();
   static LRESULT CALLBACK HideWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

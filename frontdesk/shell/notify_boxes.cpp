@@ -11,6 +11,7 @@
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "shell/main_wnd/singleton_dialogs.h"
+#include "ui/disk_full_notice.h"
 #include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 #include "ui/tip_dialogs.h"
@@ -115,7 +116,7 @@ void ShowMsgBox(const std::wstring& text, int type, HWND parent, int flag) {
 void ShowRecordSusDlg(int kind, const std::wstring& path) {
   CloseSlot(&AppContext::hRecordSusDlg);
   if (kind == 0 && !FileExists(path)) {
-    ::ShowNotifyMsg(LangText("STRING_RECORD_FAIL_TIME_MCP"));
+    ::ShowNotifyMsg(RecordingFailureText(path));
     return;
   }
   OpenRecordSusDlg(kind, path);

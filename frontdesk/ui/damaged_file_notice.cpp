@@ -1,6 +1,7 @@
 #include "ui/damaged_file_notice.h"
 
 #include <corekit/log_file.h>
+#include <vexor/base/damaged_files.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/dialog_builder.h>
 
@@ -32,3 +33,9 @@ void TellDamagedLayout(const DirectUICore::UIString& error) {
 }  // namespace
 
 void ReportDamagedLayouts() { DirectUICore::CDialogBuilder::SetFailureReporter(TellDamagedLayout); }
+
+void LogDamagedFiles() {
+  vexbase::SetDamagedFileReporter([](const std::string& path, const std::string& what) {
+    LogFile::GetInstance()->WriteErrorLog(__FILE__, __LINE__, 0, "[DamagedFile] %s: %s", path.c_str(), what.c_str());
+  });
+}

@@ -5,3 +5,8 @@
 
 // Installs the toolkit's layout failure reporter for the process.
 void ReportDamagedLayouts();
+
+// Writes into the log what the files of the client's own that could be read
+// only in part (login.ini, registry.txt, ...) lost, those read before the
+// log was on included; for the process, once the log is on.
+void LogDamagedFiles();

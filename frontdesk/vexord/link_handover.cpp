@@ -26,16 +26,6 @@ bool HoldsControlCharacter(const std::string& text) {
   return false;
 }
 
-bool SendToRunningClient(HWND client, const std::string& command) {
-  COPYDATASTRUCT data{};
-  data.dwData = kLinkCopyData;
-  data.cbData = static_cast<DWORD>(command.size());
-  data.lpData = const_cast<char*>(command.data());
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutW(client, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                             kHandOverWaitMs, &result) != 0;
-}
-
 // Starts the client in a session of its own; with a command, it reads it
 // from the pipe on its standard input.
 bool StartClientWithCommand(const std::string& program, const std::string& command) {
@@ -66,6 +56,16 @@ bool StartClientWithCommand(const std::string& program, const std::string& comma
 }
 
 }  // namespace
+
+bool SendToRunningClient(HWND client, const std::string& command) {
+  COPYDATASTRUCT data{};
+  data.dwData = kLinkCopyData;
+  data.cbData = static_cast<DWORD>(command.size());
+  data.lpData = const_cast<char*>(command.data());
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(client, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                             kHandOverWaitMs, &result) != 0;
+}
 
 std::optional<std::string> ParseLink(const std::string& arg) {
   if (arg.size() < sizeof(kLinkScheme) - 1 || strncasecmp(arg.c_str(), kLinkScheme, sizeof(kLinkScheme) - 1) != 0)

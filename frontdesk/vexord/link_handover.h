@@ -6,6 +6,8 @@
 // WM_COPYDATA; otherwise the client is started with "vexor_kefu:-" and
 // reads the command from its standard input, so the token is never on a
 // command line.
+#include <vexor/win32/windows.h>
+
 #include <optional>
 #include <string>
 
@@ -20,6 +22,10 @@ inline constexpr unsigned long kLinkMaxBytes = 2047;
 // an argument that is no such link, or one whose command is too long or
 // holds a line break or other control character.
 std::optional<std::string> ParseLink(const std::string& arg);
+
+// Hands `command` to a running client's "HideWnd" window; false when it
+// did not take it within a few seconds.
+bool SendToRunningClient(HWND client, const std::string& command);
 
 // Hands `command` to the running client, or starts `programFolder`'s vexor
 // with it; the exit status (0 handed over, 1 failed).

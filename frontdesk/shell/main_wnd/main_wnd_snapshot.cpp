@@ -18,6 +18,7 @@
 #include "inspection/online_check/collection_dlg.h"
 #include "video/snapshots/report_event_dlg.h"
 #include "video/snapshots/multi_snap_shot_dlg.h"
+#include "ui/disk_full_notice.h"
 #include "ui/lang_text.h"
 #include "ui/pictures/picture_helpers.h"
 #include "base/helpers/text_convert.h"
@@ -109,7 +110,7 @@ void CMainWnd::PictureWait(UINT timer) {
   int& waits = report ? reportWaits_ : snapshotWaits_;
   if (waits++ >= kSnapshotWaitExpiries) {
     StopTimer(timer);
-    ShowNotifyMsg(LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"), GetHWND());
+    ShowNotifyMsg(SnapshotFailureText(path), GetHWND());
     return;
   }
   if (!IsCompleteJpeg(path)) return;

@@ -10,10 +10,12 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "realapp_harness.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace {
 
@@ -100,6 +102,32 @@ TEST(FrontdeskRealAppDamagedFiles, ALoginLayoutCutInHalfIsNamedInAMessageAndTheL
   EXPECT_NE(message.find("is damaged"), std::string::npos) << "what is wrong: " << message;
   const std::vector<std::string> logged = session.client().LogLines("LOGIN_DLG.xml is damaged");
   EXPECT_FALSE(logged.empty()) << "the log names the file";
+}
+
+// A login.ini cut short and a registry.txt of random bytes: the client
+// signs in all the same, and its log names the login file and what of it
+// was left out (the client itself reads nothing of the registry file).
+TEST(FrontdeskRealAppDamagedFiles, ACutLoginFileAndARandomRegistryAreSurvivedAndTheCutIsLogged) {
+  vextest::TempDir temp;
+  const std::string data = temp.File("data/");
+  std::filesystem::create_directories(data);
+  std::ofstream(data + "login.ini", std::ios::binary) << "[Language]\r\nType=2\r\n[Start]\r\nFirstStart=0\r\n[Acco";
+  std::string randomBytes;
+  uint32_t seed = 9;
+  for (int i = 0; i < 8192; ++i) randomBytes.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24));
+  std::ofstream(data + "registry.txt", std::ios::binary) << randomBytes;
+
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.dataFolder = data;
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kDamagedFileStartWaitMs)) << "signed in";
+  ASSERT_TRUE(session.WaitForControl("BtnMenu"));
+  session.SaveScreen("signed-in-with-damaged-files");
+  const std::string logged = data + "login.ini: ignored 1 unreadable line, the first (line 5) neither a section";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.client().LogLines(logged).size() == 1; }, 15000))
+      << "logged once with the file's name";
 }
 
 }  // namespace

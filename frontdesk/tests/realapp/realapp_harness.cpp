@@ -551,9 +551,9 @@ bool Client::Start(const ClientOptions& options, std::string* error) {
       return false;
     }
     folders->data = options.dataFolder.empty() ? folders->root + "/data/" : options.dataFolder;
-    folders->runtime = folders->root + "/run/";
+    folders->runtime = options.runtimeFolder.empty() ? folders->root + "/run/" : options.runtimeFolder;
     std::filesystem::create_directories(folders->data);
-    if (mkdir(folders->runtime.c_str(), 0700) != 0) {
+    if (options.runtimeFolder.empty() && mkdir(folders->runtime.c_str(), 0700) != 0) {
       *error = "cannot make the runtime folder";
       return false;
     }

@@ -244,6 +244,9 @@ struct ClientOptions {
   // The data folder (ending with '/') at the first start: empty, a fresh
   // one of the client's own; else one the test made (an installation's).
   std::string dataFolder;
+  // The runtime folder (ending with '/') when not empty: another client's,
+  // as a second start of the same user shares it; else one of its own.
+  std::string runtimeFolder;
   // The command-line argument of a start by URL protocol ("vexor_kefu:...")
   // when there is no account: the sign-in it carries instead.
   std::string urlCommand;

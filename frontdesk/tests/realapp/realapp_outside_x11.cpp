@@ -132,6 +132,21 @@ bool OutsideClient::MoveResize(unsigned long xid, int x, int y, int width, int h
   return true;
 }
 
+unsigned long OutsideClient::Cover(const Rect& area) {
+  if (!x_ || area.Empty()) return 0;
+  Display* display = x_->display;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = kCoverColour;
+  const Window cover = XCreateWindow(display, DefaultRootWindow(display), area.left, area.top,
+                                     static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()), 0,
+                                     CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                     &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  return cover;
+}
+
 bool OutsideClient::Raise(unsigned long xid) {
   if (!x_) return false;
   XRaiseWindow(x_->display, xid);

@@ -39,6 +39,12 @@ class OutsideClient {
   // XResizeWindow / XMoveResizeWindow from this connection.
   bool Resize(unsigned long xid, int width, int height);
   bool MoveResize(unsigned long xid, int x, int y, int width, int height);
+  // A plain window of this connection over `area` (screen pixels), shown on
+  // top and filled with kCoverColour, as another program's window covering
+  // the client; its X window (0 when it could not be made). It goes with
+  // the connection.
+  static constexpr uint32_t kCoverColour = 0x3366AA;
+  unsigned long Cover(const Rect& area);
   // XRaiseWindow from this connection, as a window manager raises a window
   // the user clicked.
   bool Raise(unsigned long xid);

@@ -19,6 +19,7 @@
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "ui/error_texts.h"
+#include "ui/disk_full_notice.h"
 #include "ui/lang_text.h"
 #include "video/snapshots/pic_mark_dlg.h"
 #include "video/snapshots/snapshot_folder.h"
@@ -290,7 +291,7 @@ void ReportEventDlg::OnCaptureTimer(DirectUICore::TNotifyUI& msg) {
   DirectUICore::CControlUI* add = FindControl(L"BtnAdd");
   if (capturePolls_++ >= kCapturePolls) {
     pm_.KillTimer(add, kCaptureTimer);
-    ShowNotifyMsg(LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"), GetHWND());
+    ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
     Enable(L"BtnAdd", true);
     return;
   }

@@ -14,6 +14,7 @@
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
 #include "ui/pictures/download_pic_ui.h"
+#include "ui/disk_full_notice.h"
 #include "ui/lang_text.h"
 #include "video/snapshots/pic_mark_dlg.h"
 #include "video/snapshots/snap_shot_dlg.h"
@@ -182,7 +183,7 @@ void CSnapShotDlg::OnCaptureTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kCaptureTimer) return;
   if (capturePolls_++ > kCapturePolls) {
     EndCapture();
-    NoticeHere("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO");
+    ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
     return;
   }
   // The player writes the picture in pieces: only a complete JPEG counts.

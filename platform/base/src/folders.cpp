@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -162,6 +163,26 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   std::remove(temporary.c_str());
   errno = failure;
   return false;
+}
+
+bool FolderIsFull(const std::string& folder, size_t bytes) {
+  std::string probe = folder + ".room-XXXXXX";
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  int failure = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    const std::string zeros(std::min<size_t>(bytes, 1 << 16), '\0');
+    for (size_t done = 0; failure == 0 && done < bytes;) {
+      const ssize_t step = ::write(fd, zeros.data(), std::min(zeros.size(), bytes - done));
+      if (step < 0 && errno == EINTR) continue;
+      if (step <= 0) failure = step < 0 ? errno : ENOSPC;
+      if (step > 0) done += static_cast<size_t>(step);
+    }
+    // A disk that delays its allocation tells only when the data goes out.
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  return failure == ENOSPC || failure == EDQUOT || failure == EFBIG;
 }
 
 }  // namespace vexbase

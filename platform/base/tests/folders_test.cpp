@@ -140,3 +140,19 @@ TEST(Folders, ReplacedFileContentsAreWholeOrTheOldOnes) {
   EXPECT_EQ(vextest::ReadFile(path), "");
   EXPECT_FALSE(ReplaceFileContents(dir.File("no/such/folder/x"), "x"));
 }
+
+TEST(Folders, AFolderIsFullOnlyWhenItsDiskCannotTakeTheBytesAndNoProbeStays) {
+  vextest::TempDir dir;
+  EXPECT_FALSE(vexbase::FolderIsFull(dir.path(), 65536)) << "room";
+  EXPECT_FALSE(vexbase::FolderIsFull(dir.path() + "missing/", 65536)) << "no such folder is not a full disk";
+  {
+    vextest::FullDisk full(4096);
+    EXPECT_FALSE(vexbase::FolderIsFull(dir.path(), 4096)) << "as much as still fits";
+    EXPECT_TRUE(vexbase::FolderIsFull(dir.path(), 65536));
+  }
+  {
+    vextest::FullDisk full(0);
+    EXPECT_TRUE(vexbase::FolderIsFull(dir.path(), 1));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the probes are gone";
+}

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "vexor/base/debug_output.h"
+#include "vexor/base/damaged_files.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
@@ -142,9 +142,9 @@ std::string ReadAll(const std::string& path) {
 }
 
 RegTree Load(const std::string& path) {
-  int skipped = 0;
-  RegTree tree = DecodeRegistry(ReadAll(path), &skipped);
-  if (skipped) vexbase::OutputDebugText("registry: skipped " + std::to_string(skipped) + " unreadable lines in " + path);
+  RegistryDamage damage;
+  RegTree tree = DecodeRegistry(ReadAll(path), &damage);
+  if (damage.Any()) vexbase::ReportDamagedFile(path, damage.Describe());
   return tree;
 }
 
@@ -170,17 +170,34 @@ std::string EncodeRegistry(const RegTree& tree) {
   return out;
 }
 
-RegTree DecodeRegistry(const std::string& text, int* skippedLines) {
+std::string RegistryDamage::Describe() const {
+  std::string text;
+  if (headerMissing) text = std::string("the first line is not \"") + kHeader + "\"";
+  if (droppedLines > 0) {
+    if (!text.empty()) text += "; ";
+    text += "dropped " + std::to_string(droppedLines) + " unreadable line" + (droppedLines == 1 ? "" : "s") +
+            ", the first (line " + std::to_string(firstDroppedLine) + ") " + firstReason;
+  }
+  return text;
+}
+
+RegTree DecodeRegistry(const std::string& text, RegistryDamage* damage) {
   RegTree tree;
-  *skippedLines = 0;
+  *damage = RegistryDamage();
   std::istringstream in(text);
   std::string line;
   RegKey* current = nullptr;
-  bool first = true;
+  int number = 0;
+  const auto drop = [&](const char* reason) {
+    if (damage->droppedLines++ == 0) {
+      damage->firstDroppedLine = number;
+      damage->firstReason = reason;
+    }
+  };
   while (std::getline(in, line)) {
-    if (first) {
-      first = false;
+    if (++number == 1) {
       if (line == kHeader) continue;
+      damage->headerMissing = true;
     }
     if (line.empty()) continue;
     if (line.rfind("key ", 0) == 0) {
@@ -192,14 +209,17 @@ RegTree DecodeRegistry(const std::string& text, int* skippedLines) {
         continue;
       }
       current = nullptr;
-    } else if (line.rfind("value ", 0) == 0 && current) {
+      drop("a key that does not parse (its values go with it)");
+    } else if (line.rfind("value ", 0) == 0) {
       RegValue value;
-      if (ParseValue(line, &value)) {
+      if (current && ParseValue(line, &value)) {
         current->values[RegFold(value.name)] = value;
         continue;
       }
+      drop(current ? "a value that does not parse" : "a value outside a readable key");
+    } else {
+      drop("neither a key nor a value");
     }
-    ++*skippedLines;
   }
   return tree;
 }

@@ -8,7 +8,8 @@
 // Quoted texts escape \\, \" and control characters (\n, \xHH). Every
 // change reads the file under an exclusive lock and replaces it whole, so
 // processes sharing the data folder see each other's values. Lines that do
-// not parse are skipped (and reported on the debug output).
+// not parse are skipped, and reported with the file's name as damage of a
+// file of the program's own (vexor/base/damaged_files.h).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,17 @@ bool ChangeRegistry(const std::function<bool(RegTree&)>& change);
 bool ReadRegistry(const std::function<void(const RegTree&)>& reader);
 
 std::string EncodeRegistry(const RegTree& tree);
-RegTree DecodeRegistry(const std::string& text, int* skippedLines);
+// What a file's text lost in decoding.
+struct RegistryDamage {
+  bool headerMissing = false;  // the first line is not the header
+  int droppedLines = 0;        // lines that do not parse, skipped
+  int firstDroppedLine = 0;    // 1-based
+  std::string firstReason;     // why that line was skipped
+  bool Any() const { return headerMissing || droppedLines > 0; }
+  // "dropped 2 unreadable lines, the first (line 3) a value that does not parse"
+  std::string Describe() const;
+};
+
+RegTree DecodeRegistry(const std::string& text, RegistryDamage* damage);
 
 }  // namespace vexwin32

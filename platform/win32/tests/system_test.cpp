@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "vexor/base/clock.h"
+#include "vexor/base/damaged_files.h"
 #include "vexor/base/debug_output.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
@@ -98,6 +99,50 @@ TEST_F(Win32Registry, KeysOpenOnlyWhenCreatedAndValuesCanBeDeleted) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vexor\\Client", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
 }
 
+// A damaged registry file is read as far as it goes, and the program's
+// reporter (its log) is told the file and what was left out.
+TEST(Win32RegistryFile, ADamagedFileIsSurvivedAndWhatItLostIsReportedWithItsName) {
+  std::string randomBytes;
+  uint32_t seed = 148;
+  for (int i = 0; i < 4096; ++i) randomBytes.push_back(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24));
+  const std::string whole = "vexor-registry 1\nkey \"HKCU\\\\Software\\\\Vexor\"\nvalue 4 \"Count\" 12\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reported;  // the start of the report; null: none
+  };
+  const Case cases[] = {
+      {"whole", whole, nullptr},
+      {"cut in a value", whole + "value 1 \"Name\" \"ab", "dropped 1 unreadable line, the first (line 4) a value that"},
+      {"cut in a key", whole + "key \"HKCU\\\\Soft", "dropped 1 unreadable line, the first (line 4) a key that"},
+      {"random bytes", randomBytes, "the first line is not \"vexor-registry 1\"; dropped "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> reports;
+    vexbase::SetDamagedFileReporter(
+        [&](const std::string& path, const std::string& what) { reports.emplace_back(path, what); });
+    vextest::WriteFile(vexbase::DataFolder() + "registry.txt", c.text);
+    HKEY key = nullptr;
+    const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Vexor", 0, KEY_READ, &key);
+    if (c.text != randomBytes) {
+      ASSERT_EQ(opened, ERROR_SUCCESS);
+      DWORD count = 0, bytes = 4;
+      EXPECT_EQ(RegQueryValueExW(key, L"Count", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &bytes), ERROR_SUCCESS);
+      EXPECT_EQ(count, 12u) << "the readable lines are kept";
+    }
+    if (opened == ERROR_SUCCESS) RegCloseKey(key);
+    vexbase::SetDamagedFileReporter(nullptr);
+    if (!c.reported) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].first, vexbase::DataFolder() + "registry.txt");
+    EXPECT_EQ(reports[0].second.rfind(c.reported, 0), 0u) << reports[0].second;
+  }
+}
+
 TEST(Win32RegistryFile, UnreadableLinesAreSkippedReportedAndTheRestKept) {
   vextest::WriteFile(vexbase::DataFolder() + "registry.txt",
                      "vexor-registry 1\n"
@@ -125,7 +170,8 @@ TEST(Win32RegistryFile, UnreadableLinesAreSkippedReportedAndTheRestKept) {
   ASSERT_EQ(bytes, 2u);
   EXPECT_EQ(blob[1], 0xFF);
   ASSERT_FALSE(debug.Lines().empty());
-  EXPECT_NE(debug.Lines()[0].find("skipped 2"), std::string::npos);
+  EXPECT_EQ(debug.Lines()[0], vexbase::DataFolder() + "registry.txt: dropped 2 unreadable lines, the first (line 4) a "
+                                                      "value that does not parse\n");
   const DWORD seven = 7;
   ASSERT_EQ(RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4), ERROR_SUCCESS);
   const std::string rewritten = vextest::ReadFile(vexbase::DataFolder() + "registry.txt");

@@ -176,6 +176,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     hwndAtom_ = XInternAtom(dpy_, "_VEXOR_HWND", False);
     netNameAtom_ = XInternAtom(dpy_, "_NET_WM_NAME", False);
     utf8Atom_ = XInternAtom(dpy_, "UTF8_STRING", False);
+    activeAtom_ = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     shmAvailable_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps) == True;
@@ -328,6 +329,26 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       monitors[i].deviceName = L"\\\\.\\DISPLAY" + std::to_wstring(i + 1);
     }
     return monitors;
+  }
+
+  // Raised on the server, and asked of a window manager, which stacks the
+  // frames it put the top-level windows in (source 1: an application).
+  void WindowRaised(HWND hwnd) override {
+    const WakeForQueuedEvents wake{dpy_};
+    std::lock_guard lock(mutex_);
+    auto found = surfaces_.find(Value(hwnd));
+    if (found == surfaces_.end() || found->second.parent != 0) return;
+    XRaiseWindow(dpy_, found->second.xid);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = found->second.xid;
+    request.xclient.message_type = activeAtom_;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    KeepOwnedAbove();
+    XFlush(dpy_);
   }
 
   int EventDescriptor() override { return ConnectionNumber(dpy_); }
@@ -735,6 +756,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   Atom hwndAtom_ = 0;
   Atom netNameAtom_ = 0;
   Atom utf8Atom_ = 0;
+  Atom activeAtom_ = 0;
   bool shmAvailable_ = false;
   bool restackSeen_ = false;  // a top-level window of the screen was restacked or shown
   std::map<uint32_t, Surface> surfaces_;

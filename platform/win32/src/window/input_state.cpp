@@ -6,6 +6,7 @@
 
 #include "input_state.h"
 #include "messages/remote.h"
+#include "vexor/win32/display_backend.h"
 #include "vexor/win32/win_system.h"
 #include "vexor/win32/win_user.h"
 #include "window_table.h"
@@ -74,6 +75,15 @@ BOOL SetForegroundWindow(HWND hwnd) {
     return FALSE;
   }
   g_foreground = Value(GetAncestor(hwnd, GA_ROOT));
+  return TRUE;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  if (!FindLocalWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  Display().WindowRaised(GetAncestor(hwnd, GA_ROOT));
   return TRUE;
 }
 

@@ -83,11 +83,12 @@ int WriteJpegFile(std::string_view path, const uint8_t* const planes[3], const i
     }
     int result = avcodec_send_frame(codec, jpeg.frame);
     if (result >= 0) result = avcodec_send_frame(codec, nullptr);
+    int written = 0;
     while (result >= 0) {
       result = avcodec_receive_packet(codec, packet);
       if (result < 0) break;
       packet->stream_index = stream->index;
-      av_write_frame(format, packet);
+      if (written >= 0) written = av_write_frame(format, packet);
       av_packet_unref(packet);
     }
     if (result != AVERROR_EOF) {
@@ -95,12 +96,25 @@ int WriteJpegFile(std::string_view path, const uint8_t* const planes[3], const i
       answer = result;
       break;
     }
-    av_write_trailer(format);
+    if (written >= 0) written = av_write_trailer(format);
+    if (written < 0) {
+      VEX_WARNING("ffmpegScreenShot the picture could not be written (%d)", written);
+      answer = kJpegNotWritten;
+    }
   } while (false);
   sws_freeContext(toFullRange);
   av_packet_free(&packet);
   avcodec_free_context(&codec);
-  if (opened) avio_closep(&format->pb);
+  // What the disk did not take shows at the last flush: a full disk leaves
+  // a file that is empty or cut.
+  if (opened) {
+    avio_flush(format->pb);
+    const bool flushed = format->pb->error == 0;
+    if ((avio_closep(&format->pb) < 0 || !flushed) && answer == 0) {
+      VEX_WARNING("ffmpegScreenShot the picture could not be written out");
+      answer = kJpegNotWritten;
+    }
+  }
   avformat_free_context(format);
   if (answer != 0 && opened) std::remove(url.c_str() + strlen("file:"));
   return answer;

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 #include "jpeg_reader.h"
 #include "render_fixture.h"
 #include "vexor/base/debug_output.h"
+#include "vexor/testsupport/full_disk.h"
 #include "vexor/gfx/font.h"
 
 namespace videorender_test {
@@ -164,6 +166,27 @@ TEST_F(VideoRenderScreenShotTest, AFailedTaskLeavesNoFileAndIsLogged) {
   Copy(empty.filePath, temp_.File("empty.jpg"));
   shot_.DoTask(empty);
   EXPECT_TRUE(vextest::ReadFile(temp_.File("empty.jpg")).empty()) << "a task without a picture makes no file";
+}
+
+// A disk that takes nothing or only part of the picture: no empty or cut
+// file stays beside the failure.
+TEST_F(VideoRenderScreenShotTest, APictureTheDiskCannotTakeLeavesNoFile) {
+  YuvPicture grey = YuvPicture::Solid(320, 240, 126, 128, 128);
+  for (const rlim_t room : {rlim_t{0}, rlim_t{600}}) {
+    SCOPED_TRACE(room);
+    const std::string path = temp_.File("full-" + std::to_string(room) + ".jpg");
+    ScreenShotTask task = TaskOf(grey, path);
+    vexbase::DebugOutputCapture log;
+    {
+      vextest::FullDisk full(room);
+      shot_.DoTask(task);
+    }
+    FreeScreenShotPlanes(task);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    bool logged = false;
+    for (const std::string& line : log.Lines()) logged |= line.find("ffmpegScreenShot(8) fail") != std::string::npos;
+    EXPECT_TRUE(logged);
+  }
 }
 
 TEST_F(VideoRenderScreenShotTest, TheWorkerWritesQueuedTasksInOrder) {

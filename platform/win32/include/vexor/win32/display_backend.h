@@ -60,6 +60,9 @@ class VEXWIN32_CXX_API IDisplayBackend {
   virtual std::vector<MonitorDesc> Monitors() = 0;
   virtual int EventDescriptor() = 0;
   virtual void DispatchNativeEvents() = 0;
+  // A top-level window is to be raised above the display's other windows
+  // (BringWindowToTop); a back end without a stacking order ignores it.
+  virtual void WindowRaised(HWND) {}
 };
 
 // Installs the back end for the process (before the first window); null

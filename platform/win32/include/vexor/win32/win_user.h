@@ -83,6 +83,9 @@ VEXWIN32_API HWND SetCapture(HWND hwnd);
 VEXWIN32_API BOOL ReleaseCapture(void);
 VEXWIN32_API HWND GetCapture(void);
 VEXWIN32_API BOOL SetForegroundWindow(HWND hwnd);
+// Raises the window's top-level window above the other windows of the
+// display (a window of this process only).
+VEXWIN32_API BOOL BringWindowToTop(HWND hwnd);
 VEXWIN32_API HWND GetForegroundWindow(void);
 VEXWIN32_API HWND GetActiveWindow(void);
 VEXWIN32_API BOOL GetCursorPos(LPPOINT point);

@@ -1,0 +1,127 @@
+// The real client with its data folder's disk full (started under a file
+// size limit of 0, so no file of it can grow, as on a full file system):
+// live video still plays; a snapshot and a local recording of the playing
+// camera say that the disk is full, in the client's language, and leave no
+// empty or cut file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+#include "vexor/testsupport/full_disk.h"
+
+namespace {
+
+constexpr int kFullDiskSignInWaitMs = 60000;
+
+struct LanguageCase {
+  const char* name;
+  bool english;
+  const char* snapshotNotice;   // the start of the notice
+  const char* recordingNotice;
+};
+
+const LanguageCase kLanguages[] = {
+    {"English", true, "The disk is full: the snapshot could not be saved in ",
+     "The disk is full: the recording could not be saved in "},
+    {"Chinese", false, "磁盘已满：截图无法保存到 ", "磁盘已满：录像无法保存到 "},
+};
+
+class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
+ protected:
+  void SetUp() override {
+    realapp::Session::Options options;
+    options.english = GetParam().english;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in by hand-over";
+    {
+      vextest::FullDisk full(0);
+      ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+    }
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in again, the disk full";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem))
+        << problem << "; " << session_.SaveScreen("full-disk-not-playing");
+  }
+
+  // The visible text of a control of the client that starts with `start`,
+  // waited for; empty when none came.
+  std::string NoticeStartingWith(const std::string& start) {
+    std::string text;
+    realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& window : session_.probe().Windows()) {
+            for (const realapp::Control& control : session_.probe().Controls(window.className)) {
+              if (control.visible && control.text.rfind(start, 0) == 0) text = control.text;
+            }
+          }
+          return !text.empty();
+        },
+        20000);
+    return text;
+  }
+
+  // The files below the user's folder with that extension, of any size.
+  std::vector<std::string> FilesEndingWith(const std::string& extension) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    const std::string user = session_.client().DataFolder() + "Users/";
+    for (auto it = std::filesystem::recursive_directory_iterator(user, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() == extension) found.push_back(it->path().string());
+    }
+    return found;
+  }
+
+  // A button of the live bar's video actions, shown first when the bar
+  // holds them folded away.
+  bool ClickVideoAction(const std::string& button) {
+    if (!session_.Click("VideoWnd0")) return false;
+    if (!session_.probe().Find(button).value_or(realapp::Control{}).visible) {
+      if (!session_.Click("BtnShowRight") || !session_.WaitForControl(button, 10000)) return false;
+    }
+    return session_.Click(button);
+  }
+
+  void CloseNotice() {
+    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
+      if (control.visible && (control.name == "OK_Center" || control.name == "OK") && !control.rect.Empty()) {
+        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
+        return;
+      }
+    }
+  }
+
+  realapp::Session session_;
+};
+
+TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveNoFile) {
+  ASSERT_TRUE(ClickVideoAction("BtnSnapShot")) << session_.SaveScreen("no-snapshot-button");
+  const std::string snapshot = NoticeStartingWith(GetParam().snapshotNotice);
+  session_.SaveScreen("snapshot-disk-full");
+  EXPECT_FALSE(snapshot.empty()) << "the snapshot says the disk is full";
+  EXPECT_NE(snapshot.find("/snapshot"), std::string::npos) << "and names the folder: " << snapshot;
+  EXPECT_EQ(FilesEndingWith(".jpg"), std::vector<std::string>()) << "no empty picture is left";
+  CloseNotice();
+
+  ASSERT_TRUE(ClickVideoAction("BtnRecordVideo")) << session_.SaveScreen("no-record-button");
+  // A few seconds of recording, as a user records.
+  realapp::WaitUntil([] { return false; }, 4000);
+  ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
+  const std::string recording = NoticeStartingWith(GetParam().recordingNotice);
+  session_.SaveScreen("recording-disk-full");
+  EXPECT_FALSE(recording.empty()) << "the recording says the disk is full";
+  EXPECT_NE(recording.find("/recordsave"), std::string::npos) << "and names the folder: " << recording;
+  EXPECT_EQ(FilesEndingWith(".mp4"), std::vector<std::string>()) << "no cut recording is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppFullDisk, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+
+}  // namespace
