@@ -471,7 +471,7 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   CashInfoCache::GetInstance()->Reset();
   CashInfoCache::GetInstance()->AddArea(area);
   Plays(1, em_Playback);
-  cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellPlaying);
+  cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellStreamStarting);
   TradeInfo trade{};
   vexbase::CopyToField("T-1", trade.achTradeNo, sizeof(trade.achTradeNo));
   vexbase::CopyToField("2026-12-16 10:00:30", trade.achTradeTime, sizeof(trade.achTradeTime));
