@@ -377,10 +377,10 @@ TEST_F(FrontdeskReplayPageTest, TheCellWindowsAreThoseWithAPlayRecordAndARefresh
   EXPECT_EQ(page.GetCellWindows(&windows), 2u);
   EXPECT_EQ(windows, (std::vector<HWND>{Cell(2)->GetHWND(), Cell(5)->GetHWND()}));
   PlayWndInfo record{};
-  Cell(2)->UpdatePlayState(record, 7);
-  EXPECT_EQ(Cell(2)->LastState(), 7);
+  Cell(2)->UpdatePlayState(record, kCellStreamStarting);
+  EXPECT_EQ(Cell(2)->LastState(), kCellStreamStarting);
   Send(WM_UI_PAGE_REFRESH);
-  EXPECT_EQ(Cell(2)->LastState(), 0);
+  EXPECT_EQ(Cell(2)->LastState(), kCellClosedQuiet);
 }
 
 TEST_F(FrontdeskReplayPageTest, SplitOneMakesTheFirstCellCurrentAndUnmutesAPlaybackSilencedByTheMix) {
