@@ -33,6 +33,4 @@ bool HandleDetailScaleNotify(DirectUICore::TNotifyUI& msg, HWND owner, CScaleTim
   return false;
 }
 
-int DetailFailureState(intptr_t kind) { return kind == 1 ? 4 : kind == 2 ? 0 : kind == 3 ? 10 : 2; }
-
 }  // namespace playback

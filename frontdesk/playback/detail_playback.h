@@ -24,8 +24,5 @@ void QueryDetailRecords(const std::string& key, HWND video, uint32_t t);
 // `seek`, moves and zooms taken; false for any other notification.
 bool HandleDetailScaleNotify(DirectUICore::TNotifyUI& msg, HWND owner, CScaleTimeTipDlg* tip,
                              const std::function<void(uint32_t)>& seek);
-// The cell state a play failure of `kind` shows (1 no record 4, 2 idle 0,
-// 3 busy 10, else failed 2).
-int DetailFailureState(intptr_t kind);
 
 }  // namespace playback

@@ -302,7 +302,7 @@ void CHumanAlarmDetailDlg::OnPlayStarted(HWND window) {
   HubletQzSdk* player = GetQzSdkPtr();
   if (player) player->GetHwndPlayState(window, &record);
   if (!Names(VexHandleFromValue(record.hWnd))) return;
-  if (videoWnd_) videoWnd_->ShowPlayState(record, 3);
+  if (videoWnd_) videoWnd_->ShowPlayState(record, kCellLoading);
   if (scale_) {
     const std::string serial = vexbase::FieldText(record.achDeviceSn, sizeof(record.achDeviceSn));
     if (!serial.empty()) scale_->SetDeviceSn(serial.substr(0, kHumanDetailSerialBytes));
@@ -314,7 +314,7 @@ void CHumanAlarmDetailDlg::OnPlayStarted(HWND window) {
 
 void CHumanAlarmDetailDlg::OnPlayStartResult(const PlayWndInfo* record) {
   if (!record || !Names(VexHandleFromValue(record->hWnd))) return;
-  if (videoWnd_) videoWnd_->ShowPlayState(*record, 6);
+  if (videoWnd_) videoWnd_->ShowPlayState(*record, kCellReplayLoading);
   if (scale_) {
     const std::string serial = vexbase::FieldText(record->achDeviceSn, sizeof(record->achDeviceSn));
     if (!serial.empty()) scale_->SetDeviceSn(serial.substr(0, kHumanDetailSerialBytes));
@@ -325,9 +325,9 @@ void CHumanAlarmDetailDlg::OnPlayStartResult(const PlayWndInfo* record) {
 
 void CHumanAlarmDetailDlg::OnPlayFailed(const PlayWndInfo* record, LPARAM kind) {
   if (!record || !Names(VexHandleFromValue(record->hWnd))) return;
-  const int code = playback::DetailFailureState(kind);
+  const int code = PlayFailureState(kind);
   if (videoWnd_) videoWnd_->ShowPlayState(*record, code);
-  if (code != 4 && code != 2) return;
+  if (code != kCellTimedOut && code != kCellClosed) return;
   if (scale_) {
     scale_->ResetSegmentStates();
     scale_->ResetDC();
@@ -373,7 +373,7 @@ bool CHumanAlarmDetailDlg::HandleUiMessage(UINT msg, WPARAM wParam, LPARAM lPara
       if (Names(VexHandleFromValue(static_cast<uint32_t>(wParam)))) PlayState(8);
       return true;
     case WM_UI_NETWORK_DATA_FAILED:
-      if (record && Names(VexHandleFromValue(record->hWnd)) && videoWnd_) videoWnd_->ShowPlayState(*record, 9);
+      if (record && Names(VexHandleFromValue(record->hWnd)) && videoWnd_) videoWnd_->ShowPlayState(*record, kCellPlayInfo);
       return true;
     case WM_UI_PLAY_FAILED: OnPlayFailed(record, lParam); return true;
     case WM_UI_TALK_START_RESULT: OnTalkFailed(true); return true;

@@ -100,7 +100,7 @@ TEST_F(FrontdeskAlarmCellTest, PlayStatesShowTheirTexts) {
   } cases[] = {
       {kCellChecking, LangText("STRING_DEV_INFO_CHECK_TIP_VDP")},
       {kCellReplayLoading, LangText("STRING_VIDEO_STREAM_LOADING")},
-      {kCellStopped, L""},
+      {kCellStreamShown, L""},
       {kCellTimedOut, LangFormatText("STRING_DEV_CLOSE_TIMEOUT_VDP", L"Till <1>")},
       {kCellViewLimit, LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP")},
       {kCellClosedQuiet, L""},

@@ -123,7 +123,7 @@ void CCashPlayDialog::ShowCellPlaying(WPARAM window) {
   PlayWndInfo record{};
   HubletQzSdk* player = GetQzSdkPtr();
   if (player && player->GetHwndPlayState(VexHandleFromValue(window), &record) == 0 && IsCellRecord(record))
-    cell_->ShowPlayState(record, kCellPlaying);
+    cell_->ShowPlayState(record, kCellStreamStarting);
 }
 
 bool CCashPlayDialog::ShowCellStopped(WPARAM window) {
@@ -131,7 +131,7 @@ bool CCashPlayDialog::ShowCellStopped(WPARAM window) {
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player || player->GetHwndPlayState(VexHandleFromValue(window), &record) != 0 || !IsCellRecord(record))
     return false;
-  cell_->ShowPlayState(record, kCellStopped);
+  cell_->ShowPlayState(record, kCellStreamShown);
   return true;
 }
 

@@ -108,8 +108,8 @@ void CCashWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   switch (code) {
     case kCellLoading:
     case kCellReplayLoading:
-    case kCellPlaying:
-    case kCellStopped:
+    case kCellStreamStarting:
+    case kCellStreamShown:
     case kCellPlayInfo:
       return;
     default:

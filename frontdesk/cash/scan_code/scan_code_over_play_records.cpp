@@ -211,9 +211,9 @@ void CScanCodeOverPlayDlg::UpdateCell(const PlayWndInfo& record, int kind) {
     if (HubletQzSdk* player = GetQzSdkPtr())
       player->QueryLocalHistory(serial, static_cast<int>(t - kScanRecordQueryBack), 0);
   }
-  if (kind == kCellPlaying) cell->SetTipRecords(*records_);
-  if (kind == kCellPlaying || kind == kCellClosed || kind == kCellClosedQuiet)
-    MarkDeviceButton(record, kind == kCellPlaying);
+  if (kind == kCellStreamStarting) cell->SetTipRecords(*records_);
+  if (kind == kCellStreamStarting || kind == kCellClosed || kind == kCellClosedQuiet)
+    MarkDeviceButton(record, kind == kCellStreamStarting);
 }
 
 void CScanCodeOverPlayDlg::PlayNextRecord(const PlayWndInfo& record) {
@@ -248,7 +248,7 @@ LRESULT CScanCodeOverPlayDlg::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& h
   if (!given) return 0;
   const PlayWndInfo record = *given;
   if (lParam == 1) PlayNextRecord(record);
-  else UpdateCell(record, lParam == 2 ? kCellClosedQuiet : lParam == 3 ? kCellViewLimit : kCellClosed);
+  else UpdateCell(record, PlayFailureState(lParam));
   return 0;
 }
 
@@ -272,7 +272,7 @@ LRESULT CScanCodeOverPlayDlg::OnScanDetail(WPARAM wParam, LPARAM lParam, bool& h
 LRESULT CScanCodeOverPlayDlg::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const PlayWndInfo record = ScanPlayStateOf(wParam);
-  UpdateCell(record, kCellPlaying);
+  UpdateCell(record, kCellStreamStarting);
   if (CScanWndUI* cell = CellOf(VexHandleFromValue(record.hWnd))) cell->UpdateTip(true, false);
   if (CScanWndUI* current = cells_[static_cast<size_t>(currentIndex_)]) UpdatePauseButton(current->GetHWND());
   return 0;
@@ -286,7 +286,7 @@ LRESULT CScanCodeOverPlayDlg::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& h
 
 LRESULT CScanCodeOverPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  UpdateCell(ScanPlayStateOf(wParam), kCellStopped);
+  UpdateCell(ScanPlayStateOf(wParam), kCellStreamShown);
   return 0;
 }
 

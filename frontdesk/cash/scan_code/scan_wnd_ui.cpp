@@ -148,7 +148,7 @@ LRESULT CScanWndUI::OnTimer(UINT msg, WPARAM timerId, LPARAM lParam, bool& handl
 
 void CScanWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   CReplayWndImp::ShowPlayState(record, code);
-  if (code == kCellLoading || code == kCellReplayLoading || code == kCellPlaying || code == kCellStopped ||
+  if (code == kCellLoading || code == kCellReplayLoading || code == kCellStreamStarting || code == kCellStreamShown ||
       code == kCellPlayInfo)
     return;
   KillTimer(GetHWND(), kScanNextTipTimer);

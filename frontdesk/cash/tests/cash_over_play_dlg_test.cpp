@@ -428,10 +428,10 @@ TEST_F(FrontdeskCashOverPlayTest, PlayNotificationsOfItsCellSetThePlayStatesAndL
     int state;
   };
   const StateCase cases[] = {
-      {"start", WM_UI_PLAY_START_RESULT, true, 0, kCellReplayLoading}, {"loaded", WM_UI_PLAYER_LOADED, false, 0, kCellStopped},
+      {"start", WM_UI_PLAY_START_RESULT, true, 0, kCellReplayLoading}, {"loaded", WM_UI_PLAYER_LOADED, false, 0, kCellStreamShown},
       {"no data", WM_UI_NETWORK_DATA_FAILED, true, 0, kCellPlayInfo},  {"closed quietly", WM_UI_PLAY_FAILED, true, 2, kCellClosedQuiet},
       {"view limit", WM_UI_PLAY_FAILED, true, 3, kCellViewLimit},      {"closed", WM_UI_PLAY_FAILED, true, 7, kCellClosed},
-      {"loading", WM_UI_PLAYER_LOADING, false, 0, kCellPlaying},
+      {"loading", WM_UI_PLAYER_LOADING, false, 0, kCellStreamStarting},
   };
   for (const StateCase& c : cases) {
     SCOPED_TRACE(c.what);

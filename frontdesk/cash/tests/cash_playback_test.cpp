@@ -255,7 +255,7 @@ TEST_F(FrontdeskCashCellTest, PlayStatesAndTheEndOfTheDisplayTimeTakeTheReceiptD
   TradeInfo trade = CashTradeAt("T-1", kCashCentre);
   dialog_->cell()->ShowTrade(trade);
   CDlgCashInfo* receipt = dialog_->cell()->ReceiptWindow();
-  dialog_->cell()->ShowPlayState(PlayWndInfo{}, kCellPlaying);
+  dialog_->cell()->ShowPlayState(PlayWndInfo{}, kCellStreamStarting);
   EXPECT_TRUE(receipt->IsShown()) << "playing keeps it";
   dialog_->cell()->ShowPlayState(PlayWndInfo{}, kCellClosed);
   EXPECT_FALSE(receipt->IsShown());

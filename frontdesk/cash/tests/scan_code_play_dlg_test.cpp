@@ -402,7 +402,7 @@ TEST_F(FrontdeskScanPlayDlgTest, PlayerNoticesReachTheCellsTimelinesAndDeviceBut
   EXPECT_EQ(ScanCodePlayWnds::GetInstance()->windows[0].deviceSn, "");
 
   SendMessageW(dlg, WM_UI_PLAYER_LOADED, VexHandleValue(dialog->Cell(0)->GetHWND()), 0);
-  EXPECT_EQ(dialog->Cell(0)->GetPlayStateCode(), kCellStopped);
+  EXPECT_EQ(dialog->Cell(0)->GetPlayStateCode(), kCellStreamShown);
   SendMessageW(dlg, WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&playing), 0);
   EXPECT_EQ(dialog->Cell(0)->GetPlayStateCode(), kCellPlayInfo);
 

@@ -432,7 +432,7 @@ TEST_F(FrontdeskDeviceListE2eTest, TheWorldsOrganisationShowsInOrderAndFiltersSe
   if (cell->playStateCode == 2) {
     EXPECT_NE(tip->GetText().find(name), std::wstring::npos) << vexbase::WideToUtf8(tip->GetText());
   } else {
-    EXPECT_EQ(cell->playStateCode, 3) << vexbase::WideToUtf8(tip->GetText());
+    EXPECT_EQ(cell->playStateCode, kCellLoading) << vexbase::WideToUtf8(tip->GetText());
   }
 }
 

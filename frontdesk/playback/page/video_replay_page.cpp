@@ -497,7 +497,7 @@ LRESULT CVideoReplayPage::OnSize(WPARAM, LPARAM, bool&) {
 LRESULT CVideoReplayPage::OnPageRefresh(WPARAM, LPARAM, bool&) {
   const PlayWndInfo empty{};
   for (int n = 1; n <= kCells; ++n) {
-    if (CReplayWndUI* cell = Cell(n)) cell->UpdatePlayState(empty, 0);
+    if (CReplayWndUI* cell = Cell(n)) cell->UpdatePlayState(empty, kCellClosedQuiet);
   }
   return 0;
 }

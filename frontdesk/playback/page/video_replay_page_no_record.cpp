@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr int kNoRecordCode = 13;
 constexpr int kCloudListKind = 2;
 
-bool NoRecordEndsPlay(int code) { return code == 0 || code == 2 || code == 4; }
+bool NoRecordEndsPlay(int code) {
+  return code == kCellClosedQuiet || code == kCellClosed || code == kCellTimedOut;
+}
 
 }  // namespace
 
@@ -53,7 +54,7 @@ bool CVideoReplayPage::PlaysWithoutRecord(CReplayWndUI* cell) const {
 void CVideoReplayPage::StopForNoRecord(CReplayWndUI* cell) {
   stoppedForNoRecord[cell->cellIndex] = true;
   if (HubletQzSdk* player = GetQzSdkPtr()) player->StopPlayerWindow(cell->GetHWND(), 0);
-  cell->UpdatePlayState(PlayWndInfo{}, kNoRecordCode);
+  cell->UpdatePlayState(PlayWndInfo{}, kReplayNoRecord);
   if (cell == pCurCell) UpdatePlayControls(false, false);
 }
 
@@ -65,6 +66,6 @@ bool CVideoReplayPage::TakeNoRecordStop(CReplayWndUI* cell, const PlayWndInfo& r
   if (!stopped) return false;
   stopped = false;
   if (!NoRecordEndsPlay(code)) return false;
-  cell->UpdatePlayState(record, kNoRecordCode);
+  cell->UpdatePlayState(record, kReplayNoRecord);
   return true;
 }

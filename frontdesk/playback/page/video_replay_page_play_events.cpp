@@ -43,11 +43,11 @@ ReplayChannelKey EventsChannelKey(const PlayWndInfo& record) {
   return ReplayChannelKey{record.nStoreId, record.nDeviceAutoId, record.nChannelIndex};
 }
 
-// Between the request of a new play in a cell (the cell is cleared to 0)
-// and its load (8): the play started (3) or its start answered (6).
+// Between the request of a new play in a cell (the cell is cleared) and
+// its first picture: the live or playback stream is loading.
 bool AwaitsNewPlay(const CReplayWndUI& cell) {
   const int state = cell.LastState();
-  return state == 0 || state == 3 || state == 6;
+  return state == kCellClosedQuiet || state == kCellLoading || state == kCellReplayLoading;
 }
 
 }  // namespace
@@ -86,16 +86,16 @@ void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
   cell->UpdatePlayState(record, code);
   AppContext* context = EventsContext();
   const bool synchronous = Synchronous();
-  if (code == 2 || code == 4) {
+  if (code == kCellClosed || code == kCellTimedOut) {
     if (synchronous) {
       OnPlayFailedInGroup(cell);
     } else {
       ClearCellTimeline(cell);
     }
-  } else if (code == 0) {
+  } else if (code == kCellClosedQuiet) {
     if (context && context->nSyncPlayback == 2) context->nSyncPlayback = 1;
     if (!synchronous && record.nAudioState != 1) ClearCellTimeline(cell);
-  } else if (code == 8 && record.emState == em_Playback) {
+  } else if (code == kCellStreamShown && record.emState == em_Playback) {
     UpdatePlayControls(true, false);
     if (context && context->nSyncPlayback == 1) context->nSyncPlayback = 2;
     if (!synchronous && pendingPlay[cell->cellIndex].pendingTime == 0) {
@@ -103,9 +103,9 @@ void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
       if (pScaleBody) pScaleBody->Invalidate();
     }
     if (cell == pCurCell) ShowCellDay(static_cast<uint32_t>(record.llPlayTime));
-  } else if (code == 3 || code == 6) {
+  } else if (code == kCellLoading || code == kCellReplayLoading) {
     BindTimelineOnStart(cell, record, code);
-  } else if (code == 7) {
+  } else if (code == kCellStreamStarting) {
     HandTradeToOverlay(cell, record);
   }
 }
@@ -140,9 +140,9 @@ void CVideoReplayPage::OnPlayFailedInGroup(CReplayWndUI* cell) {
 void CVideoReplayPage::BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code) {
   playback::CReplayScaleUI* scale = Scale(cell->cellIndex);
   if (!scale) return;
-  if (code == 3) cell->SetScaleDeviceSn(std::string());
+  if (code == kCellLoading) cell->SetScaleDeviceSn(std::string());
   scale->SetDeviceSn(record.achDeviceSn);
-  if (code == 3) {
+  if (code == kCellLoading) {
     scale->SetDayTime(static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000));
     ShowPlayTime(0);
     ShowCalendarDate(calendar_strip::Today(), false);
@@ -264,7 +264,7 @@ LRESULT CVideoReplayPage::OnPlayStarted(WPARAM wParam, LPARAM, bool& handled) {
   PlayWndInfo record{};
   if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
-  OnCellPlayEvent(record, 3);
+  OnCellPlayEvent(record, kCellLoading);
   return 0;
 }
 
@@ -272,7 +272,7 @@ LRESULT CVideoReplayPage::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) 
   PlayWndInfo record{};
   if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
-  OnCellPlayEvent(record, 7);
+  OnCellPlayEvent(record, kCellStreamStarting);
   return 0;
 }
 
@@ -281,7 +281,7 @@ LRESULT CVideoReplayPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   if (!CellRecordOf(wParam, &record)) return 0;
   handled = true;
   const HWND window = VexHandleFromValue(record.hWnd);
-  OnCellPlayEvent(record, 8);
+  OnCellPlayEvent(record, kCellStreamShown);
   if (record.nAudioState == 1 && pCurSplitButton == pBtnOneScreen && Cell(1) && Cell(1)->GetHWND() == window) {
     if (HubletQzSdk* player = GetQzSdkPtr()) player->SetMixMuteSpeaker(window, false);
   }
@@ -293,7 +293,7 @@ LRESULT CVideoReplayPage::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled
   PlayWndInfo record{};
   if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  OnCellPlayEvent(record, 6);
+  OnCellPlayEvent(record, kCellReplayLoading);
   return 0;
 }
 
@@ -301,7 +301,7 @@ LRESULT CVideoReplayPage::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool& handl
   PlayWndInfo record{};
   if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  OnCellPlayEvent(record, 9);
+  OnCellPlayEvent(record, kCellPlayInfo);
   return 0;
 }
 
@@ -309,11 +309,7 @@ LRESULT CVideoReplayPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handl
   PlayWndInfo record{};
   if (!CopiedCellRecord(wParam, &record)) return 0;
   handled = true;
-  int code = 2;
-  if (lParam == 1) code = 4;
-  if (lParam == 2) code = 0;
-  if (lParam == 3) code = 10;
-  OnCellPlayEvent(record, code);
+  OnCellPlayEvent(record, PlayFailureState(lParam));
   if (pListenBar && pListenBar->IsVisible()) HideListenBar();
   return 0;
 }

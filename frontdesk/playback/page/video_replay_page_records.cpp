@@ -33,7 +33,6 @@ constexpr int kRecordsTokenTries = 2;
 // A failed token request gets a moment before the next one, so a service
 // that stumbled once is not asked again at once.
 constexpr uint32_t kRecordsTokenRetryMs = 100;
-constexpr int kRecordsNoRecordCode = 13;
 constexpr int kRecordsGroupCells = 9;
 constexpr size_t kRecordsKeyBytes = 127;
 
@@ -96,7 +95,7 @@ int CVideoReplayPage::QueryLocalRecords(CReplayWndUI* cell, uint32_t t, const st
         vexbase::Clock().SleepMs(kRecordsTokenRetryMs);
       }
     }
-    cell->UpdatePlayState(PlayWndInfo{}, kRecordsNoRecordCode);
+    cell->UpdatePlayState(PlayWndInfo{}, kReplayNoRecord);
     ShiftRecordsPlayTime(cell, 0);
   }
   ClearSameDeviceCells(cell, deviceKey);
@@ -110,7 +109,7 @@ void CVideoReplayPage::ClearSameDeviceCells(CReplayWndUI* cell, const std::strin
     playback::CReplayScaleUI* scale = Scale(n);
     if (!other || other == cell || !scale || scale->GetDeviceSn() != key) continue;
     scale->SetDeviceSn(std::string());
-    other->UpdatePlayState(PlayWndInfo{}, 0);
+    other->UpdatePlayState(PlayWndInfo{}, kCellClosedQuiet);
     scale->SetDeviceState(playback::CReplayScaleUI::kUnknown);
     scale->SetThirdState(playback::CReplayScaleUI::kUnknown);
     scale->ResetDC();

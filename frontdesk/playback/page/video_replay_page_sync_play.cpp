@@ -175,7 +175,7 @@ void CVideoReplayPage::PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, b
   }
   if (!hasRecord || recorded < 2) return;
   ReplayWndList::GetInstance()->nSyncCount = recorded;
-  cell->UpdatePlayState(PlayWndInfo{}, 0);
+  cell->UpdatePlayState(PlayWndInfo{}, kCellClosedQuiet);
   if (clip.id[0] != 0) {
     PlayTymbrClip(clip, key, clipTime, cell->GetHWND(), mode);
     return;
@@ -295,7 +295,7 @@ void CVideoReplayPage::ResetCellForMode(int number) {
     cell->SetScaleDeviceSn(std::string());
     cell->nPrevPlayTime = cell->nPlayTime;
     cell->nPlayTime = 0;
-    cell->UpdatePlayState(PlayWndInfo{}, 0);
+    cell->UpdatePlayState(PlayWndInfo{}, kCellClosedQuiet);
   }
   if (!scale) return;
   scale->SetZoomLevel(playback::CReplayScaleUI::kMinZoom);

@@ -255,7 +255,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   // Cell 4 was told loading (7), then loaded (8).
   const std::vector<UINT> loadingThenLoaded = {WM_UI_PLAYER_LOADING, WM_UI_PLAYER_LOADED};
   EXPECT_EQ(ReplayPageEventLog::events, loadingThenLoaded);
-  EXPECT_EQ(four->LastState(), 8);
+  EXPECT_EQ(four->LastState(), kCellStreamShown);
   PlayWndInfo record{};
   GetQzSdkPtr()->GetHwndPlayState(four->GetHWND(), &record);
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
@@ -310,7 +310,7 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(1), clicked) && PlaysBackAt(page->Cell(2), clicked); },
                                 kReplayPageWaitMs))
-      << "both cells play the clicked time";  EXPECT_EQ(page->Cell(3)->LastState(), 0) << "an empty cell of the group stays idle";
+      << "both cells play the clicked time";  EXPECT_EQ(page->Cell(3)->LastState(), kCellClosedQuiet) << "an empty cell of the group stays idle";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
@@ -515,7 +515,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AMonthWithoutRecordsSaysSoAndTheMonthWithReco
   EXPECT_EQ(tip.substr(0, named.find(L'[')), named.substr(0, named.find(L'['))) << vexbase::WideToUtf8(tip);
   // The stop's own event comes later and changes nothing.
   PumpUntilRealTime([] { return false; }, 500);
-  EXPECT_EQ(cell->LastState(), 13);
+  EXPECT_EQ(cell->LastState(), kReplayNoRecord);
   EXPECT_EQ(page->Scale(1)->GetDeviceSn(), ChannelKeyOf(*device)) << "the cell keeps its camera";
   ASSERT_TRUE(ui().Click(L"BtnReMonthRight"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))

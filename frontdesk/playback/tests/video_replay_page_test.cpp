@@ -379,10 +379,10 @@ TEST_F(FrontdeskReplayPageTest, TheCellWindowsAreThoseWithAPlayRecordAndARefresh
   EXPECT_EQ(page.GetCellWindows(&windows), 2u);
   EXPECT_EQ(windows, (std::vector<HWND>{Cell(2)->GetHWND(), Cell(5)->GetHWND()}));
   PlayWndInfo record{};
-  Cell(2)->UpdatePlayState(record, 7);
-  EXPECT_EQ(Cell(2)->LastState(), 7);
+  Cell(2)->UpdatePlayState(record, kCellStreamStarting);
+  EXPECT_EQ(Cell(2)->LastState(), kCellStreamStarting);
   Send(WM_UI_PAGE_REFRESH);
-  EXPECT_EQ(Cell(2)->LastState(), 0);
+  EXPECT_EQ(Cell(2)->LastState(), kCellClosedQuiet);
 }
 
 TEST_F(FrontdeskReplayPageTest, SplitOneMakesTheFirstCellCurrentAndUnmutesAPlaybackSilencedByTheMix) {
@@ -473,7 +473,7 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   CashInfoCache::GetInstance()->Reset();
   CashInfoCache::GetInstance()->AddArea(area);
   Plays(1, em_Playback);
-  cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellPlaying);
+  cell->UpdatePlayState(hub().qzsdk().playStates[cell->GetHWND()], kCellStreamStarting);
   TradeInfo trade{};
   vexbase::CopyToField("T-1", trade.achTradeNo, sizeof(trade.achTradeNo));
   vexbase::CopyToField("2026-12-16 10:00:30", trade.achTradeTime, sizeof(trade.achTradeTime));

@@ -306,9 +306,9 @@ void CBlackListDetailDlg::OnPlayState(HWND window, const PlayWndInfo* given, int
 
 void CBlackListDetailDlg::OnPlayFailed(const PlayWndInfo* record, LPARAM kind) {
   if (!record || !Names(VexHandleFromValue(record->hWnd))) return;
-  const int code = playback::DetailFailureState(kind);
+  const int code = PlayFailureState(kind);
   if (videoWnd_) videoWnd_->ShowPlayState(*record, code);
-  if (code == 4 || code == 2) ResetDetailTimeline();
+  if (code == kCellTimedOut || code == kCellClosed) ResetDetailTimeline();
 }
 
 bool CBlackListDetailDlg::HandleUiMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -321,10 +321,10 @@ bool CBlackListDetailDlg::HandleUiMessage(UINT msg, WPARAM wParam, LPARAM lParam
       return true;
     case WM_UI_PLAYER_LOADING:
     case WM_UI_PLAYER_LOADED:
-      if (Names(window) && videoWnd_) videoWnd_->ShowPlayState(VideoRecord(window), msg == WM_UI_PLAYER_LOADING ? 7 : 8);
+      if (Names(window) && videoWnd_) videoWnd_->ShowPlayState(VideoRecord(window), msg == WM_UI_PLAYER_LOADING ? kCellStreamStarting : kCellStreamShown);
       return true;
     case WM_UI_NETWORK_DATA_FAILED:
-      if (record && Names(VexHandleFromValue(record->hWnd)) && videoWnd_) videoWnd_->ShowPlayState(*record, 9);
+      if (record && Names(VexHandleFromValue(record->hWnd)) && videoWnd_) videoWnd_->ShowPlayState(*record, kCellPlayInfo);
       return true;
     case WM_UI_PLAY_FAILED: OnPlayFailed(record, lParam); return true;
     case WM_UI_FACE_USER:

@@ -244,7 +244,7 @@ LRESULT CCarDetailDlg::OnPlayStarted(WPARAM wParam, LPARAM, bool& handled) {
   HubletQzSdk* player = GetQzSdkPtr();
   if (player) player->GetHwndPlayState(VexHandleFromValue(static_cast<uint32_t>(wParam)), &record);
   if (!IsOwnWindow(record.hWnd)) return 0;
-  video_->ShowPlayState(record, 3);
+  video_->ShowPlayState(record, kCellLoading);
   if (scale_) scale_->SetDayTime(static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000));
   FollowPlayback(record.achDeviceSn, sizeof(record.achDeviceSn));
   return 0;
@@ -254,7 +254,7 @@ LRESULT CCarDetailDlg::OnPlayStartResult(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
   if (!record || !IsOwnWindow(record->hWnd)) return 0;
-  video_->ShowPlayState(*record, 6);
+  video_->ShowPlayState(*record, kCellReplayLoading);
   FollowPlayback(record->achDeviceSn, sizeof(record->achDeviceSn));
   return 0;
 }
@@ -264,7 +264,7 @@ LRESULT CCarDetailDlg::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) {
   if (!IsOwnWindow(static_cast<uint32_t>(wParam))) return 0;
   PlayWndInfo record{};
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(video_->GetHWND(), &record);
-  video_->ShowPlayState(record, 7);
+  video_->ShowPlayState(record, kCellStreamStarting);
   return 0;
 }
 
@@ -283,7 +283,7 @@ LRESULT CCarDetailDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   if (!IsOwnWindow(static_cast<uint32_t>(wParam))) return 0;
   PlayWndInfo record{};
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(video_->GetHWND(), &record);
-  video_->ShowPlayState(record, kCellStopped);
+  video_->ShowPlayState(record, kCellStreamShown);
   return 0;
 }
 
@@ -291,9 +291,9 @@ LRESULT CCarDetailDlg::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool& handled)
   handled = true;
   const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
   if (!record || !IsOwnWindow(record->hWnd)) return 0;
-  const int code = lParam == 1 ? 4 : lParam == 2 ? 0 : lParam == 3 ? 10 : 2;
+  const int code = PlayFailureState(lParam);
   video_->ShowPlayState(*record, code);
-  if ((code == 4 || code == 2) && scale_) {
+  if ((code == kCellTimedOut || code == kCellClosed) && scale_) {
     scale_->ResetSegmentStates();
     scale_->ResetDC();
     scale_->Invalidate();

@@ -208,7 +208,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   ASSERT_NE(GetDevicePtr()->GetDeviceInfo(2002, 50003, 1, &channel), 0) << "the garage camera's channel";
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), vexbase::FieldText(channel.achSerial)) << "the bound camera";
   EXPECT_FALSE(detail->FirstSeekPending());
-  ASSERT_TRUE(PumpUntilRealTime([&] { return detail->Video()->GetPlayStateCode() == kCellStopped; }, kPlateE2eWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return detail->Video()->GetPlayStateCode() == kCellStreamShown; }, kPlateE2eWaitMs))
       << "the cell leaves its loading look; state " << detail->Video()->GetPlayStateCode();
   ASSERT_TRUE(PumpUntilRealTime([&] { return (CentrePixelOf(cell) & 0x00FFFFFFu) != 0; }, kPlateE2eWaitMs))
       << "the player drew the recording";

@@ -278,7 +278,7 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   ::SendMessageW(second->GetHWND(), WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&played), 0);
   EXPECT_EQ(second->Video()->GetPlayStateCode(), kCellPlayInfo);
   ::SendMessageW(second->GetHWND(), WM_UI_PLAYER_LOADED, static_cast<WPARAM>(played.hWnd), 0);
-  EXPECT_EQ(second->Video()->GetPlayStateCode(), kCellStopped);
+  EXPECT_EQ(second->Video()->GetPlayStateCode(), kCellStreamShown);
   const size_t queried = hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size();
   ::SendMessageW(second->GetHWND(), WM_UI_PLAY_START_RESULT, reinterpret_cast<WPARAM>(&played), 0);
   EXPECT_EQ(hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size(), queried + 1);

@@ -165,7 +165,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       }
       return;
     }
-    case kCellPlaying: {
+    case kCellStreamStarting: {
       ShowStoreName(record);
       std::vector<PlayRequest> requests;
       if (HubletQzSdk* player = GetQzSdkPtr()) player->GetPlayRequests(&requests, window);
@@ -179,7 +179,7 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
       KillTimer(window, kCellStallTimer);
       return;
     }
-    case kCellStopped:
+    case kCellStreamShown:
       SetTipText(std::wstring());
       KillTimer(window, kCellLoadingTimer);
       ticks_ = 0;

@@ -30,13 +30,6 @@ namespace playback {
 class CReplayScaleUI;
 }
 
-// Play-state codes of the playback cell beyond the shared ones.
-enum ReplayPlayStateCode : int32_t {
-  kReplayQuerying = 11,
-  kReplayReady = 12,
-  kReplayNoRecord = 13,
-};
-
 inline constexpr UINT kReplayReceiptTimer = 5320;
 
 // The playback menu: the live window's items for a live window, and for a

@@ -143,13 +143,12 @@ LRESULT CVideoWndImp::OnTimer(UINT, WPARAM timerId, LPARAM, bool&) {
 }
 
 void CVideoWndImp::OnPlayOpened(HWND) { ShowPlayState(PlayRecord(), kCellLoading); }
-void CVideoWndImp::OnPlayStarted(HWND) { ShowPlayState(PlayRecord(), kCellPlaying); }
+void CVideoWndImp::OnPlayStarted(HWND) { ShowPlayState(PlayRecord(), kCellStreamStarting); }
 void CVideoWndImp::OnPlayInfo(const PlayWndInfo& record) { ShowPlayState(PlayWndInfo(record), kCellPlayInfo); }
-void CVideoWndImp::OnPlayStopped(HWND) { ShowPlayState(PlayRecord(), kCellStopped); }
+void CVideoWndImp::OnPlayStopped(HWND) { ShowPlayState(PlayRecord(), kCellStreamShown); }
 
 void CVideoWndImp::OnPlayError(const PlayWndInfo& record, int kind) {
-  const int code = kind == 1 ? kCellTimedOut : kind == 2 ? kCellClosedQuiet : kind == 3 ? kCellViewLimit : kCellClosed;
-  ShowPlayState(PlayWndInfo(record), code);
+  ShowPlayState(PlayWndInfo(record), PlayFailureState(kind));
 }
 
 void CVideoWndImp::ShowPlayState(const PlayWndInfo& record, int code) {
@@ -174,10 +173,10 @@ void CVideoWndImp::ShowPlayState(const PlayWndInfo& record, int code) {
       }
       SetTipText(LangFormat("STRING_STREAM_LOAD_VDP", percentage_));
       return;
-    case kCellPlaying:
+    case kCellStreamStarting:
       KillTimer(window, kCellStallTimer);
       return;
-    case kCellStopped:
+    case kCellStreamShown:
       SetTipText(std::wstring());
       KillTimer(window, kCellLoadingTimer);
       ticks_ = 0;

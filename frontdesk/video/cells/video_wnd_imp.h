@@ -12,24 +12,11 @@
 #include <cstdint>
 #include <string>
 
+#include "video/cells/play_state_codes.h"
+
 namespace DirectUICore {
 class CAnimationUI;
 }
-
-// Play-state codes of ShowPlayState.
-enum VideoPlayStateCode : int32_t {
-  kCellClosedQuiet = 0,
-  kCellChecking = 1,
-  kCellClosed = 2,
-  kCellLoading = 3,
-  kCellTimedOut = 4,
-  kCellReplayLoading = 6,
-  kCellPlaying = 7,
-  kCellStopped = 8,
-  kCellPlayInfo = 9,
-  kCellViewLimit = 10,
-  kCellWaiting = 11,  // waiting for the service: a stream reconnecting or a play token asked again
-};
 
 // Cell window timers shared by the live page and the cells.
 inline constexpr UINT kCellRecordTimer = 5311;

@@ -151,7 +151,7 @@ void CVideoWndUI::SetSelected(bool selected) {
   if (selected_ == (selected ? 1 : 0)) return;
   selected_ = selected ? 1 : 0;
   ApplyAttributeList(selected ? L"bordersize=\"2\" bordercolor=\"#FFF9911B\"" : L"bordersize=\"2\" bordercolor=\"#FFD7D7D7\"");
-  if (playStateCode != 8) return;
+  if (playStateCode != kCellStreamShown) return;
   const PlayWndInfo record = PlayRecord();
   if (record.achDeviceSn[0] == '\0') return;
   const std::wstring serial = vexbase::Utf8ToWide(vexbase::FieldText(record.achDeviceSn));
@@ -213,7 +213,7 @@ void CVideoWndUI::StartLoading() {
   ShowCellTool(waitWnd_, false);
   ticks_ = 0;
   percentage_ = 0;
-  playStateCode = kCellLoading;  // 3, as the live page numbers it
+  playStateCode = kCellLoading;
   // A new stream may be another store's: the flow shows again with its
   // next record.
   flowShown_ = false;
@@ -259,7 +259,7 @@ void CVideoWndUI::EndWaiting() {
 }
 
 void CVideoWndUI::ShowStream() {
-  playStateCode = 8;  // the stream is shown
+  playStateCode = kCellStreamShown;
   EndLoading();
   // A channel whose customer flow is shown asks today's figures at once.
   const PlayWndInfo record = PlayRecord();
@@ -289,7 +289,7 @@ void CVideoWndUI::OnLoadingTimer() {
 
 void CVideoWndUI::StopLoadingWithoutPlay() {
   EndLoading();
-  playStateCode = 0;
+  playStateCode = kCellClosedQuiet;
 }
 
 void CVideoWndUI::OnStallTimer() {
@@ -335,7 +335,7 @@ void CVideoWndUI::OnMouseMove(WPARAM wParam, LPARAM lParam) {
   const PlayWndInfo record = PlayRecord();
   ShowCellTool(collectionWnd_, record.nPosition != 0 && record.nStoreId != 0 && record.nStoreId == InspectionInProgressStoreId());
   ShowCellTool(closeWnd_, record.emState >= em_RVC && record.emState <= em_GroupTour);
-  if (record.emState == em_RVC && playStateCode == 8) {
+  if (record.emState == em_RVC && playStateCode == kCellStreamShown) {
     RECT rc{};
     GetWindowRect(GetHWND(), &rc);
     const bool paused = player && player->GetPausePlay(GetHWND()) != 0;
@@ -485,7 +485,7 @@ void CVideoWndUI::OnPosData(const void* trade) {
   // The trade number is the text at byte 156 of the receipt record.
   char number[32] = {};
   std::memcpy(number, static_cast<const char*>(trade) + 156, sizeof(number) - 1);
-  if (std::strncmp(number, lastReceipt_, sizeof(lastReceipt_)) == 0 || playStateCode != 8) return;
+  if (std::strncmp(number, lastReceipt_, sizeof(lastReceipt_)) == 0 || playStateCode != kCellStreamShown) return;
   std::memcpy(lastReceipt_, number, sizeof(lastReceipt_));
   cashShown_ = true;
   cashHasData_ = true;

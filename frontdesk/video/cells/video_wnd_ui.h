@@ -15,6 +15,7 @@
 #include <string>
 
 #include "video/cells/cell_record_clock.h"
+#include "video/cells/play_state_codes.h"
 #include "video/cells/video_cell_menu.h"
 
 namespace DirectUICore {
@@ -63,8 +64,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
 
   // State the live page sets and reads.
   int32_t gridIndex = 0;
-  int32_t playStateCode = 0;  // 8 while a stream is shown
-  std::wstring shownAlias;    // the name of the camera the cell showed last
+  int32_t playStateCode = kCellClosedQuiet;  // the live page's last CellPlayState
+  std::wstring shownAlias;  // the name of the camera the cell showed last
   uint8_t fullScreenMode = 0;        // "CancelFullScreen" mode
   uint8_t changeFullScreenMode = 0;  // "ChangeFullScreen" mode
   uint8_t expandedMode = 0;          // "CancelExpandScreen" mode

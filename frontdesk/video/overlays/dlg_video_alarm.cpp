@@ -153,7 +153,7 @@ void CDlgVedioAlarm::OnPlayRequest(const void* channelRecord) {
 void CDlgVedioAlarm::OnPlayFailed(const PlayWndInfo& record, int kind) {
   CAlarmWndUI* cell = CellOf(VexHandleFromValue(record.hWnd));
   if (!cell) return;
-  const int code = kind == 1 ? kCellTimedOut : kind == 2 ? kCellClosedQuiet : kind == 3 ? kCellViewLimit : kCellClosed;
+  const int code = PlayFailureState(kind);
   cell->ShowPlayState(record, code);
 }
 
@@ -169,7 +169,7 @@ LRESULT CDlgVedioAlarm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_UI_PLAYER_LOADING:
-      if (CAlarmWndUI* cell = CellOf(VexHandleFromValue(wParam))) cell->ShowPlayState(AlarmRecordOf(cell->GetHWND()), kCellPlaying);
+      if (CAlarmWndUI* cell = CellOf(VexHandleFromValue(wParam))) cell->ShowPlayState(AlarmRecordOf(cell->GetHWND()), kCellStreamStarting);
       return 0;
     case WM_UI_NETWORK_DATA_FAILED:
       if (wParam) {
@@ -178,7 +178,7 @@ LRESULT CDlgVedioAlarm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_UI_PLAYER_LOADED:
-      if (CAlarmWndUI* cell = CellOf(VexHandleFromValue(wParam))) cell->ShowPlayState(AlarmRecordOf(cell->GetHWND()), kCellStopped);
+      if (CAlarmWndUI* cell = CellOf(VexHandleFromValue(wParam))) cell->ShowPlayState(AlarmRecordOf(cell->GetHWND()), kCellStreamShown);
       return 0;
     case WM_UI_PLAY_FAILED:
       if (wParam) OnPlayFailed(PlayWndInfo(*reinterpret_cast<const PlayWndInfo*>(wParam)), static_cast<int>(lParam));

@@ -290,7 +290,7 @@ LRESULT CVideoPage::OnPlayStarted(WPARAM wParam, LPARAM, bool&) {
   if (!cell) return 0;
   PlayWndInfo record{};
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetHwndPlayState(cell->GetHWND(), &record);
-  ShowCellState(cell, 3, record);
+  ShowCellState(cell, kCellLoading, record);
   SystemCapability* capability = GetSystemCapability();
   if (record.emState != em_Playback && capability && capability->GetLevel() == kLowEndLevel && m_pPaintManager && layout_) {
     m_pPaintManager->SetTimer(layout_, kTimerCpuLoad, kCpuLoadPeriodMs);

@@ -89,7 +89,7 @@ class CVideoPage : public CBasePage {
   static std::vector<std::string> DroppedSerials(const void* payload, size_t size, std::vector<int>* storeIds);
 
   // Notifications and restarts.
-  // Shows a play-state code (0-10) on a cell, as the player module's
+  // Shows a play-state code (CellPlayState) on a cell, as the player module's
   // reports arrive; `record` is the cell's play record.
   void ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& record);
   void ResetCellDisplay(CVideoWndUI* cell);

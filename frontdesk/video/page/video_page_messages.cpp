@@ -112,73 +112,105 @@ void CVideoPage::ResetCellDisplay(CVideoWndUI* cell) {
   for (const wchar_t* tool : {L"LbName", L"BtnWnd", L"BtnCollectionWnd", L"BtnPlaySpeedWnd", L"BtnShortcutWnd"}) {
     ShowCellTool(cell->FindControl(tool), false);
   }
-  cell->playStateCode = 0;
+  cell->playStateCode = kCellClosedQuiet;
   cell->Invalidate();
 }
+
+namespace {
+
+// The checking tip, with the camera's name on the cell's name label.
+void ShowCellChecking(CVideoWndUI* cell, const PlayWndInfo& record) {
+  const HWND window = cell->GetHWND();
+  if (DirectUICore::CControlUI* root = cell->GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
+  cell->SetTipText(LangText("STRING_DEV_INFO_CHECK_TIP_VDP"));
+  const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
+  if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"LbShowName"))) label->SetText(name);
+  ShowCellTool(cell->FindControl(L"LbName"), !name.empty());
+  KillTimer(window, kCellHideTipTimer);
+  KillTimer(window, kCellStallTimer);
+}
+
+// A replaced request: a tour's next camera says whether its device is
+// online; any other cell stops its loading animation.
+void ShowCellReplaced(CVideoWndUI* cell, const PlayWndInfo& record) {
+  KillTimer(cell->GetHWND(), kCellHideTipTimer);
+  if (record.achGroupName[0] == '\0' || record.achDeviceSn[0] == '\0') {
+    MsgStopAnimation(cell);
+    return;
+  }
+  HubletDevice* device = GetDevicePtr();
+  const bool online = device && device->IsDeviceOnlineBySn(vexbase::FieldText(record.achDeviceSn)) != 0;
+  cell->SetTipText(online ? LangText("STRING_VIDEO_STREAM_LOADING")
+                          : MsgTextWithName("STRING_NEXT_DEV_OFFLINE_VDP", record));
+}
+
+// The player took the stream: when names are shown, the cell's label says
+// "store-camera".
+void NameStartedCell(CVideoWndUI* cell, const PlayWndInfo& record) {
+  KillTimer(cell->GetHWND(), kCellStallTimer);
+  HubletMain* main = GetMainPtr();
+  HubletCfg* config = GetConfigPtr();
+  SdkStoreInfo store{};
+  if (!main || !config || main->GetStoreInfo(record.nStoreId, &store) == 0 || config->GetVideoNameShow() == 0) return;
+  const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(store.achStoreName)) + L"-" +
+                            vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
+  auto* label = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"LbShowName"));
+  if (label && label->GetText() != name) {
+    label->SetText(name);
+    label->SetToolTip(name);
+    cell->LayoutNameLabel();
+  }
+  ShowCellTool(cell->FindControl(L"LbName"), true);
+}
+
+// The tip of a closed cell: a time-out and the viewing limit say so, a
+// quiet close says nothing, any other close names the camera.
+std::wstring ClosedCellTip(int code, const PlayWndInfo& record) {
+  if (code == kCellTimedOut) return MsgTextWithName("STRING_DEV_CLOSE_TIMEOUT_VDP", record);
+  if (code == kCellViewLimit) return LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP");
+  if (code == kCellClosedQuiet) return std::wstring();
+  return MsgTextWithName("STRING_DEV_CLOSE_VDP", record);
+}
+
+}  // namespace
 
 void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& record) {
   if (!cell) return;
   const HWND window = cell->GetHWND();
   if (record.achAlias[0] != '\0') cell->shownAlias = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
+  const bool shown = cell->playStateCode == kCellStreamShown;
   switch (code) {
-    case 1: {
-      if (DirectUICore::CControlUI* root = cell->GetWindowManager().GetRoot()) root->SetBkColor(0xFF000000);
-      cell->SetTipText(LangText("STRING_DEV_INFO_CHECK_TIP_VDP"));
-      const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
-      if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"LbShowName"))) label->SetText(name);
-      ShowCellTool(cell->FindControl(L"LbName"), !name.empty());
-      KillTimer(window, kCellHideTipTimer);
-      KillTimer(window, kCellStallTimer);
+    case kCellChecking:
+      ShowCellChecking(cell, record);
       break;
-    }
-    case 3:
+    case kCellLoading:
       KillTimer(window, kCellStallTimer);
       KillTimer(window, kCellHideTipTimer);
       // A picture that came before this report keeps the cell as shown; so
       // does a tour step's previous camera, until the next one's first
       // picture replaces it.
-      if (cell->playStateCode == 8 && (record.nPosition != 0 || record.emState == em_GroupTour ||
-                                       record.emState == em_RotateTour)) {
+      if (shown && (record.nPosition != 0 || record.emState == em_GroupTour || record.emState == em_RotateTour)) {
         return;
       }
       cell->StartLoading();
       break;
-    case 5:
-      KillTimer(window, kCellHideTipTimer);
-      if (record.achGroupName[0] != '\0' && record.achDeviceSn[0] != '\0') {
-        HubletDevice* device = GetDevicePtr();
-        const bool online = device && device->IsDeviceOnlineBySn(vexbase::FieldText(record.achDeviceSn)) != 0;
-        cell->SetTipText(online ? LangText("STRING_VIDEO_STREAM_LOADING")
-                                : MsgTextWithName("STRING_NEXT_DEV_OFFLINE_VDP", record));
-      } else {
-        MsgStopAnimation(cell);
-      }
+    case kCellReplaced:
+      ShowCellReplaced(cell, record);
       break;
-    case 6:
+    case kCellReplayLoading:
       cell->SetTipText(LangText("STRING_VIDEO_STREAM_LOADING"));
       KillTimer(window, kCellHideTipTimer);
       break;
-    case 7: {
-      KillTimer(window, kCellStallTimer);
-      HubletMain* main = GetMainPtr();
-      HubletCfg* config = GetConfigPtr();
-      SdkStoreInfo store{};
-      if (!main || !config || main->GetStoreInfo(record.nStoreId, &store) == 0 || config->GetVideoNameShow() == 0) break;
-      const std::wstring name = vexbase::Utf8ToWide(vexbase::FieldText(store.achStoreName)) + L"-" +
-                                vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
-      auto* label = dynamic_cast<DirectUICore::CLabelUI*>(cell->FindControl(L"LbShowName"));
-      if (label && label->GetText() != name) {
-        label->SetText(name);
-        label->SetToolTip(name);
-        cell->LayoutNameLabel();
-      }
-      ShowCellTool(cell->FindControl(L"LbName"), true);
+    case kCellStreamStarting:
+      NameStartedCell(cell, record);
+      // A loading report after the first picture only names the cell: it
+      // stays shown.
+      if (shown) return;
       break;
-    }
-    case 8:
+    case kCellStreamShown:
       cell->ShowStream();
       break;
-    case 9:
+    case kCellPlayInfo:
       KillTimer(window, kCellStallTimer);
       SetTimer(window, kCellStallTimer, kCellStallMs, nullptr);
       break;
@@ -189,26 +221,11 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
       // A restarted camera has no record yet: it is named as it was shown.
       cell->ShowWaiting(LangFormatText("STRING_DEV_WAIT_SERVICE_VDP", cell->shownAlias));
       break;
-    case 4:
-      ResetCellDisplay(cell);
-      cell->SetTipText(MsgTextWithName("STRING_DEV_CLOSE_TIMEOUT_VDP", record));
-      break;
-    case 10:
-      ResetCellDisplay(cell);
-      cell->SetTipText(LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP"));
-      break;
-    case 0:
-      ResetCellDisplay(cell);
-      cell->SetTipText(std::wstring());
-      break;
     default:
       ResetCellDisplay(cell);
-      cell->SetTipText(MsgTextWithName("STRING_DEV_CLOSE_VDP", record));
+      cell->SetTipText(ClosedCellTip(code, record));
       break;
   }
-  // A loading report after the first picture only names the cell: it
-  // stays shown.
-  if (code == 7 && cell->playStateCode == 8) return;
   cell->playStateCode = code;
 }
 
@@ -243,29 +260,29 @@ LRESULT CVideoPage::OnPageFullScreen(WPARAM wParam, LPARAM, bool& handled) {
 
 LRESULT CVideoPage::OnPlayReplaced(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
-  ShowCellStateOfRecord(wParam, 5);
+  ShowCellStateOfRecord(wParam, kCellReplaced);
   return 0;
 }
 
 LRESULT CVideoPage::OnPlayerLoading(WPARAM wParam, LPARAM, bool&) {
-  ShowCellStateOfWindow(wParam, 7);
+  ShowCellStateOfWindow(wParam, kCellStreamStarting);
   return 0;
 }
 
 LRESULT CVideoPage::OnNetworkDataFailed(WPARAM wParam, LPARAM, bool&) {
-  ShowCellStateOfRecord(wParam, 9);
+  ShowCellStateOfRecord(wParam, kCellPlayInfo);
   return 0;
 }
 
 LRESULT CVideoPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool&) {
-  ShowCellStateOfWindow(wParam, 8);
+  ShowCellStateOfWindow(wParam, kCellStreamShown);
   return 0;
 }
 
 LRESULT CVideoPage::OnPlayFailed(WPARAM wParam, LPARAM lParam, bool&) {
   const auto* record = reinterpret_cast<const PlayWndInfo*>(wParam);
   if (!record) return 0;
-  const int code = lParam == 1 ? 4 : lParam == 2 ? 0 : lParam == 3 ? 10 : 2;
+  const int code = PlayFailureState(lParam);
   if (!MsgLeftBehindByATour(*record)) ShowCellStateOfRecord(wParam, code);
   const HWND window = VexHandleFromValue(record->hWnd);
   if (window && window == VideoPlayController::GetInstance()->GetSelectedWnd() && m_pRoot) {

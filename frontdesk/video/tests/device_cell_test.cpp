@@ -224,7 +224,7 @@ TEST_F(FrontdeskDeviceCellTest, ALoadedPlayShowsTheOverlayOverTheCellAndAFailure
   EXPECT_EQ(shown.right, cell.right);
   EXPECT_EQ(shown.bottom, cell.bottom);
   EXPECT_EQ(overlay_->mode, kAreaModeFlow);
-  EXPECT_EQ(page_->cell()->GetPlayStateCode(), kCellStopped);
+  EXPECT_EQ(page_->cell()->GetPlayStateCode(), kCellStreamShown);
 
   PlayWndInfo record{};
   record.hWnd = VexHandleValue(Cell());

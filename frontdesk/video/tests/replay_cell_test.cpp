@@ -125,7 +125,7 @@ class FrontdeskReplayCellTest : public FrontdeskUiTest {
     hub().qzsdk().playRequests[Cell()] = {request};
     // Its receipt overlay is on, as the device configuration's switch sets.
     CashInfoCache::GetInstance()->AddArea(CashAreaOf(101, 7, 1));
-    cell->UpdatePlayState(Playing(em_Playback), kCellPlaying);
+    cell->UpdatePlayState(Playing(em_Playback), kCellStreamStarting);
     return cell;
   }
   void Send(UINT msg, WPARAM wParam, int x, int y) { SendMessageW(Cell(), msg, wParam, MAKELPARAM(x, y)); }
@@ -151,7 +151,7 @@ TEST_F(FrontdeskReplayCellTest, ThePlayStatesShowTheirTextsPicturesAndAnimationA
       {kReplayReady, L"Be ready...", true, true, L"file='VideoShowOkPic.png'"},
       {kCellReplayLoading, L"The video stream load: 0%", true, false, nullptr},
       {kReplayNoRecord, L"The current time period no video...", true, true, L"file='VideoShowErrPic.png'"},
-      {kCellStopped, nullptr, false, false, nullptr},
+      {kCellStreamShown, nullptr, false, false, nullptr},
       {kCellTimedOut, L"Equipment [Till 1] as connection timeout has been closed, please try again later", false, false,
        nullptr},
       {kCellViewLimit, L"The number of viewing routes beyond the store limit", false, false, nullptr},
@@ -308,7 +308,7 @@ TEST_F(FrontdeskReplayCellTest, ThePlaybackMenuLeavesOutTheLiveItemsAndADoubleCl
 TEST_F(FrontdeskReplayCellTest, TheListenButtonNeedsAPlaybackWindowOfARealDevice) {
   CReplayWndUI* cell = page_->cell();
   PlayWndInfo& record = Playing(em_RVC);
-  cell->UpdatePlayState(record, kCellStopped);
+  cell->UpdatePlayState(record, kCellStreamShown);
   DirectUICore::TNotifyUI click;
   click.type = L"click";
   click.sender = cell->FindControl(L"BtnTymbr");
@@ -420,12 +420,12 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
       {"synchronous, all and the others empty", 1, 1, {1, -2, -2}, WM_UI_CLOUD_RECORD_LIST, 0, {false, false, false},
        {-2, -1, -1}, kReplayNoRecord},
       {"synchronous, another source selected", 1, 3, {-1, -1, -1}, WM_UI_CLOUD_RECORD_LIST, 1, {true, false, false},
-       {1, -1, -1}, kCellStopped},
+       {1, -1, -1}, kCellStreamShown},
   };
   CReplayWndUI* cell = page_->cell();
   for (const Case& c : cases) {
     hub().qzsdk().playStates.erase(Cell());
-    cell->UpdatePlayState(PlayWndInfo{}, kCellStopped);
+    cell->UpdatePlayState(PlayWndInfo{}, kCellStreamShown);
     GetAppContext()->nReplaySource = c.syncMode;
     timeline_.SetSourceMode(c.selected);
     SetStates(c.before);
@@ -439,7 +439,7 @@ TEST_F(FrontdeskReplayCellTest, RecordSourceAnswersReachTheTimelineAsATable) {
     SendList(c.msg, c.wParam, L"sn-7");
     EXPECT_EQ(States(), std::vector<int>(c.after, c.after + 3)) << c.name;
     EXPECT_EQ(timeline_.RedrawCount(), redraws + 1) << c.name;
-    EXPECT_EQ(cell->LastState(), c.state == 0 ? kCellStopped : c.state) << c.name;
+    EXPECT_EQ(cell->LastState(), c.state == 0 ? kCellStreamShown : c.state) << c.name;
   }
 
   // Another device's answer is left alone, and the audio list sets the

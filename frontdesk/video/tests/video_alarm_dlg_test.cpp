@@ -178,7 +178,7 @@ TEST_F(FrontdeskVideoAlarmTest, CellsShowTheirPlayStatesAndTheUserSelectsAndEnla
   EXPECT_EQ(dlg_->Cell(1)->GetPlayStateCode(), kCellViewLimit);
   SendMessageW(dlg_->GetHWND(), WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&record), 1);
   EXPECT_EQ(dlg_->Cell(1)->GetPlayStateCode(), kCellTimedOut);
-  EXPECT_EQ(dlg_->Cell(0)->GetPlayStateCode(), 0) << "only the record's cell changes";
+  EXPECT_EQ(dlg_->Cell(0)->GetPlayStateCode(), kCellClosedQuiet) << "only the record's cell changes";
 
   RequestPlay("sn-a");
   SetPlaying(1);

@@ -55,7 +55,7 @@ TEST_F(FrontdeskVideoAlarmE2eTest, APlayRequestPlaysInTheFirstFreeAlarmCellAndIt
   ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() == 1; }, kWorldWaitMs))
       << "the player module took the first cell";
   EXPECT_EQ(AlarmWndList::GetInstance()->FindIdleWindow(), AlarmWndList::GetInstance()->windows[1]);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return dlg_->Cell(0)->GetPlayStateCode() == kCellStopped; }, kWorldWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return dlg_->Cell(0)->GetPlayStateCode() == kCellStreamShown; }, kWorldWaitMs))
       << "the relay brought the loaded state to the pop-up's cell";
   ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(cell) != before; }, kWorldWaitMs)) << "the player drew";
 

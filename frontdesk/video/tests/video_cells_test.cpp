@@ -98,7 +98,7 @@ TEST_F(FrontdeskVideoCellTest, ShowingStoppedDuringLoadingResetsThePercentageAnd
   cell->ShowPlayState(record, kCellLoading);
   for (int tick = 0; tick < 20; ++tick) ui().Advance(kCellLoadingMs);
   EXPECT_EQ(cell->LoadingPercentage(), 20);
-  cell->ShowPlayState(record, kCellStopped);
+  cell->ShowPlayState(record, kCellStreamShown);
   EXPECT_EQ(cell->LoadingPercentage(), 0);
   cell->ShowPlayState(record, kCellLoading);
   EXPECT_EQ(ui().Text(L"TipText"), L"The video stream load: 0%");

@@ -104,10 +104,10 @@ TEST_F(FrontdeskVideoE2eTest, AnOnlineChannelOpensInTheLiveCellLoadsPlaysDrawsAn
   const uint32_t before = CentrePixel();
   VideoPlayController::GetInstance()->OpenDevice(key.c_str(), 0, 0);
   EXPECT_EQ(page_->playRequests, 1) << "the request reached the page";
-  EXPECT_EQ(page_->cell()->playStateCode, 3) << "loading";
+  EXPECT_EQ(page_->cell()->playStateCode, kCellLoading) << "loading";
   EXPECT_TRUE(ui().Visible(L"TipText"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return page_->playStarted > 0; }, kVideoWaitMs)) << "the relay told the page";
-  EXPECT_EQ(page_->cell()->playStateCode, 8) << "playing";
+  EXPECT_EQ(page_->cell()->playStateCode, kCellStreamShown) << "playing";
   EXPECT_FALSE(ui().Visible(L"TipText"));
   EXPECT_GT(InkedPixels(vexbase::WideToUtf8(GetUserDataPath()) + "watermark.png"), 1000)
       << "the service asks for a watermark: the account's picture is drawn for the players, visibly";

@@ -246,7 +246,7 @@ TEST_F(FrontdeskVideoPageMessagesTest, TheCellTimersFollowTheCodes) {
   EXPECT_EQ(shown, 0);
 
   Send(WM_UI_PLAYER_LOADING, VexHandleValue(Window(0)));
-  EXPECT_EQ(Cell(0)->playStateCode, 8) << "a late loading report keeps the stream shown";
+  EXPECT_EQ(Cell(0)->playStateCode, kCellStreamShown) << "a late loading report keeps the stream shown";
   const PlayWndInfo record = hub().qzsdk().playStates[Window(0)];
   Send(WM_UI_NETWORK_DATA_FAILED, reinterpret_cast<WPARAM>(&record));
   ui().Advance(kCellStallMs - 1000);
@@ -421,17 +421,17 @@ TEST_F(FrontdeskVideoPageMessagesTest, AStopBehindATourStepLeavesTheCellShowingT
   vexbase::CopyToField(std::string("SN-LAST"), other.achDeviceSn, sizeof(other.achDeviceSn));
   for (PlayWndInfo* stopped : {&parked, &other}) {
     Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(stopped), 0);
-    EXPECT_EQ(Cell(0)->playStateCode, 8) << "the cell still shows the tour's camera";
+    EXPECT_EQ(Cell(0)->playStateCode, kCellStreamShown) << "the cell still shows the tour's camera";
   }
   // The tour's own camera stops: the cell says so.
   PlayWndInfo current = touring;
   Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&current), 0);
-  EXPECT_NE(Cell(0)->playStateCode, 8);
+  EXPECT_NE(Cell(0)->playStateCode, kCellStreamShown);
   // The window left the tour: a late stop of its last player clears it too.
   Cell(0)->ShowStream();
   hub().qzsdk().playStates.erase(Window(0));
   Send(WM_UI_PLAY_FAILED, reinterpret_cast<WPARAM>(&other), 0);
-  EXPECT_NE(Cell(0)->playStateCode, 8);
+  EXPECT_NE(Cell(0)->playStateCode, kCellStreamShown);
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, ATourStepsNextPlayerKeepsThePreviousPictureUntilItsOwnComes) {
@@ -439,11 +439,11 @@ TEST_F(FrontdeskVideoPageMessagesTest, ATourStepsNextPlayerKeepsThePreviousPictu
   Occupy(0, em_GroupTour, "SN-NEXT");
   Cell(0)->ShowStream();
   Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(0)));
-  EXPECT_EQ(Cell(0)->playStateCode, 8) << "no loading look over the tour's picture";
+  EXPECT_EQ(Cell(0)->playStateCode, kCellStreamShown) << "no loading look over the tour's picture";
   Occupy(1, em_RVC, "SN-LIVE");
   Cell(1)->ShowStream();
   Send(WM_UI_PLAY_STARTED, VexHandleValue(Window(1)));
-  EXPECT_NE(Cell(1)->playStateCode, 8) << "a live cell's new stream loads";
+  EXPECT_NE(Cell(1)->playStateCode, kCellStreamShown) << "a live cell's new stream loads";
 }
 
 TEST_F(FrontdeskVideoPageMessagesTest, TheLastRunReopensLiveRecordsInTheirCellsAndNeverAPlaybackRecordAsLive) {
@@ -563,7 +563,7 @@ TEST_F(FrontdeskVideoPageMessagesTest, ThePageRefreshTheFullScreenMarkAndTheProc
   for (int i : {0, 3}) Cell(i)->StartLoading();
   Send(WM_UI_PAGE_REFRESH);
   for (int i : {0, 3}) {
-    EXPECT_EQ(Cell(i)->playStateCode, 0) << i;
+    EXPECT_EQ(Cell(i)->playStateCode, kCellClosedQuiet) << i;
     EXPECT_EQ(Tip(i), L"");
     EXPECT_FALSE(Loading(i));
   }

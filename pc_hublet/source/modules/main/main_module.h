@@ -438,9 +438,11 @@ class CMain final : public HubletMain {
   bool m_motionAnswerLogged = false;
   bool m_motionEndLogged = false;
 
-  // Guards the listening entries and the store-report map of the data
-  // cache; held only for the cache step, never while asking or notifying.
+  // Guard the listening entries and the store-report map of the data
+  // cache; each is held only for its cache step, never while asking or
+  // notifying.
   std::mutex m_listenLock;
+  std::mutex m_reportFlagLock;
 
   // The pages of the three human-alarm queries, the lists of the settings
   // answer and the two store-manager lists.

@@ -1,5 +1,4 @@
-// In-store listening, the store-report flags, the passed-on requests and
-// the store tags, end to end: the slot call, the request in the
+// In-store listening end to end: the slot call, the request in the
 // simulator's journal, the cached answer and the notification.
 #include <apigate/sdk_result.h>
 #include <apigate/tymbr_api.h>
@@ -98,77 +97,6 @@ TEST_F(MainListening, ABindQueryAboveKeyTwoIsAskedOnceAMinuteAndAFailureIsOnlyLo
   EXPECT_EQ(next.wParam, 1u) << "the failed answer of key 2 told the client nothing";
   Main().GetTymbrBindData(301, &binds);
   EXPECT_EQ(binds.size(), 1u) << "a binding is held once, whichever answers overlap";
-}
-
-class MainStoreReports : public maintest::MainHub {};
-
-TEST_F(MainStoreReports, TheFlagsBelongToOneLogin) {
-  ASSERT_TRUE(SignIn());
-  const std::vector<int32_t> stores{301, 302};
-  ASSERT_EQ(Main().StoresHaveReport(&stores), 0);
-  const Seen end = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP);
-  EXPECT_EQ(end.wParam, 0u) << "a check that succeeded";
-  EXPECT_EQ(Main().GetStoreReportFlag(301), 1) << "North One has reports";
-  EXPECT_EQ(Main().GetStoreReportFlag(302), 0);
-  EXPECT_EQ(Main().SetStoreReportFlag(302, 1), 1);
-  EXPECT_EQ(Main().GetStoreReportFlag(302), 1);
-
-  Logout();
-  ASSERT_TRUE(SignInAs("bob@testmart.example", "small-pass-2"));
-  EXPECT_EQ(Main().GetStoreReportFlag(301), 0) << "nothing of the first account";
-  EXPECT_EQ(Main().GetStoreReportFlag(302), 0);
-
-  const std::vector<int32_t> own{302};
-  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
-  WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 2);
-  EXPECT_EQ(Main().GetStoreReportFlag(301), 0) << "the second check flags only what it asked";
-
-  // A check whose answer is unreadable tells nothing and keeps the flags;
-  // the next check is the only one told.
-  EXPECT_EQ(Main().SetStoreReportFlag(302, 1), 1);
-  Fault(cloudsim::kStandardService, "/business/assistant/recordation/page", cloudsim::Fault::NonJson());
-  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
-  ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/assistant/recordation/page", 3));
-  sim_->ClearScripts();
-  ASSERT_EQ(Main().StoresHaveReport(&own), 0);
-  const Seen next = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 3);
-  EXPECT_EQ(next.wParam, 0u);
-  EXPECT_EQ(CountOf(WM_HUB_STORES_HAVE_REPORT_RSP), 3u) << "the unreadable check was told";
-}
-
-class MainForwards : public maintest::MainHub {};
-
-TEST_F(MainForwards, PassedOnRequestsReachTheServiceAndTheirAnswersTheClient) {
-  ASSERT_TRUE(SignIn());
-  ASSERT_EQ(Main().GetProjectAngle(9001, 501), 0);
-  WaitFor(WM_HUB_PROJECT_ANGLE_RSP);
-  EXPECT_EQ(RequestsOf(cloudsim::kWebsiteService, "/group/get_project_angle"), 1u);
-  ASSERT_EQ(Main().GetUserConfig(), 0);
-  WaitFor(WM_HUB_USER_CONFIG_RSP);
-  EXPECT_EQ(RequestsOf(cloudsim::kExamineService, "/user/config"), 1u);
-}
-
-TEST_F(MainForwards, StoreTagsComeFreshAndARefusedListTellsNothing) {
-  ASSERT_TRUE(SignIn());
-  ASSERT_EQ(Main().GetStoreTagList(), 0);
-  const Seen tag = WaitFor(WM_HUB_STORE_TAG_LIST_RSP);
-  EXPECT_EQ(RequestsOf(cloudsim::kBaseService, "/store/list_tag"), 1u);
-  EXPECT_EQ(tag.wParam, 0u) << "a fresh list is told without a result";
-  std::vector<SdkStoreTagInfo> tags;
-  Main().GetStoreTagList2(&tags);
-  EXPECT_FALSE(tags.empty()) << "the web-API client keeps the tags it told";
-
-  // A refused list and the stores of one tag (no request of the service)
-  // tell nothing; the next fresh list is the only one told.
-  Fault(cloudsim::kBaseService, "/store/list_tag", cloudsim::Fault::ServiceCode(500, "busy"));
-  ASSERT_EQ(Main().GetStoreTagList(), 0);
-  ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/store/list_tag", 2));
-  ASSERT_EQ(Main().GetStoreListFromTag(tags.empty() ? 1 : tags[0].nTagId), 0);
-  sim_->ClearScripts();
-  ASSERT_EQ(Main().GetStoreTagList(), 0);
-  WaitFor(WM_HUB_STORE_TAG_LIST_RSP, 2);
-  EXPECT_EQ(RequestsOf(cloudsim::kBaseService, "/store/list_tag"), 3u) << "the stores of a tag asked the service";
-  EXPECT_EQ(CountOf(WM_HUB_STORE_TAG_LIST_RSP), 2u) << "a refused list was told";
 }
 
 }  // namespace

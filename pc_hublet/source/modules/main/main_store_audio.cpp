@@ -1,11 +1,9 @@
-// In-store listening and the store-report flags: the audio recordings of a
-// query key (a repeated query inside five minutes is answered from the
-// cache inside the call), the bindings of a store's cameras to audio
-// devices (a key above 2 is asked at most once a minute), and the stores
-// the last report check flagged. The entries live in the data cache; the
-// listening lock is held for the cache step only, never while a request is
-// sent or the client is told. The report flags live here, beside the
-// listening entries, because they are kept under the same lock.
+// In-store listening: the audio recordings of a query key (a repeated query
+// inside five minutes is answered from the cache inside the call) and the
+// bindings of a store's cameras to audio devices (a key above 2 is asked at
+// most once a minute). The entries live in the data cache; the listening
+// lock is held for the cache step only, never while a request is sent or
+// the client is told.
 #include <apigate/apigate.h>
 #include <apigate/sdk_result.h>
 #include <apigate/tymbr_api.h>
@@ -90,21 +88,6 @@ int CMain::FindTymbrBind(int storeId, const char* sn, int channelId) {
   return ListenCache()->FindTymbrBind(storeId, sn, channelId) ? 1 : 0;
 }
 
-int CMain::GetStoreReportFlag(int storeId) {
-  std::lock_guard<std::mutex> guard(m_listenLock);
-  return ListenCache()->StoreReportFlags().count(storeId) != 0 ? 1 : 0;
-}
-
-int CMain::SetStoreReportFlag(int storeId, int on) {
-  std::lock_guard<std::mutex> guard(m_listenLock);
-  std::map<int32_t, bool>& flags = ListenCache()->StoreReportFlags();
-  if (on)
-    flags[storeId] = true;
-  else
-    flags.erase(storeId);
-  return 1;
-}
-
 int CMain::OnTymbrAudiolistRsp(void* data, void* extra) {
   const SdkResult* result = ResultOf(data);
   MAIN_LOG_FAILURE_CODE(result, "[OnTymbrAudiolistRsp] get tymbr audio list failed");
@@ -131,19 +114,5 @@ int CMain::OnTymbrBindListRsp(void* data, void*) {
   MAIN_LOG_FAILURE_CODE(result, "[OnTymbrBindListRsp] get tymbr bind list failed");
   if (!result || result->nCode != 0) return 0;
   mainmodule::Notify(WM_HUB_TYMBR_BIND_LIST_RSP, static_cast<uintptr_t>(result->nExtra), 0);
-  return 0;
-}
-
-int CMain::OnStoresHaveReportItem(void* data, void* extra) {
-  if (!data) return 0;
-  const int32_t storeId = *static_cast<const int32_t*>(data);
-  if (storeId == 0) {
-    // The end of the list.
-    mainmodule::Notify(WM_HUB_STORES_HAVE_REPORT_RSP, 0, 0);
-    return 0;
-  }
-  if (!SignedIn()) return 0;
-  const bool flagged = extra && *static_cast<const uint8_t*>(extra) != 0;
-  SetStoreReportFlag(storeId, flagged ? 1 : 0);
   return 0;
 }
