@@ -137,19 +137,19 @@ TEST_F(FrontdeskVideoPageMessagesTest, EachPlayStateCodeShowsItsTextAndLoadingOn
   hub().device().channels.clear();
   const std::wstring loading = LangFormat("STRING_STREAM_LOAD_VDP", 0);
   const CellCodeCase cases[] = {
-      {"1 checking", 1, "", false, LangText("STRING_DEV_INFO_CHECK_TIP_VDP"), true},
-      {"3 loading", 3, "", false, loading, true},
-      {"5 without a next device", 5, "", false, loading, false},
-      {"5 next device offline", 5, "Tour", false, LangFormatText("STRING_NEXT_DEV_OFFLINE_VDP", L"Door"), true},
-      {"5 next device online", 5, "Tour", true, LangText("STRING_VIDEO_STREAM_LOADING"), true},
-      {"6 stream loading", 6, "", false, LangText("STRING_VIDEO_STREAM_LOADING"), true},
-      {"8 shown", 8, "", false, L"", false},
-      {"4 timed out", 4, "", false, LangFormatText("STRING_DEV_CLOSE_TIMEOUT_VDP", L"Door"), false},
-      {"10 viewer limit", 10, "", false, LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP"), false},
-      {"0 closed quietly", 0, "", false, L"", false},
-      {"2 closed", 2, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
-      {"11 waiting: in its strip", 11, "", false, L"", false},
-      {"12 any other", 12, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
+      {"1 checking", kCellChecking, "", false, LangText("STRING_DEV_INFO_CHECK_TIP_VDP"), true},
+      {"3 loading", kCellLoading, "", false, loading, true},
+      {"5 without a next device", kCellReplaced, "", false, loading, false},
+      {"5 next device offline", kCellReplaced, "Tour", false, LangFormatText("STRING_NEXT_DEV_OFFLINE_VDP", L"Door"), true},
+      {"5 next device online", kCellReplaced, "Tour", true, LangText("STRING_VIDEO_STREAM_LOADING"), true},
+      {"6 stream loading", kCellReplayLoading, "", false, LangText("STRING_VIDEO_STREAM_LOADING"), true},
+      {"8 shown", kCellStreamShown, "", false, L"", false},
+      {"4 timed out", kCellTimedOut, "", false, LangFormatText("STRING_DEV_CLOSE_TIMEOUT_VDP", L"Door"), false},
+      {"10 viewer limit", kCellViewLimit, "", false, LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP"), false},
+      {"0 closed quietly", kCellClosedQuiet, "", false, L"", false},
+      {"2 closed", kCellClosed, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
+      {"14 waiting: in its strip", kCellWaiting, "", false, L"", false},
+      {"15 any other", 15, "", false, LangFormatText("STRING_DEV_CLOSE_VDP", L"Door"), false},
   };
   for (const CellCodeCase& c : cases) {
     SCOPED_TRACE(c.name);
