@@ -264,6 +264,56 @@ void CheckOneLanguageAtATime(const std::string& folder, std::vector<std::string>
   }
 }
 
+// A language's texts by key, for each language file of the client.
+using LanguageFiles = std::map<std::string, std::map<std::string, std::string>>;
+
+// Two buttons or options side by side (children of one container) whose
+// keys differ in one language but read the same in another give that
+// language's user two choices of one name.
+void CheckSideBySideChoices(const std::string& where, const std::vector<std::string>& keys,
+                            const LanguageFiles& languages, std::vector<std::string>* findings) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t j = i + 1; j < keys.size(); ++j) {
+      std::set<std::string> sameIn;
+      bool differSomewhere = false;
+      for (const auto& [language, texts] : languages) {
+        const auto first = texts.find(keys[i]);
+        const auto second = texts.find(keys[j]);
+        if (first == texts.end() || second == texts.end()) continue;
+        if (first->second == second->second) sameIn.insert(language);
+        else differSomewhere = true;
+      }
+      if (!differSomewhere) continue;
+      for (const std::string& language : sameIn) {
+        findings->push_back(where + ": " + keys[i] + " and " + keys[j] + " side by side both read \"" +
+                            languages.at(language).at(keys[i]) + "\" in " + language);
+      }
+    }
+  }
+}
+
+void CheckSideBySideLayoutChoices(const std::string& name, const std::string& xml, const LanguageFiles& languages,
+                                  std::vector<std::string>* findings) {
+  const std::regex tagPattern("<(/?)([A-Za-z]+)\\b((?:[^>\"]|\"[^\"]*\")*?)(/?)>");
+  const std::regex keyPattern("\\btext=\"(STRING_[A-Za-z0-9_]+)\"");
+  // The keys of each open element's buttons and options, and where it opens.
+  std::vector<std::pair<std::string, std::vector<std::string>>> open = {{"layout " + name, {}}};
+  for (std::sregex_iterator it(xml.begin(), xml.end(), tagPattern), end; it != end; ++it) {
+    const std::string tag = (*it)[2];
+    if ((*it)[1] == "/") {
+      if (open.size() < 2) continue;
+      CheckSideBySideChoices(open.back().first, open.back().second, languages, findings);
+      open.pop_back();
+      continue;
+    }
+    const std::string attributes = (*it)[3];
+    std::smatch key;
+    if ((tag == "Button" || tag == "Option") && std::regex_search(attributes, key, keyPattern))
+      open.back().second.push_back(key[1]);
+    if ((*it)[4] != "/") open.push_back({"layout " + name + ":" + LineOf(xml, static_cast<size_t>(it->position())), {}});
+  }
+}
+
 // Control name -> class of every control of a built layout.
 void CollectControls(DirectUICore::CControlUI* control, std::map<std::string, std::string>* out) {
   if (!control) return;
@@ -356,6 +406,8 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
   const std::regex keyPattern("(STRING_[A-Za-z0-9_]+)");
 
   LayoutCheckControlFactory ownControls;
+  const LanguageFiles languages = {{"English", LanguageTexts(input.languageFolder + "English.lang")},
+                                   {"chinese", LanguageTexts(input.languageFolder + "chinese.lang")}};
   for (const std::string& file : LayoutFilesIn(input.resourceFolder)) {
     const std::string name = file.substr(input.resourceFolder.size());
     DirectUICore::CDialogBuilder builder;
@@ -364,6 +416,7 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     auto root = std::make_unique<DirectUICore::CVerticalLayoutUI>();
     const std::string xml = vextest::ReadFile(file);
     CheckLayoutTexts(name, xml, &findings);
+    CheckSideBySideLayoutChoices(name, xml, languages, &findings);
     if (!builder.Create(vexbase::Utf8ToWide(name), &ownControls, nullptr, root.get())) {
       findings.push_back("layout " + name + " does not build");
       continue;

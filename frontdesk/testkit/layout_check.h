@@ -10,7 +10,9 @@
 // key), nor a button or option showing only a sign without a tooltip;
 // the English file holds no Chinese words, and no key of the Chinese
 // file holds the English file's sentence (names, units and codes that read
-// the same in both languages excepted). The source files of `textFolders` are also held to that:
+// the same in both languages excepted), and no two buttons or options side
+// by side read the same in one language while their keys differ in the
+// other. The source files of `textFolders` are also held to that:
 // a string literal with CJK characters (or \u escapes of them) is a
 // finding, except the face names of fonts. Each finding is one line.
 #include <string>

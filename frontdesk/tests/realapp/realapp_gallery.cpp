@@ -330,6 +330,23 @@ void FrontdeskGallery::WalkEveryPageAndTheMainDialogs() {
     CloseMessageBoxes();
     ++shown;
     if (app == "BtnScanCodeOverlay") SaveDatePopUp("CldarFrom", "05-app-ScanCodeOverlay-date");
+    // The human alarms' plans tab: its summary of the stores shares a row
+    // with the search and the plan buttons.
+    if (app == "BtnFaceAlarm") {
+      ASSERT_TRUE(session_.Click("BtnAlarmSetPage"));
+      ASSERT_TRUE(session_.WaitForControl("btnHumanAlarmSet", kOpenMs)) << "the human alarms' plans";
+      Save("05-app-FaceAlarm-plans");
+      CloseMessageBoxes();
+    }
+    // The plates' recognition tab: three rows of filters and the plates' rows.
+    if (app == "BtnLicenseRecog") {
+      ASSERT_TRUE(session_.Click("BtnCarRegco"));
+      ASSERT_TRUE(session_.WaitForControl("btnQueryCar", kOpenMs)) << "the plates' recognition";
+      realapp::WaitUntil([&] { return session_.probe().Find("lbCarStore").value_or(realapp::Control{}).visible; },
+                         kOpenMs);
+      Save("05-app-LicenseRecog-plates");
+      CloseMessageBoxes();
+    }
   }
   EXPECT_GT(shown, 0) << "no application of the app centre was open to the account";
   ASSERT_TRUE(session_.Click("BtnRealVideo"));

@@ -65,6 +65,8 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "<Button name=\"BtnE\" text=\"&lt;&lt;\" tooltip=\"Vexor\"/>\n"
                      "<Button name=\"BtnF\" text=\"&#x2715;\"/>\n"
                      "<Option name=\"BtnG\" text=\"9\"/>\n"
+                     "<HorizontalLayout><Button name=\"BtnH\" text=\"STRING_PLANTED_TAB\"/>"
+                     "<Button name=\"BtnI\" text=\"STRING_PLANTED_OTHER_TAB\"/></HorizontalLayout>\n"
                      "</VerticalLayout>\n</Window>\n");
   vextest::WriteFile(folder.File("src/planted.cpp"),
                      "// \xE6\xB3\xA8\xE9\x87\x8A in a comment\n"
@@ -73,10 +75,12 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
                      "const char* face = \"\xE5\xAE\x8B\xE4\xBD\x93\";\n");
   vextest::WriteFile(folder.File("I18N/English.lang"),
                      "STRING_PLANTED_OK=OK\nSTRING_PLANTED_FULL=Full\xEF\xBC\x81\nSTRING_PLANTED_BAD=Bad \xE5\xA5\xBD\n"
-                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n");
+                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n"
+                     "STRING_PLANTED_TAB=Plates\nSTRING_PLANTED_OTHER_TAB=Plate rows\n");
   vextest::WriteFile(folder.File("I18N/chinese.lang"),
                      "STRING_PLANTED_OK=\xE5\xA5\xBD\nSTRING_PLANTED_MISSING=\xE7\xBC\xBA\n"
-                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n");
+                     "STRING_PLANTED_SAME=Try it\nSTRING_PLANTED_NAME=English\nSTRING_PLANTED_COUNT=%d\n"
+                     "STRING_PLANTED_TAB=\xE8\xBD\xA6\xE7\x89\x8C\nSTRING_PLANTED_OTHER_TAB=\xE8\xBD\xA6\xE7\x89\x8C\n");
   LayoutCheckInput input;
   input.resourceFolder = folder.path() + "ResCfg/";
   input.languageFolder = folder.path() + "I18N/";
@@ -99,7 +103,8 @@ TEST_F(FrontdeskEnglishTextsTest, EachHardCodedChineseTextAndMissingKeyIsAFindin
   EXPECT_EQ(has("PLANTED.xml:8: text=\"begin check\" is a word of its own"), 1);
   EXPECT_EQ(has("chinese STRING_PLANTED_SAME is the English text: Try it"), 1);
   EXPECT_EQ(has("PLANTED.xml:10: a Button showing only \"&#x2715;\" has no tooltip"), 1);
-  EXPECT_EQ(findings.size(), 8u) << ::testing::PrintToString(findings);
+  EXPECT_EQ(has("PLANTED.xml:12: STRING_PLANTED_TAB and STRING_PLANTED_OTHER_TAB side by side both read \"\xE8\xBD\xA6\xE7\x89\x8C\" in chinese"), 1);
+  EXPECT_EQ(findings.size(), 9u) << ::testing::PrintToString(findings);
 }
 
 TEST_F(FrontdeskEnglishTextsTest, TheClientsLayoutsAndCodeTakeTheirTextsFromTheLanguageFiles) {
