@@ -15,7 +15,9 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int kReviewWaitMs = 30000;
 constexpr int kReviewBaseService = 14;
+constexpr int kReviewWebsiteService = 9;
+constexpr int kStandardService = 16;
 // The demonstration world's one store with human-alarm cameras and no plan.
 constexpr char kPlanStore[] = "Harbour City Store 3";
 
@@ -390,6 +394,64 @@ TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalytic
   // A page behind one of them opens with the world's data.
   ASSERT_TRUE(session.Click("BtnLicenseRecog"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, 30000));
+}
+
+bool Usable(realapp::Session& session, const std::string& name) {
+  const std::optional<realapp::Control> control = session.probe().Find(name);
+  return control && control->visible && control->enabled;
+}
+
+// The table the plate statistics page drew last (its report to the
+// simulator): each store's name and its plate arrivals.
+std::map<std::string, int> DrawnPlateArrivals(realapp::Simulator& sim) {
+  std::map<std::string, int> arrivals;
+  const std::vector<Json::Value> events = sim.JournalFor(kReviewWebsiteService, "/portal/event");
+  for (auto event = events.rbegin(); event != events.rend() && arrivals.empty(); ++event) {
+    if (realapp::RequestValue(*event, "kind") != "table") continue;
+    Json::Value rows;
+    Json::CharReaderBuilder reader;
+    std::istringstream cells(realapp::RequestValue(*event, "cells"));
+    std::string error;
+    if (!Json::parseFromStream(reader, cells, &rows, &error)) continue;
+    for (const Json::Value& row : rows) arrivals[row[0].asString()] = row[1].asInt();
+  }
+  return arrivals;
+}
+
+TEST(FrontdeskRealAppManagerAccount, ThePlateStatisticsCountTheArrivalsTheListOfThreeMonthsShows) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.account = 1;  // manager@demofresh.example, a region manager
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
+  ASSERT_TRUE(session.Click("BtnLicenseRecog"));
+  // The statistics tab opens first and shows the service's page.
+  std::map<std::string, int> statistics;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !(statistics = DrawnPlateArrivals(session.sim())).empty(); }, 60000))
+      << "the statistics page drew its table";
+  session.SaveScreen("plate-statistics");
+
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kReviewWaitMs))
+      << "the plate recognition tab";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnCarThrMonth"); }, kReviewWaitMs))
+      << "the first list came";
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("btnCarThrMonth"));
+  ASSERT_TRUE(session.Click("btnQueryCar"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kStandardService, "/cheliu/get").empty(); },
+                                 kReviewWaitMs))
+      << "the search was sent";
+  // The filters come back with the answer, its rows with them.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnQueryCar"); }, kReviewWaitMs));
+  // Each row names its store as "Store-<name>".
+  std::map<std::string, int> listed;
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
+    if (control.name == "lbCarStore" && control.visible && !control.rect.Empty())
+      ++listed[control.text.substr(control.text.find('-') + 1)];
+  session.SaveScreen("plates-of-three-months");
+  EXPECT_EQ(listed, statistics) << "each store's arrivals on the statistics tab are the rows of the last three months";
 }
 
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
