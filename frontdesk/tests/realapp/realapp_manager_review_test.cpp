@@ -454,6 +454,55 @@ TEST(FrontdeskRealAppManagerAccount, ThePlateStatisticsCountTheArrivalsTheListOf
   EXPECT_EQ(listed, statistics) << "each store's arrivals on the statistics tab are the rows of the last three months";
 }
 
+// The share of the picture's pixels that are mostly red (a heat map's hot
+// middle; the fisheye's test pattern has one red stripe of seven).
+double RedShare(const realapp::Image& image) {
+  if (image.Empty()) return 0;
+  size_t red = 0;
+  for (const uint32_t pixel : image.pixels) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    red += r > 180 && g < 120 && b < 120;
+  }
+  return static_cast<double>(red) / static_cast<double>(image.pixels.size());
+}
+
+TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTheDayOverItsRecording) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.account = 1;  // manager@demofresh.example, a region manager
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.Click("BtnRecordReplay"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "BtnHotArea"); }, kReviewWaitMs))
+      << "the playback page's heat-map button";
+  std::string problem;
+  ASSERT_TRUE(
+      realapp::OpenDemoCamera(session, "East region", "Harbour City", "Harbour City Store 1", "Shop floor A[", &problem))
+      << problem;
+  std::optional<realapp::Control> cell;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        cell = session.probe().Find("ReplayWnd1");
+        return cell && cell->visible && session.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "the day's recording plays";
+  const double before = RedShare(session.screen().Grab(cell->rect.Inset(8)));
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("BtnHotArea"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session.sim().JournalFor(kReviewWebsiteService, "/hotarea/analyze/gethotmap").empty(); },
+      kReviewWaitMs))
+      << "the day's heat map was asked for";
+  // The heat map covers the cell: its hot middle turns most of it red.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return RedShare(session.screen().Grab(cell->rect.Inset(8))) > before + 0.15; },
+                                 kReviewWaitMs))
+      << "red share " << RedShare(session.screen().Grab(cell->rect.Inset(8))) << " against " << before << " ("
+      << session.SaveScreen("no-heat-map") << ")";
+  session.SaveScreen("manager-heat-map");
+}
+
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
   ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnOnLineCheck"));
   ASSERT_TRUE(session_.Click("BtnOnLineCheck"));
