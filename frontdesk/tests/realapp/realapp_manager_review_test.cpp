@@ -13,8 +13,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -501,6 +503,44 @@ TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTheDayOverI
       << "red share " << RedShare(session.screen().Grab(cell->rect.Inset(8))) << " against " << before << " ("
       << session.SaveScreen("no-heat-map") << ")";
   session.SaveScreen("manager-heat-map");
+}
+
+// Store duty's alarms have their page where the installation switches
+// them on ([Authority] Alarm in the program folder's config/system.ini,
+// off as shipped).
+TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMarksAStoresAlarmsProcessed) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.account = 1;  // manager@demofresh.example, a region manager
+  options.program = session.ProgramFolderWithCopyOf("config");
+  ASSERT_FALSE(options.program.empty());
+  const std::filesystem::path system = std::filesystem::path(options.program).parent_path() / "config" / "system.ini";
+  std::ofstream(system, std::ios::app) << "\n[Authority]\nAlarm=1\n";
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnInterviewAlarm")) << "the store-duty alarms' page";
+  ASSERT_TRUE(session.Click("BtnInterviewAlarm"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session.probe().Text("LbPageCount1").value_or("").find("41") != std::string::npos; }, kReviewWaitMs))
+      << "the world's 41 untreated alarms: " << session.probe().Text("LbPageCount1").value_or("(none)") << " ("
+      << session.SaveScreen("no-duty-alarms") << ")";
+  session.SaveScreen("store-duty-alarms");
+  // The current list's tab is drawn in the accent blue (it was white on
+  // white, so the "untreated" tab could not be seen).
+  const std::optional<realapp::Control> tab = session.probe().Find("BtnUntreated");
+  ASSERT_TRUE(tab && tab->visible && !tab->enabled);
+  const realapp::Image drawn = session.screen().Grab(tab->rect);
+  const auto blue = std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
+                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0x2D6CDF; });
+  EXPECT_GT(static_cast<size_t>(blue), drawn.pixels.size() / 2) << "the untreated tab shows as the current one";
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("listheaderSEL"));
+  ASSERT_TRUE(session.Click("BtnTreatedAll"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return !session.sim().JournalFor(kReviewBaseService, "/service/msg_status").empty(); }, kReviewWaitMs))
+      << "the ticked alarms were marked processed (" << session.SaveScreen("not-processed") << ")";
+  session.SaveScreen("store-duty-processed");
 }
 
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
