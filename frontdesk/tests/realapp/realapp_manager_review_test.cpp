@@ -543,6 +543,47 @@ TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMark
   session.SaveScreen("store-duty-processed");
 }
 
+// VIP management: a face-shop arrival of the message centre opens the
+// customer's window, whose "vip: Add" makes the customer a member.
+TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheWindowNamesTheMembersLevel) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.account = 1;  // manager@demofresh.example, a region manager
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session.ClickUntilShown("BtnMsg", "SystemMsg")) << "the message centre";
+  ASSERT_TRUE(session.ClickText("face shop")) << "its face-shop tab";
+  ASSERT_TRUE(session.ClickText("Dan Wu arrived")) << "the arrival of a customer who is no member";
+  ASSERT_TRUE(session.WaitForWindow("CFaceShopDlg", kReviewWaitMs));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnFaceVip"); }, kReviewWaitMs)) << "vip: Add";
+  ASSERT_TRUE(session.Click("btnFaceVip"));
+  ASSERT_TRUE(session.WaitForWindow("CFaceVipDlg", kReviewWaitMs));
+  for (const auto& [field, text] : {std::pair{"EditFaceName", "Dan Wu"}, std::pair{"EditFacePhone", "13800000222"},
+                                    std::pair{"EditFaceVip", "M-2222"}}) {
+    // The dialog lays its fields out a moment after it shows.
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickIn("CFaceVipDlg", field); }, kReviewWaitMs)) << field;
+    ASSERT_TRUE(session.TypeInto(field, text, false)) << session.Problem();
+  }
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("btnOk"));
+  std::vector<Json::Value> sent;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(sent = session.sim().JournalFor(kReviewWebsiteService, "/face/updateuser")).empty(); },
+      kReviewWaitMs))
+      << "the member was sent";
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "isvip"), "1");
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "mobile"), "13800000222");
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "vipcard"), "M-2222");
+  // The window reads the customer again: a member with the chain's entry
+  // level, no more "Add".
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return Usable(session, "lbFaceVip1") && session.probe().Text("lbFaceVip1") == "Bronze"; }, kReviewWaitMs))
+      << session.SaveScreen("no-member-level");
+  EXPECT_FALSE(Usable(session, "btnFaceVip"));
+  session.SaveScreen("customer-made-member");
+}
+
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
   ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnOnLineCheck"));
   ASSERT_TRUE(session_.Click("BtnOnLineCheck"));
