@@ -468,7 +468,7 @@ double RedShare(const realapp::Image& image) {
   return static_cast<double>(red) / static_cast<double>(image.pixels.size());
 }
 
-TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTheDayOverItsRecording) {
+TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTodayAndOfADayLastWeekOverItsRecording) {
   realapp::Session session;
   realapp::Session::Options options;
   options.account = 1;  // manager@demofresh.example, a region manager
@@ -491,18 +491,51 @@ TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTheDayOverI
       60000))
       << "the day's recording plays";
   const double before = RedShare(session.screen().Grab(cell->rect.Inset(8)));
-  ASSERT_TRUE(session.sim().ClearJournal());
-  ASSERT_TRUE(session.Click("BtnHotArea"));
+  const auto heatMapOf = [&](const std::string& day) {
+    ASSERT_TRUE(session.sim().ClearJournal());
+    ASSERT_TRUE(session.Click("BtnHotArea"));
+    std::vector<Json::Value> asked;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !(asked = session.sim().JournalFor(kReviewWebsiteService, "/hotarea/analyze/gethotmap")).empty(); },
+        kReviewWaitMs))
+        << "the day's heat map was asked for";
+    EXPECT_EQ(realapp::RequestValue(asked.back(), "start_time"), day + " 00:00:00");
+    // The heat map covers the cell: its hot middle turns most of it red.
+    EXPECT_TRUE(realapp::WaitUntil([&] { return RedShare(session.screen().Grab(cell->rect.Inset(8))) > before + 0.15; },
+                                   kReviewWaitMs))
+        << "red share " << RedShare(session.screen().Grab(cell->rect.Inset(8))) << " against " << before << " ("
+        << session.SaveScreen("no-heat-map") << ")";
+    session.SaveScreen("heat-map-" + day);
+  };
+  const auto dayText = [](const std::tm& day) {
+    char text[16];
+    std::strftime(text, sizeof(text), "%Y-%m-%d", &day);
+    return std::string(text);
+  };
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  ASSERT_NO_FATAL_FAILURE(heatMapOf(dayText(today)));
+  // Back through the week: the recording of three days ago (the month
+  // arrow first when that day lies in the month before), then its map.
+  std::tm earlier = today;
+  earlier.tm_mday -= 3;
+  earlier.tm_hour = 12;
+  earlier.tm_isdst = -1;
+  std::mktime(&earlier);
+  if (earlier.tm_mon != today.tm_mon) {
+    ASSERT_TRUE(session.Click("BtnReMonthLeft"));
+  }
+  ASSERT_TRUE(session.Click("BtnReDay" + std::to_string(earlier.tm_mday)));
   ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return !session.sim().JournalFor(kReviewWebsiteService, "/hotarea/analyze/gethotmap").empty(); },
-      kReviewWaitMs))
-      << "the day's heat map was asked for";
-  // The heat map covers the cell: its hot middle turns most of it red.
-  EXPECT_TRUE(realapp::WaitUntil([&] { return RedShare(session.screen().Grab(cell->rect.Inset(8))) > before + 0.15; },
-                                 kReviewWaitMs))
-      << "red share " << RedShare(session.screen().Grab(cell->rect.Inset(8))) << " against " << before << " ("
-      << session.SaveScreen("no-heat-map") << ")";
-  session.SaveScreen("manager-heat-map");
+      [&] {
+        return session.probe().Text("BtnDate") == dayText(earlier) &&
+               RedShare(session.screen().Grab(cell->rect.Inset(8))) < before + 0.05 &&
+               session.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "that day's recording plays (" << session.SaveScreen("no-earlier-day") << ")";
+  ASSERT_NO_FATAL_FAILURE(heatMapOf(dayText(earlier)));
 }
 
 // Store duty's alarms have their page where the installation switches
