@@ -72,6 +72,30 @@ TEST_F(DirectUIMenuDropDownTest, TheListOffersOnlyShownItemsAndAComboWithNoneOpe
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
 }
 
+// The login dialog's account box: typing under its open list filters the
+// items; the list then offers what is left and closes when nothing is, so
+// no stale list lies over the password box below.
+TEST_F(DirectUIMenuDropDownTest, TypingIntoAnEditableComboUnderItsListOffersTheItemsLeftAndClosesWhenNoneIs) {
+  Show(100);
+  Combo()->SetEditable(true);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  const HWND owner = main_->GetHWND();
+  // As a "textchanged" filter does, before the character is taken.
+  Combo()->GetItemAt(0)->SetVisible(false);
+  SendMessageW(owner, WM_CHAR, L't', 0);
+  Pump();
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr) << "two items are left";
+  EXPECT_EQ(DropDownRect().bottom - DropDownRect().top, 2 * 24 + 2);
+  EXPECT_FALSE(driver_.Visible(L"combo_item0"));
+  EXPECT_EQ(driver_.Text(L"combo_item2"), L"two");
+  for (int i = 0; i < Combo()->GetCount(); ++i) Combo()->GetItemAt(i)->SetVisible(false);
+  SendMessageW(owner, WM_CHAR, L'x', 0);
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "nothing left to pick: the list closes";
+  EXPECT_EQ(Combo()->GetText().substr(Combo()->GetText().size() - 2), L"tx") << "the combo took both characters";
+}
+
 TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
   Show(100);
   ASSERT_TRUE(driver_.Click(L"combo"));
