@@ -327,6 +327,45 @@ TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTop
   session.SaveScreen("tree-top-rows");
 }
 
+// A remembered account's list lies over the password box: typing another
+// account leaves no row to offer, so the list closes, and the first click
+// into the password box right after the typing takes the password (the
+// list stayed over the box, took the click and the keys went nowhere).
+TEST(FrontdeskRealAppFirstUse, AnotherAccountTypedOverARememberedOnesListLeavesThePasswordBoxToTheFirstClick) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.signIn = false;
+  std::string error;
+  ASSERT_TRUE(session.Start(options, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
+  ASSERT_TRUE(session.DismissUpdateOffer());
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "the manager signed in once, so the account is remembered";
+  ASSERT_TRUE(session.RestartClient(false, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
+  ASSERT_TRUE(session.DismissUpdateOffer());
+
+  const realapp::Rect passwordBox = session.probe().Find("EditPwd").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(passwordBox.Empty());
+  ASSERT_TRUE(session.Click("CbAccount"));
+  ASSERT_TRUE(session.WaitForControl("CbAccount_item0")) << "the remembered account's list";
+  // The box's text away key by key, then the other account, typed fast.
+  for (size_t left = session.probe().Text("CbAccount").value_or("").size(); left > 0; --left)
+    ASSERT_TRUE(session.screen().Key("BackSpace"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == ""; }, 10000));
+  const std::string account = session.sim().Account(0), password = session.sim().Password(0);
+  ASSERT_TRUE(session.screen().Type(account));
+  session.screen().Click(passwordBox.CentreX(), passwordBox.CentreY());
+  ASSERT_TRUE(session.screen().Type(password));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("EditPwd") == password; }, 10000))
+      << "the password box holds \"" << session.probe().Text("EditPwd").value_or("") << "\" ("
+      << session.SaveScreen("password-lost") << ")";
+  EXPECT_EQ(session.probe().Text("CbAccount"), account);
+  session.SaveScreen("typed-over-the-list");
+  ASSERT_TRUE(session.Click("BtnLogin"));
+  EXPECT_TRUE(session.WaitForWindow("CMainWnd")) << session.SaveScreen("not-signed-in");
+}
+
 TEST(FrontdeskRealAppPickers, UploadWithoutThePickerProgramSaysWhichProgramIsMissing) {
   // The client's PATH holds no picker program.
   const std::filesystem::path empty =
