@@ -263,14 +263,20 @@ TEST_F(FrontdeskRealAppManagerReview, AScoreAboveTheFullMarksBecomesTheFullMarks
   }
 }
 
-TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
-  realapp::Session session;
+// The client started without a sign-in: its login dialog up, the world's
+// update offer closed as a user closes it.
+void StartAtTheLoginDialog(realapp::Session& session) {
   realapp::Session::Options options;
   options.signIn = false;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
   ASSERT_TRUE(session.DismissUpdateOffer());
+}
+
+TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
   const std::string account = session.sim().Account(0);
   const std::string password = session.sim().Password(0);
 
@@ -333,14 +339,10 @@ TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTop
 // list stayed over the box, took the click and the keys went nowhere).
 TEST(FrontdeskRealAppFirstUse, AnotherAccountTypedOverARememberedOnesListLeavesThePasswordBoxToTheFirstClick) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
-  ASSERT_TRUE(session.DismissUpdateOffer());
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
   ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "the manager signed in once, so the account is remembered";
+  std::string error;
   ASSERT_TRUE(session.RestartClient(false, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
   ASSERT_TRUE(session.DismissUpdateOffer());
@@ -412,13 +414,17 @@ TEST_F(FrontdeskRealAppManagerReview, APlateRowCountsThePlatesArrivals) {
   session_.SaveScreen("plate-rows");
 }
 
-TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalyticsPage) {
-  realapp::Session session;
-  realapp::Session::Options options;
+// Signs the region manager in by hand-over; its main window is up.
+void SignInAsManager(realapp::Session& session, realapp::Session::Options options = {}) {
   options.account = 1;  // manager@demofresh.example, a region manager
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+}
+
+TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalyticsPage) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
   for (const char* page : {"Online check", "Event centre", "Customer analysis", "Licence plates", "Human alarms",
                            "Cash overlay", "Cashier loss prevention", "Scan-code overlay", "black list", "Tools"}) {
@@ -461,11 +467,7 @@ std::map<std::string, int> DrawnPlateArrivals(realapp::Simulator& sim) {
 
 TEST(FrontdeskRealAppManagerAccount, ThePlateStatisticsCountTheArrivalsTheListOfThreeMonthsShows) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.account = 1;  // manager@demofresh.example, a region manager
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
   ASSERT_TRUE(session.Click("BtnLicenseRecog"));
   // The statistics tab opens first and shows the service's page.
@@ -509,11 +511,7 @@ double RedShare(const realapp::Image& image) {
 
 TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTodayAndOfADayLastWeekOverItsRecording) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.account = 1;  // manager@demofresh.example, a region manager
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
   ASSERT_TRUE(session.Click("BtnRecordReplay"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "BtnHotArea"); }, kReviewWaitMs))
       << "the playback page's heat-map button";
@@ -583,14 +581,11 @@ TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTodayAndOfA
 TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMarksAStoresAlarmsProcessed) {
   realapp::Session session;
   realapp::Session::Options options;
-  options.account = 1;  // manager@demofresh.example, a region manager
   options.program = session.ProgramFolderWithCopyOf("config");
   ASSERT_FALSE(options.program.empty());
   const std::filesystem::path system = std::filesystem::path(options.program).parent_path() / "config" / "system.ini";
   std::ofstream(system, std::ios::app) << "\n[Authority]\nAlarm=1\n";
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session, options));
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnInterviewAlarm")) << "the store-duty alarms' page";
   ASSERT_TRUE(session.Click("BtnInterviewAlarm"));
   ASSERT_TRUE(realapp::WaitUntil(
@@ -619,11 +614,7 @@ TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMark
 // customer's window, whose "vip: Add" makes the customer a member.
 TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheWindowNamesTheMembersLevel) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.account = 1;  // manager@demofresh.example, a region manager
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
   ASSERT_TRUE(session.ClickUntilShown("BtnMsg", "SystemMsg")) << "the message centre";
   ASSERT_TRUE(session.ClickText("face shop")) << "its face-shop tab";
   ASSERT_TRUE(session.ClickText("Dan Wu arrived")) << "the arrival of a customer who is no member";

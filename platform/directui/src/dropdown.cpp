@@ -157,6 +157,7 @@ class ComboListDropDown : public CDropDownWnd {
     for (int i = 0; i < combo_.GetCount(); ++i) {
       if (combo_.GetItemAt(i)->IsVisible()) shown.push_back(i);
     }
+    typedSinceRows_ = false;
     if (shown.empty()) return false;
     const int height = std::min(static_cast<int>(shown.size()), kMaxRows) * kRowHeight + 2;
     if (!Open(std::max(combo_.GetWidth(), 40), height)) return false;
@@ -180,17 +181,56 @@ class ComboListDropDown : public CDropDownWnd {
     return true;
   }
 
+  // The rows again after typing; false (and closing) when none is left.
+  bool Refresh() {
+    if (StillInTree(comboPm_, &combo_) && ShowRows()) return true;
+    Close(2);
+    return false;
+  }
+
  protected:
-  void OwnerTyped() override { ::PostMessageW(GetHWND(), kRefreshRows, 0, 0); }
+  void OwnerTyped() override {
+    typedSinceRows_ = true;
+    ::PostMessageW(GetHWND(), kRefreshRows, 0, 0);
+  }
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg != kRefreshRows) return CDropDownWnd::HandleMessage(msg, wParam, lParam);
-    if (!StillInTree(comboPm_, &combo_) || !ShowRows()) Close(2);
-    return 0;
+    if (msg == kRefreshRows) {
+      Refresh();
+      return 0;
+    }
+    // A press that came before the refresh its typing asked for: the rows
+    // as they stand now decide, and a press where none is left belongs to
+    // the owner's control below (the box the user clicked into).
+    if (msg == WM_LBUTTONDOWN && !PressLandsOnRows(lParam)) {
+      PassClickToOwner(lParam);
+      ShowWindow(false, false);
+      Close(2);
+      return 0;
+    }
+    return CDropDownWnd::HandleMessage(msg, wParam, lParam);
   }
 
  private:
+  bool PressLandsOnRows(LPARAM lParam) {
+    if (typedSinceRows_ && !Refresh()) return false;
+    RECT client{};
+    GetClientRect(GetHWND(), &client);
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    return pt.y >= client.top && pt.y < client.bottom;
+  }
+  void PassClickToOwner(LPARAM lParam) {
+    if (!StillInTree(comboPm_, &combo_)) return;
+    const HWND owner = comboPm_->GetPaintWindow();
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(GetHWND(), &pt);
+    ScreenToClient(owner, &pt);
+    ::PostMessageW(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::PostMessageW(owner, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  }
+
   CComboUI& combo_;
   CPaintManagerUI* comboPm_;
+  bool typedSinceRows_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vexor/directui/dropdown.h"
 
 #include "vexor/directui/container.h"
+#include "vexor/directui/progress.h"
 
 #include "ui_driver.h"
 #include "vexor/gfx/image_codec.h"
@@ -94,6 +95,28 @@ TEST_F(DirectUIMenuDropDownTest, TypingIntoAnEditableComboUnderItsListOffersTheI
   Pump();
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "nothing left to pick: the list closes";
   EXPECT_EQ(Combo()->GetText().substr(Combo()->GetText().size() - 2), L"tx") << "the combo took both characters";
+}
+
+// A click that reaches the list before the list has caught up with the
+// typing (a slow client): with no row left there it is the click of the
+// control below, the slider here.
+TEST_F(DirectUIMenuDropDownTest, AClickOnAListTheTypingLeftEmptyReachesTheControlBelow) {
+  Show(100);
+  Combo()->SetEditable(true);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  const HWND list = CDropDownWnd::GetCurrent()->GetHWND();
+  for (int i = 0; i < Combo()->GetCount(); ++i) Combo()->GetItemAt(i)->SetVisible(false);
+  SendMessageW(main_->GetHWND(), WM_CHAR, L'x', 0);
+  // Over the slider's right end, in the list's own coordinates.
+  const RECT slider = ScreenRectOf(L"slider");
+  POINT at{slider.right - 10, (slider.top + slider.bottom) / 2};
+  ScreenToClient(list, &at);
+  const int before = static_cast<CSliderUI*>(main_->FindControl(L"slider"))->GetValue();
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_GT(static_cast<CSliderUI*>(main_->FindControl(L"slider"))->GetValue(), before) << "the slider took the click";
 }
 
 TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
