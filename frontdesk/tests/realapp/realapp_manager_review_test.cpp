@@ -265,8 +265,7 @@ TEST_F(FrontdeskRealAppManagerReview, AScoreAboveTheFullMarksBecomesTheFullMarks
 
 // The client started without a sign-in: its login dialog up, the world's
 // update offer closed as a user closes it.
-void StartAtTheLoginDialog(realapp::Session& session) {
-  realapp::Session::Options options;
+void StartAtTheLoginDialog(realapp::Session& session, realapp::Session::Options options = {}) {
   options.signIn = false;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
@@ -612,9 +611,26 @@ TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMark
 
 // VIP management: a face-shop arrival of the message centre opens the
 // customer's window, whose "vip: Add" makes the customer a member.
-TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheWindowNamesTheMembersLevel) {
+// Signed in through the login dialog, whose main window stands centred on
+// the screen (not at its top as after a hand-over); the update
+// announcement closed as a user closes it.
+void MakeACustomerAVip(int width, int height) {
   realapp::Session session;
-  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
+  realapp::Session::Options options;
+  options.width = width;
+  options.height = height;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session, options));
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  if (session.WaitForWindow("UpdatePopupDlg", 15000)) {
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickIn("UpdatePopupDlg", "close"); }, 10000));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> popup = session.probe().Window("UpdatePopupDlg");
+          return !popup || !popup->visible;
+        },
+        10000));
+  }
   ASSERT_TRUE(session.ClickUntilShown("BtnMsg", "SystemMsg")) << "the message centre";
   ASSERT_TRUE(session.ClickText("face shop")) << "its face-shop tab";
   ASSERT_TRUE(session.ClickText("Dan Wu arrived")) << "the arrival of a customer who is no member";
@@ -644,7 +660,16 @@ TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheW
       [&] { return Usable(session, "lbFaceVip1") && session.probe().Text("lbFaceVip1") == "Bronze"; }, kReviewWaitMs))
       << session.SaveScreen("no-member-level");
   EXPECT_FALSE(Usable(session, "btnFaceVip"));
-  session.SaveScreen("customer-made-member");
+  session.SaveScreen("customer-made-member-" + std::to_string(width));
+}
+
+// On a 1280 x 800 screen too: the form, taller than the customer's window
+// below which it opens, stays on the screen with its buttons.
+TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheWindowNamesTheMembersLevel) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    ASSERT_NO_FATAL_FAILURE(MakeACustomerAVip(width, height));
+  }
 }
 
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {
