@@ -126,8 +126,6 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetPushedTextColor(ParseColor(value));
   } else if (n == L"hotbkcolor") {
     SetHotBkColor(ParseColor(value));
-  } else if (n == L"disabledbkcolor") {
-    SetDisabledBkColor(ParseColor(value));
   } else if (n == L"shortcut") {
     SetShortcut(value && *value ? value[0] : 0);
   } else if (n == L"notonspace") {
@@ -140,10 +138,6 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 void CButtonUI::PaintBkColor(vexgfx::DrawContext& dc) {
   if ((state_ & UISTATE_HOT) && hotBkColor_ && IsEnabled()) {
     dc.FillRect(ToGfx(rcItem_), hotBkColor_);
-    return;
-  }
-  if (disabledBkColor_ && !IsEnabled()) {
-    dc.FillRect(ToGfx(rcItem_), disabledBkColor_);
     return;
   }
   CLabelUI::PaintBkColor(dc);

@@ -256,13 +256,5 @@ TEST_F(DirectUIStateLookTest, AnIconKeepsItsShapeInAWideButtonAndABackgroundFill
   EXPECT_EQ(At(L"wide", 5, 2), 0xFF000000u) << "a background stretches";
 }
 
-// A disabled button stands for the current tab in several layouts: its
-// disabled background shows it (white text on white was nothing to see).
-TEST_F(DirectUIStateLookTest, ADisabledButtonFillsItsDisabledBackground) {
-  EXPECT_EQ(At(L"current", 2, 2), kLookWhite) << "enabled: the window's background";
-  window_.FindControl(L"current")->SetEnabled(false);
-  EXPECT_EQ(At(L"current", 2, 2), 0xFF2D6CDFu) << "disabled: its disabled background";
-}
-
 }  // namespace
 }  // namespace directui_test

@@ -37,7 +37,6 @@ class DUI_API CButtonUI : public CLabelUI {
   void SetHotTextColor(DWORD color) { hotTextColor_ = color; }
   void SetPushedTextColor(DWORD color) { pushedTextColor_ = color; }
   void SetHotBkColor(DWORD color) { hotBkColor_ = color; }
-  void SetDisabledBkColor(DWORD color) { disabledBkColor_ = color; }
   wchar_t GetShortcut() const { return shortcut_; }
   void SetShortcut(wchar_t ch) { shortcut_ = ch; }
   bool IsNotOnSpace() const { return notOnSpace_; }
@@ -56,7 +55,7 @@ class DUI_API CButtonUI : public CLabelUI {
 
   UINT state_ = 0;
   UIString normalImage_, hotImage_, pushedImage_, focusedImage_, disabledImage_;
-  DWORD hotTextColor_ = 0, pushedTextColor_ = 0, hotBkColor_ = 0, disabledBkColor_ = 0;
+  DWORD hotTextColor_ = 0, pushedTextColor_ = 0, hotBkColor_ = 0;
   wchar_t shortcut_ = 0;
   bool notOnSpace_ = false;
 };
