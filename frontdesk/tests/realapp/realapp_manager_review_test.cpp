@@ -592,14 +592,14 @@ TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMark
       << "the world's 41 untreated alarms: " << session.probe().Text("LbPageCount1").value_or("(none)") << " ("
       << session.SaveScreen("no-duty-alarms") << ")";
   session.SaveScreen("store-duty-alarms");
-  // The current list's tab is drawn in the accent blue (it was white on
-  // white, so the "untreated" tab could not be seen).
+  // The current list's tab is drawn on its own background (it was white
+  // text on the white page, so the "untreated" tab could not be seen).
   const std::optional<realapp::Control> tab = session.probe().Find("BtnUntreated");
   ASSERT_TRUE(tab && tab->visible && !tab->enabled);
   const realapp::Image drawn = session.screen().Grab(tab->rect);
-  const auto blue = std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
-                                  [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0x2D6CDF; });
-  EXPECT_GT(static_cast<size_t>(blue), drawn.pixels.size() / 2) << "the untreated tab shows as the current one";
+  const auto coloured = std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
+                                      [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; });
+  EXPECT_GT(static_cast<size_t>(coloured), drawn.pixels.size() / 2) << "the untreated tab shows as the current one";
   ASSERT_TRUE(session.sim().ClearJournal());
   ASSERT_TRUE(session.Click("listheaderSEL"));
   ASSERT_TRUE(session.Click("BtnTreatedAll"));

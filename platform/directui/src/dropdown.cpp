@@ -224,8 +224,10 @@ class ComboListDropDown : public CDropDownWnd {
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(GetHWND(), &pt);
     ScreenToClient(owner, &pt);
-    ::PostMessageW(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    ::PostMessageW(owner, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    // At once: the keys typed after the click are queued already and
+    // belong to the control it focuses.
+    ::SendMessageW(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(owner, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
   }
 
   CComboUI& combo_;
