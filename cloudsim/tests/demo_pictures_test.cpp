@@ -112,8 +112,14 @@ TEST_F(CloudsimDemoPictures, PlateRecordsKeepToThePassTimesAsked) {
   std::strftime(first, sizeof(first), "%Y-%m-%d 00:00:00", &today);
   EXPECT_EQ(plates(std::string("&start_pass_time=") + first + "&end_pass_time=" + last),
             (std::vector<std::string>{"VX-404", "VX-505"}))
-      << "the last seven days hold no pass of 2024";
-  EXPECT_EQ(plates("&start_pass_time=2024-03-01 00:00:00&end_pass_time=2024-03-01 09:00:00"),
+      << "the last seven days hold none of the earlier passes";
+  // The earlier passes lie weeks back, more than an hour apart: a bound
+  // from the first to the end of its hour holds it alone.
+  std::string earliest;
+  for (const PlateRecord& record : sim_->WorldCopy().plates.records)
+    if (record.plate == "VX-101") earliest = record.passTime;
+  ASSERT_FALSE(earliest.empty());
+  EXPECT_EQ(plates("&start_pass_time=" + earliest + "&end_pass_time=" + earliest.substr(0, 13) + ":59:59"),
             (std::vector<std::string>{"VX-101"}));
 }
 

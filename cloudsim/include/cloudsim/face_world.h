@@ -126,6 +126,10 @@ struct FaceWorld {
   std::vector<FloorPlan> floorPlans;
   std::vector<CameraMark> marks;
   int64_t nextTagId = 100;
+  // The member level a customer made a member takes ("entry_level": level
+  // and level_name; empty: none).
+  std::string entryLevel;
+  std::string entryLevelName;
 };
 
 }  // namespace cloudsim

@@ -593,6 +593,12 @@ Answer UpdateFaceUser(const Request& request, RouteContext& context) {
   for (auto& [key, field] : texts) {
     if (request.Find(key) != nullptr) *field = request.Value(key);
   }
+  // A new member starts at the chain's entry level, which its details
+  // then name.
+  if (user->isvip != 1 && user->levelName.empty()) {
+    user->level = context.world().faces.entryLevel;
+    user->levelName = context.world().faces.entryLevelName;
+  }
   user->isvip = 1;
   return groups::Done();
 }

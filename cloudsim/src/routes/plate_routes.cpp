@@ -41,13 +41,11 @@ bool StoreIds(const std::string& text, std::set<int64_t>* ids) {
   return true;
 }
 
-std::string GroupName(const World& world, int64_t storeId) {
+// The service's "group_name" of a plate camera or record is its store's
+// name (the client shows it as the store).
+std::string StoreName(const World& world, int64_t storeId) {
   const Store* store = world.FindStore(storeId);
-  if (store == nullptr) return {};
-  for (const Group& group : world.groups) {
-    if (group.id == store->groupId) return group.name;
-  }
-  return {};
+  return store != nullptr ? store->name : std::string();
 }
 
 Answer ParkingNames(const Request& request, RouteContext& context) {
@@ -93,7 +91,7 @@ Answer InspectionList(const Request& request, RouteContext& context) {
     entry["device_id"] = camera.deviceId;
     if (cameraList) {
       entry["store_id"] = AsText(camera.storeId);
-      entry["group_name"] = GroupName(context.world(), camera.storeId);
+      entry["group_name"] = StoreName(context.world(), camera.storeId);
       entry["alias"] = camera.alias;
     }
     data.append(entry);
@@ -231,7 +229,7 @@ Answer RecordPage(const Request& request, RouteContext& context) {
     Json::Value entry;
     entry["id"] = record.id;
     entry["store_id"] = AsText(record.storeId);
-    entry["group_name"] = GroupName(context.world(), record.storeId);
+    entry["group_name"] = StoreName(context.world(), record.storeId);
     entry["sDeviceID"] = record.deviceId;
     entry["szCarPlate"] = record.plate;
     entry["szPassTime"] = record.passTime;

@@ -8,7 +8,8 @@
 // (kind=key&key=), so a test sees that the page shows and takes input.
 // The routes that show the world's figures (the licence-plate statistics
 // and the customer-flow report) ask "/portal/data" with the page's token
-// and draw its table on white, then report kind=data&rows=<rows drawn>.
+// and draw its table on white, then report kind=data&rows=<rows drawn> and
+// the texts drawn, kind=table&cells=<the rows as a JSON list of lists>.
 #include "routes/routes.h"
 
 #include <algorithm>
@@ -39,7 +40,8 @@ constexpr char kPortalPage[] =
     " data.rows.forEach(function (values) { var row = table.insertRow();"
     "  values.forEach(function (v) { cell(row, 'td', String(v)); }); });"
     " box.appendChild(table); document.body.replaceChildren(box); paint('#FFFFFF');"
-    " report('kind=data&rows=' + data.rows.length); }"
+    " report('kind=data&rows=' + data.rows.length);"
+    " report('kind=table&cells=' + encodeURIComponent(JSON.stringify(data.rows))); }"
     // A route is shown at load and whenever the host opens another one (a
     // new '#' part reloads nothing).
     "function show() {"

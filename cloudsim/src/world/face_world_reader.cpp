@@ -129,6 +129,11 @@ void ReadFaceWorld(const Json::Value& faces, FaceWorld* out) {
   AppendEachOf(faces, "heat_areas", where, &ReadHeatArea, &out->heatAreas);
   AppendEachOf(faces, "floor_plans", where, &ReadFloorPlan, &out->floorPlans);
   AppendEachOf(faces, "marks", where, &ReadCameraMark, &out->marks);
+  const Json::Value& entry = Member(faces, "entry_level", Json::objectValue, where);
+  if (!entry.isNull()) {
+    out->entryLevel = Text(entry, "level", where + ".entry_level");
+    out->entryLevelName = Text(entry, "level_name", where + ".entry_level");
+  }
   for (const FaceTag& tag : out->tags) {
     if (tag.id >= out->nextTagId) out->nextTagId = tag.id + 1;
   }

@@ -9,6 +9,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
+#include <vexor/testsupport/local_time.h>
 #include <vexor/win32/windows.h>
 
 #include <memory>
@@ -196,8 +197,13 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(history->GetHWND()) && rows->GetCount() > 0; },
                                 kFaceShopE2eWaitMs))
       << "the plate's arrivals";
+  // The world gives the pass weeks back, as seconds before now.
+  std::string passed;
+  for (const cloudsim::PlateRecord& record : sim_->WorldCopy().plates.records)
+    if (record.id == "70001") passed = record.passTime;
+  ASSERT_FALSE(passed.empty());
   auto* first = dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(0));
-  EXPECT_EQ(first->FindSubControl(L"LbCarTimeS")->GetText(), L"2024-03-01 08:10:00");
+  EXPECT_EQ(first->FindSubControl(L"LbCarTimeS")->GetText(), vexbase::Utf8ToWide(passed));
   const std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().request.Value("szCarPlate"), "VX-101");
@@ -207,7 +213,7 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   history->GetPaintManager().SendNotify(first->FindSubControl(L"btnCarVideo"), L"click");
   ASSERT_NE(CCarDetailDlg::Open(), nullptr);
   CCarDetailDlg* detail = CCarDetailDlg::Open();
-  EXPECT_EQ(detail->Scale()->GetCentreTime(), 1709280600u - 15);
+  EXPECT_EQ(detail->Scale()->GetCentreTime(), static_cast<uint32_t>(vextest::LocalTimeSeconds(passed) - 15));
   EXPECT_TRUE(PumpUntilRealTime([&] { return CCarDetailDlg::Open() && !detail->FirstSeekPending(); }, kFaceShopE2eWaitMs))
       << "binding, camera, token and the first seek";
   EXPECT_FALSE(detail->Scale()->GetDeviceSn().empty());

@@ -11,12 +11,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "realapp_harness.h"
+#include "sim_start.h"
 
 namespace {
 
@@ -41,6 +45,40 @@ std::optional<Day> FirstDayIn(const std::string& text) {
   Day day;
   if (std::sscanf(text.c_str(), "%d-%d-%d", &day.year, &day.month, &day.day) != 3) return std::nullopt;
   return day;
+}
+
+// The day `days` from `day` (negative: back).
+Day DayFrom(const Day& day, int days) {
+  std::tm when{};
+  when.tm_year = day.year - 1900;
+  when.tm_mon = day.month - 1;
+  when.tm_mday = day.day + days;
+  when.tm_hour = 12;
+  when.tm_isdst = -1;
+  std::mktime(&when);
+  return Day{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday};
+}
+Day LastDayOfMonthBefore(const Day& day) { return DayFrom(Day{day.year, day.month, 1}, -1); }
+
+// The local days, in order, of the demonstration's plate passes that lie
+// more than a week back (the world gives them as seconds before now).
+void EarlierPassDays(std::vector<Day>* days) {
+  std::ifstream in(cloudsim::testing::WorldFile("demo"));
+  Json::Value world;
+  Json::CharReaderBuilder reader;
+  std::string error;
+  ASSERT_TRUE(Json::parseFromStream(reader, in, &world, &error)) << error;
+  const std::time_t now = std::time(nullptr);
+  for (const Json::Value& record : world["plates"]["records"]) {
+    const int64_t offset = record["pass_offset"].asInt64();
+    if (offset > -7 * 86400) continue;
+    const std::time_t pass = now + offset;
+    std::tm local{};
+    localtime_r(&pass, &local);
+    days->push_back(Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
+  }
+  std::sort(days->begin(), days->end(),
+            [](const Day& a, const Day& b) { return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day); });
 }
 
 class FrontdeskRealAppDateRange : public ::testing::Test {
@@ -160,7 +198,13 @@ TEST_F(FrontdeskRealAppDateRange, APlateRangeAcrossAMonthIsPickedAndSearched) {
   ASSERT_TRUE(ListShows("LbCarPlate", {"VX-404", "VX-505"})) << "the last seven days: " << Listed(Shown("LbCarPlate"));
   ASSERT_TRUE(session_.sim().ClearJournal());
 
-  const Day first{2024, 2, 28}, last{2024, 3, 1};
+  // From the last day of the month before the earlier passes to the day
+  // after them (a day either side of their pass days as the test reckons
+  // them), which leaves out the passes of the last hours.
+  std::vector<Day> passes;
+  ASSERT_NO_FATAL_FAILURE(EarlierPassDays(&passes));
+  ASSERT_FALSE(passes.empty());
+  const Day first = LastDayOfMonthBefore(DayFrom(passes.front(), -1)), last = DayFrom(passes.back(), 1);
   ASSERT_NO_FATAL_FAILURE(PickRange("btnCarTimeCustom", first, last));
   ASSERT_TRUE(session_.Click("btnQueryCar"));
   const std::optional<Json::Value> request = LastRequest(kStandardService, "/cheliu/get");
@@ -168,7 +212,7 @@ TEST_F(FrontdeskRealAppDateRange, APlateRangeAcrossAMonthIsPickedAndSearched) {
   EXPECT_EQ(realapp::RequestValue(*request, "start_pass_time"), first.Text() + " 00:00:00");
   EXPECT_EQ(realapp::RequestValue(*request, "end_pass_time"), last.Text() + " 23:59:59");
   EXPECT_TRUE(ListShows("LbCarPlate", {"VX-101", "VX-202", "VX-303"}))
-      << "the passes of 1 March 2024: " << Listed(Shown("LbCarPlate"));
+      << "the earlier passes, " << first.Text() << " to " << last.Text() << ": " << Listed(Shown("LbCarPlate"));
   session_.SaveScreen("plates-of-the-range");
 }
 

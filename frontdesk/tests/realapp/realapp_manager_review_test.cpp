@@ -13,9 +13,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,8 @@ namespace {
 
 constexpr int kReviewWaitMs = 30000;
 constexpr int kReviewBaseService = 14;
+constexpr int kReviewWebsiteService = 9;
+constexpr int kStandardService = 16;
 // The demonstration world's one store with human-alarm cameras and no plan.
 constexpr char kPlanStore[] = "Harbour City Store 3";
 
@@ -257,14 +263,19 @@ TEST_F(FrontdeskRealAppManagerReview, AScoreAboveTheFullMarksBecomesTheFullMarks
   }
 }
 
-TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
-  realapp::Session session;
-  realapp::Session::Options options;
+// The client started without a sign-in: its login dialog up, the world's
+// update offer closed as a user closes it.
+void StartAtTheLoginDialog(realapp::Session& session, realapp::Session::Options options = {}) {
   options.signIn = false;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
   ASSERT_TRUE(session.DismissUpdateOffer());
+}
+
+TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
   const std::string account = session.sim().Account(0);
   const std::string password = session.sim().Password(0);
 
@@ -321,6 +332,41 @@ TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTop
   session.SaveScreen("tree-top-rows");
 }
 
+// A remembered account's list lies over the password box: typing another
+// account leaves no row to offer, so the list closes, and the first click
+// into the password box right after the typing takes the password (the
+// list stayed over the box, took the click and the keys went nowhere).
+TEST(FrontdeskRealAppFirstUse, AnotherAccountTypedOverARememberedOnesListLeavesThePasswordBoxToTheFirstClick) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "the manager signed in once, so the account is remembered";
+  std::string error;
+  ASSERT_TRUE(session.RestartClient(false, &error)) << error;
+  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
+  ASSERT_TRUE(session.DismissUpdateOffer());
+
+  const realapp::Rect passwordBox = session.probe().Find("EditPwd").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(passwordBox.Empty());
+  ASSERT_TRUE(session.Click("CbAccount"));
+  ASSERT_TRUE(session.WaitForControl("CbAccount_item0")) << "the remembered account's list";
+  // The box's text away key by key, then the other account, typed fast.
+  for (size_t left = session.probe().Text("CbAccount").value_or("").size(); left > 0; --left)
+    ASSERT_TRUE(session.screen().Key("BackSpace"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == ""; }, 10000));
+  const std::string account = session.sim().Account(0), password = session.sim().Password(0);
+  ASSERT_TRUE(session.screen().Type(account));
+  session.screen().Click(passwordBox.CentreX(), passwordBox.CentreY());
+  ASSERT_TRUE(session.screen().Type(password));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("EditPwd") == password; }, 10000))
+      << "the password box holds \"" << session.probe().Text("EditPwd").value_or("") << "\" ("
+      << session.SaveScreen("password-lost") << ")";
+  EXPECT_EQ(session.probe().Text("CbAccount"), account);
+  session.SaveScreen("typed-over-the-list");
+  ASSERT_TRUE(session.Click("BtnLogin"));
+  EXPECT_TRUE(session.WaitForWindow("CMainWnd")) << session.SaveScreen("not-signed-in");
+}
+
 TEST(FrontdeskRealAppPickers, UploadWithoutThePickerProgramSaysWhichProgramIsMissing) {
   // The client's PATH holds no picker program.
   const std::filesystem::path empty =
@@ -367,13 +413,17 @@ TEST_F(FrontdeskRealAppManagerReview, APlateRowCountsThePlatesArrivals) {
   session_.SaveScreen("plate-rows");
 }
 
-TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalyticsPage) {
-  realapp::Session session;
-  realapp::Session::Options options;
+// Signs the region manager in by hand-over; its main window is up.
+void SignInAsManager(realapp::Session& session, realapp::Session::Options options = {}) {
   options.account = 1;  // manager@demofresh.example, a region manager
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+}
+
+TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalyticsPage) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
   for (const char* page : {"Online check", "Event centre", "Customer analysis", "Licence plates", "Human alarms",
                            "Cash overlay", "Cashier loss prevention", "Scan-code overlay", "black list", "Tools"}) {
@@ -390,6 +440,236 @@ TEST(FrontdeskRealAppManagerAccount, TheStoreManagersAccountReachesEveryAnalytic
   // A page behind one of them opens with the world's data.
   ASSERT_TRUE(session.Click("BtnLicenseRecog"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, 30000));
+}
+
+bool Usable(realapp::Session& session, const std::string& name) {
+  const std::optional<realapp::Control> control = session.probe().Find(name);
+  return control && control->visible && control->enabled;
+}
+
+// The table the plate statistics page drew last (its report to the
+// simulator): each store's name and its plate arrivals.
+std::map<std::string, int> DrawnPlateArrivals(realapp::Simulator& sim) {
+  std::map<std::string, int> arrivals;
+  const std::vector<Json::Value> events = sim.JournalFor(kReviewWebsiteService, "/portal/event");
+  for (auto event = events.rbegin(); event != events.rend() && arrivals.empty(); ++event) {
+    if (realapp::RequestValue(*event, "kind") != "table") continue;
+    Json::Value rows;
+    Json::CharReaderBuilder reader;
+    std::istringstream cells(realapp::RequestValue(*event, "cells"));
+    std::string error;
+    if (!Json::parseFromStream(reader, cells, &rows, &error)) continue;
+    for (const Json::Value& row : rows) arrivals[row[0].asString()] = row[1].asInt();
+  }
+  return arrivals;
+}
+
+TEST(FrontdeskRealAppManagerAccount, ThePlateStatisticsCountTheArrivalsTheListOfThreeMonthsShows) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
+  ASSERT_TRUE(session.Click("BtnLicenseRecog"));
+  // The statistics tab opens first and shows the service's page.
+  std::map<std::string, int> statistics;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !(statistics = DrawnPlateArrivals(session.sim())).empty(); }, 60000))
+      << "the statistics page drew its table";
+  session.SaveScreen("plate-statistics");
+
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kReviewWaitMs))
+      << "the plate recognition tab";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnCarThrMonth"); }, kReviewWaitMs))
+      << "the first list came";
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("btnCarThrMonth"));
+  ASSERT_TRUE(session.Click("btnQueryCar"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kStandardService, "/cheliu/get").empty(); },
+                                 kReviewWaitMs))
+      << "the search was sent";
+  // The filters come back with the answer, its rows with them.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnQueryCar"); }, kReviewWaitMs));
+  // Each row names its store as "Store-<name>".
+  std::map<std::string, int> listed;
+  for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
+    if (control.name == "lbCarStore" && control.visible && !control.rect.Empty())
+      ++listed[control.text.substr(control.text.find('-') + 1)];
+  session.SaveScreen("plates-of-three-months");
+  EXPECT_EQ(listed, statistics) << "each store's arrivals on the statistics tab are the rows of the last three months";
+}
+
+// The share of the picture's pixels that are mostly red (a heat map's hot
+// middle; the fisheye's test pattern has one red stripe of seven).
+double RedShare(const realapp::Image& image) {
+  if (image.Empty()) return 0;
+  size_t red = 0;
+  for (const uint32_t pixel : image.pixels) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    red += r > 180 && g < 120 && b < 120;
+  }
+  return static_cast<double>(red) / static_cast<double>(image.pixels.size());
+}
+
+TEST(FrontdeskRealAppManagerAccount, TheManagerSeesAFisheyesHeatMapOfTodayAndOfADayLastWeekOverItsRecording) {
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session));
+  ASSERT_TRUE(session.Click("BtnRecordReplay"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "BtnHotArea"); }, kReviewWaitMs))
+      << "the playback page's heat-map button";
+  std::string problem;
+  ASSERT_TRUE(
+      realapp::OpenDemoCamera(session, "East region", "Harbour City", "Harbour City Store 1", "Shop floor A[", &problem))
+      << problem;
+  std::optional<realapp::Control> cell;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        cell = session.probe().Find("ReplayWnd1");
+        return cell && cell->visible && session.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "the day's recording plays";
+  const double before = RedShare(session.screen().Grab(cell->rect.Inset(8)));
+  const auto heatMapOf = [&](const std::string& day) {
+    ASSERT_TRUE(session.sim().ClearJournal());
+    ASSERT_TRUE(session.Click("BtnHotArea"));
+    std::vector<Json::Value> asked;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !(asked = session.sim().JournalFor(kReviewWebsiteService, "/hotarea/analyze/gethotmap")).empty(); },
+        kReviewWaitMs))
+        << "the day's heat map was asked for";
+    EXPECT_EQ(realapp::RequestValue(asked.back(), "start_time"), day + " 00:00:00");
+    // The heat map covers the cell: its hot middle turns most of it red.
+    EXPECT_TRUE(realapp::WaitUntil([&] { return RedShare(session.screen().Grab(cell->rect.Inset(8))) > before + 0.15; },
+                                   kReviewWaitMs))
+        << "red share " << RedShare(session.screen().Grab(cell->rect.Inset(8))) << " against " << before << " ("
+        << session.SaveScreen("no-heat-map") << ")";
+    session.SaveScreen("heat-map-" + day);
+  };
+  const auto dayText = [](const std::tm& day) {
+    char text[16];
+    std::strftime(text, sizeof(text), "%Y-%m-%d", &day);
+    return std::string(text);
+  };
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  ASSERT_NO_FATAL_FAILURE(heatMapOf(dayText(today)));
+  // Back through the week: the recording of three days ago (the month
+  // arrow first when that day lies in the month before), then its map.
+  std::tm earlier = today;
+  earlier.tm_mday -= 3;
+  earlier.tm_hour = 12;
+  earlier.tm_isdst = -1;
+  std::mktime(&earlier);
+  if (earlier.tm_mon != today.tm_mon) {
+    ASSERT_TRUE(session.Click("BtnReMonthLeft"));
+  }
+  ASSERT_TRUE(session.Click("BtnReDay" + std::to_string(earlier.tm_mday)));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        return session.probe().Text("BtnDate") == dayText(earlier) &&
+               RedShare(session.screen().Grab(cell->rect.Inset(8))) < before + 0.05 &&
+               session.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "that day's recording plays (" << session.SaveScreen("no-earlier-day") << ")";
+  ASSERT_NO_FATAL_FAILURE(heatMapOf(dayText(earlier)));
+}
+
+// Store duty's alarms have their page where the installation switches
+// them on ([Authority] Alarm in the program folder's config/system.ini,
+// off as shipped).
+TEST(FrontdeskRealAppManagerAccount, WithStoreDutyAlarmsSwitchedOnTheManagerMarksAStoresAlarmsProcessed) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.program = session.ProgramFolderWithCopyOf("config");
+  ASSERT_FALSE(options.program.empty());
+  const std::filesystem::path system = std::filesystem::path(options.program).parent_path() / "config" / "system.ini";
+  std::ofstream(system, std::ios::app) << "\n[Authority]\nAlarm=1\n";
+  ASSERT_NO_FATAL_FAILURE(SignInAsManager(session, options));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnInterviewAlarm")) << "the store-duty alarms' page";
+  ASSERT_TRUE(session.Click("BtnInterviewAlarm"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session.probe().Text("LbPageCount1").value_or("").find("41") != std::string::npos; }, kReviewWaitMs))
+      << "the world's 41 untreated alarms: " << session.probe().Text("LbPageCount1").value_or("(none)") << " ("
+      << session.SaveScreen("no-duty-alarms") << ")";
+  session.SaveScreen("store-duty-alarms");
+  // The current list's tab is drawn on its own background (it was white
+  // text on the white page, so the "untreated" tab could not be seen).
+  const std::optional<realapp::Control> tab = session.probe().Find("BtnUntreated");
+  ASSERT_TRUE(tab && tab->visible && !tab->enabled);
+  const realapp::Image drawn = session.screen().Grab(tab->rect);
+  const auto coloured = std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
+                                      [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; });
+  EXPECT_GT(static_cast<size_t>(coloured), drawn.pixels.size() / 2) << "the untreated tab shows as the current one";
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("listheaderSEL"));
+  ASSERT_TRUE(session.Click("BtnTreatedAll"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return !session.sim().JournalFor(kReviewBaseService, "/service/msg_status").empty(); }, kReviewWaitMs))
+      << "the ticked alarms were marked processed (" << session.SaveScreen("not-processed") << ")";
+  session.SaveScreen("store-duty-processed");
+}
+
+// VIP management: a face-shop arrival of the message centre opens the
+// customer's window, whose "vip: Add" makes the customer a member.
+// Signed in through the login dialog, whose main window stands centred on
+// the screen (not at its top as after a hand-over); the update
+// announcement closed as a user closes it.
+void MakeACustomerAVip(int width, int height) {
+  realapp::Session session;
+  realapp::Session::Options options;
+  options.width = width;
+  options.height = height;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session, options));
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
+  if (session.WaitForWindow("UpdatePopupDlg", 15000)) {
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickIn("UpdatePopupDlg", "close"); }, 10000));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> popup = session.probe().Window("UpdatePopupDlg");
+          return !popup || !popup->visible;
+        },
+        10000));
+  }
+  ASSERT_TRUE(session.ClickUntilShown("BtnMsg", "SystemMsg")) << "the message centre";
+  ASSERT_TRUE(session.ClickText("face shop")) << "its face-shop tab";
+  ASSERT_TRUE(session.ClickText("Dan Wu arrived")) << "the arrival of a customer who is no member";
+  ASSERT_TRUE(session.WaitForWindow("CFaceShopDlg", kReviewWaitMs));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnFaceVip"); }, kReviewWaitMs)) << "vip: Add";
+  ASSERT_TRUE(session.Click("btnFaceVip"));
+  ASSERT_TRUE(session.WaitForWindow("CFaceVipDlg", kReviewWaitMs));
+  for (const auto& [field, text] : {std::pair{"EditFaceName", "Dan Wu"}, std::pair{"EditFacePhone", "13800000222"},
+                                    std::pair{"EditFaceVip", "M-2222"}}) {
+    // The dialog lays its fields out a moment after it shows.
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session.ClickIn("CFaceVipDlg", field); }, kReviewWaitMs)) << field;
+    ASSERT_TRUE(session.TypeInto(field, text, false)) << session.Problem();
+  }
+  ASSERT_TRUE(session.sim().ClearJournal());
+  ASSERT_TRUE(session.Click("btnOk"));
+  std::vector<Json::Value> sent;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(sent = session.sim().JournalFor(kReviewWebsiteService, "/face/updateuser")).empty(); },
+      kReviewWaitMs))
+      << "the member was sent";
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "isvip"), "1");
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "mobile"), "13800000222");
+  EXPECT_EQ(realapp::RequestValue(sent.back(), "vipcard"), "M-2222");
+  // The window reads the customer again: a member with the chain's entry
+  // level, no more "Add".
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return Usable(session, "lbFaceVip1") && session.probe().Text("lbFaceVip1") == "Bronze"; }, kReviewWaitMs))
+      << session.SaveScreen("no-member-level");
+  EXPECT_FALSE(Usable(session, "btnFaceVip"));
+  session.SaveScreen("customer-made-member-" + std::to_string(width));
+}
+
+// On a 1280 x 800 screen too: the form, taller than the customer's window
+// below which it opens, stays on the screen with its buttons.
+TEST(FrontdeskRealAppManagerAccount, TheManagerMakesAFaceShopCustomerAVipAndTheWindowNamesTheMembersLevel) {
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    ASSERT_NO_FATAL_FAILURE(MakeACustomerAVip(width, height));
+  }
 }
 
 TEST_F(FrontdeskRealAppManagerReview, AnInspectionExportedFromItsReportCarriesBothItsPictures) {

@@ -95,6 +95,7 @@ LRESULT CDropDownWnd::OwnerFilter::MessageHandler(UINT msg, WPARAM wParam, LPARA
   const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
   const bool escape = msg == WM_KEYDOWN && wParam == VK_ESCAPE;
   if (!drop_.ownerPm_) return 0;
+  if (msg == WM_CHAR) drop_.OwnerTyped();
   // Keys the owner kept while the drop-down is open are meant for it.
   if (!escape && (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) && drop_.TakesOwnerKeys() && drop_.GetHWND()) {
     handled = true;
@@ -134,39 +135,111 @@ void CDropDownWnd::OnFinalMessage(HWND hwnd) {
   CAppWindow::OnFinalMessage(hwnd);
 }
 
+namespace {
+
+// Posted to the combo's list after a character its owner took: by then the
+// combo has the character and its "textchanged" has filtered the items.
+constexpr UINT kRefreshRows = WM_APP + 0x0D0;
+
 // The list offers the combo's visible items (a filtered editable combo
-// hides the others); with none there is nothing to pick and no list opens,
-// so no empty list covers the controls below the combo.
+// hides the others); with none there is nothing to pick and no list shows,
+// so no empty or stale list covers the controls below the combo (the
+// password box under the login dialog's account box, for one).
+class ComboListDropDown : public CDropDownWnd {
+ public:
+  explicit ComboListDropDown(CComboUI& combo)
+      : CDropDownWnd(kListMarkup, &combo), combo_(combo), comboPm_(combo.GetManager()) {}
+
+  // Opens (or resizes) the window with one row per shown item; false when
+  // no item is shown.
+  bool ShowRows() {
+    std::vector<int> shown;
+    for (int i = 0; i < combo_.GetCount(); ++i) {
+      if (combo_.GetItemAt(i)->IsVisible()) shown.push_back(i);
+    }
+    typedSinceRows_ = false;
+    if (shown.empty()) return false;
+    const int height = std::min(static_cast<int>(shown.size()), kMaxRows) * kRowHeight + 2;
+    if (!Open(std::max(combo_.GetWidth(), 40), height)) return false;
+    auto* list = static_cast<CContainerUI*>(FindControl(L"dropdown_list"));
+    list->RemoveAll();
+    for (const int i : shown) {
+      auto* row = new DropDownRow([this, i] {
+        if (!StillInTree(comboPm_, &combo_)) {
+          Close(2);
+          return;
+        }
+        combo_.SelectItem(i, false, true);
+        Close(1);
+      });
+      row->SetName(combo_.GetName() + L"_item" + std::to_wstring(i));
+      row->SetText(combo_.GetItemAt(i)->GetText());
+      row->SetFixedHeight(kRowHeight);
+      row->SetTextPadding(RECT{4, 0, 4, 0});
+      list->Add(row);
+    }
+    return true;
+  }
+
+  // The rows again after typing; false (and closing) when none is left.
+  bool Refresh() {
+    if (StillInTree(comboPm_, &combo_) && ShowRows()) return true;
+    Close(2);
+    return false;
+  }
+
+ protected:
+  void OwnerTyped() override {
+    typedSinceRows_ = true;
+    ::PostMessageW(GetHWND(), kRefreshRows, 0, 0);
+  }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == kRefreshRows) {
+      Refresh();
+      return 0;
+    }
+    // A press that came before the refresh its typing asked for: the rows
+    // as they stand now decide, and a press where none is left belongs to
+    // the owner's control below (the box the user clicked into).
+    if (msg == WM_LBUTTONDOWN && !PressLandsOnRows(lParam)) {
+      PassClickToOwner(lParam);
+      ShowWindow(false, false);
+      Close(2);
+      return 0;
+    }
+    return CDropDownWnd::HandleMessage(msg, wParam, lParam);
+  }
+
+ private:
+  bool PressLandsOnRows(LPARAM lParam) {
+    if (typedSinceRows_ && !Refresh()) return false;
+    RECT client{};
+    GetClientRect(GetHWND(), &client);
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    return pt.y >= client.top && pt.y < client.bottom;
+  }
+  void PassClickToOwner(LPARAM lParam) {
+    if (!StillInTree(comboPm_, &combo_)) return;
+    const HWND owner = comboPm_->GetPaintWindow();
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(GetHWND(), &pt);
+    ScreenToClient(owner, &pt);
+    // At once: the keys typed after the click are queued already and
+    // belong to the control it focuses.
+    ::SendMessageW(owner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::SendMessageW(owner, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  }
+
+  CComboUI& combo_;
+  CPaintManagerUI* comboPm_;
+  bool typedSinceRows_ = false;
+};
+
+}  // namespace
+
 void OpenComboDropDown(CComboUI& combo) {
-  std::vector<int> shown;
-  for (int i = 0; i < combo.GetCount(); ++i) {
-    if (combo.GetItemAt(i)->IsVisible()) shown.push_back(i);
-  }
-  if (shown.empty()) return;
-  auto* window = new CDropDownWnd(kListMarkup, &combo);
-  const int height = std::min(static_cast<int>(shown.size()), kMaxRows) * kRowHeight + 2;
-  if (!window->Open(std::max(combo.GetWidth(), 40), height)) {
-    delete window;
-    return;
-  }
-  auto* list = static_cast<CContainerUI*>(window->FindControl(L"dropdown_list"));
-  for (const int i : shown) {
-    CComboUI* target = &combo;
-    CPaintManagerUI* pm = combo.GetManager();
-    auto* row = new DropDownRow([window, target, pm, i] {
-      if (!StillInTree(pm, target)) {
-        window->Close(2);
-        return;
-      }
-      target->SelectItem(i, false, true);
-      window->Close(1);
-    });
-    row->SetName(combo.GetName() + L"_item" + std::to_wstring(i));
-    row->SetText(combo.GetItemAt(i)->GetText());
-    row->SetFixedHeight(kRowHeight);
-    row->SetTextPadding(RECT{4, 0, 4, 0});
-    list->Add(row);
-  }
+  auto* window = new ComboListDropDown(combo);
+  if (!window->ShowRows()) delete window;
 }
 
 namespace {

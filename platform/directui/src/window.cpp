@@ -1,5 +1,6 @@
 #include "vexor/directui/window.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -145,22 +146,25 @@ void CWindowWnd::CenterWindow() {
   if (!hwnd_) return;
   RECT window{};
   GetWindowRect(hwnd_, &window);
-  RECT area{};
   HWND owner = GetWindow(hwnd_, GW_OWNER);
   if (!owner) owner = GetParent(hwnd_);
-  if (owner && IsWindowVisible(owner)) {
-    GetWindowRect(owner, &area);
-  } else {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &info);
-    area = info.rcWork;
-  }
+  const bool overOwner = owner && IsWindowVisible(owner);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(overOwner ? owner : hwnd_, overOwner ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY),
+                  &info);
+  const RECT work = info.rcWork;
+  RECT area = work;
+  if (overOwner) GetWindowRect(owner, &area);
   const int w = window.right - window.left, h = window.bottom - window.top;
   int x = area.left + (area.right - area.left - w) / 2;
   int y = area.top + (area.bottom - area.top - h) / 2;
   if (x < area.left) x = area.left;
   if (y < area.top) y = area.top;
+  // A window taller or wider than the room below or right of its owner
+  // stays on the screen (its buttons at the bottom within reach).
+  x = std::max(work.left, std::min(x, work.right - w));
+  y = std::max(work.top, std::min(y, work.bottom - h));
   SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

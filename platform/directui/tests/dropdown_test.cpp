@@ -1,6 +1,7 @@
 #include "vexor/directui/dropdown.h"
 
 #include "vexor/directui/container.h"
+#include "vexor/directui/progress.h"
 
 #include "ui_driver.h"
 #include "vexor/gfx/image_codec.h"
@@ -70,6 +71,52 @@ TEST_F(DirectUIMenuDropDownTest, TheListOffersOnlyShownItemsAndAComboWithNoneOpe
   Combo()->RemoveAll();
   ASSERT_TRUE(driver_.Click(L"combo"));
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+}
+
+// The login dialog's account box: typing under its open list filters the
+// items; the list then offers what is left and closes when nothing is, so
+// no stale list lies over the password box below.
+TEST_F(DirectUIMenuDropDownTest, TypingIntoAnEditableComboUnderItsListOffersTheItemsLeftAndClosesWhenNoneIs) {
+  Show(100);
+  Combo()->SetEditable(true);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  const HWND owner = main_->GetHWND();
+  // As a "textchanged" filter does, before the character is taken.
+  Combo()->GetItemAt(0)->SetVisible(false);
+  SendMessageW(owner, WM_CHAR, L't', 0);
+  Pump();
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr) << "two items are left";
+  EXPECT_EQ(DropDownRect().bottom - DropDownRect().top, 2 * 24 + 2);
+  EXPECT_FALSE(driver_.Visible(L"combo_item0"));
+  EXPECT_EQ(driver_.Text(L"combo_item2"), L"two");
+  for (int i = 0; i < Combo()->GetCount(); ++i) Combo()->GetItemAt(i)->SetVisible(false);
+  SendMessageW(owner, WM_CHAR, L'x', 0);
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr) << "nothing left to pick: the list closes";
+  EXPECT_EQ(Combo()->GetText().substr(Combo()->GetText().size() - 2), L"tx") << "the combo took both characters";
+}
+
+// A click that reaches the list before the list has caught up with the
+// typing (a slow client): with no row left there it is the click of the
+// control below, the slider here.
+TEST_F(DirectUIMenuDropDownTest, AClickOnAListTheTypingLeftEmptyReachesTheControlBelow) {
+  Show(100);
+  Combo()->SetEditable(true);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  const HWND list = CDropDownWnd::GetCurrent()->GetHWND();
+  for (int i = 0; i < Combo()->GetCount(); ++i) Combo()->GetItemAt(i)->SetVisible(false);
+  SendMessageW(main_->GetHWND(), WM_CHAR, L'x', 0);
+  // Over the slider's right end, in the list's own coordinates.
+  const RECT slider = ScreenRectOf(L"slider");
+  POINT at{slider.right - 10, (slider.top + slider.bottom) / 2};
+  ScreenToClient(list, &at);
+  const int before = static_cast<CSliderUI*>(main_->FindControl(L"slider"))->GetValue();
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Pump();
+  EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
+  EXPECT_GT(static_cast<CSliderUI*>(main_->FindControl(L"slider"))->GetValue(), before) << "the slider took the click";
 }
 
 TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {

@@ -228,6 +228,37 @@ TEST_F(DirectUIWindowTest, ModalResultsFromScriptedAnswers) {
   }
 }
 
+// The face shop's VIP form (640 x 700) centred over its 490-px window low
+// on a screen: it stays on the screen, its buttons at the bottom in reach.
+TEST_F(DirectUIWindowTest, AWindowCentredOverASmallerOwnerStaysInsideTheWorkArea) {
+  RecordingWindow owner(L"layout_basic.xml");
+  ASSERT_NE(owner.Create(nullptr, L"owner", WS_POPUP, 0), nullptr);
+  SetWindowPos(owner.GetHWND(), nullptr, 340, 500, 600, 490, SWP_NOZORDER);
+  owner.ShowWindow(true);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(owner.GetHWND(), MONITOR_DEFAULTTONEAREST), &info);
+  struct Case {
+    int width, height;
+    RECT expected;
+  };
+  for (const Case& c : {Case{640, 700, RECT{340, info.rcWork.bottom - 700, 980, info.rcWork.bottom}},
+                        Case{200, 100, RECT{540, 695, 740, 795}}}) {
+    SCOPED_TRACE(c.height);
+    Box* box = new Box;
+    ASSERT_NE(box->Create(owner.GetHWND(), L"box", WS_POPUP, 0), nullptr);
+    SetWindowPos(box->GetHWND(), nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    box->CenterWindow();
+    RECT placed{};
+    GetWindowRect(box->GetHWND(), &placed);
+    EXPECT_EQ(placed.left, c.expected.left);
+    EXPECT_EQ(placed.top, c.expected.top);
+    EXPECT_EQ(placed.right, c.expected.right);
+    EXPECT_EQ(placed.bottom, c.expected.bottom);
+    DestroyWindow(box->GetHWND());
+  }
+}
+
 TEST_F(DirectUIWindowTest, WindowWithoutItsLayoutFailsCreationAndStaysWithTheCaller) {
   class Broken : public CAppWindow {
    public:

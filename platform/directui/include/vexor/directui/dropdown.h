@@ -31,6 +31,9 @@ class DUI_API CDropDownWnd : public CAppWindow {
   void OnFinalMessage(HWND hwnd) override;
   // Whether the keys the owner window takes while it is open come here.
   virtual bool TakesOwnerKeys() const { return false; }
+  // A character the owner window takes while it is open (before the
+  // owner's control has it).
+  virtual void OwnerTyped() {}
 
  private:
   // Sees the owner window's messages while the drop-down is open.
@@ -51,7 +54,9 @@ class DUI_API CDropDownWnd : public CAppWindow {
 
 // The combo's list: one row per item, named "<combo name>_item<index>";
 // a click selects the item in the combo ("itemselect" from the combo) and
-// closes the list. At most ten rows show; more scroll.
+// closes the list. At most ten rows show; more scroll. Typing into an
+// editable combo under its open list offers again the items its
+// "textchanged" left shown, and closes the list when none is left.
 DUI_API void OpenComboDropDown(CComboUI& combo);
 
 // A calendar under a control; a day picked calls `onPick` and closes it.
