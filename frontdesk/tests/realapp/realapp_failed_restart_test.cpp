@@ -1,8 +1,8 @@
-// A live cell of the real client whose restarts fail closes cleanly: with
+// A live cell of the real client whose restarts fail waits cleanly: with
 // the camera's stream server gone and the service refusing play tokens,
-// each restart the user asks for (a double click on the camera) ends in the
-// failure notice, and then the cell shows no stream-load text and one
-// notice shows.
+// each restart the user asks for (a double click on the camera) asks for a
+// token again and ends in the cell's waiting notice, with no stream-load
+// text left over it and no notice box.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,7 +18,7 @@ constexpr int kRestartTokenService = 14;
 constexpr char kRestartTokenPath[] = "/play/play_token";
 constexpr int64_t kRestartCamera = 50001;  // "Entrance" of the world's first store
 constexpr char kLoadText[] = "The video stream load";
-constexpr char kFailureNotice[] = "Equipment information acquisition failed";
+constexpr char kWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
 
 class FrontdeskRealAppFailedRestart : public ::testing::Test {
  protected:
@@ -39,14 +39,9 @@ class FrontdeskRealAppFailedRestart : public ::testing::Test {
     const std::optional<realapp::Control> text = session_.probe().FindText(kLoadText);
     return text && text->visible && !text->rect.Empty();
   }
-  bool CloseNotice() {
-    for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
-      if (control.visible && (control.name == "OK_Center" || control.name == "OK") && !control.rect.Empty()) {
-        session_.screen().Click(control.rect.CentreX(), control.rect.CentreY());
-        return realapp::WaitUntil([&] { return ShownNotices() == 0; }, 10000);
-      }
-    }
-    return false;
+  bool WaitingNoticeShows() {
+    const std::optional<realapp::Control> notice = session_.probe().FindText(kWaitingNotice);
+    return notice && notice->visible && !notice->rect.Empty();
   }
   size_t ShownNotices() {
     size_t shown = 0;
@@ -58,7 +53,7 @@ class FrontdeskRealAppFailedRestart : public ::testing::Test {
   realapp::Session session_;
 };
 
-TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWithoutLoadTextAndOneNoticeShows) {
+TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWaitingWithoutLoadTextOrANoticeBox) {
   std::string problem;
   ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
 
@@ -73,24 +68,23 @@ TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWithoutLoadT
   server["server"] = session_.sim().StreamServerOf(kRestartCamera);
   ASSERT_TRUE(session_.sim().Command("/stream/stop", server));
   ASSERT_TRUE(realapp::WaitUntil([&] { return RefusedTokens() > 0; }, 90000)) << "the cell's own restart asks";
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(kFailureNotice).has_value(); }, 15000))
-      << session_.SaveScreen("no-failure-notice");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeShows(); }, 15000)) << session_.SaveScreen("no-waiting-notice");
 
-  // Each time the user closes the notice and restarts the camera.
+  // Each time the user restarts the camera while it waits.
   for (int restart = 1; restart <= 3; ++restart) {
     SCOPED_TRACE(restart);
-    ASSERT_TRUE(CloseNotice());
     const size_t refused = RefusedTokens();
     ASSERT_TRUE(session_.Click("VideoWnd0"));
     ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the user restarts the camera";
     ASSERT_TRUE(realapp::WaitUntil([&] { return RefusedTokens() > refused; }, 20000)) << "the restart asks";
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(kFailureNotice).has_value(); }, 15000));
+    EXPECT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeShows(); }, 15000))
+        << "the cell says it waits; " << session_.SaveScreen("not-waiting-" + std::to_string(restart));
     EXPECT_TRUE(realapp::WaitUntil([&] { return !LoadTextShows(); }, 5000))
-        << "the closed cell shows no load text; " << session_.SaveScreen("load-text-stays-" + std::to_string(restart));
-    // The load text does not come back while the cell stays closed.
+        << "the waiting cell shows no load text; " << session_.SaveScreen("load-text-stays-" + std::to_string(restart));
+    // The load text does not come back while the cell waits.
     EXPECT_FALSE(realapp::WaitUntil([&] { return LoadTextShows(); }, 3000))
         << session_.SaveScreen("load-text-back-" + std::to_string(restart));
-    EXPECT_EQ(ShownNotices(), 1u) << "one notice at a time; " << session_.SaveScreen("notices-" + std::to_string(restart));
+    EXPECT_EQ(ShownNotices(), 0u) << "no notice box; " << session_.SaveScreen("notices-" + std::to_string(restart));
   }
   session_.SaveScreen("after-failed-restarts");
 }
