@@ -9,6 +9,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
@@ -140,6 +141,7 @@ void CDownLoadDlg::SetDate(const std::wstring& dateText, const LocalSystemTime& 
     end->wMonth = date.wMonth;
     end->wDay = date.wDay;
   }
+  ShowDayInField(date);
   SetTimerOn(kFirstRequestMs);
 }
 
@@ -230,11 +232,24 @@ void CDownLoadDlg::OnDatePicked(const LocalSystemTime& picked) {
     end->wDay = day.wDay;
   }
   SetControlText(curDate_, DownloadFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay));
+  ShowDayInField(day);
   StartListQuery(spanStart(), spanEnd());
 }
 
-void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI& msg) {
-  if (const auto* picked = reinterpret_cast<const LocalSystemTime*>(msg.lParam)) OnDatePicked(*picked);
+void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI&) {
+  const auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnChooseTime"));
+  if (!field) return;
+  const DirectUICore::UIDate picked = field->GetSelectedDate();
+  LocalSystemTime day{};
+  day.wYear = static_cast<uint16_t>(picked.year);
+  day.wMonth = static_cast<uint16_t>(picked.month);
+  day.wDay = static_cast<uint16_t>(picked.day);
+  OnDatePicked(day);
+}
+
+void CDownLoadDlg::ShowDayInField(const LocalSystemTime& day) {
+  if (auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnChooseTime")))
+    field->SetSelectedDate(DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay});
 }
 
 void CDownLoadDlg::OnTimeButton(DirectUICore::TNotifyUI& msg) {

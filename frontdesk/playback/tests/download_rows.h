@@ -1,11 +1,13 @@
 #pragma once
 // Mouse picks in the download windows' lists, made as the user makes them.
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/list.h>
 #include <vexor/uidriver/ui_driver.h>
 
 #include <string>
 
 #include "playback/downloads/download_page.h"
+#include "playback/downloads/record_download_dlg.h"
 
 // Clicks the row of the page's list `view` that holds the task `key`, away
 // from its buttons: the page selects that task. False when no row holds it.
@@ -19,4 +21,11 @@ inline bool ClickDownloadRow(vexuidriver::UiDriver& ui, CDownLoadPage& page, CDo
     return ui.ClickAt(*row->GetManager(), POINT{pos.left + 100, (pos.top + pos.bottom) / 2});
   }
   return false;
+}
+
+// Picks a day in the record-download dialog's day field: a click opens its
+// month pop-up and a click on the day chooses it. False when either fails.
+inline bool PickDownloadDay(vexuidriver::UiDriver& ui, CDownLoadDlg& dialog, const LocalSystemTime& day) {
+  auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(dialog.FindControl(L"BtnChooseTime"));
+  return field && ui.PickDate(*field, DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay});
 }
