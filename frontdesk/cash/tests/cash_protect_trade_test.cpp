@@ -39,7 +39,7 @@ class FrontdeskCashProtectTrade : public CashProtectPageTest {
   bool ClickIn(DirectUICore::CContainerUI* items, int index, const wchar_t* name) {
     if (!items || index >= items->GetCount()) return false;
     DirectUICore::CControlUI* part = host_->GetPaintManager().FindSubControlByName(items->GetItemAt(index), name);
-    return part && part->IsVisible() && ClickOn(part);
+    return part && ClickControl(part);
   }
   bool NoticeShown() const { return GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg); }
   void CloseNotice() {
