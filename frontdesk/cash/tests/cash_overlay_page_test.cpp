@@ -558,7 +558,9 @@ TEST_F(FrontdeskCashOverlayPageTest, PagerButtonsAndPageNumbersFollowTheAnswer) 
                                     << (c.button ? c.button : L"return"));
     SendOrders(c.answered, 41, trades);
     EXPECT_EQ(ui().Text(L"EditCashQueryNum"), std::to_wstring(c.answered));
-    if (c.typed) ASSERT_TRUE(TypePageNumber(c.typed));
+    if (c.typed) {
+      ASSERT_TRUE(TypePageNumber(c.typed));
+    }
     hub().qzsdk().tradeQueries.clear();
     if (c.button) {
       ASSERT_TRUE(ui().Click(c.button));
