@@ -1,4 +1,5 @@
 #include "playback/downloads/record_download_dlg.h"
+#include "ui/calendar_day.h"
 
 #include <apigate/download_records.h>
 #include <apigate/sdk_result.h>
@@ -239,12 +240,7 @@ void CDownLoadDlg::OnDatePicked(const LocalSystemTime& picked) {
 void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI&) {
   const auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnChooseTime"));
   if (!field) return;
-  const DirectUICore::UIDate picked = field->GetSelectedDate();
-  LocalSystemTime day{};
-  day.wYear = static_cast<uint16_t>(picked.year);
-  day.wMonth = static_cast<uint16_t>(picked.month);
-  day.wDay = static_cast<uint16_t>(picked.day);
-  OnDatePicked(day);
+  OnDatePicked(CalendarDay(field->GetSelectedDate()));
 }
 
 void CDownLoadDlg::ShowDayInField(const LocalSystemTime& day) {
