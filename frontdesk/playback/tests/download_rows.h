@@ -24,8 +24,15 @@ inline bool ClickDownloadRow(vexuidriver::UiDriver& ui, CDownLoadPage& page, CDo
 }
 
 // Picks a day in the record-download dialog's day field: a click opens its
-// month pop-up and a click on the day chooses it. False when either fails.
+// month pop-up and a click on the day chooses it. A dialog just opened may
+// still be taking the focus from its owner, which closes a pop-up opened
+// meanwhile; the user then opens it again. False when it never opens.
 inline bool PickDownloadDay(vexuidriver::UiDriver& ui, CDownLoadDlg& dialog, const LocalSystemTime& day) {
   auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(dialog.FindControl(L"BtnChooseTime"));
-  return field && ui.PickDate(*field, DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay});
+  if (!field) return false;
+  constexpr int kOpenings = 5;
+  for (int opening = 0; opening < kOpenings; ++opening) {
+    if (ui.PickDate(*field, DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay})) return true;
+  }
+  return false;
 }

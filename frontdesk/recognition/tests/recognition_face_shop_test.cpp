@@ -219,7 +219,7 @@ TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefresh
   DirectUICore::CControlUI* next = dialog->FindControl(L"btnFaceNext");
   DirectUICore::CControlUI* previous = dialog->FindControl(L"btnFacePre");
   const auto press = [&](DirectUICore::CControlUI* arrow) {
-    dialog->GetPaintManager().SendNotify(arrow, L"click");
+    EXPECT_TRUE(ClickControl(arrow));
     LayOut(*dialog);
   };
   const auto visibleTiles = [&] {
@@ -237,9 +237,11 @@ TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefresh
   press(next);
   EXPECT_FALSE(strip->GetItemAt(0)->IsVisible());
   EXPECT_TRUE(previous->IsEnabled());
+  // Next goes off once the visible tiles fit the strip: the third press
+  // meets it off and does nothing.
   for (int i = 0; i < 3; ++i) press(next);
-  EXPECT_EQ(visibleTiles(), 1);
-  EXPECT_FALSE(next->IsEnabled()) << "one tile left";
+  EXPECT_EQ(visibleTiles(), 2) << "two tiles (360 pixels) fit";
+  EXPECT_FALSE(next->IsEnabled());
   for (int i = 0; i < 4; ++i) press(previous);
   EXPECT_EQ(visibleTiles(), 5);
   EXPECT_FALSE(previous->IsEnabled());
