@@ -9,6 +9,7 @@
 #include <string>
 
 #include "appcenter/app_center_page.h"
+#include "ui/calendar_day.h"
 #include "appcenter/exam_pickers.h"
 #include "inspection/export/batch_export_dlg.h"
 #include "base/helpers/local_now.h"
@@ -19,13 +20,7 @@
 namespace {
 
 LocalSystemTime ExamCalendarDay(const DirectUICore::CCalendarUI* calendar) {
-  LocalSystemTime day{};
-  if (!calendar) return day;
-  const DirectUICore::UIDate date = calendar->GetSelectedDate();
-  day.wYear = static_cast<uint16_t>(date.year);
-  day.wMonth = static_cast<uint16_t>(date.month);
-  day.wDay = static_cast<uint16_t>(date.day);
-  return day;
+  return calendar ? CalendarDay(calendar->GetSelectedDate()) : LocalSystemTime{};
 }
 
 // A refused pick: the calendar shows the day its text in the state holds

@@ -89,13 +89,30 @@ std::string FrontdeskUiBase::DataFolder() const { return vexbase::DataFolder(); 
 
 HWND FrontdeskUiBase::Relay() const { return CMsgRecver::GetInstance()->GetHWND(); }
 
-bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
-  if (!control || !control->GetManager()) return false;
-  DirectUICore::CPaintManagerUI& manager = *control->GetManager();
-  manager.UpdateLayout();
+namespace {
+
+// The middle of a shown control in its window; false when it has no window
+// or no place.
+bool MiddleOf(DirectUICore::CControlUI* control, POINT* middle) {
+  if (!control || !control->GetManager() || !control->IsVisible()) return false;
+  control->GetManager()->UpdateLayout();
   const RECT place = control->GetPos();
   if (place.right <= place.left || place.bottom <= place.top) return false;
-  const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  *middle = POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  return true;
+}
+
+}  // namespace
+
+bool FrontdeskUiBase::ClickControl(DirectUICore::CControlUI* control) {
+  POINT middle{};
+  return MiddleOf(control, &middle) && ui().ClickAt(*control->GetManager(), middle);
+}
+
+bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
+  POINT middle{};
+  if (!MiddleOf(control, &middle)) return false;
+  DirectUICore::CPaintManagerUI& manager = *control->GetManager();
   return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
 }
 

@@ -33,9 +33,10 @@ class FrontdeskUiBase : public ::testing::Test {
   // The data folder of the test process, with its '/'.
   std::string DataFolder() const;
   HWND Relay() const;
-  // Double-clicks the middle of a control through its window's mouse
-  // messages, as a user does (one control among many of the same name:
-  // a list row's cell); false when it has no window or no place.
+  // Clicks or double-clicks the middle of a shown control through its
+  // window's mouse messages, as a user does (one control among many of the
+  // same name: a list row's cell); false when it has no window or no place.
+  bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.

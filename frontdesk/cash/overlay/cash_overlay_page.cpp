@@ -4,6 +4,7 @@
 // cash_overlay_orders.cpp, an order's receipt and video and the camera
 // tiles in cash_overlay_videos.cpp.
 #include "cash/overlay/cash_overlay_page.h"
+#include "ui/calendar_day.h"
 
 #include <hublet/hublet.h>
 #include <vexor/directui/calendar.h>
@@ -160,12 +161,7 @@ void CCashOverlay_AppPage::OnDayButtonClick(DirectUICore::TNotifyUI& msg) {
 void CCashOverlay_AppPage::OnDateSelect(DirectUICore::TNotifyUI& msg) {
   const auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(msg.sender);
   if (!field) return;
-  const DirectUICore::UIDate day = field->GetSelectedDate();
-  LocalSystemTime chosen{};
-  chosen.wYear = static_cast<uint16_t>(day.year);
-  chosen.wMonth = static_cast<uint16_t>(day.month);
-  chosen.wDay = static_cast<uint16_t>(day.day);
-  SetQueryDate(static_cast<int64_t>(LocalTimeToUnixTime(chosen)));
+  SetQueryDate(static_cast<int64_t>(LocalTimeToUnixTime(CalendarDay(field->GetSelectedDate()))));
   ResetPaging(0, 1);
   RequestStatistics(true);
   QueryOrders();

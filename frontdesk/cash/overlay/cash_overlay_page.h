@@ -60,8 +60,6 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void RequestAnalysis();
   void ShowTopStores();
   void QueryOrders();
-  void ResetPaging(int totalPages, int page);
-  void UpdatePageButtons(int totalPages, int page);
   // The selected stores in selection order, "12,40,7".
   std::string StoreIdsText() const;
 
@@ -124,6 +122,8 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void ShowTopStore(int storeId, int count, const wchar_t* nameLabel, const wchar_t* countLabel);
   void ShowError();
   int PageEditNumber() const;
+  void ResetPaging(int totalPages, int page);
+  void UpdatePageButtons(int totalPages, int page);
 
   DirectUICore::CControlUI* selectedDay_ = nullptr;
   std::vector<int32_t> selectedStores_;

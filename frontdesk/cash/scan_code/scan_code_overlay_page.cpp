@@ -1,4 +1,5 @@
 #include "cash/scan_code/scan_code_overlay_page.h"
+#include "ui/calendar_day.h"
 
 #include <hublet/hublet.h>
 #include <vexor/directui/calendar.h>
@@ -256,11 +257,7 @@ void CScanCodeOverlay_AppPage::OnCalendarPicked(DirectUICore::TNotifyUI& msg, st
                                                 const wchar_t* other, std::string* otherStored) {
   auto* calendar = dynamic_cast<DirectUICore::CCalendarUI*>(msg.sender);
   if (!calendar) return;
-  const DirectUICore::UIDate date = calendar->GetSelectedDate();
-  LocalSystemTime chosen;
-  chosen.wYear = static_cast<uint16_t>(date.year);
-  chosen.wMonth = static_cast<uint16_t>(date.month);
-  chosen.wDay = static_cast<uint16_t>(date.day);
+  const LocalSystemTime chosen = CalendarDay(calendar->GetSelectedDate());
   const int64_t now = ClockNowSeconds();
   const int64_t moment = static_cast<int64_t>(LocalTimeToUnixTime(chosen));
   const LocalSystemTime kept = LocalTimeAt(moment > now ? now : moment);

@@ -61,7 +61,7 @@ TEST_F(FrontdeskCashOverlayInfoDlgTest, HiddenFieldsLeaveThreeHeaderLinesAndLook
   ASSERT_NE(afterHeader, nullptr);
   EXPECT_EQ(afterHeader->GetItemAt(0)->GetText(), L"") << "the separator follows the three lines";
 
-  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"BtnCashVideo"), L"click");
+  ASSERT_TRUE(ClickControl(dialog->FindControl(L"BtnCashVideo")));
   ui().Pump();
   EXPECT_FALSE(IsWindow(dialog->GetHWND())) << "closed before the page plays";
   bool asked = false;

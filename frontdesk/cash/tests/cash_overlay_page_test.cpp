@@ -164,6 +164,10 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
     host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), type);
     ui().Pump();
   }
+  // Types over the pager's page number, as the user does.
+  bool TypePageNumber(const std::wstring& text) {
+    return ui().Type(L"EditCashQueryNum", std::wstring(8, L'\b') + text);
+  }
   // Picks the day in the date field's pop-up, as the user does: the page
   // asks for that day's statistics and orders.
   bool PickDay(int day, int month = 12, int year = 2026) {
@@ -539,41 +543,56 @@ TEST_F(FrontdeskCashOverlayPageTest, PagerButtonsAndPageNumbersFollowTheAnswer) 
   EXPECT_TRUE(ui().Enabled(L"BtnCashQueryNext"));
 
   struct Case {
+    int answered;           // the page the last answer gave
+    const wchar_t* typed;   // null: the page edit is left as the answer wrote it
     const wchar_t* button;  // null: return in the page edit
-    const wchar_t* edit;
     int asked;
   };
   const Case cases[] = {
-      {L"BtnCashQueryNext", L"1", 2}, {L"BtnCashQueryPre", L"3", 2}, {L"BtnCashQueryEnd", L"2", 5},
-      {L"BtnCashQueryBegin", L"4", 1}, {L"BtnCashQueryPre", L"0", 1},  {L"BtnCashQueryNext", L"", 2},
-      {nullptr, L"9", 5},
+      {1, nullptr, L"BtnCashQueryNext", 2}, {3, nullptr, L"BtnCashQueryPre", 2}, {2, nullptr, L"BtnCashQueryEnd", 5},
+      {4, nullptr, L"BtnCashQueryBegin", 1}, {2, L"0", L"BtnCashQueryPre", 1},   {3, L"", L"BtnCashQueryNext", 2},
+      {1, L"9", nullptr, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.button ? c.button : L"return") << " " << c.edit);
-    SendOrders(1, 41, trades);
-    host_->FindControl(L"EditCashQueryNum")->SetText(c.edit);
+    SCOPED_TRACE(testing::Message() << c.answered << " " << (c.typed ? c.typed : L"-") << " "
+                                    << (c.button ? c.button : L"return"));
+    SendOrders(c.answered, 41, trades);
+    EXPECT_EQ(ui().Text(L"EditCashQueryNum"), std::to_wstring(c.answered));
+    if (c.typed) {
+      ASSERT_TRUE(TypePageNumber(c.typed));
+    }
     hub().qzsdk().tradeQueries.clear();
-    Notify(c.button ? c.button : L"EditCashQueryNum", c.button ? L"click" : L"return");
+    if (c.button) {
+      ASSERT_TRUE(ui().Click(c.button));
+    } else {
+      ASSERT_TRUE(ui().Key(VK_RETURN));
+    }
     ASSERT_EQ(hub().qzsdk().tradeQueries.size(), 1u);
     EXPECT_EQ(hub().qzsdk().tradeQueries[0].nPage, c.asked);
     EXPECT_EQ(list_->GetCount(), 0) << "rows wait for the answer";
   }
-  // "Previous" on page 0 counts as page 1 and gives 0, lowered to nothing
-  // more than the total: with no total yet the page becomes 0.
-  page().ResetPaging(0, 1);
-  host_->FindControl(L"EditCashQueryNum")->SetText(L"3");
-  Notify(L"EditCashQueryNum", L"return");
+  // Another day empties the pager; "3" typed then, with no total yet,
+  // is lowered to it: the page becomes 0 and every pager button stays off.
+  AnswerChain();
+  ASSERT_TRUE(PickDay(14));
+  EXPECT_EQ(ui().Text(L"LbCashQueryTotalPage"), L"");
+  ASSERT_TRUE(TypePageNumber(L"3"));
+  ASSERT_TRUE(ui().Key(VK_RETURN));
   EXPECT_EQ(ui().Text(L"EditCashQueryNum"), L"0");
   for (const wchar_t* name : {L"BtnCashQueryBegin", L"BtnCashQueryPre", L"BtnCashQueryNext", L"BtnCashQueryEnd"})
     EXPECT_FALSE(ui().Enabled(name)) << name;
 
+  // The answer's page of its pages: first and previous are on after the
+  // first page, next and last before the last one.
   struct ButtonCase {
-    int total, page;
+    int count, page;
     bool first, last;
   };
-  for (const ButtonCase& b : {ButtonCase{3, 1, false, true}, ButtonCase{3, 2, true, true}, ButtonCase{3, 3, true, false},
-                              ButtonCase{1, 1, false, false}, ButtonCase{0, 1, false, false}}) {
-    page().UpdatePageButtons(b.total, b.page);
+  for (const ButtonCase& b : {ButtonCase{30, 1, false, true}, ButtonCase{30, 2, true, true},
+                              ButtonCase{30, 3, true, false}, ButtonCase{10, 1, false, false},
+                              ButtonCase{0, 1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << b.count << " " << b.page);
+    SendOrders(b.page, b.count, {});
     EXPECT_EQ(ui().Enabled(L"BtnCashQueryBegin"), b.first);
     EXPECT_EQ(ui().Enabled(L"BtnCashQueryPre"), b.first);
     EXPECT_EQ(ui().Enabled(L"BtnCashQueryNext"), b.last);

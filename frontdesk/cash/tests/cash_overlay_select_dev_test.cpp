@@ -72,7 +72,7 @@ TEST_F(FrontdeskCashOverlaySelectDevTest, EachCameraOnceAndTheChoicePostedAsIds)
   EXPECT_EQ(pm.FindSubControlByName(devices->GetItemAt(2), L"LbCashDeviceName")->GetText(), L"Till cam");
   EXPECT_EQ(devices->GetItemAt(1)->GetFixedHeight(), 10);
 
-  pm.SendNotify(pm.FindSubControlByName(devices->GetItemAt(2), L"BtnCashVideo"), L"click");
+  ASSERT_TRUE(ClickControl(pm.FindSubControlByName(devices->GetItemAt(2), L"BtnCashVideo")));
   ui().Pump();
   EXPECT_FALSE(IsWindow(dialog->GetHWND()));
   const RecordingTarget::Received* answer = nullptr;
@@ -133,7 +133,7 @@ TEST_F(FrontdeskCashOverlaySelectDevTest, ACaseChoiceAnswersItsOwnerWithTheCamer
         dialog->Close(1);
         return;
       }
-      pm.SendNotify(button, L"click");
+      ASSERT_TRUE(ClickControl(button));
     });
     OpenCashSelectDevDlgForCase(owner.hwnd(), head, c.code);
     ui().Pump();

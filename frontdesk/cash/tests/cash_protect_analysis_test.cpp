@@ -181,13 +181,13 @@ TEST_F(FrontdeskCashProtectAnalysis, RankingRowsLeadToTheExceptionTabByKindOrByS
   EXPECT_EQ(Cell(L"listCashaSES", 0, L"lbNum")->GetText(), L"9");
   EXPECT_EQ(Cell(L"listCashaSES", 1, L"btnCashpTypeInfo")->GetTag(), 101u);
   // A store whose id lies within 1..16 is a store all the same.
-  ASSERT_TRUE(ClickOn(Cell(L"listCashaSES", 0, L"btnCashpTypeInfo")));
+  ASSERT_TRUE(ClickControl(Cell(L"listCashaSES", 0, L"btnCashpTypeInfo")));
   ASSERT_EQ(ExceptTabQueries().size(), 1u);
   EXPECT_STREQ(ExceptTabQueries()[0].first.achType, "0");
   EXPECT_EQ(ExceptTabQueries()[0].second, "12");
   ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
   Send(WM_UI_CASH_RANK_STORE, 0, 0);
-  ASSERT_TRUE(ClickOn(Cell(L"listCashaSES", 1, L"btnCashpTypeInfo")));
+  ASSERT_TRUE(ClickControl(Cell(L"listCashaSES", 1, L"btnCashpTypeInfo")));
   ASSERT_EQ(ExceptTabQueries().size(), 2u);
   EXPECT_EQ(ExceptTabQueries()[1].second, "101") << "the row's store alone";
   EXPECT_STREQ(ExceptTabQueries()[1].first.achType, "0");
@@ -250,7 +250,7 @@ TEST_F(FrontdeskCashProtectAnalysis, TheStoreRankingViewPagesAndGoesBack) {
   EXPECT_FALSE(ui().Visible(L"listCashpas"));
   ASSERT_TRUE(ui().Click(L"btnCashaASMore"));
   Send(WM_UI_CASH_RANK_STORE, 0, 1);
-  ASSERT_TRUE(ClickOn(Cell(L"listCashpas", 1, L"btnCashpSRStore")));
+  ASSERT_TRUE(ClickControl(Cell(L"listCashpas", 1, L"btnCashpSRStore")));
   ASSERT_EQ(ExceptTabQueries().size(), 1u);
   EXPECT_EQ(ExceptTabQueries()[0].second, "102");
 }

@@ -146,7 +146,7 @@ TEST_F(FrontdeskCashProtectInfoList, ThePlaybackButtonGoesThroughTheTillsBinding
     bool wrongPurposeIgnored = false;
     ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
       auto& info = dynamic_cast<CDlgCashProtectInfo&>(window);
-      info.GetPaintManager().SendNotify(info.FindControl(L"btnVideo"), L"click");
+      ASSERT_TRUE(ClickControl(info.FindControl(L"btnVideo")));
       if (!c.hasRight) return;
       // The page's purpose code is not this dialog's answer; its own
       // window's value is.
@@ -276,7 +276,7 @@ TEST_F(FrontdeskCashProtectList, TabsSubKindsAndSkusMakeTheQueries) {
     for (int i = 0; i < strip->GetCount(); ++i)
       if (strip->GetItemAt(i)->GetTagAt(1) == 6) kind6 = strip->GetItemAt(i);
     ASSERT_NE(kind6, nullptr);
-    list.GetPaintManager().SendNotify(kind6, L"click");
+    ASSERT_TRUE(ClickControl(kind6));
     ui().Pump();
     ASSERT_EQ(hub().main().viewTradeQueries.size(), 2u);
     q = hub().main().viewTradeQueries[1];
@@ -284,7 +284,7 @@ TEST_F(FrontdeskCashProtectList, TabsSubKindsAndSkusMakeTheQueries) {
     EXPECT_EQ(q.nStatus, 0);
     EXPECT_STREQ(q.achTradeType, "");
     EXPECT_FALSE(ui().Visible(L"htCashpSub"));
-    list.GetPaintManager().SendNotify(kind6, L"click");
+    ASSERT_TRUE(ClickControl(kind6));
     ui().Pump();
     EXPECT_EQ(hub().main().viewTradeQueries.size(), 2u) << "the current tab sends nothing";
 
@@ -322,7 +322,7 @@ TEST_F(FrontdeskCashProtectList, TabsSubKindsAndSkusMakeTheQueries) {
     ui().Pump();
     // A row's receipt: its trade, answered to the list.
     DirectUICore::CControlUI* info = list.GetPaintManager().FindSubControlByName(rows->GetItemAt(1), L"btnCashInfo");
-    list.GetPaintManager().SendNotify(info, L"click");
+    ASSERT_TRUE(ClickControl(info));
     ui().Pump();
     ASSERT_FALSE(hub().main().tradeInfoQueries.empty());
     EXPECT_STREQ(hub().main().tradeInfoQueries.back().achTradeId, "LP-9-a");

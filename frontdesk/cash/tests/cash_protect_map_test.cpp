@@ -148,10 +148,7 @@ class FrontdeskCashProtectMap : public CashProtectPageTest {
       case MapView::kRanking:
         if (!host_->FindControl(L"CashpStoreRankPage")->IsVisible()) {
           Show(MapView::kAnalysis);
-          DirectUICore::TNotifyUI more;
-          more.type = L"click";
-          more.sender = host_->FindControl(L"btnCashaASMore");
-          page_->Notify(more);
+          ASSERT_TRUE(ui().Click(L"btnCashaASMore"));
         }
         break;
       case MapView::kExcept:

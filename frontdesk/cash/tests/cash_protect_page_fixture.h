@@ -104,11 +104,6 @@ class CashProtectPageTest : public FrontdeskUiTest {
       if (query.first.nRequestTag == 0) own.push_back(query);
     return own;
   }
-  bool ClickOn(DirectUICore::CControlUI* control) {
-    host_->GetPaintManager().UpdateLayout();
-    const RECT rc = control->GetPos();
-    return ui().ClickAt(host_->GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-  }
   // The store ranking of the analysis tab answered with the one store, whose
   // row is clicked: the exception tab opens on that store alone.
   bool PickRankedStore(int storeId) {
@@ -119,7 +114,7 @@ class CashProtectPageTest : public FrontdeskUiTest {
     Send(WM_UI_CASH_RANK_STORE, 0, 0);
     auto* ranking = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCashaSES"));
     if (!ranking || ranking->GetCount() != 1) return false;
-    return ClickOn(host_->GetPaintManager().FindSubControlByName(ranking->GetItemAt(0), L"btnCashpTypeInfo"));
+    return ClickControl(host_->GetPaintManager().FindSubControlByName(ranking->GetItemAt(0), L"btnCashpTypeInfo"));
   }
   std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
   bool Enabled(const wchar_t* name) { return host_->FindControl(name)->IsEnabled(); }

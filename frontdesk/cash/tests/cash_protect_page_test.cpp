@@ -241,7 +241,7 @@ TEST_F(FrontdeskCashProtectPage, TheAnalysisWayInFiltersOneKindOrSortsByNumber) 
   Send(WM_UI_CASH_OVERVIEW, reinterpret_cast<WPARAM>(&overview));
   auto* kinds = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCashaETS"));
   ASSERT_TRUE(kinds && kinds->GetCount() >= 1);
-  ASSERT_TRUE(ClickOn(host_->GetPaintManager().FindSubControlByName(kinds->GetItemAt(0), L"btnCashpTypeInfo")));
+  ASSERT_TRUE(ClickControl(host_->GetPaintManager().FindSubControlByName(kinds->GetItemAt(0), L"btnCashpTypeInfo")));
   EXPECT_TRUE(host_->FindControl(L"CashpExceptPage")->IsVisible());
   EXPECT_EQ(std::wstring(page_->CurrentTab()), L"BtnCashpExceptPage");
   ASSERT_EQ(ExceptTabQueries().size(), 1u);

@@ -24,17 +24,22 @@ namespace {
 
 class FrontdeskCashProtectTrade : public CashProtectPageTest {
  protected:
-  // A tile's or row's button with the index tag.
-  bool Press(const wchar_t* name, int index) {
-    auto button = std::make_unique<DirectUICore::CButtonUI>();
-    button->SetName(name);
-    button->SetTag(static_cast<uint64_t>(index));
-    DirectUICore::TNotifyUI click;
-    click.type = L"click";
-    click.sender = button.get();
-    const bool handled = page_->Notify(click);
-    ui().Pump();
-    return handled;
+  // The business layer's exception entries shown as the tab's tiles.
+  void ShowTiles() { Send(WM_UI_CASH_EXCEPT_LIST, 0, 0); }
+  // The business layer's trades shown as the house tab's rows.
+  void ShowRows() {
+    hub().main().housePaging = SdkCashPageInfo{1, 10, static_cast<int>(hub().main().houseEntries.size()), 1};
+    Send(WM_UI_CASH_HOUSE_LIST, 0);
+  }
+  // A click on the button `name` of a tile or of a row.
+  bool ClickTile(int tile, const wchar_t* name) { return ClickIn(Tiles(), tile, name); }
+  bool ClickRow(int row, const wchar_t* name) {
+    return ClickIn(dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"listCashh")), row, name);
+  }
+  bool ClickIn(DirectUICore::CContainerUI* items, int index, const wchar_t* name) {
+    if (!items || index >= items->GetCount()) return false;
+    DirectUICore::CControlUI* part = host_->GetPaintManager().FindSubControlByName(items->GetItemAt(index), name);
+    return part && ClickControl(part);
   }
   bool NoticeShown() const { return GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg); }
   void CloseNotice() {
@@ -61,13 +66,22 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   // one of kind 1, 5 or 7, are not.
   hub().main().exceptEntries = {TradeEntry("T-2", 2, 1), TradeEntry("T-two", 2, 2), TradeEntry("T-vip", 1, 1),
                                 TradeEntry("T-back", 5, 1), TradeEntry("T-pay", 7, 1)};
-  for (int index = 0; index < 5; ++index) ASSERT_TRUE(Press(L"BtnCasheInfo", index));
+  ShowTiles();
+  ASSERT_EQ(Tiles()->GetCount(), 5);
+  for (int index = 0; index < 5; ++index) {
+    const int modals = ui().ModalCount();
+    ASSERT_TRUE(ClickTile(index, L"BtnCasheInfo"));
+    EXPECT_EQ(ui().ModalCount(), modals + (index == 0 ? 0 : 1)) << index << ": the trade list opens, not a receipt";
+  }
   ASSERT_EQ(hub().main().tradeInfoQueries.size(), 1u);
   EXPECT_STREQ(hub().main().tradeInfoQueries[0].achTradeId, "T-2");
   EXPECT_STREQ(hub().main().tradeInfoQueries[0].achOriginalTradeNo, "");
   EXPECT_STREQ(page_->CurrentTrade().achTradeId, "T-2");
-  ASSERT_TRUE(Press(L"BtnCasheInfo", 9));
-  EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "an index outside the entries does nothing";
+  // The business layer holds fewer entries than the tiles shown (a newer
+  // answer on its way): a tile past them does nothing.
+  hub().main().exceptEntries.resize(1);
+  ASSERT_TRUE(ClickTile(4, L"BtnCasheInfo"));
+  EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "a tile past the entries does nothing";
 
   ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   SdkCashHouseItem plain{};
@@ -76,18 +90,23 @@ TEST_F(FrontdeskCashProtectTrade, ReceiptsOfTilesAndRowsAskForTheirTradeAndOrigi
   std::strcpy(refund.stHead.achTradeId, "H-2");
   std::strcpy(refund.achOriginalTradeNo, "N-OLD");
   hub().main().houseEntries = {plain, refund};
-  ASSERT_TRUE(Press(L"BtnOldCardId", 0));
+  ShowRows();
+  // The original-ticket column is off until the user ticks it in the
+  // column chooser.
+  ASSERT_TRUE(ui().Click(L"btnCashhChoose"));
+  ASSERT_TRUE(ui().Click(L"BtnCashChoose8"));
+  ASSERT_TRUE(ClickRow(0, L"BtnOldCardId"));
   EXPECT_EQ(hub().main().tradeInfoQueries.size(), 1u) << "no original ticket, no request";
-  ASSERT_TRUE(Press(L"BtnOldCardId", 1));
+  ASSERT_TRUE(ClickRow(1, L"BtnOldCardId"));
   ASSERT_EQ(hub().main().tradeInfoQueries.size(), 2u);
   EXPECT_STREQ(hub().main().tradeInfoQueries[1].achTradeId, "H-2");
   EXPECT_STREQ(hub().main().tradeInfoQueries[1].achOriginalTradeNo, "N-OLD");
-  ASSERT_TRUE(Press(L"btnCashHInfo", 0));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHInfo"));
   EXPECT_STREQ(hub().main().tradeInfoQueries.back().achTradeId, "H-1");
   EXPECT_STREQ(hub().main().tradeInfoQueries.back().achOriginalTradeNo, "");
 
   // The original ticket's answer makes its trade the current one, kind 1.
-  ASSERT_TRUE(Press(L"BtnOldCardId", 1));
+  ASSERT_TRUE(ClickRow(1, L"BtnOldCardId"));
   TradeInfo answer{};
   std::strcpy(answer.achTradeId, "OLD-ID");
   std::strcpy(answer.achTradeNo, "N-OLD");
@@ -124,13 +143,14 @@ TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTil
   row.stHead.nStoreId = 101;
   row.stHead.nDeviceAutoId = 8101;
   hub().main().houseEntries = {row};
+  ShowRows();
   hub().Script("HubletLogin.HasRight", 1);
   hub().login().missingRights = {16};
-  ASSERT_TRUE(Press(L"btnCashHDownload", 0));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHDownload"));
   EXPECT_TRUE(hub().device().posBindRequests.empty()) << "no download right";
   EXPECT_TRUE(NoticeShown());
   CloseNotice();
-  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHVideo"));
   ASSERT_EQ(hub().device().posBindRequests, std::vector<std::string>{"101"});
   EXPECT_STREQ(page_->CurrentTrade().achTradeId, "H-1");
 
@@ -145,7 +165,8 @@ TEST_F(FrontdeskCashProtectTrade, PlaybackAndDownloadNeedTheirRightsAndAskTheTil
   hub().login().missingRights = {15};
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   hub().main().exceptEntries = {TradeEntry("T-2", 2, 1)};
-  ASSERT_TRUE(Press(L"btnCasheVideoOk", 0));
+  ShowTiles();
+  ASSERT_TRUE(ClickTile(0, L"btnCasheVideoOk"));
   EXPECT_EQ(hub().device().posBindRequests.size(), 1u) << "no playback right";
   EXPECT_TRUE(NoticeShown());
 }
@@ -182,8 +203,9 @@ TEST_F(FrontdeskCashProtectTrade, ADownloadAsksTheRecordsAroundTheTradeOnceAndRe
   std::strcpy(row.stHead.achTradeTime, "2026-12-15 10:00:00");
   row.stHead.nStoreId = 101;
   hub().main().houseEntries = {row};
+  ShowRows();
   hub().Script("HubletLogin.HasRight", 1);
-  ASSERT_TRUE(Press(L"btnCashHDownload", 0));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHDownload"));
 
   // The camera chosen with the receipt overlay asks its play token; a
   // GB28181 camera gets no download. The choice names the camera by its
@@ -279,12 +301,13 @@ TEST_F(FrontdeskCashProtectTrade, EachPlaybackPlaysItsOwnTradeWhenASecondStartsB
   std::strcpy(later.stHead.achTradeId, "H-2");
   later.stHead.nDeviceAutoId = 8102;
   hub().main().houseEntries = {first, later};
+  ShowRows();
   hub().Script("HubletLogin.HasRight", 1);
   hub().device().posBindings[101] = {{50001, 1}};
 
   // Both rows ask before either answer comes: each answer plays its own.
-  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
-  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHVideo"));
+  ASSERT_TRUE(ClickRow(1, L"btnCashHVideo"));
   EXPECT_STREQ(page_->CurrentTrade().achTradeId, "H-2");
   Send(WM_UI_NO_BOUND_DEVICE, 5);
   ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
@@ -306,12 +329,12 @@ TEST_F(FrontdeskCashProtectTrade, EachPlaybackPlaysItsOwnTradeWhenASecondStartsB
   // Two cameras: the choice opens for the trade; its answer (code 0)
   // plays that trade on the chosen camera, even after another trigger.
   hub().device().posBindings[101] = {{50001, 1}, {50002, 1}};
-  ASSERT_TRUE(Press(L"btnCashHVideo", 0));
+  ASSERT_TRUE(ClickRow(0, L"btnCashHVideo"));
   const int modals = ui().ModalCount();
   ui().AnswerModal(2);
   Send(WM_UI_NO_BOUND_DEVICE, 5);
   EXPECT_EQ(ui().ModalCount(), modals + 1) << "the device choice";
-  ASSERT_TRUE(Press(L"btnCashHVideo", 1));
+  ASSERT_TRUE(ClickRow(1, L"btnCashHVideo"));
   Send(WM_UI_CASH_DEVICE_SELECTED, CDlgCashSelectDev::CameraParam(50002, 1), 0);
   ASSERT_NE(OpenCashProtectPlayDialog(), nullptr);
   EXPECT_STREQ(OpenCashProtectPlayDialog()->Case().achTradeId, "H-1");

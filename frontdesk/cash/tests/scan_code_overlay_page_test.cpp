@@ -114,7 +114,7 @@ class FrontdeskScanCodePageTest : public FrontdeskUiTest {
     return found;
   }
   void Click(const wchar_t* name, DirectUICore::CControlUI* sender = nullptr) {
-    host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), L"click");
+    ASSERT_TRUE(ClickControl(sender ? sender : host_->FindControl(name)));
     ui().Pump();
   }
   void Send(UINT message, int code, const void* answer) {

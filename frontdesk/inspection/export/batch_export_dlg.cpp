@@ -1,4 +1,5 @@
 #include "inspection/export/batch_export_dlg.h"
+#include "ui/calendar_day.h"
 
 #include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
@@ -41,14 +42,6 @@ std::string BatchMomentText(const LocalSystemTime& t, int hour, int minute, int 
   char text[48];
   std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, hour, minute, second);
   return text;
-}
-
-LocalSystemTime BatchMidnightOf(const DirectUICore::UIDate& date) {
-  LocalSystemTime day;
-  day.wYear = static_cast<uint16_t>(date.year);
-  day.wMonth = static_cast<uint16_t>(date.month);
-  day.wDay = static_cast<uint16_t>(date.day);
-  return day;
 }
 
 CBatchExportDlg*& BatchExportDlgCurrent() {
@@ -169,13 +162,13 @@ bool CBatchExportDlg::PickDate(DirectUICore::TNotifyUI& msg, bool start) {
   auto* other = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(start ? L"BtnCldarTo" : L"BtnCldarFrom"));
   if (!calendar) return false;
   const int64_t now = ClockNowSeconds();
-  const int64_t picked = static_cast<int64_t>(LocalTimeToUnixTime(BatchMidnightOf(calendar->GetSelectedDate())));
+  const int64_t picked = static_cast<int64_t>(LocalTimeToUnixTime(CalendarDay(calendar->GetSelectedDate())));
   const bool future = picked > now;
   const int64_t kept = future ? now : picked;
   const bool otherSet = other && other->GetSelectedDate().year != 0;
   const int64_t otherDay =
-      otherSet ? static_cast<int64_t>(LocalTimeToUnixTime(BatchMidnightOf(other->GetSelectedDate()))) : 0;
-  const int64_t keptDay = static_cast<int64_t>(LocalTimeToUnixTime(BatchMidnightOf(
+      otherSet ? static_cast<int64_t>(LocalTimeToUnixTime(CalendarDay(other->GetSelectedDate()))) : 0;
+  const int64_t keptDay = static_cast<int64_t>(LocalTimeToUnixTime(CalendarDay(
       {LocalTimeAt(kept).wYear, LocalTimeAt(kept).wMonth, LocalTimeAt(kept).wDay})));
   if (otherSet && (start ? keptDay > otherDay : otherDay > keptDay)) {
     LocalSystemTime& previous = start ? filter_.startDate : filter_.endDate;

@@ -1,4 +1,5 @@
 #include "playback/downloads/record_download_dlg.h"
+#include "ui/calendar_day.h"
 
 #include <apigate/download_records.h>
 #include <apigate/sdk_result.h>
@@ -9,6 +10,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/calendar.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
@@ -167,6 +169,7 @@ void CDownLoadDlg::SetDate(const std::wstring& dateText, const LocalSystemTime& 
     end->wMonth = date.wMonth;
     end->wDay = date.wDay;
   }
+  ShowDayInField(date);
   SetTimerOn(kFirstRequestMs);
 }
 
@@ -257,11 +260,19 @@ void CDownLoadDlg::OnDatePicked(const LocalSystemTime& picked) {
     end->wDay = day.wDay;
   }
   SetControlText(curDate_, DownloadFormat(L"%.4d-%.2d-%.2d", day.wYear, day.wMonth, day.wDay));
+  ShowDayInField(day);
   StartListQuery(spanStart(), spanEnd());
 }
 
-void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI& msg) {
-  if (const auto* picked = reinterpret_cast<const LocalSystemTime*>(msg.lParam)) OnDatePicked(*picked);
+void CDownLoadDlg::OnChooseTime(DirectUICore::TNotifyUI&) {
+  const auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnChooseTime"));
+  if (!field) return;
+  OnDatePicked(CalendarDay(field->GetSelectedDate()));
+}
+
+void CDownLoadDlg::ShowDayInField(const LocalSystemTime& day) {
+  if (auto* field = dynamic_cast<DirectUICore::CCalendarUI*>(FindControl(L"BtnChooseTime")))
+    field->SetSelectedDate(DirectUICore::UIDate{day.wYear, day.wMonth, day.wDay});
 }
 
 void CDownLoadDlg::OnTimeButton(DirectUICore::TNotifyUI& msg) {

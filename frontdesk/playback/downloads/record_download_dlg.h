@@ -62,9 +62,6 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
 
   // Shows the day and asks its list 2 s later.
   void SetDate(const std::wstring& dateText, const LocalSystemTime& date);
-  // A day picked in the calendar; a day after today becomes today.
-  void OnDatePicked(const LocalSystemTime& date);
-
   // The text of row r, column c (column 0 the tick-box image text).
   std::wstring GetItemText(int row, int column) const;
   const std::vector<DownloadListRow>& rows() const { return rows_; }
@@ -95,7 +92,8 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   void OnBtnBrowse(DirectUICore::TNotifyUI&);
   void OnBtnDownFile(DirectUICore::TNotifyUI&);
   void OnCustomTimer(DirectUICore::TNotifyUI&);
-  void OnChooseTime(DirectUICore::TNotifyUI& msg);
+  // A day picked in the day field's pop-up.
+  void OnChooseTime(DirectUICore::TNotifyUI&);
   // The two time buttons open the time dialog on the end they name, held
   // on the right side of the other end.
   void OnTimeButton(DirectUICore::TNotifyUI& msg);
@@ -107,6 +105,10 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDownLoadDlg)
 
  private:
+  // A day after today becomes today.
+  void OnDatePicked(const LocalSystemTime& date);
+  // The day field's pop-up opens on the day shown.
+  void ShowDayInField(const LocalSystemTime& day);
   void StartListQuery(int64_t start, int64_t end);
   void ShowRequestTip();
   void ClearList();

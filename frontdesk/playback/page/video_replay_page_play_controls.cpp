@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "playback/calendar_strip.h"
+#include "ui/calendar_day.h"
 #include "ui/controls/replay_scale_ui.h"
 #include "playback/time_dlg.h"
 #include "playback/page/video_replay_page.h"
@@ -268,12 +269,7 @@ void CVideoReplayPage::OnReplayTimeButton(DirectUICore::TNotifyUI&) { ShowTimeDi
 
 void CVideoReplayPage::OnDateSelected(DirectUICore::TNotifyUI&) {
   if (!pCalendar) return;
-  const DirectUICore::UIDate picked = pCalendar->GetSelectedDate();
-  LocalSystemTime date{};
-  date.wYear = static_cast<uint16_t>(picked.year);
-  date.wMonth = static_cast<uint16_t>(picked.month);
-  date.wDay = static_cast<uint16_t>(picked.day);
-  OnDatePicked(date);
+  OnDatePicked(CalendarDay(pCalendar->GetSelectedDate()));
 }
 
 LRESULT CVideoReplayPage::OnReplayTime(WPARAM wParam, LPARAM, bool& handled) {

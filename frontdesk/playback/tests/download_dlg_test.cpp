@@ -14,6 +14,7 @@
 
 #include "playback/downloads/record_download_dlg.h"
 #include "playback/downloads/saved_file_dlg.h"
+#include "playback/tests/download_rows.h"
 #include "playback/tymbr_cache.h"
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
@@ -123,13 +124,13 @@ TEST_F(FrontdeskDownloadDlgTest, TheDayIsAskedTwoSecondsLaterAndTheListKeepsFile
   EXPECT_TRUE(list->GetItemAt(0)->IsEnabled());
 
   hub().stream().segments = {{"small", "small.mp4", 1048575, kDlgDay + 100, kDlgDay + 160}};
-  dialog.OnDatePicked(LocalSystemTime{2023, 11, 0, 14, 0, 0, 0, 0});
+  ASSERT_TRUE(PickDownloadDay(ui(), dialog, LocalSystemTime{2023, 11, 0, 14, 0, 0, 0, 0}));
   ASSERT_TRUE(QueriesReach(2));
   ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
   EXPECT_TRUE(dialog.rows().empty());
   EXPECT_FALSE(ui().Visible(L"LbTip")) << "filtered to nothing: an empty list without the no-file tip";
   hub().stream().segments.clear();
-  dialog.OnDatePicked(LocalSystemTime{2023, 11, 0, 14, 0, 0, 0, 0});
+  ASSERT_TRUE(PickDownloadDay(ui(), dialog, LocalSystemTime{2023, 11, 0, 14, 0, 0, 0, 0}));
   ASSERT_TRUE(QueriesReach(3));
   ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
   EXPECT_EQ(ui().Text(L"LbTip"), LangText("STRING_DOWNLOAD_NO_FILE_DGP"));
@@ -142,7 +143,7 @@ TEST_F(FrontdeskDownloadDlgTest, AFailureAfterADatePickIsAskedOnceMoreAfterThree
   ToDialog(WM_UI_DOWNLOAD_REQUEST_FAILED);
   EXPECT_EQ(ui().Text(L"LbTip"), LangText("STRING_FILE_REQ_FAIL2_DGP")) << "the first request's failure shows";
 
-  dialog.OnDatePicked(LocalSystemTime{2023, 11, 0, 16, 0, 0, 0, 0});
+  ASSERT_TRUE(PickDownloadDay(ui(), dialog, LocalSystemTime{2023, 11, 0, 16, 0, 0, 0, 0}));
   ASSERT_TRUE(QueriesReach(2));
   EXPECT_EQ(QueryTime(1, 336), kDlgDay) << "a day after today asks today";
   EXPECT_EQ(ui().Text(L"CurDate"), L"2023-11-14");

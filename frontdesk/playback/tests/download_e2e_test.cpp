@@ -166,7 +166,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
   ASSERT_NE(page, nullptr);
   CDownLoadDlg* dialog = OpenRecordDownloadDlg(GetAppContext()->hMainWnd, DoorDay());
   ASSERT_NE(dialog, nullptr);
-  dialog->OnDatePicked(DoorDay().day);
+  ASSERT_TRUE(PickDownloadDay(ui(), *dialog, DoorDay().day));
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs)) << "the day's files";
 
   cloudsim::RecordFaults stall;
@@ -275,7 +275,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoListeningClipsDownloadAsUrlTasksIntoOggFiles
   ASSERT_NE(dialog, nullptr);
   // The listening list goes to the service; its answer, relayed to the
   // dialog, shows the clips of the client's listening-audio store.
-  dialog->OnDatePicked(request.day);
+  ASSERT_TRUE(PickDownloadDay(ui(), *dialog, request.day));
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kDownloadWaitMs))
       << vexbase::WideToUtf8(ui().Text(L"LbTip"));
   EXPECT_FALSE(sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").empty());

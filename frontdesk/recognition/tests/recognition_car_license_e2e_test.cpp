@@ -145,7 +145,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   // the plate kind; two records a page give two pages.
   sim_->ClearJournal();
   page_->OnShow();
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"BtnCarRegco"), L"click");
+  ASSERT_TRUE(ClickControl(host_->FindControl(L"BtnCarRegco")));
   ASSERT_TRUE(PumpUntilRealTime([&] { return rows->GetCount() == 2 && page_->TotalPages() == 2; }, kPlateE2eWaitMs))
       << "the first page of plate records";
   std::vector<cloudsim::JournalEntry> asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
@@ -175,7 +175,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   EXPECT_NEAR(static_cast<int>((second->GetPixel(32, 24) >> 8) & 0xFF), 0xC0, 16) << "the second pass's green";
   EXPECT_LT(static_cast<int>((second->GetPixel(32, 24) >> 16) & 0xFF), 0x50);
 
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"btnCarNext"), L"click");
+  ASSERT_TRUE(ClickControl(host_->FindControl(L"btnCarNext")));
   ASSERT_TRUE(PumpUntilRealTime([&] { return page_->CurrentPage() == 2 && rows->GetCount() == 1; }, kPlateE2eWaitMs))
       << "the second page";
   asked = sim_->JournalFor(cloudsim::kStandardService, "/cheliu/get");
@@ -191,7 +191,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   const std::string passText = PassTimeOf("PL-3");
   const int64_t pass = PlateE2eLocalSeconds(passText);
   ASSERT_GT(pass, 0) << passText;
-  host_->GetPaintManager().SendNotify(row->FindSubControl(L"btnCarVideo"), L"click");
+  ASSERT_TRUE(ClickControl(row->FindSubControl(L"btnCarVideo")));
   CCarDetailDlg* detail = CCarDetailDlg::Open();
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->FindControl(L"lbPassTime")->GetText(), vexbase::Utf8ToWide(passText));
@@ -215,7 +215,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
 
   // The plate's arrivals (plate list 1) come into the arrivals dialog; its
   // detail button replaces the open detail.
-  host_->GetPaintManager().SendNotify(row->FindSubControl(L"btnCarArrive"), L"click");
+  ASSERT_TRUE(ClickControl(row->FindSubControl(L"btnCarArrive")));
   CCarArriveDlg* arrivals = CCarArriveDlg::GetInstance();
   ASSERT_NE(arrivals, nullptr);
   auto* arrived = dynamic_cast<DirectUICore::CListUI*>(arrivals->FindControl(L"listCar"));
@@ -227,7 +227,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   auto* arrival = dynamic_cast<DirectUICore::CContainerUI*>(arrived->GetItemAt(0));
   ASSERT_NE(arrival, nullptr);
   EXPECT_EQ(arrival->FindSubControl(L"LbCarTimeS")->GetText(), vexbase::Utf8ToWide(passText));
-  arrivals->GetPaintManager().SendNotify(arrival->FindSubControl(L"btnCarVideo"), L"click");
+  ASSERT_TRUE(ClickControl(arrival->FindSubControl(L"btnCarVideo")));
   CCarDetailDlg* replaced = CCarDetailDlg::Open();
   ASSERT_NE(replaced, nullptr);
   EXPECT_NE(replaced->Video()->GetHWND(), cell) << "a new detail in place of the page's";
@@ -245,7 +245,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     auto* tags = dynamic_cast<DirectUICore::CAppWindow*>(&window);
     ASSERT_NE(tags, nullptr);
-    tags->GetPaintManager().SendNotify(tags->FindControl(L"btnFaceUserTag"), L"click");
+    ASSERT_TRUE(ClickControl(tags->FindControl(L"btnFaceUserTag")));
     PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_ADD_CARTAG_EXIST"); }, kPlateE2eWaitMs);
     refusal = ui().Text(L"note");
     window.Close(2);
@@ -254,7 +254,7 @@ TEST_F(FrontdeskCarLicenseE2eTest, TheLaneFilteredPagesShowTheirPicturesAndAPass
     EXPECT_TRUE(ui().Type(L"EditFaceTag", L"Regular"));
     EXPECT_TRUE(ui().Click(L"btnOk"));
   });
-  host_->GetPaintManager().SendNotify(row->FindSubControl(L"btnCarTag"), L"click");
+  ASSERT_TRUE(ClickControl(row->FindSubControl(L"btnCarTag")));
   EXPECT_EQ(refusal, LangText("STRING_ADD_CARTAG_EXIST"));
   const std::vector<cloudsim::JournalEntry> added = sim_->JournalFor(kPlateE2eTagService, "/tag/add");
   ASSERT_EQ(added.size(), 1u);

@@ -109,7 +109,7 @@ TEST_F(FrontdeskCarLicenseTest, TheMergeCombosShowTheIntervalAndZeroIsRefused) {
     EXPECT_EQ(hours->GetCurSel(), c.hour) << c.interval;
     EXPECT_EQ(minutes->GetCurSel(), c.minute) << c.interval;
     const int sentBefore = hub().CallCount("HubletMain.FilterCheliu");
-    dialog.GetPaintManager().SendNotify(dialog.FindControl(L"btnOk"), L"click");
+    ASSERT_TRUE(ClickControl(dialog.FindControl(L"btnOk")));
     ui().Pump();
     if (c.interval == 0) {
       EXPECT_EQ(hub().CallCount("HubletMain.FilterCheliu"), sentBefore);
@@ -149,7 +149,7 @@ TEST_F(FrontdeskCarLicenseTest, TheArrivalsDialogPagesListOneAndComesBackAfterCl
   EXPECT_EQ(dialog->FindControl(L"lbCarTotalPage")->GetText(), L"3");
   EXPECT_FALSE(dialog->FindControl(L"btnCarPre")->IsEnabled());
   EXPECT_TRUE(dialog->FindControl(L"btnCarEnd")->IsEnabled());
-  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"btnCarEnd"), L"click");
+  ASSERT_TRUE(ClickControl(dialog->FindControl(L"btnCarEnd")));
   EXPECT_EQ(hub().main().plateListQueries.back().page, 3);
   dialog->FindControl(L"edCarNum")->SetText(L"0");
   dialog->GetPaintManager().SendNotify(dialog->FindControl(L"edCarNum"), L"return");

@@ -122,9 +122,9 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
     auto* picture = dynamic_cast<CDownLoadPicUI*>(tile->FindSubControl(L"picItemFace"));
     ASSERT_NE(picture, nullptr);
     guidePicture = picture->GetUrl();
-    guides->GetPaintManager().SendNotify(picture, L"click");
+    ASSERT_TRUE(ClickControl(picture));
     chosen = guides->Selected();
-    guides->GetPaintManager().SendNotify(guides->FindControl(L"btnOk"), L"click");
+    ASSERT_TRUE(ClickControl(guides->FindControl(L"btnOk")));
   });
   ASSERT_TRUE(dialog->FindControl(L"btnFaceGuide")->IsVisible());
   ASSERT_TRUE(ui().Click(L"btnFaceGuide"));
@@ -153,7 +153,7 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
   auto* strip = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"htFaceImg"));
   ASSERT_NE(strip, nullptr);
   ASSERT_EQ(strip->GetCount(), 2);
-  dialog->GetPaintManager().SendNotify(strip->GetItemAt(1), L"click");
+  ASSERT_TRUE(ClickControl(strip->GetItemAt(1)));
   ASSERT_TRUE(Shows(L"lbFaceName", L"Cai Wen"));
   EXPECT_EQ(dialog->CurrentIndex(), 1);
   const std::wstring orders = dialog->FindControl(L"lbFaceOrder1")->GetText();
@@ -204,7 +204,7 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
       if (n == 1) firstPicture = dynamic_cast<CDownLoadPicUI*>(picture)->GetUrl();
     }
     firstLabel = merge->FindControl(L"lbFace1")->GetText();
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnCannel"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"btnCannel")));
   });
   ASSERT_TRUE(ui().Click(L"btnFaceNo"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_NONE_FACE_MERGE_TIP"); },

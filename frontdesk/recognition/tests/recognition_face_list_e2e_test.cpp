@@ -139,8 +139,7 @@ TEST_F(FrontdeskFaceListE2eTest, AWeekOfArrivalsIsListedWithPicturesAndTheLatest
     if (list->GetItemAt(i)->GetUserData() == L"BLE0") row = i;
   }
   ASSERT_GE(row, 0);
-  host_->GetPaintManager().SendNotify(
-      host_->GetPaintManager().FindSubControlByName(list->GetItemAt(row), L"btnLookVideo"), L"click");
+  ASSERT_TRUE(ClickControl(host_->GetPaintManager().FindSubControlByName(list->GetItemAt(row), L"btnLookVideo")));
   CBlackListDetailDlg* dialog = CBlackListDetailDlg::Open();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->Timeline()->GetDeviceSn(), key);
@@ -206,7 +205,7 @@ TEST_F(FrontdeskFaceListE2eTest, PushesSlideTheAlarmTipInAndTheBlacklistTipOpens
       kFaceE2eWaitMs))
       << "the blacklist tip shows";
   EXPECT_EQ(blackTip->FindControl(L"LbMsgStoreInfo")->GetText(), L"Harbour");
-  blackTip->GetPaintManager().SendNotify(blackTip->FindControl(L"BtnLookInfo"), L"click");
+  ASSERT_TRUE(ClickControl(blackTip->FindControl(L"BtnLookInfo")));
   CBlackListDetailDlg* dialog = CBlackListDetailDlg::Open();
   ASSERT_NE(dialog, nullptr) << "the face list opened the arrival";
   EXPECT_EQ(vexbase::FieldText(dialog->Arrival().id, 32),

@@ -351,7 +351,7 @@ TEST_F(FrontdeskFaceListPageTest, TheArrivalCountOpensThePersonsArrivalsPageByPa
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
   page().OnShow();
   Answer(2, 1, {FaceTestArrival("a1", "501", 21), FaceTestArrival("a2", "502", 3)});
-  host_->GetPaintManager().SendNotify(InRow(0, L"btnBlackCount"), L"click");
+  ASSERT_TRUE(ClickControl(InRow(0, L"btnBlackCount")));
   ui().Pump();
   CBlackArriveDlg* dialog = CBlackArriveDlg::Instance();
   ASSERT_NE(dialog, nullptr);
@@ -371,15 +371,15 @@ TEST_F(FrontdeskFaceListPageTest, TheArrivalCountOpensThePersonsArrivalsPageByPa
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetCount(), 20);
   EXPECT_EQ(dialog->FindControl(L"lbBlackTotalPage")->GetText(), L"2") << "21 arrivals";
-  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"btnBlackNext"), L"click");
+  ASSERT_TRUE(ClickControl(dialog->FindControl(L"btnBlackNext")));
   ui().Pump();
   EXPECT_EQ(LastQuery().page, 2);
   EXPECT_EQ(vexbase::FieldText(LastQuery().user_id, sizeof(LastQuery().user_id)), "501");
 
   // Closing hides; the next person's arrivals come in the same window.
-  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"BtnClose"), L"click");
+  ASSERT_TRUE(ClickControl(dialog->FindControl(L"BtnClose")));
   EXPECT_FALSE(::IsWindowVisible(dialog->GetHWND()));
-  host_->GetPaintManager().SendNotify(InRow(1, L"btnBlackCount"), L"click");
+  ASSERT_TRUE(ClickControl(InRow(1, L"btnBlackCount")));
   EXPECT_EQ(CBlackArriveDlg::Instance(), dialog);
   EXPECT_EQ(vexbase::FieldText(dialog->Query().user_id, sizeof(dialog->Query().user_id)), "502");
   Answer(3, 1, {FaceTestArrival("q1", "502", 3)}, 1);
@@ -388,8 +388,7 @@ TEST_F(FrontdeskFaceListPageTest, TheArrivalCountOpensThePersonsArrivalsPageByPa
   EXPECT_EQ(dialog->FindControl(L"lbBlackTotalPage")->GetText(), L"1");
 
   // A row of the dialog opens that arrival's detail.
-  dialog->GetPaintManager().SendNotify(
-      dialog->GetPaintManager().FindSubControlByName(list->GetItemAt(0), L"btnLookVideo"), L"click");
+  ASSERT_TRUE(ClickControl(dialog->GetPaintManager().FindSubControlByName(list->GetItemAt(0), L"btnLookVideo")));
   ui().Pump();
   ASSERT_NE(CBlackListDetailDlg::Open(), nullptr);
   EXPECT_EQ(vexbase::FieldText(CBlackListDetailDlg::Open()->Arrival().id, 32), "q1");
@@ -399,7 +398,7 @@ TEST_F(FrontdeskFaceListPageTest, ARowOrAMessageOpensOneArrivalDetail) {
   SetNow(FaceTestSeconds(2023, 11, 14, 22));
   page().OnShow();
   Answer(2, 1, {FaceTestArrival("a1", "501", 3), FaceTestArrival("a2", "502", 1)});
-  host_->GetPaintManager().SendNotify(InRow(1, L"btnLookVideo"), L"click");
+  ASSERT_TRUE(ClickControl(InRow(1, L"btnLookVideo")));
   ui().Pump();
   CBlackListDetailDlg* first = CBlackListDetailDlg::Open();
   ASSERT_NE(first, nullptr);

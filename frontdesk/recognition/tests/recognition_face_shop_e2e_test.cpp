@@ -149,7 +149,7 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     auto* merge = dynamic_cast<DirectUICore::CAppWindow*>(&window);
     ASSERT_NE(merge, nullptr);
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnOk"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"btnOk")));
   });
   const size_t detailsBefore = Website("/member/user/detail").size();
   ASSERT_TRUE(ui().Click(L"btnFaceNo"));
@@ -178,7 +178,7 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
     EXPECT_TRUE(ui().Type(L"EditFaceTag", L"Regular"));
     EXPECT_TRUE(ui().Click(L"btnOk"));
   });
-  plateTags.GetPaintManager().SendNotify(plateTags.FindControl(L"btnFaceUserTag"), L"click");
+  ASSERT_TRUE(ClickControl(plateTags.FindControl(L"btnFaceUserTag")));
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_ADD_CARTAG_EXIST"); },
                                 kFaceShopE2eWaitMs))
       << "the existing tag's refusal";
@@ -210,7 +210,7 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
 
   // Its detail: the bound camera is found, its token asked, and the first
   // seek decided with the timeline 15 s before the pass.
-  history->GetPaintManager().SendNotify(first->FindSubControl(L"btnCarVideo"), L"click");
+  ASSERT_TRUE(ClickControl(first->FindSubControl(L"btnCarVideo")));
   ASSERT_NE(CCarDetailDlg::Open(), nullptr);
   CCarDetailDlg* detail = CCarDetailDlg::Open();
   EXPECT_EQ(detail->Scale()->GetCentreTime(), static_cast<uint32_t>(vextest::LocalTimeSeconds(passed) - 15));

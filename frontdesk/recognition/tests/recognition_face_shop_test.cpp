@@ -219,7 +219,7 @@ TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefresh
   DirectUICore::CControlUI* next = dialog->FindControl(L"btnFaceNext");
   DirectUICore::CControlUI* previous = dialog->FindControl(L"btnFacePre");
   const auto press = [&](DirectUICore::CControlUI* arrow) {
-    dialog->GetPaintManager().SendNotify(arrow, L"click");
+    EXPECT_TRUE(ClickControl(arrow));
     LayOut(*dialog);
   };
   const auto visibleTiles = [&] {
@@ -237,9 +237,11 @@ TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefresh
   press(next);
   EXPECT_FALSE(strip->GetItemAt(0)->IsVisible());
   EXPECT_TRUE(previous->IsEnabled());
+  // Next goes off once the visible tiles fit the strip: the third press
+  // meets it off and does nothing.
   for (int i = 0; i < 3; ++i) press(next);
-  EXPECT_EQ(visibleTiles(), 1);
-  EXPECT_FALSE(next->IsEnabled()) << "one tile left";
+  EXPECT_EQ(visibleTiles(), 2) << "two tiles (360 pixels) fit";
+  EXPECT_FALSE(next->IsEnabled());
   for (int i = 0; i < 4; ++i) press(previous);
   EXPECT_EQ(visibleTiles(), 5);
   EXPECT_FALSE(previous->IsEnabled());
@@ -257,7 +259,7 @@ TEST_F(FrontdeskFaceShopTest, TheStripScrollsByTilesAndTheCustomerShownIsRefresh
     return std::count(calls.begin(), calls.end(), std::string("HubletMain.GetFaceUserDetailData"));
   };
   const auto before = detailReads();
-  dialog->GetPaintManager().SendNotify(strip->GetItemAt(0), L"click");
+  ASSERT_TRUE(ClickControl(strip->GetItemAt(0)));
   EXPECT_EQ(detailReads(), before) << "the current customer's tile does nothing";
   EXPECT_EQ(dialog->CurrentIndex(), 0);
 }
@@ -315,7 +317,7 @@ TEST_F(FrontdeskFaceShopTest, NotTheSamePersonAsksForLookAlikesAndTheMergeSendsW
         static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace3")->GetParent())->GetItemAt(0);
     ASSERT_TRUE(ui().ClickAt(merge->GetPaintManager(), FaceShopCentre(third)));
     EXPECT_EQ(merge->Selected(), 2);
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnOk"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"btnOk")));
   });
   ::SendMessageW(dialog->GetHWND(), WM_UI_FACE_USER_LIKE, 0, reinterpret_cast<LPARAM>(&like));
   ui().Pump();
@@ -357,7 +359,7 @@ TEST_F(FrontdeskFaceShopTest, TheMergeDialogWithoutLookAlikesMergesNothingAndOnl
       shown += place->GetItemAt(0)->IsVisible() ? 1 : 0;
     }
     snapshot = merge->FindControl(L"picCurFace")->IsVisible();
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnOk"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"btnOk")));
   });
   askedAnswered(0);
   EXPECT_EQ(shown, 0);
@@ -377,9 +379,9 @@ TEST_F(FrontdeskFaceShopTest, TheMergeDialogWithoutLookAlikesMergesNothingAndOnl
     auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
     ASSERT_NE(merge, nullptr);
     auto* place = static_cast<DirectUICore::CContainerUI*>(merge->FindControl(L"lbFace1")->GetParent());
-    merge->GetPaintManager().SendNotify(place->GetItemAt(0), L"click");
+    ASSERT_TRUE(ClickControl(place->GetItemAt(0)));
     selectedAfter = merge->Selected();
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"BtnClose"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"BtnClose")));
   });
   askedAnswered(0);
   EXPECT_EQ(selectedAfter, 0) << "the chosen face clicked again";
@@ -389,7 +391,7 @@ TEST_F(FrontdeskFaceShopTest, TheMergeDialogWithoutLookAlikesMergesNothingAndOnl
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     auto* merge = dynamic_cast<CFaceMergeDlg*>(&window);
     ASSERT_NE(merge, nullptr);
-    merge->GetPaintManager().SendNotify(merge->FindControl(L"btnCannel"), L"click");
+    ASSERT_TRUE(ClickControl(merge->FindControl(L"btnCannel")));
   });
   askedAnswered(0);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_FACE_MERGE_TIP"));
@@ -490,7 +492,7 @@ TEST_F(FrontdeskFaceShopTest, AGuideWithoutAPictureIsChosenByItsOwnTile) {
   EXPECT_EQ(third->FindSubControl(L"lbPicItemName")->GetText(), L"-");
   ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), FaceShopCentre(third->FindSubControl(L"picItemFace"))));
   EXPECT_EQ(dialog.Selected(), 2) << "the clicked guide, never the first tile";
-  dialog.GetPaintManager().SendNotify(dialog.FindControl(L"btnOk"), L"click");
+  ASSERT_TRUE(ClickControl(dialog.FindControl(L"btnOk")));
   ASSERT_EQ(hub().main().guideBindings.size(), 1u);
   EXPECT_EQ(vexbase::FieldText(hub().main().guideBindings[0].user_id), "G302");
   EXPECT_EQ(vexbase::FieldText(hub().main().guideBindings[0].member_id), "FU1");
@@ -513,7 +515,7 @@ TEST_F(FrontdeskFaceShopTest, TagButtonsTakeTheirMeasuredWidthAndOkSendsTheCusto
   EXPECT_EQ(row->GetItemAt(0)->GetFixedWidth(), 79);
   EXPECT_EQ(dynamic_cast<DirectUICore::CContainerUI*>(company->GetItemAt(1))->GetItemAt(0)->GetFixedWidth(), 175);
 
-  dialog.GetPaintManager().SendNotify(dialog.FindControl(L"btnOk"), L"click");
+  ASSERT_TRUE(ClickControl(dialog.FindControl(L"btnOk")));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_INPUT_TAG_TIP")) << "no tag: the hint";
   EXPECT_TRUE(hub().main().faceTagRequests.empty());
 
@@ -527,7 +529,7 @@ TEST_F(FrontdeskFaceShopTest, TagButtonsTakeTheirMeasuredWidthAndOkSendsTheCusto
   ASSERT_TRUE(ui().Click(L"btnFaceUserTag"));
   ASSERT_EQ(dialog.SubjectTags().size(), 3u) << "the add entry, B once, the typed tag";
   EXPECT_EQ(dialog.SubjectTagIds(), "6,0");
-  dialog.GetPaintManager().SendNotify(dialog.FindControl(L"btnOk"), L"click");
+  ASSERT_TRUE(ClickControl(dialog.FindControl(L"btnOk")));
   ASSERT_EQ(hub().main().faceTagRequests.size(), 1u);
   const std::vector<SdkFaceTagItem>& sent = hub().main().faceTagRequests[0];
   ASSERT_EQ(sent.size(), 2u);
@@ -583,7 +585,7 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
   EXPECT_EQ(userBadge->GetPos().right, own->GetPos().right);
   EXPECT_EQ(userBadge->GetPos().top, own->GetPos().top);
   EXPECT_EQ(userBadge->GetPos().right - userBadge->GetPos().left, 12);
-  faces.GetPaintManager().SendNotify(userBadge, L"click");
+  ASSERT_TRUE(ClickControl(userBadge));
   EXPECT_FALSE(userBadge->IsVisible());
   ASSERT_EQ(faces.SubjectTags().size(), 1u) << "only the add entry is left";
   EXPECT_EQ(FaceShopTagButton(faces, L"vtFaceUserTag", L"A"), nullptr);
@@ -601,7 +603,7 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
   plates.GetPaintManager().SendNotify(van, L"mouseenter");
   ASSERT_TRUE(badge->IsVisible());
   EXPECT_EQ(badge->GetTag(), 40u) << "the company badge holds the tag id";
-  plates.GetPaintManager().SendNotify(badge, L"click");
+  ASSERT_TRUE(ClickControl(badge));
   EXPECT_TRUE(hub().Called("HubletMain.DelCheliuTag"));
   EXPECT_TRUE(badge->IsVisible()) << "the badge stays until the answer";
   EXPECT_NE(FaceShopTagButton(plates, L"vtFaceUserTag", L"Van"), nullptr) << "nothing leaves before the answer";

@@ -14,6 +14,7 @@
 #include "base/helpers/local_now.h"
 #include "playback/downloads/download_record_init.h"
 #include "playback/downloads/record_download_dlg.h"
+#include "playback/tests/download_rows.h"
 #include "base/wm_ui_ids.h"
 #include "base/helpers/formats.h"
 
@@ -46,7 +47,7 @@ TEST_F(FrontdeskMainWindowCustomDownloadE2eTest, ATickedCustomSpanBecomesOneDown
   ASSERT_NO_FATAL_FAILURE(SignInto(cloudsim::testing::WorldOptions("small")));
   CDownLoadDlg* dialog = OpenRecordDownloadDlg(GetAppContext()->hMainWnd, DoorCameraDay());
   ASSERT_NE(dialog, nullptr);
-  dialog->OnDatePicked(DoorCameraDay().day);
+  ASSERT_TRUE(PickDownloadDay(ui(), *dialog, DoorCameraDay().day));
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->rows().size() == 2; }, kPagesWaitMs)) << "the day's two files";
   EXPECT_TRUE(dialog->FindControl(L"CBoxCustomTimer")->IsVisible()) << "the custom span is offered";
   const std::wstring firstStart = dialog->rows()[0].start;
