@@ -22,7 +22,8 @@
 //    the pictures its players decoded (the clips of the world's first
 //    camera, main and sub stream, 300 pictures drawn before the first round
 //    and decoded back to back just before each round and just after it, a
-//    share on each of the cores given, the mean of the two): target 1.3.
+//    share on each of the cores given, the mean of the two): target 1.35
+//    at one cell, 1.2 at nine and sixteen, 1.3 otherwise.
 //    Where the decode alone of that many full-rate streams needs more
 //    cores than given, the split prints how many cores it needs instead.
 //    Beside it, without a target, the same CPU against those pictures
@@ -102,7 +103,14 @@ constexpr auto kSettle = std::chrono::seconds(5);
 constexpr int kSignInWaitMs = 60000;
 constexpr int kFirstPictureWaitMs = 20000;
 
-constexpr double kCpuTarget = 1.3;
+// The client's CPU against raw decode: a single cell, drawn at the size of
+// the whole grid, within 1.35; four cells within 1.3; nine and sixteen,
+// shown at the watermark rule's lower rate, within 1.2; 25 within 1.3.
+double CpuTargetOf(int cells) {
+  if (cells == 1) return 1.35;
+  if (cells == 9 || cells == 16) return 1.2;
+  return 1.3;
+}
 constexpr double kFirstPictureTargetMs = 1000;
 // "Open all" starts its cells together: their median first picture is held
 // to the target above, the slowest to this.
@@ -645,9 +653,9 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
                 cells, needed, cores, note.c_str());
   } else if (reference > 0) {
     const double ratio = cpu / reference;
-    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together; the decode alone"
+    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.2f (the rounds together; the decode alone"
                 " needs %.1f of the %d cores)%s%s\n",
-                ratio, ratio / kCpuTarget, kCpuTarget, needed, cores,
+                ratio, ratio / CpuTargetOf(cells), CpuTargetOf(cells), needed, cores,
                 other > 0 ? " - pictures of another size left out" : "", note.c_str());
     if (paced > 0) {
       std::printf("   CPU against paced decode    %6.2f (the same pictures decoded one a frame on one thread just after"
