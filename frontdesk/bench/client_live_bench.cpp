@@ -22,7 +22,8 @@
 //    the pictures its players decoded (the clips of the world's first
 //    camera, main and sub stream, 300 pictures drawn before the first round
 //    and decoded back to back just before each round and just after it, a
-//    share on each of the cores given, the mean of the two): target 1.3.
+//    share on each of the cores given, the mean of the two): target 1.35
+//    at one cell, 1.2 at nine and sixteen, 1.3 otherwise.
 //    Where the decode alone of that many full-rate streams needs more
 //    cores than given, the split prints how many cores it needs instead.
 //    Beside it, without a target, the same CPU against those pictures
@@ -56,12 +57,14 @@
 // in which they emptied (the client started the streams again: on fewer
 // than four processors it rates itself a low-end machine, whose
 // processor-load rule switches every cell to the smooth stream while the
-// machine's load is above 80 %) ends there and says so.
+// load it reads is above 80 %) ends there and says so.
 //
 // The cores given are those of the process (taskset -c 0-2
 // client_live_bench); the client runs on them and the references are
 // decoded on them. The X server and the simulator run on the machine's
-// other cores where it has any. Never a test.
+// other cores where it has any. The processor load the client reads is its
+// own on the cores given (OwnProcessorsLoad), not the shared machine's.
+// Never a test.
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +72,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -77,6 +81,7 @@
 
 #include "bench_support.h"
 #include "client_steps.h"
+#include "own_processors_load.h"
 #include "realapp_harness.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -98,7 +103,14 @@ constexpr auto kSettle = std::chrono::seconds(5);
 constexpr int kSignInWaitMs = 60000;
 constexpr int kFirstPictureWaitMs = 20000;
 
-constexpr double kCpuTarget = 1.3;
+// The client's CPU against raw decode: a single cell, drawn at the size of
+// the whole grid, within 1.35; four cells within 1.3; nine and sixteen,
+// shown at the watermark rule's lower rate, within 1.2; 25 within 1.3.
+double CpuTargetOf(int cells) {
+  if (cells == 1) return 1.35;
+  if (cells == 9 || cells == 16) return 1.2;
+  return 1.3;
+}
 constexpr double kFirstPictureTargetMs = 1000;
 // "Open all" starts its cells together: their median first picture is held
 // to the target above, the slowest to this.
@@ -181,6 +193,10 @@ struct Round {
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
   std::string screen;  // the screen after the window
+  // The window's CPU seconds and wake-ups of the client's threads, by
+  // thread name.
+  std::map<std::string, double> threadCpu;
+  std::map<std::string, double> threadWakeUps;
 
   double ReferenceSeconds() const {
     return static_cast<double>(mainDecoded) * mainCost.cpuPerPicture +
@@ -262,10 +278,14 @@ class ClientBench {
     round->openMb = benchsupport::ResidentMb(pid);
     const clientbench::PictureReading start = clientbench::ReadPictures(session_);
     const double cpuStart = benchsupport::ProcessCpuSeconds(pid);
+    const std::map<std::string, double> threadCpuStart = benchsupport::ThreadCpuSecondsByName(pid);
+    const std::map<std::string, double> wakeUpsStart = benchsupport::ThreadWakeUpsByName(pid);
     const auto startTime = Clock::now();
     Wait(kWindow);
     const clientbench::PictureReading end = clientbench::ReadPictures(session_);
     round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
+    round->threadCpu = Growth(threadCpuStart, benchsupport::ThreadCpuSecondsByName(pid));
+    round->threadWakeUps = Growth(wakeUpsStart, benchsupport::ThreadWakeUpsByName(pid));
     round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
@@ -480,6 +500,18 @@ class ClientBench {
     return now && now->rect.top == row.rect.top;
   }
 
+  // Each name's reading over its earlier one (a thread that ended took its
+  // reading with it: never below 0).
+  static std::map<std::string, double> Growth(const std::map<std::string, double>& before,
+                                              const std::map<std::string, double>& after) {
+    std::map<std::string, double> grown;
+    for (const auto& [name, value] : after) {
+      const auto earlier = before.find(name);
+      grown[name] = std::max(0.0, value - (earlier == before.end() ? 0 : earlier->second));
+    }
+    return grown;
+  }
+
   static double MsSince(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   }
@@ -565,6 +597,38 @@ void PrintRound(int number, const Round& round, double before) {
   std::fflush(stdout);
 }
 
+// So many of the client's thread names, those of the most CPU, are printed
+// per split.
+constexpr size_t kThreadsPrinted = 8;
+
+// Where the split's CPU went: the client's busiest thread names, each with
+// its CPU in milliseconds a picture shown and its wake-ups a second, and all
+// threads' wake-ups a second.
+void PrintThreads(const std::vector<Round>& rounds) {
+  std::map<std::string, double> cpu, wakeUps;
+  double presented = 0, seconds = 0, allWakeUps = 0;
+  for (const Round& round : rounds) {
+    for (const auto& [name, used] : round.threadCpu) cpu[name] += used;
+    for (const auto& [name, count] : round.threadWakeUps) {
+      wakeUps[name] += count;
+      allWakeUps += count;
+    }
+    presented += static_cast<double>(round.presented);
+    seconds += round.windowSeconds;
+  }
+  if (presented <= 0 || seconds <= 0) return;
+  std::vector<std::pair<double, std::string>> busiest;
+  for (const auto& [name, used] : cpu) busiest.emplace_back(used, name);
+  std::sort(busiest.rbegin(), busiest.rend());
+  std::printf("   by thread (ms a picture shown, wake-ups a second; %.0f wake-ups a second in all):", allWakeUps / seconds);
+  for (size_t i = 0; i < busiest.size() && i < kThreadsPrinted; ++i) {
+    const std::string& name = busiest[i].second;
+    std::printf("%s %s %.2f ms, %.0f/s", i == 0 ? "" : ";", name.c_str(), busiest[i].first * 1000 / presented,
+                wakeUps[name] / seconds);
+  }
+  std::printf("\n");
+}
+
 void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int cores) {
   if (rounds.empty()) return;
   const std::string note = RateNote(rounds);
@@ -589,9 +653,9 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
                 cells, needed, cores, note.c_str());
   } else if (reference > 0) {
     const double ratio = cpu / reference;
-    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.1f (the rounds together; the decode alone"
+    std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.2f (the rounds together; the decode alone"
                 " needs %.1f of the %d cores)%s%s\n",
-                ratio, ratio / kCpuTarget, kCpuTarget, needed, cores,
+                ratio, ratio / CpuTargetOf(cells), CpuTargetOf(cells), needed, cores,
                 other > 0 ? " - pictures of another size left out" : "", note.c_str());
     if (paced > 0) {
       std::printf("   CPU against paced decode    %6.2f (the same pictures decoded one a frame on one thread just after"
@@ -601,6 +665,7 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
   } else {
     std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
   }
+  PrintThreads(rounds);
   double slowest = benchsupport::kFullRate * 10.0;
   for (const Round& round : rounds) slowest = std::min(slowest, round.slowestFps);
   std::printf("   delivered rate (slowest)    %6.1f fps = %.2f of the target %d fps%s\n", slowest,
@@ -749,8 +814,13 @@ int main(int argc, char** argv) {
   References references;
   if (!DrawReferences(&references, &error)) return Fail(error);
 
+  vextest::TempDir loadFolder;
+  clientbench::OwnProcessorsLoad ownLoad(loadFolder.path(), cores.size(), VEXOR_PROGRAM);
+  realapp::Session::Options options;
+  if (ownLoad.Usable()) options.program = ownLoad.Launcher();
   realapp::Session session;
-  if (!session.Start({}, &error)) return Fail(error);
+  if (!session.Start(options, &error)) return Fail(error);
+  ownLoad.Follow(session.client().Pid());
   const std::vector<int> others = OtherCores(cores);
   if (!others.empty()) {
     clientbench::MoveToCores(session.x().Pid(), others);
@@ -759,8 +829,11 @@ int main(int argc, char** argv) {
   ClientBench bench(session, references);
   if (!bench.Prepare(&error)) return Fail(error);
   std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark (%s), live 1080p25 cells; the"
-              " client on %zu cores, the X server and the simulator on %zu others\n",
-              bench.WatermarkPicture().c_str(), cores.size(), others.size());
+              " client on %zu cores, the X server and the simulator on %zu others; %s\n",
+              bench.WatermarkPicture().c_str(), cores.size(), others.size(),
+              ownLoad.Usable() ? "the processor load the client reads (its rule of 80 %) is its own on its cores"
+                               : "the processor load the client reads (its rule of 80 %) is the whole machine's: no"
+                                 " mount namespace could be made for it");
   if (memory) {
     MemoryFigures figures;
     const bool settled = bench.SettleMemory(&figures, &error);

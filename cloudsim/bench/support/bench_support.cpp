@@ -133,20 +133,56 @@ double ProcessCpuSeconds(pid_t pid) {
   return ReadStatLine(path, &name, &seconds) ? seconds : 0;
 }
 
-std::map<std::string, double> ThreadCpuSecondsByName() {
+namespace {
+
+// The folder of a process's threads; pid 0 is this process.
+std::string TaskFolder(pid_t pid) {
+  return pid == 0 ? std::string("/proc/self/task/") : "/proc/" + std::to_string(pid) + "/task/";
+}
+
+// The times a thread was switched off its processor, given up (a wait) or
+// taken (preempted), from the status file of one thread.
+double ContextSwitchesOf(const std::string& statusPath) {
+  std::ifstream in(statusPath);
+  double switches = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+      switches += std::stod(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
+}
+
+// Sums a reading of each thread of the process by thread name.
+std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read) {
   std::map<std::string, double> byName;
-  DIR* tasks = opendir("/proc/self/task");
+  const std::string folder = TaskFolder(pid);
+  DIR* tasks = opendir(folder.c_str());
   if (tasks == nullptr) return byName;
   while (const dirent* task = readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
     std::string name;
     double seconds = 0;
-    if (ReadStatLine(std::string("/proc/self/task/") + task->d_name + "/stat", &name, &seconds)) {
-      byName[name] += seconds;
-    }
+    const std::string thread = folder + task->d_name;
+    if (ReadStatLine(thread + "/stat", &name, &seconds)) byName[name] += read(thread);
   }
   closedir(tasks);
   return byName;
+}
+
+}  // namespace
+
+std::map<std::string, double> ThreadCpuSecondsByName(pid_t pid) {
+  return SumByThreadName(pid, [](const std::string& thread) {
+    std::string name;
+    double seconds = 0;
+    return ReadStatLine(thread + "/stat", &name, &seconds) ? seconds : 0;
+  });
+}
+
+std::map<std::string, double> ThreadWakeUpsByName(pid_t pid) {
+  return SumByThreadName(pid, [](const std::string& thread) { return ContextSwitchesOf(thread + "/status"); });
 }
 
 std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,

@@ -71,11 +71,15 @@ class DemoWorldRun {
 // CPU seconds (user and system) the process has used so far; pid 0 is this
 // process.
 double ProcessCpuSeconds(pid_t pid = 0);
-// CPU seconds (user and system) this process's threads have used so far,
+// CPU seconds (user and system) a process's threads have used so far,
 // summed by thread name: the players, the stream sessions and the facade's
 // workers each name their threads, so two reads either side of a window say
-// where the window's CPU went.
-std::map<std::string, double> ThreadCpuSecondsByName();
+// where the window's CPU went; pid 0 is this process.
+std::map<std::string, double> ThreadCpuSecondsByName(pid_t pid = 0);
+// The times a process's threads have left their processor so far (waits
+// and preemptions: each wait that ended is a wake-up), summed by thread
+// name; pid 0 is this process.
+std::map<std::string, double> ThreadWakeUpsByName(pid_t pid = 0);
 // Resident memory of a process in MB (0 when unreadable); pid 0 is this
 // process.
 double ResidentMb(pid_t pid = 0);

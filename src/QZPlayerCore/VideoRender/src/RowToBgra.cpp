@@ -120,10 +120,13 @@ __attribute__((target("avx512f,avx512bw"))) __m512i WideChannelBytes(__m512i low
 // packed, those pixels' channels; the four interleavings of each quarter
 // are gathered into one register of its 16 pixels by two rounds of
 // permutes. A whole block is stored plainly: a masked store costs several
-// plain ones on some processors.
+// plain ones on some processors. With `stream` (`out` on a 64-byte line),
+// whole blocks bypass the cache: the pixels go to the window's buffer, which
+// the display server reads, never this thread, and a plain store first
+// reads every line it writes from memory.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(const uint8_t* luma, const uint8_t* u,
                                                                              const uint8_t* v, int width,
-                                                                             uint32_t* out) {
+                                                                             uint32_t* out, bool stream) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i lumaOffset = _mm512_set1_epi16(16 << 7);
   const __m512i chromaOffset = _mm512_set1_epi16(128);
@@ -171,6 +174,10 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(cons
                                _mm512_permutex2var_epi64(first01, runsHigh, first23),
                                _mm512_permutex2var_epi64(last01, runsLow, last23),
                                _mm512_permutex2var_epi64(last01, runsHigh, last23)};
+    if (count == kWidePixelBlock && stream) {
+      for (int i = 0; i < 4; ++i) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x + 16 * i), pixels[i]);
+      continue;
+    }
     if (count == kWidePixelBlock) {
       for (int i = 0; i < 4; ++i) _mm512_storeu_si512(out + x + 16 * i, pixels[i]);
       continue;
@@ -181,13 +188,33 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(cons
       _mm512_mask_storeu_epi32(out + x + 16 * i, static_cast<__mmask16>(LowBits(std::min(left, 16))), pixels[i]);
     }
   }
+  // Streamed pixels are in memory, in order with later stores, on return.
+  if (stream) _mm_sfence();
+}
+
+constexpr uintptr_t kLineBytes = 64;
+
+// The row's pixels up to the first 64-byte line of the window's buffer
+// plainly, and from there on streamed. A row whose start is an odd pixel
+// short of a line is converted plainly: a pixel pair shares its chroma, so
+// the streamed part must start on an even pixel.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideRow(const uint8_t* luma, const uint8_t* u,
+                                                                          const uint8_t* v, int width, uint32_t* out) {
+  const uintptr_t intoLine = reinterpret_cast<uintptr_t>(out) % kLineBytes;
+  const int head = intoLine == 0 ? 0 : static_cast<int>((kLineBytes - intoLine) / sizeof(uint32_t));
+  if (intoLine % sizeof(uint32_t) != 0 || head % 2 != 0 || width < head + kWidePixelBlock) {
+    ConvertWideBlocks(luma, u, v, width, out, false);
+    return;
+  }
+  if (head > 0) ConvertWideBlocks(luma, u, v, head, out, false);
+  ConvertWideBlocks(luma + head, u + head / 2, v + head / 2, width - head, out + head, true);
 }
 
 }  // namespace
 
 void ConvertRowToBgra(const uint8_t* luma, const uint8_t* u, const uint8_t* v, int width, uint32_t* out) {
   if (HasWidestConversion()) {
-    ConvertWideBlocks(luma, u, v, width, out);
+    ConvertWideRow(luma, u, v, width, out);
     return;
   }
   const int blocks = HasWideConversion() ? width / kPixelBlock : 0;

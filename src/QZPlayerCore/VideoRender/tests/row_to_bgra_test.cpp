@@ -60,10 +60,13 @@ TEST(RowToBgraTest, EveryPixelIsWithinOneLevelOfTheExactConversion) {
 // A pixel's value depends on its samples only, not on whether it fell in a
 // wide block of any width or among the pixels around them (the row's first few, before
 // the window's memory reaches a boundary, and its last few), wherever the
-// row starts in memory; each chroma sample serves two pixels.
+// row starts in memory (at every pixel of a 64-byte line: whole blocks from
+// a line's start on are streamed past the cache); each chroma sample serves
+// two pixels.
 TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
   constexpr uint32_t kUntouched = 0x12345678u;
-  constexpr int kShifts = 8;
+  constexpr int kShifts = 16;
+  constexpr size_t kLinePixels = 64 / sizeof(uint32_t);
   std::mt19937 random(129);
   for (const int bits : VEX_Common_Player::kRowVectorLimits) {
     const VEX_Common_Player::ScopedRowVectorLimit limit(bits);
@@ -76,8 +79,10 @@ TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
       }
       for (int shift = 0; shift < kShifts; ++shift) {
         // Untouched pixels around the row: nothing is written beyond it.
-        std::vector<uint32_t> buffer(static_cast<size_t>(width + kShifts + 1), kUntouched);
-        uint32_t* out = buffer.data() + shift;
+        std::vector<uint32_t> room(static_cast<size_t>(width + kShifts + 1) + kLinePixels, kUntouched);
+        const size_t toLine =
+            (kLinePixels - reinterpret_cast<uintptr_t>(room.data()) / sizeof(uint32_t) % kLinePixels) % kLinePixels;
+        uint32_t* out = room.data() + toLine + static_cast<size_t>(shift);
         ConvertRowToBgra(luma.data(), u.data(), v.data(), width, out);
         for (int x = 0; x < width; ++x) {
           // The pixel alone, converted one by one.
@@ -87,8 +92,8 @@ TEST(RowToBgraTest, APixelIsTheSameWhereverItLiesInARow) {
                            &v[static_cast<size_t>(x / 2)], 1, &alone);
           ASSERT_EQ(out[x], alone) << "width " << width << ", shift " << shift << ", pixel " << x;
         }
-        for (int x = 0; x < shift; ++x) EXPECT_EQ(buffer[static_cast<size_t>(x)], kUntouched);
-        for (size_t x = static_cast<size_t>(shift + width); x < buffer.size(); ++x) EXPECT_EQ(buffer[x], kUntouched);
+        for (const uint32_t* at = room.data(); at < out; ++at) EXPECT_EQ(*at, kUntouched);
+        for (const uint32_t* at = out + width; at < room.data() + room.size(); ++at) EXPECT_EQ(*at, kUntouched);
       }
     }
   }
