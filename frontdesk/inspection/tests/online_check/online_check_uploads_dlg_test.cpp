@@ -246,6 +246,38 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsU
   }
 }
 
+// Two snapshots within one second: the second waits for a file of its own
+// instead of taking the first one's at once (which the player then wrote
+// over, failing its upload), and each row gets its own picture.
+TEST_F(FrontdeskOnlineCheckPictureDlgTest, TwoSnapshotsWithinOneSecondEachWaitForAFileOfTheirOwn) {
+  GetAppContext()->nCurTab = 1;
+  VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
+  PlayWndInfo playing{};
+  playing.hWnd = VexHandleValue(cell_.hwnd());
+  playing.nStoreId = kPictureStore;
+  hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  CDlgOnlineCheck& dialog = StartCheck();
+  std::vector<std::string> files;
+  for (const wchar_t* item : {L"back shelf", L"front shelf"}) {
+    SCOPED_TRACE(vexbase::WideToUtf8(item));
+    Node* row = Row(dialog, item);
+    ASSERT_NE(row, nullptr);
+    const int uploadsBefore = Uploads();
+    Click(dialog, inspection::RowControl(row, L"BtnOnlineCaptureImage"));
+    ASSERT_TRUE(dialog.IsSnapshotPending());
+    files.push_back(vexbase::WideToUtf8(dialog.PendingSnapshot().path));
+    ui().Advance(50);
+    EXPECT_TRUE(dialog.IsSnapshotPending()) << "taken before its file was written";
+    EXPECT_EQ(Uploads(), uploadsBefore);
+    WriteFileOf(files.back(), 4096);
+    ui().Advance(50);
+    ASSERT_FALSE(dialog.IsSnapshotPending());
+    EXPECT_EQ(Uploads(), uploadsBefore + 1);
+    AnswerUpload(dialog, RowId(row), dialog.PendingSnapshot(), "https://files.example/b/snap.jpg");
+  }
+  EXPECT_NE(files[0], files[1]) << "one name for two snapshots";
+}
+
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ALocalImportTakesFilesWithinTheSizeWindowUpToSixAndTellsTheOthers) {
   const std::filesystem::path small = TestFile("512.jpg");
   const std::filesystem::path least = TestFile("513.jpg");
