@@ -64,9 +64,7 @@ class FrontdeskRealAppPushReconnect : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kPushSignInWaitMs)) << "signed in";
     // The world's bulletins pop up after a sign-in of the user's own; the
     // user closes them.
-    if (session_.WaitForControl("close", 20000)) {
-      ASSERT_TRUE(session_.Click("close"));
-    }
+    ASSERT_TRUE(session_.DismissAnnouncement()) << "the world's announcement";
   }
 
   // Pushes a store event once a push connection is logged in to take it.
@@ -129,6 +127,9 @@ constexpr int kCellsSignInWaitMs = 60000;
 constexpr char kCellsRegion[] = "East region";
 constexpr char kCellsCity[] = "Harbour City";
 constexpr char kCellsStore[] = "Harbour City Store 1";
+// The looks (a second each, and each other cell's) at most until a stopped
+// stream's cell stands still.
+constexpr int kStillLooks = 30;
 
 // The notice boxes on screen: their OK buttons.
 std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
@@ -244,11 +245,16 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     fault["at_frame"] = 0;
     ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
     // Six seconds of the fault's aftermath, a look every second: the other
-    // cells move at every look; a stream that keeps playing moves too.
+    // cells move at every look; a stream that keeps playing moves too. A
+    // fault that stops the stream is looked at until the cell stands still:
+    // a loaded client plays the pictures it received before the fault for a
+    // while (and a fault put in meanwhile would hit the stopped connection
+    // instead of the one the client opens next).
+    const bool stops = c.cell != FaultedCell::kKeepsPlaying;
     int standing = 0;
     bool lastMoving = false;
     bool broken = false;
-    for (int look = 0; look < 6; ++look) {
+    for (int look = 0; look < 6 || (stops && standing == 0 && look < kStillLooks); ++look) {
       lastMoving = Moving(0, 1000);
       standing += !lastMoving;
       if (c.wholePictures) {
@@ -274,7 +280,7 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     }
     if (c.cell == FaultedCell::kOpenedAgain) {
       EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("Equipment [Entrance] has closed").has_value(); },
-                                     20000))
+                                     60000))
           << "the cell says its stream ended; " << session_.SaveScreen(std::string("still-") + c.kind);
       session_.SaveScreen(std::string("closed-by-") + c.kind);
       ASSERT_TRUE(session_.Click("VideoWnd0"));

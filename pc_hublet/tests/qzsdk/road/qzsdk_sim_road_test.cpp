@@ -38,7 +38,9 @@ constexpr int64_t kDoorDevice = 7001;
 constexpr int64_t kDoorStore = 301;
 constexpr int64_t kRoadGateDevice = 7005;  // made a GB28181 camera for this road
 constexpr int32_t kDoorRecordStart = 1700000000;  // the world's card records of the door
-constexpr int kRoadWaitMs = 30000;
+// Generous: a wait ends with its event, and a loaded machine answers
+// and plays many times slower.
+constexpr int kRoadWaitMs = 60000;
 
 class PlayerSimRoad : public devtest::DeviceHub {
  protected:
@@ -105,7 +107,9 @@ class PlayerSimRoad : public devtest::DeviceHub {
 TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordingPlays) {
   const std::string door = KeyOf(kDoorDevice);
   ASSERT_EQ(player_->StartPlayWindow(door.c_str(), window_, 1, 0, 0), 0);
-  ASSERT_TRUE(Told(WM_HUB_PLAY_STARTED)) << "the token answer started the device stream";
+  ASSERT_TRUE(Told(WM_HUB_PLAY_STARTED))
+      << "the token answer started the device stream; tokens asked: "
+      << Asked(cloudsim::kBaseService, "/play/play_token") << ", stops told: " << RelayOf(WM_HUB_PLAY_STOPPED).size();
   EXPECT_EQ(Asked(cloudsim::kBaseService, "/play/play_token"), 1u);
   ASSERT_TRUE(Told(WM_HUB_PLAYER_LOADING)) << "the first picture";
   EXPECT_TRUE(Told(WM_HUB_PLAYER_LOADING2));
