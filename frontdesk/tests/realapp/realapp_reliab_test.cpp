@@ -31,6 +31,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,18 +189,35 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
 // picture of one size laid into a frame of another shows the bars of two
 // sizes, one above the other. Columns are compared by which of the three
 // colour channels are bright, over the left half (clear of the caption).
+// The clip's moving shapes pass over the bars: a column's colour in a band
+// of rows is the one at least half of its pixels there have (grey ones do
+// not count), and a column with none such in a band is not compared.
+int BandColour(const realapp::Image& picture, int x, int fromRow, int toRow) {
+  int counts[8] = {};
+  for (int y = fromRow; y < toRow; ++y) {
+    const uint32_t pixel = picture.At(x, y);
+    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 64) continue;
+    ++counts[(r > 127 ? 4 : 0) | (g > 127 ? 2 : 0) | (b > 127 ? 1 : 0)];
+  }
+  const int* most = std::max_element(std::begin(counts), std::end(counts));
+  return *most * 2 >= toRow - fromRow ? static_cast<int>(most - counts) : -1;
+}
+
 bool BarsRunTopToBottom(const realapp::Image& picture) {
   if (picture.Empty()) return false;
-  const auto brightChannels = [](uint32_t pixel) {
-    return ((pixel >> 16 & 0xFF) > 127 ? 4 : 0) | ((pixel >> 8 & 0xFF) > 127 ? 2 : 0) | ((pixel & 0xFF) > 127 ? 1 : 0);
-  };
-  const int top = picture.height / 10;
-  const int bottom = picture.height * 95 / 100;
+  const int h = picture.height;
   int same = 0;
   int columns = 0;
-  for (int x = picture.width / 50; x < picture.width / 2; ++x, ++columns)
-    same += brightChannels(picture.At(x, top)) == brightChannels(picture.At(x, bottom));
-  return columns > 0 && same * 10 >= columns * 9;
+  int looked = 0;
+  for (int x = picture.width / 50; x < picture.width / 2; ++x, ++looked) {
+    const int high = BandColour(picture, x, h * 5 / 100, h * 20 / 100);
+    const int low = BandColour(picture, x, h * 80 / 100, h * 95 / 100);
+    if (high < 0 || low < 0) continue;
+    ++columns;
+    same += high == low;
+  }
+  return columns * 3 >= looked && same * 10 >= columns * 9;
 }
 
 enum class FaultedCell {

@@ -103,6 +103,18 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
     return picture;
   }
   int Uploads() { return hub().CallCount("HubletLogin.UploadYunFile"); }
+  // The live page's selected cell plays channel `channel` of device
+  // `device` of the checked store.
+  void SelectPlayingCell(int device, int channel) {
+    GetAppContext()->nCurTab = 1;
+    VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
+    PlayWndInfo playing{};
+    playing.hWnd = VexHandleValue(cell_.hwnd());
+    playing.nStoreId = kPictureStore;
+    playing.nDeviceAutoId = device;
+    playing.nChannelIndex = channel;
+    hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  }
   std::wstring Notice() { return ui().Text(L"note"); }
 
   RecordingTarget cell_;
@@ -208,14 +220,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
 }
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsUploadedToItsRow) {
-  GetAppContext()->nCurTab = 1;
-  VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
-  PlayWndInfo playing{};
-  playing.hWnd = VexHandleValue(cell_.hwnd());
-  playing.nStoreId = kPictureStore;
-  playing.nDeviceAutoId = 31;
-  playing.nChannelIndex = 2;
-  hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  SelectPlayingCell(31, 2);
   for (int writtenAfter : {1, 6, 13}) {
     SCOPED_TRACE(writtenAfter);
     CDlgOnlineCheck& dialog = StartCheck();
@@ -250,12 +255,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsU
 // instead of taking the first one's at once (which the player then wrote
 // over, failing its upload), and each row gets its own picture.
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, TwoSnapshotsWithinOneSecondEachWaitForAFileOfTheirOwn) {
-  GetAppContext()->nCurTab = 1;
-  VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
-  PlayWndInfo playing{};
-  playing.hWnd = VexHandleValue(cell_.hwnd());
-  playing.nStoreId = kPictureStore;
-  hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  SelectPlayingCell(31, 2);
   CDlgOnlineCheck& dialog = StartCheck();
   std::vector<std::string> files;
   for (const wchar_t* item : {L"back shelf", L"front shelf"}) {
