@@ -21,6 +21,7 @@
 #include "cloudsim/device_chain.h"
 #include "cloudsim/media_server.h"
 #include "device/device_test_support.h"
+#include "hub/folders.h"
 #include "hub/module_set.h"
 #include "hublet/audio_list_item.h"
 #include "hublet/wm_hub_ids.h"
@@ -65,6 +66,13 @@ class PlayerSimRoad : public devtest::DeviceHub {
     player_ = static_cast<CQzSdk*>(CModuleSet::Existing()->GetQzSdk());
     ASSERT_EQ(player_->Init(), 1);
     ASSERT_NE(player_->Native(), nullptr) << "libQZNativeSDK.so beside the program";
+    // The facade fetches the entry servers' list on a thread of its own,
+    // and a play asked before the list is in is refused at once (told as
+    // stopped): seen on a loaded machine. The list is kept in the log
+    // folder once it is in use.
+    ASSERT_TRUE(hubtest::PumpUntil(
+        [] { return std::filesystem::exists(GetDataFolder() + "log/entry_config.dat"); }, kRoadWaitMs))
+        << "the facade's entry list";
     window_ = playertest::MakeVideoWindow(160, 120);
   }
   void TearDown() override {
