@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cloudsim/device_chain.h"
@@ -21,6 +22,7 @@
 #include "shell/frontdesk_app.h"
 #include "tests/no_bulletins.h"
 #include "sim_start.h"
+#include "testkit/nudged_manual_clock.h"
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "video/video_play_controller.h"
@@ -148,6 +150,16 @@ class VideoWorldTest : public FrontdeskUiBase {
     OrgTreeCache::GetInstance()->Clear();
     OrgTreeCache::GetInstance()->ready = false;
     PollGroupStore::GetInstance()->Reset();
+  }
+  // The end of a test that put in a manual clock workers may still sleep
+  // on: the clock lets every sleep return at once, the players and hublet
+  // stop, and only then is the clock taken out and freed. Freed first, a
+  // worker that had taken it just before found it gone (on a loaded
+  // machine the test program aborted).
+  void TearDownWithClock(std::optional<NudgedManualClock>& clock) {
+    if (clock) (*clock)->ReleaseSleepers();
+    VideoWorldTest::TearDown();
+    clock.reset();
   }
   void TearDown() override {
     VideoPlayController::GetInstance()->ResetState();

@@ -50,9 +50,7 @@ class FrontdeskVideoAlarmPageE2eTest : public VideoWorldTest {
     CIniSettings fromFile;
     fromFile.LoadLogSettings();
     SetPlayerSystemSettings(fromFile);
-    if (clock_) clock_->operator->()->ReleaseSleepers();
-    clock_.reset();
-    VideoWorldTest::TearDown();
+    TearDownWithClock(clock_);
   }
 
   // The page in a window of its own, which takes the main window's place
@@ -177,10 +175,14 @@ TEST_F(FrontdeskVideoAlarmPageE2eTest, ListsRefreshesMarksTwoProcessedAndPlaysAn
   GetQzSdkPtr()->ClearAlarmPlayList();
   ASSERT_TRUE(ui().Click(L"BtnOpenVedio"));
   EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
-  EXPECT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 1) << "the ticked alarm's camera queued; before: " << queued;
-  // The dialog's next one-second step takes the alarm.
+  // The ticked alarm's camera is queued, and the dialog's next one-second
+  // step takes it (on a loaded machine that step may come while the
+  // click's own messages are pumped, so the queue may be empty already).
+  EXPECT_LE(GetQzSdkPtr()->GetAlarmPlayCount(), 1) << "the ticked alarm's camera queued; before: " << queued;
   ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() >= 1; }, kWorldWaitMs))
       << "the dialog started the alarm's player";
+  EXPECT_EQ(AlarmWndList::GetInstance()->CountPlaying(), 1) << "only the ticked alarm plays";
+  EXPECT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 0) << "nothing else queued; before: " << queued;
   PlayWndInfo record{};
   ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kWorldWaitMs))
       << "the cloud record of the alarm's time";

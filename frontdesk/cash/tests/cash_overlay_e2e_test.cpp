@@ -86,8 +86,7 @@ class FrontdeskCashOverlayE2eTest : public VideoWorldTest {
     ReplayWndList::GetInstance()->windows.clear();
     if (dialog_ && IsWindow(dialog_->GetHWND())) DestroyWindow(dialog_->GetHWND());
     dialog_.reset();
-    clock_.reset();
-    VideoWorldTest::TearDown();
+    TearDownWithClock(clock_);
   }
   // A manual clock from now on, nudged along while workers sleep on it.
   vexbase::ManualClock& InstallManualClock() {

@@ -119,7 +119,7 @@ void CDlgOnlineCheck::OnCaptureClicked(DirectUICore::TNotifyUI& msg) {
   const int64_t seconds = vexbase::Clock().WallTimeMs() / 1000;
   // A recorded frame is of its play time, a live one of now.
   const int64_t frameTime = playing.emState == em_Playback && playing.llPlayTime > 0 ? playing.llPlayTime : seconds;
-  const std::wstring path = folder + SnapshotFileName(SignedInUserId(), seconds);
+  const std::wstring path = FreeSnapshotPath(folder, SignedInUserId(), seconds);
   const std::string bytes = vexbase::WideToUtf8(path);
   // A cut path would name another file: such a snapshot is not taken.
   if (folder.empty() || bytes.size() > kSnapshotPathLimit) {

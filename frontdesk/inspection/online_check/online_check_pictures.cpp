@@ -15,6 +15,17 @@ std::wstring SnapshotFileName(int userId, int64_t seconds) {
   return vexbase::Utf8ToWide(name);
 }
 
+std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t seconds) {
+  std::wstring path = folder + SnapshotFileName(userId, seconds);
+  std::error_code error;
+  for (int n = 1; std::filesystem::exists(vexbase::WideToUtf8(path), error); ++n) {
+    char name[80];
+    std::snprintf(name, sizeof(name), "pc_%d_%d_%d.jpg", userId, static_cast<int>(seconds), n);
+    path = folder + vexbase::Utf8ToWide(name);
+  }
+  return path;
+}
+
 bool SnapshotWait::Begin() {
   if (counter_ != 0) return false;
   counter_ = 1;

@@ -18,6 +18,13 @@ inline constexpr int64_t kMaxImportBytes = 10485759;
 
 // "pc_<user id>_<seconds>.jpg".
 std::wstring SnapshotFileName(int userId, int64_t seconds);
+// The path in `folder` (ending with a separator) for a new snapshot of
+// that second: SnapshotFileName, or, when a file of that name is there
+// already (a snapshot taken within the same second), "pc_<user
+// id>_<seconds>_<n>.jpg" with the first n from 1 that is free. The wait
+// would take the older file at once as the new picture, and the player
+// writing over it meanwhile failed its upload.
+std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t seconds);
 
 // The pending snapshot's counter: 0 while none is pending.
 class SnapshotWait {

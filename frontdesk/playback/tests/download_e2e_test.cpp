@@ -37,7 +37,9 @@
 
 namespace {
 
-constexpr int kDownloadWaitMs = 20000;
+// Generous: each wait ends with the event it waits for, and a loaded
+// machine downloads and writes the files many times slower.
+constexpr int kDownloadWaitMs = 90000;
 constexpr int kDoorDeviceId = 7001;
 constexpr int kDoorStoreId = 301;
 

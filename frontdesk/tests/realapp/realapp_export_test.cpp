@@ -499,21 +499,17 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
   ASSERT_TRUE(session_.DismissUpdateOffer());
   ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
+  // The announcement of a sign-in at the dialog comes a while after the
+  // main window, over whatever the user clicked meanwhile.
+  ASSERT_TRUE(session_.DismissAnnouncement()) << "the world's announcement";
   ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
-  // A sign-in of the user's own brings the world's announcement over the
-  // window; the user closes it.
-  if (realapp::WaitUntil([&] { return session_.probe().Window("UpdatePopupDlg").value_or(realapp::Control{}).visible; },
-                         20000)) {
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("UpdatePopupDlg", "close"); }, 10000));
-  }
-  ASSERT_TRUE(realapp::WaitUntil(
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] { session_.Click("BtnDownload"); },
       [&] {
         const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
-        if (speed && speed->visible) return true;
-        session_.Click("BtnDownload");
-        return false;
+        return speed && speed->visible;
       },
-      20000))
+      kExportSignInWaitMs))
       << "the Downloads tab shows no task";
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbSpeed").value_or("") == "0B/s"; }, 10000))
       << "the task does not wait: " << session_.probe().Text("LbSpeed").value_or("(no row)");
@@ -728,12 +724,13 @@ TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
 
 // A custom span inside one listed file ("Download a custom period as one
 // file"): its two ends typed into the time dialog, the box ticked, the
-// download starts by itself. While the record server sends at four times
-// the camera's rate, the Downloads page shows the task's percentage and
-// bar grow; paused, the task stands still and keeps what it received;
-// started again, it goes on from there, and ends as one completed MP4
-// named by the span that holds just the two minutes asked for, every
-// picture of them.
+// download starts by itself. While the record server sends at the
+// camera's rate, the Downloads page shows the task's percentage and bar
+// grow; paused, the task stands still and keeps what it received; started
+// again, it goes on from there, and ends as one completed MP4 named by the
+// span that holds just the half minute asked for, every picture of them.
+// (Half a minute: the watermark pass encodes every picture again, and two
+// minutes of them outlasted the test's time on a loaded machine.)
 TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResumedIntoOneMp4OfTheSpan) {
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
@@ -759,13 +756,13 @@ TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResum
       20000))
       << "no record file listed";
   if (longest->end - longest->start <= 600) GTEST_SKIP() << "the day holds no record of some minutes yet";
-  // Two minutes from five minutes into the record, from a whole minute.
+  // Half a minute from five minutes into the record, from a whole minute.
   const int64_t from = (longest->start + 300) / 60 * 60 + 60;
-  const int64_t to = from + 120;
+  const int64_t to = from + 30;
   ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   Json::Value pace(Json::objectValue);
-  pace["pictures_per_second"] = static_cast<int>(4 * kExportFrameRate);
+  pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
   ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
 

@@ -50,6 +50,24 @@ void RemoveFolder(const std::string& path) {
   if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
+// The screenshot a failed run leaves (Session's destructor), without ".png".
+constexpr char kFailureScreen[] = "at-failure";
+
+// `folder` (ending with '/') of an earlier run: one a failed run left
+// becomes "<folder without its '/'>.failed/" (replacing an older one);
+// any other goes.
+void KeepOrRemoveEarlierArtifacts(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::exists(folder + kFailureScreen + ".png", ec)) {
+    RemoveFolder(folder);
+    return;
+  }
+  const std::string kept = folder.substr(0, folder.size() - 1) + ".failed";
+  RemoveFolder(kept);
+  std::filesystem::rename(folder, kept, ec);
+  if (ec) RemoveFolder(folder);
+}
+
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -155,6 +173,17 @@ bool WaitUntil(const std::function<bool()>& condition, int waitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return condition();
+}
+
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done, int waitMs, int actWaitMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    act();
+    if (WaitUntil(done, static_cast<int>(std::min<int64_t>(left, actWaitMs)))) return true;
+  }
+  return true;
 }
 
 std::optional<std::string> FirstFileEndingWith(const std::string& folder, const std::string& extension) {
@@ -935,8 +964,12 @@ Session::Session() = default;
 
 Session::~Session() {
   if (CurrentTestFailed() && screen_.Width() > 0) {
-    SaveScreen("at-failure");
+    SaveScreen(kFailureScreen);
     std::ofstream(ArtifactFolder() + "client-output.txt") << client_.Output();
+    // The client's day logs say what it did where its output is silent.
+    std::error_code ec;
+    std::filesystem::copy(client_.DataFolder() + "log", ArtifactFolder() + "client-log",
+                          std::filesystem::copy_options::recursive, ec);
     std::ofstream journal(ArtifactFolder() + "simulator-journal.txt");
     for (const Json::Value& entry : sim_.Journal()) {
       journal << entry["service"].asInt() << " " << entry["method"].asString() << " " << entry["path"].asString()
@@ -952,8 +985,10 @@ Session::~Session() {
 
 bool Session::Start(const Options& options, std::string* error) {
   options_ = options;
-  // The artefacts of an earlier run of this test go.
-  RemoveFolder(ArtifactFolder());
+  // The artefacts of an earlier run of this test go, but those of a failed
+  // run move aside: a failure seen once and passed on the runner's second
+  // run can still be read afterwards.
+  KeepOrRemoveEarlierArtifacts(ArtifactFolder());
   if (!x_.Start(options.width, options.height, error)) return false;
   if (!screen_.Open(x_.Display(), error)) return false;
   if (!sim_.Start(options.world, error)) return false;
@@ -1026,6 +1061,17 @@ bool Session::DismissUpdateOffer(int waitMs) {
         return !offer || !offer->visible;
       },
       waitMs);
+}
+
+bool Session::DismissAnnouncement(int waitMs) {
+  const auto shown = [&] {
+    const std::optional<Control> announcement = probe_.Window("UpdatePopupDlg");
+    return announcement && announcement->visible;
+  };
+  if (!WaitUntil(shown, waitMs)) return false;
+  // A click on a window that is not mapped yet is lost: it is clicked again
+  // while it stays.
+  return RepeatUntil([&] { ClickIn("UpdatePopupDlg", "close"); }, [&] { return !shown(); }, waitMs);
 }
 
 bool Session::WaitForControl(const std::string& name, int waitMs) {

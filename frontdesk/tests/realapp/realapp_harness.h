@@ -46,6 +46,14 @@ inline constexpr char kPlayTokenPath[] = "/play/play_token";
 // condition is tried once more at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int waitMs);
 
+// Does `act` (a click a user makes again when nothing came of it) until
+// `done` holds, giving each act actWaitMs to show its effect before the
+// next, for up to waitMs in all; done is tried first. An act repeated
+// without that pause can undo its own effect (a menu opened and closed
+// again) on a loaded machine.
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done, int waitMs,
+                 int actWaitMs = 3000);
+
 // What a shell command line (its arguments are the test's own) writes to
 // its standard output.
 std::string CommandOutput(const std::string& command);
@@ -391,8 +399,14 @@ class Session {
   bool WaitForWindow(const std::string& windowClass, int waitMs = 60000);
   // The demonstration world offers a newer client at every start of the
   // login dialog: waits for that offer (CCheckUpdateDlg) and cancels it as
-  // a user would; false when it did not come or did not close.
-  bool DismissUpdateOffer(int waitMs = 30000);
+  // a user would; false when it did not come or did not close. (A client
+  // started again after a logout on a loaded machine took more than 30 s.)
+  bool DismissUpdateOffer(int waitMs = 60000);
+  // The demonstration world's announcement (UpdatePopupDlg) comes after
+  // every sign-in of the user's own, a while after the main window: waits
+  // for it and closes it as a user does, so that it does not come up later
+  // over what the test clicks; false when it did not come or did not close.
+  bool DismissAnnouncement(int waitMs = 60000);
   // A control of that name is visible (with a non-empty rectangle).
   bool WaitForControl(const std::string& name, int waitMs = 30000);
   // Clicks a visible control through the X server at its centre, or where

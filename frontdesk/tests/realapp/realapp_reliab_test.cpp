@@ -34,6 +34,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,9 +70,7 @@ class FrontdeskRealAppPushReconnect : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kPushSignInWaitMs)) << "signed in";
     // The world's bulletins pop up after a sign-in of the user's own; the
     // user closes them.
-    if (session_.WaitForControl("close", 20000)) {
-      ASSERT_TRUE(session_.Click("close"));
-    }
+    ASSERT_TRUE(session_.DismissAnnouncement()) << "the world's announcement";
   }
 
   // Pushes a store event once a push connection is logged in to take it.
@@ -134,6 +133,9 @@ constexpr int kCellsSignInWaitMs = 60000;
 constexpr char kCellsRegion[] = "East region";
 constexpr char kCellsCity[] = "Harbour City";
 constexpr char kCellsStore[] = "Harbour City Store 1";
+// The looks (a second each, and each other cell's) at most until a stopped
+// stream's cell stands still.
+constexpr int kStillLooks = 30;
 
 // The notice boxes on screen: their OK buttons.
 std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
@@ -205,18 +207,35 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
 // picture of one size laid into a frame of another shows the bars of two
 // sizes, one above the other. Columns are compared by which of the three
 // colour channels are bright, over the left half (clear of the caption).
+// The clip's moving shapes pass over the bars: a column's colour in a band
+// of rows is the one at least half of its pixels there have (grey ones do
+// not count), and a column with none such in a band is not compared.
+int BandColour(const realapp::Image& picture, int x, int fromRow, int toRow) {
+  int counts[8] = {};
+  for (int y = fromRow; y < toRow; ++y) {
+    const uint32_t pixel = picture.At(x, y);
+    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    if (std::max({r, g, b}) - std::min({r, g, b}) < 64) continue;
+    ++counts[(r > 127 ? 4 : 0) | (g > 127 ? 2 : 0) | (b > 127 ? 1 : 0)];
+  }
+  const int* most = std::max_element(std::begin(counts), std::end(counts));
+  return *most * 2 >= toRow - fromRow ? static_cast<int>(most - counts) : -1;
+}
+
 bool BarsRunTopToBottom(const realapp::Image& picture) {
   if (picture.Empty()) return false;
-  const auto brightChannels = [](uint32_t pixel) {
-    return ((pixel >> 16 & 0xFF) > 127 ? 4 : 0) | ((pixel >> 8 & 0xFF) > 127 ? 2 : 0) | ((pixel & 0xFF) > 127 ? 1 : 0);
-  };
-  const int top = picture.height / 10;
-  const int bottom = picture.height * 95 / 100;
+  const int h = picture.height;
   int same = 0;
   int columns = 0;
-  for (int x = picture.width / 50; x < picture.width / 2; ++x, ++columns)
-    same += brightChannels(picture.At(x, top)) == brightChannels(picture.At(x, bottom));
-  return columns > 0 && same * 10 >= columns * 9;
+  int looked = 0;
+  for (int x = picture.width / 50; x < picture.width / 2; ++x, ++looked) {
+    const int high = BandColour(picture, x, h * 5 / 100, h * 20 / 100);
+    const int low = BandColour(picture, x, h * 80 / 100, h * 95 / 100);
+    if (high < 0 || low < 0) continue;
+    ++columns;
+    same += high == low;
+  }
+  return columns * 3 >= looked && same * 10 >= columns * 9;
 }
 
 enum class FaultedCell {
@@ -262,11 +281,16 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     fault["at_frame"] = 0;
     ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
     // Six seconds of the fault's aftermath, a look every second: the other
-    // cells move at every look; a stream that keeps playing moves too.
+    // cells move at every look; a stream that keeps playing moves too. A
+    // fault that stops the stream is looked at until the cell stands still:
+    // a loaded client plays the pictures it received before the fault for a
+    // while (and a fault put in meanwhile would hit the stopped connection
+    // instead of the one the client opens next).
+    const bool stops = c.cell != FaultedCell::kKeepsPlaying;
     int standing = 0;
     bool lastMoving = false;
     bool broken = false;
-    for (int look = 0; look < 6; ++look) {
+    for (int look = 0; look < 6 || (stops && standing == 0 && look < kStillLooks); ++look) {
       lastMoving = Moving(0, 1000);
       standing += !lastMoving;
       if (c.wholePictures) {
@@ -292,7 +316,7 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     }
     if (c.cell == FaultedCell::kOpenedAgain) {
       EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("Equipment [Entrance] has closed").has_value(); },
-                                     20000))
+                                     60000))
           << "the cell says its stream ended; " << session_.SaveScreen(std::string("still-") + c.kind);
       session_.SaveScreen(std::string("closed-by-") + c.kind);
       ASSERT_TRUE(session_.Click("VideoWnd0"));

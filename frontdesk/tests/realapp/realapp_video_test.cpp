@@ -335,14 +335,13 @@ TEST_F(FrontdeskRealAppVideo, APlaybackCellsFullScreenMenuItemCoversTheScreenAnd
   const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect;
   ASSERT_EQ(session_.screen().TopWindowAt(tab.CentreX(), tab.CentreY()), main);
   // The cell's menu comes once it plays; its full-screen item is picked.
+  // A right click again while the menu is on its way would close it; a
+  // menu opened as the cell's play began may close with that change.
   const auto pick = [&](const std::string& item) {
-    return realapp::WaitUntil(
-        [&] {
-          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
-          session_.screen().Click(cell.CentreX(), cell.CentreY(), 3);
-          return false;
-        },
-        30000);
+    return realapp::RepeatUntil(
+        [&] { session_.screen().Click(cell.CentreX(), cell.CentreY(), 3); },
+        [&] { return session_.probe().Find(item).value_or(realapp::Control{}).visible && session_.Click(item); },
+        60000);
   };
   ASSERT_TRUE(pick("menu_full")) << "the cell's menu with its full-screen item; windows: " << WindowList();
   EXPECT_TRUE(realapp::WaitUntil(

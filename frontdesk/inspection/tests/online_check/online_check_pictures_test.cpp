@@ -35,6 +35,17 @@ TEST_F(FrontdeskOnlineCheckPicturesTest, SnapshotNamesCarryTheUserAndTheSecond) 
   EXPECT_EQ(inspection::SnapshotFileName(0, 5), L"pc_0_5.jpg");
 }
 
+TEST_F(FrontdeskOnlineCheckPicturesTest, ASnapshotPathTakenWithinItsSecondGetsTheFirstFreeCount) {
+  const std::wstring folder = vexbase::Utf8ToWide(Folder());
+  EXPECT_EQ(inspection::FreeSnapshotPath(folder, 7, 1700000000), folder + L"pc_7_1700000000.jpg");
+  for (const wchar_t* next : {L"pc_7_1700000000_1.jpg", L"pc_7_1700000000_2.jpg"}) {
+    const std::wstring taken = inspection::FreeSnapshotPath(folder, 7, 1700000000);
+    std::ofstream(vexbase::WideToUtf8(taken)) << "taken";
+    EXPECT_EQ(inspection::FreeSnapshotPath(folder, 7, 1700000000), folder + next);
+  }
+  EXPECT_EQ(inspection::FreeSnapshotPath(folder, 7, 1700000001), folder + L"pc_7_1700000001.jpg");
+}
+
 TEST_F(FrontdeskOnlineCheckPicturesTest, TheWaitTakesAFileWrittenWithinThirteenLooksAndGivesUpOnTheFourteenth) {
   const std::string path = Folder() + "pc_7_1.jpg";
   for (int writtenAfter : {1, 5, 13, 14}) {

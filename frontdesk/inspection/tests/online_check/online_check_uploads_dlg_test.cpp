@@ -103,6 +103,18 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
     return picture;
   }
   int Uploads() { return hub().CallCount("HubletLogin.UploadYunFile"); }
+  // The live page's selected cell plays channel `channel` of device
+  // `device` of the checked store.
+  void SelectPlayingCell(int device, int channel) {
+    GetAppContext()->nCurTab = 1;
+    VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
+    PlayWndInfo playing{};
+    playing.hWnd = VexHandleValue(cell_.hwnd());
+    playing.nStoreId = kPictureStore;
+    playing.nDeviceAutoId = device;
+    playing.nChannelIndex = channel;
+    hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  }
   std::wstring Notice() { return ui().Text(L"note"); }
 
   RecordingTarget cell_;
@@ -208,14 +220,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
 }
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsUploadedToItsRow) {
-  GetAppContext()->nCurTab = 1;
-  VideoPlayController::GetInstance()->SetSelectedWnd(cell_.hwnd());
-  PlayWndInfo playing{};
-  playing.hWnd = VexHandleValue(cell_.hwnd());
-  playing.nStoreId = kPictureStore;
-  playing.nDeviceAutoId = 31;
-  playing.nChannelIndex = 2;
-  hub().qzsdk().playStates[cell_.hwnd()] = playing;
+  SelectPlayingCell(31, 2);
   for (int writtenAfter : {1, 6, 13}) {
     SCOPED_TRACE(writtenAfter);
     CDlgOnlineCheck& dialog = StartCheck();
@@ -244,6 +249,33 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsU
     EXPECT_EQ((*shown)[0].pictureTag2, 2);
     EXPECT_TRUE(dialog.IsModified());
   }
+}
+
+// Two snapshots within one second: the second waits for a file of its own
+// instead of taking the first one's at once (which the player then wrote
+// over, failing its upload), and each row gets its own picture.
+TEST_F(FrontdeskOnlineCheckPictureDlgTest, TwoSnapshotsWithinOneSecondEachWaitForAFileOfTheirOwn) {
+  SelectPlayingCell(31, 2);
+  CDlgOnlineCheck& dialog = StartCheck();
+  std::vector<std::string> files;
+  for (const wchar_t* item : {L"back shelf", L"front shelf"}) {
+    SCOPED_TRACE(vexbase::WideToUtf8(item));
+    Node* row = Row(dialog, item);
+    ASSERT_NE(row, nullptr);
+    const int uploadsBefore = Uploads();
+    Click(dialog, inspection::RowControl(row, L"BtnOnlineCaptureImage"));
+    ASSERT_TRUE(dialog.IsSnapshotPending());
+    files.push_back(vexbase::WideToUtf8(dialog.PendingSnapshot().path));
+    ui().Advance(50);
+    EXPECT_TRUE(dialog.IsSnapshotPending()) << "taken before its file was written";
+    EXPECT_EQ(Uploads(), uploadsBefore);
+    WriteFileOf(files.back(), 4096);
+    ui().Advance(50);
+    ASSERT_FALSE(dialog.IsSnapshotPending());
+    EXPECT_EQ(Uploads(), uploadsBefore + 1);
+    AnswerUpload(dialog, RowId(row), dialog.PendingSnapshot(), "https://files.example/b/snap.jpg");
+  }
+  EXPECT_NE(files[0], files[1]) << "one name for two snapshots";
 }
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ALocalImportTakesFilesWithinTheSizeWindowUpToSixAndTellsTheOthers) {

@@ -21,6 +21,7 @@
 #include "cloudsim/device_chain.h"
 #include "cloudsim/media_server.h"
 #include "device/device_test_support.h"
+#include "hub/folders.h"
 #include "hub/module_set.h"
 #include "hublet/audio_list_item.h"
 #include "hublet/wm_hub_ids.h"
@@ -38,7 +39,9 @@ constexpr int64_t kDoorDevice = 7001;
 constexpr int64_t kDoorStore = 301;
 constexpr int64_t kRoadGateDevice = 7005;  // made a GB28181 camera for this road
 constexpr int32_t kDoorRecordStart = 1700000000;  // the world's card records of the door
-constexpr int kRoadWaitMs = 30000;
+// Generous: a wait ends with its event, and a loaded machine answers
+// and plays many times slower.
+constexpr int kRoadWaitMs = 60000;
 
 class PlayerSimRoad : public devtest::DeviceHub {
  protected:
@@ -63,6 +66,13 @@ class PlayerSimRoad : public devtest::DeviceHub {
     player_ = static_cast<CQzSdk*>(CModuleSet::Existing()->GetQzSdk());
     ASSERT_EQ(player_->Init(), 1);
     ASSERT_NE(player_->Native(), nullptr) << "libQZNativeSDK.so beside the program";
+    // The facade fetches the entry servers' list on a thread of its own,
+    // and a play asked before the list is in is refused at once (told as
+    // stopped): seen on a loaded machine. The list is kept in the log
+    // folder once it is in use.
+    ASSERT_TRUE(hubtest::PumpUntil(
+        [] { return std::filesystem::exists(GetDataFolder() + "log/entry_config.dat"); }, kRoadWaitMs))
+        << "the facade's entry list";
     window_ = playertest::MakeVideoWindow(160, 120);
   }
   void TearDown() override {
@@ -105,7 +115,9 @@ class PlayerSimRoad : public devtest::DeviceHub {
 TEST_F(PlayerSimRoad, ALiveChannelPlaysItsCardRecordsAreListedAndItsCloudRecordingPlays) {
   const std::string door = KeyOf(kDoorDevice);
   ASSERT_EQ(player_->StartPlayWindow(door.c_str(), window_, 1, 0, 0), 0);
-  ASSERT_TRUE(Told(WM_HUB_PLAY_STARTED)) << "the token answer started the device stream";
+  ASSERT_TRUE(Told(WM_HUB_PLAY_STARTED))
+      << "the token answer started the device stream; tokens asked: "
+      << Asked(cloudsim::kBaseService, "/play/play_token") << ", stops told: " << RelayOf(WM_HUB_PLAY_STOPPED).size();
   EXPECT_EQ(Asked(cloudsim::kBaseService, "/play/play_token"), 1u);
   ASSERT_TRUE(Told(WM_HUB_PLAYER_LOADING)) << "the first picture";
   EXPECT_TRUE(Told(WM_HUB_PLAYER_LOADING2));
