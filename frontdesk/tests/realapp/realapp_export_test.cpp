@@ -288,6 +288,25 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
   }
 
+  // Ten minutes of the camera's longest file of the day asked for as one
+  // file, waited for until their watermark is composed (which takes
+  // minutes: every picture is encoded again).
+  void ExportTenMinutesUntilTheWatermarkIsComposed() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    const std::optional<ListedFile> longest = LongestListedFile();
+    ASSERT_TRUE(longest) << "no record file listed";
+    const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+    const int64_t to = std::min(from + 600, longest->end);
+    ASSERT_GE(to - from, 300) << "the day's longest file";
+    ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+    ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+    ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+        << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  }
+
   // The Downloads tab counts one completed task.
   void SeeItCompleted() {
     EXPECT_TRUE(realapp::WaitUntil(
@@ -502,21 +521,7 @@ TEST_F(FrontdeskRealAppExport, YesterdaysRecordsAreListedAndASpanOfThemDownloads
 // task waits to be downloaded again instead of standing in "Watermark
 // Synthesis" with nothing running.
 TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  // Ten minutes, whose watermark takes far longer to compose than the
-  // window is given to leave.
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 600, longest->end);
-  ASSERT_GE(to - from, 300) << "the day's longest file";
-  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
-  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
-      << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
   const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
   ASSERT_TRUE(main && main->visible);
   const int x = main->rect.CentreX(), y = main->rect.CentreY();
@@ -561,20 +566,7 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
 // holds it, while the pass goes on. The delete stood unanswered until the
 // pass ended.
 TEST_F(FrontdeskRealAppExport, AWaitingTaskDeletedWhileTheWatermarkIsComposedGoesToTheDustbinAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  // Ten minutes: their watermark takes minutes to compose.
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 600, longest->end);
-  ASSERT_GE(to - from, 300) << "the day's longest file";
-  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
-  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
-      << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
 
   // A whole file of the same camera, ticked and asked for: it waits.
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
