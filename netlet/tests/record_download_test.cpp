@@ -27,6 +27,7 @@
 #include "net_text.h"
 #include "netlet/netlet.h"
 #include "records/side_files.h"
+#include "url_media.h"
 
 namespace netlet {
 namespace {
@@ -37,6 +38,11 @@ using cloudsim::stream::VideoCodec;
 
 constexpr uint64_t kFiveGiB = 5ull << 30;
 constexpr uint32_t kClipMs = 2000;
+// A clip whose watermark pass lasts some seconds (every picture is encoded
+// again): long enough to act on another record while it runs.
+constexpr uint32_t kLongClipMs = 10000;
+constexpr int kPassWaitMs = 120000;
+constexpr uint32_t kPluginIdleMs = 20;
 
 struct DownloadSeen {
   int id;
@@ -86,13 +92,13 @@ class NetletDownload : public ::testing::Test {
     Net_SetNotify(nullptr);
   }
 
-  void UseMedia(VideoCodec codec) {
+  void UseMedia(VideoCodec codec, uint32_t durationMs = kClipMs) {
     cloudsim::stream::MediaRecipe recipe;
     recipe.codec = codec;
     recipe.width = 320;
     recipe.height = 240;
     recipe.bitrateKbps = 600;  // key pictures travel in several packets
-    recipe.durationMs = kClipMs;
+    recipe.durationMs = durationMs;
     media_ = std::make_shared<StreamMedia>(cloudsim::stream::MakeMedia(recipe, mediaDir_.path()));
     ASSERT_FALSE(media_->empty()) << "ffmpeg made no clip";
     sim_.record().server().SetMediaSource([media = media_](const cloudsim::RecordDownloadAsk&) { return media; });
@@ -169,6 +175,16 @@ class NetletDownload : public ::testing::Test {
   // of its lock, so a notice may come just after the state it reports.
   bool NoticedOnce(int id) {
     return vextest::WaitUntil([&] { return !SeenOf(id).empty(); }) && SeenOf(id).size() == 1;
+  }
+
+  // The watermark plug-in idles on the session's clock between pictures:
+  // the clock moves on by its idle step while the pass is waited for.
+  bool WaitThroughThePass(const DownloadRecord& record, int state) {
+    return vextest::WaitUntil([&] {
+      clock_->AdvanceMs(kPluginIdleMs);
+      PumpSessionWindows();
+      return StateOf(record) == state;
+    }, kPassWaitMs);
   }
 
   // The compose request waits on the session's clock before it starts.
@@ -495,6 +511,40 @@ TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) 
     EXPECT_FALSE(std::filesystem::exists(side)) << side;
   }
   EXPECT_TRUE(vextest::WaitUntil([&] { return sim_.record().server().Connections().at(0).closed; }));
+}
+
+// A composition holds its session's queue for the whole watermark pass. A
+// waiting record of the same server deleted meanwhile goes to the dustbin
+// at once, with its notice, while the pass goes on; the download asked for
+// it behind the pass is not started once the pass ends.
+TEST_F(NetletDownload, AWaitingRecordDeletedWhileTheWatermarkIsComposedGoesToTheDustbinAtOnce) {
+  ASSERT_TRUE(testing::MakePicture(userDir_.File("watermark.png"), 1920, 1080, 960, 540, "red"));
+  Net_SetUserDirPath(userDir_.path().c_str(), true);
+  UseMedia(VideoCodec::kH264, kLongClipMs);
+  const DownloadRecord composed = Record("VXT0000001_1_1700000000");
+  const DownloadRecord waiting = Record("VXT0000001_1_1700000100");
+  ASSERT_TRUE(Start(composed));
+  ASSERT_TRUE(WaitThroughThePass(composed, kRecordComposing));
+  ASSERT_TRUE(Start(waiting));
+  ASSERT_EQ(StateOf(waiting), kRecordWaiting);
+
+  ASSERT_EQ(Net_Dustbin_Download_Record(waiting.achRecordID), 0);
+  EXPECT_EQ(StateOf(waiting), kRecordDustbin) << "the delete waits for the pass";
+  EXPECT_EQ(StateOf(composed), kRecordComposing) << "the pass was cut short";
+  EXPECT_TRUE(NoticedOnce(NET_NTF_DUSTBIN_DOWNLOAD_RECORD));
+
+  ASSERT_TRUE(WaitThroughThePass(composed, kRecordFinished));
+  EXPECT_TRUE(std::filesystem::exists(SidePathsOf(composed).mp4));
+  // A record asked for after the pass is handled after the request queued
+  // behind it: once it is finished, that request has been dealt with.
+  Net_SetUserDirPath(userDir_.path().c_str(), false);
+  const DownloadRecord later = Record("VXT0000001_1_1700000200");
+  ASSERT_TRUE(Start(later));
+  ASSERT_TRUE(WaitThroughThePass(later, kRecordFinished));
+  EXPECT_EQ(StateOf(waiting), kRecordDustbin);
+  size_t asked = 0;
+  for (const auto& connection : sim_.record().server().Connections()) asked += connection.downloads.size();
+  EXPECT_EQ(asked, 2u) << "the deleted record was downloaded after the pass";
 }
 
 struct FaultCase {

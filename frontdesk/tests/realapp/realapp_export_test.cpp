@@ -288,6 +288,25 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
   }
 
+  // Ten minutes of the camera's longest file of the day asked for as one
+  // file, waited for until their watermark is composed (which takes
+  // minutes: every picture is encoded again).
+  void ExportTenMinutesUntilTheWatermarkIsComposed() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    const std::optional<ListedFile> longest = LongestListedFile();
+    ASSERT_TRUE(longest) << "no record file listed";
+    const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+    const int64_t to = std::min(from + 600, longest->end);
+    ASSERT_GE(to - from, 300) << "the day's longest file";
+    ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
+    ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+    ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+        << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  }
+
   // The Downloads tab counts one completed task.
   void SeeItCompleted() {
     EXPECT_TRUE(realapp::WaitUntil(
@@ -371,6 +390,40 @@ class FrontdeskRealAppExport : public ::testing::Test {
   int ShownPercent() {
     const std::string text = session_.probe().Text("LbPer").value_or("");
     return text.empty() || text.back() != '%' ? -1 : std::atoi(text.c_str());
+  }
+
+  // The visible name cells of the running tasks, each with its row's speed
+  // text.
+  std::vector<std::pair<realapp::Control, std::string>> RunningRows() {
+    std::vector<std::pair<realapp::Control, std::string>> rows;
+    const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
+    for (const realapp::Control& name : controls) {
+      if (!name.visible || name.name != "LbFileName") continue;
+      // The row's speed cell: the nearest one in height.
+      const realapp::Control* nearest = nullptr;
+      for (const realapp::Control& speed : controls) {
+        if (!speed.visible || speed.name != "LbSpeed") continue;
+        if (!nearest || std::abs(speed.rect.CentreY() - name.rect.CentreY()) <
+                            std::abs(nearest->rect.CentreY() - name.rect.CentreY()))
+          nearest = &speed;
+      }
+      if (nearest) rows.emplace_back(name, nearest->text);
+    }
+    return rows;
+  }
+  // The name cell of the running task that waits beside the one composed.
+  std::optional<realapp::Control> WaitingRow() {
+    const auto rows = RunningRows();
+    const bool composing = std::any_of(rows.begin(), rows.end(),
+                                       [](const auto& row) { return row.second == "Watermark Synthesis"; });
+    for (const auto& [name, speed] : rows) {
+      if (composing && speed == "0B/s") return name;
+    }
+    return std::nullopt;
+  }
+  bool RunningRowNamed(const std::string& text) {
+    const auto rows = RunningRows();
+    return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first.text == text; });
   }
 
   // How many lines of the client's logs in the data folder hold `mark`.
@@ -468,21 +521,7 @@ TEST_F(FrontdeskRealAppExport, YesterdaysRecordsAreListedAndASpanOfThemDownloads
 // task waits to be downloaded again instead of standing in "Watermark
 // Synthesis" with nothing running.
 TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  // Ten minutes, whose watermark takes far longer to compose than the
-  // window is given to leave.
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 600, longest->end);
-  ASSERT_GE(to - from, 300) << "the day's longest file";
-  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
-  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
-      << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
+  ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
   const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
   ASSERT_TRUE(main && main->visible);
   const int x = main->rect.CentreX(), y = main->rect.CentreY();
@@ -515,6 +554,53 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
       << "the task does not wait: " << session_.probe().Text("LbSpeed").value_or("(no row)");
   EXPECT_FALSE(DownloadedMp4()) << "the cancelled composition wrote a file";
   session_.SaveScreen("signed-in-again");
+}
+
+// A whole record file asked for while another download's watermark is
+// composed waits behind the pass; deleted then (Delete, the question
+// answered OK), its row leaves the running tasks at once and the dustbin
+// holds it, while the pass goes on. The delete stood unanswered until the
+// pass ended.
+TEST_F(FrontdeskRealAppExport, AWaitingTaskDeletedWhileTheWatermarkIsComposedGoesToTheDustbinAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
+
+  // A whole file of the same camera, ticked and asked for: it waits.
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  std::optional<ListedFile> listed = ShortestListedFile();
+  ASSERT_TRUE(listed) << "no record file listed";
+  ASSERT_TRUE(ScrollIntoView(&*listed)) << "the file's row is not shown";
+  session_.screen().Click(listed->name.rect.left - 30, listed->name.rect.CentreY());
+  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  std::optional<realapp::Control> waiting;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (waiting = WaitingRow()).has_value(); }, 20000))
+      << "no waiting row beside the composed one";
+  const std::string name = waiting->text;
+  session_.SaveScreen("waiting-behind-the-pass");
+
+  session_.screen().Click(waiting->rect.CentreX(), waiting->rect.CentreY());
+  ASSERT_TRUE(session_.Click("BtnDLDel"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("CMessageBoxDlg", "OK"); }, 10000))
+      << "the question whether to delete";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !RunningRowNamed(name); }, 20000))
+      << "the deleted row stays among the running tasks";
+  EXPECT_EQ(session_.probe().Text("LbSpeed").value_or(""), "Watermark Synthesis") << "the pass goes on";
+  session_.SaveScreen("deleted-during-the-pass");
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("BtnDustbin").value_or("").find('1') != std::string::npos; }, 10000))
+      << "the dustbin's count: " << session_.probe().Text("BtnDustbin").value_or("");
+  const std::string composed = RunningRows().empty() ? std::string() : RunningRows().front().first.text;
+  ASSERT_TRUE(session_.Click("BtnDustbin"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> row = session_.probe().FindText(name);
+        const std::optional<realapp::Control> running = session_.probe().FindText(composed);
+        return row && row->visible && !(running && running->visible);
+      },
+      10000))
+      << "the dustbin does not list " << name;
+  realapp::WaitUntil([] { return false; }, 500);  // its paint
+  session_.SaveScreen("in-the-dustbin");
 }
 
 // The listed size in bytes of a size text as the rows write it ("7.30MB").

@@ -114,17 +114,22 @@ void CServerProc::SetWaiting(const ::DownloadRecord& record, bool force) {
 }
 
 void CServerProc::SetDustbin(const ::DownloadRecord& record) {
-  if (worker_) {
-    const std::string id = FieldText(record.achRecordID);
-    if (!id.empty() && id == SharedCurrent()) StopUrlRun();
-    CServerManager::Instance().List().SetDustbin(id);
-    return;
-  }
+  const std::string id = FieldText(record.achRecordID);
+  bool current = false;
   {
     std::lock_guard<std::mutex> guard(queueLock_);
-    if (FieldText(record.achRecordID) == sharedRecordId_) work_ = false;
+    current = !id.empty() && id == sharedRecordId_;
+    if (current && !worker_) work_ = false;
   }
-  PostRequest(kReqDustbin, Block(record));
+  // Any other record of this server is only a list entry: it goes to the
+  // dustbin at once. Queued, it would wait behind a composition that holds
+  // the session for its whole pass, the user's delete seemingly ignored.
+  if (current && !worker_) {
+    PostRequest(kReqDustbin, Block(record));
+    return;
+  }
+  if (current) StopUrlRun();
+  CServerManager::Instance().List().SetDustbin(id);
 }
 
 void CServerProc::StartCompose(const ::DownloadRecord& record) {

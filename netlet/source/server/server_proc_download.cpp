@@ -84,6 +84,9 @@ void CServerProc::OnDownloadRequest(const Message& message) {
   const std::string id = FieldText(record.achRecordID);
   if (id == currentRecordId_) return;
   if (!currentRecordId_.empty() && !force) return;
+  // Deleted while the request waited behind a composition: nothing to fetch.
+  ::DownloadRecord listed{};
+  if (TheList().StateOf(id, &listed) == kRecordDustbin) return;
   if (session_.State() == kLoggedIn) {
     if (downloading_) {
       downloading_ = false;
