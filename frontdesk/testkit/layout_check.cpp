@@ -19,6 +19,8 @@
 
 namespace {
 
+const char kDialogTitleBlue[] = "#FF2D6CDF";
+
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> files;
   DIR* dir = opendir(folder.c_str());
@@ -178,15 +180,62 @@ bool IsSignsOnly(const std::string& text) {
   return true;
 }
 
-// A button that shows only a sign tells what it does in its tooltip.
+// Pictures on buttons that are no icons: the replay cell's play-state
+// picture tells a state its cell's text names.
+bool IsStatePicture(const std::string& attributes) {
+  return attributes.find("name=\"REVideoShowPic\"") != std::string::npos;
+}
+
+// A button that shows only a sign, or only a picture, tells what it does in
+// its tooltip.
 void CheckIconButtonTip(const std::string& where, const std::string& tag, const std::string& attributes,
                         std::vector<std::string>* findings) {
   if (tag != "Button" && tag != "Option") return;
+  if (attributes.find("tooltip=\"") != std::string::npos) return;
   const std::regex textPattern("\\btext=\"([^\"]*)\"");
   std::smatch text;
-  if (!std::regex_search(attributes, text, textPattern) || !IsSignsOnly(text[1])) return;
-  if (attributes.find("tooltip=\"") != std::string::npos) return;
-  findings->push_back(where + ": a " + tag + " showing only \"" + std::string(text[1]) + "\" has no tooltip");
+  const bool hasText = std::regex_search(attributes, text, textPattern) && !std::string(text[1]).empty();
+  if (hasText && IsSignsOnly(text[1])) {
+    findings->push_back(where + ": a " + tag + " showing only \"" + std::string(text[1]) + "\" has no tooltip");
+  } else if (!hasText && std::regex_search(attributes, std::regex("\\b(normal|bk|fore)image=\"")) &&
+             !IsStatePicture(attributes)) {
+    findings->push_back(where + ": a " + tag + " showing only a picture has no tooltip");
+  }
+}
+
+// The colour of a dialog's title bar: the first row of a window with a
+// caption band, when it paints one; empty otherwise.
+std::string TitleBarColour(const std::string& xml) {
+  std::smatch caption;
+  if (!std::regex_search(xml, caption, std::regex("<Window\\b[^>]*\\bcaption=\"0,0,0,[1-9]"))) return std::string();
+  const std::string rest = caption.suffix();
+  std::smatch row;
+  if (!std::regex_search(rest, row, std::regex("<HorizontalLayout\\b[^>]*>"))) return std::string();
+  const std::string tag = row[0];
+  std::smatch colour;
+  return std::regex_search(tag, colour, std::regex("\\bbkcolor=\"(#[0-9A-Fa-f]{8})\"")) ? std::string(colour[1])
+                                                                                           : std::string();
+}
+
+// A pale header (every channel at 0xE0 or more) with dark text is the
+// light dialogs' look, not a colour of its own.
+bool IsPale(const std::string& colour) {
+  for (size_t at = 3; at < 9; at += 2)
+    if (std::strtoul(colour.substr(at, 2).c_str(), nullptr, 16) < 0xE0) return false;
+  return true;
+}
+
+// Dialogs carry the one blue title bar, but where their own colour is
+// given (the alarm video's #FF1795C7); the main window's row is its tab
+// strip.
+void CheckTitleBar(const std::string& name, const std::string& xml, std::vector<std::string>* findings) {
+  static const std::map<std::string, std::string> ownColours = {{"DLG_ALARM_VEDIO.xml", "#FF1795C7"},
+                                                                {"MAIN_WND.xml", "#FF1F2A3C"}};
+  const std::string colour = TitleBarColour(xml);
+  if (colour.empty() || colour == kDialogTitleBlue || IsPale(colour)) return;
+  const auto own = ownColours.find(name);
+  if (own != ownColours.end() && own->second == colour) return;
+  findings->push_back("layout " + name + ": a title bar of " + colour + ", not the dialogs' " + kDialogTitleBlue);
 }
 
 void CheckLayoutTexts(const std::string& name, const std::string& xml, std::vector<std::string>* findings) {
@@ -416,6 +465,7 @@ std::vector<std::string> CheckLayoutsAndTexts(const LayoutCheckInput& input) {
     auto root = std::make_unique<DirectUICore::CVerticalLayoutUI>();
     const std::string xml = vextest::ReadFile(file);
     CheckLayoutTexts(name, xml, &findings);
+    CheckTitleBar(name, xml, &findings);
     CheckSideBySideLayoutChoices(name, xml, languages, &findings);
     if (!builder.Create(vexbase::Utf8ToWide(name), &ownControls, nullptr, root.get())) {
       findings.push_back("layout " + name + " does not build");

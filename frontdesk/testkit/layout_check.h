@@ -7,7 +7,9 @@
 // own (a text attribute holding CJK characters, written out or as character
 // references: it belongs in the language files), nor a word of Latin
 // letters of its own (a text, tooltip or empty-text attribute that is no
-// key), nor a button or option showing only a sign without a tooltip;
+// key), nor a button or option showing only a sign or only a picture without
+// a tooltip, nor a dialog's title bar of a colour other than the dialogs'
+// blue (pale headers and the few bars with colours of their own aside);
 // the English file holds no Chinese words, and no key of the Chinese
 // file holds the English file's sentence (names, units and codes that read
 // the same in both languages excepted), and no two buttons or options side
