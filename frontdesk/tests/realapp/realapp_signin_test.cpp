@@ -109,6 +109,35 @@ TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) 
   EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
 }
 
+// The service goes down and comes back having forgotten every session it
+// had (its state without them): the client's next keep-alive finds its token
+// gone, and the client signs in again with the account it holds, silently,
+// as the same signed-in process with its main window.
+TEST_F(FrontdeskRealAppSignIn, AServiceBackWithoutItsSessionsIsSignedInToAgainByTheSameClient) {
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
+  const pid_t client = session_.client().Pid();
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  ASSERT_TRUE(session_.sim().ForgetSessions());
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+
+  // The keep-alive runs every minute; the journal is the new start's.
+  constexpr int kKeepAliveWaitMs = 100000;
+  const auto firstOf = [&](const char* path) -> uint64_t {
+    const std::vector<Json::Value> entries = session_.sim().JournalFor(13, path);
+    return entries.empty() ? 0 : entries.front()["sequence"].asUInt64();
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return firstOf("/access/login_active") != 0; }, kKeepAliveWaitMs))
+      << "the keep-alive reached the service; " << session_.SaveScreen("no-keep-alive");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return firstOf("/access/login") != 0; }, 30000))
+      << "signed in again; " << session_.SaveScreen("not-signed-in-again");
+  EXPECT_GT(firstOf("/access/login"), firstOf("/access/login_active")) << "after the token was found gone";
+  EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
+  EXPECT_TRUE(session_.probe().Find("VideoWnd0").has_value()) << "the same signed-in main window";
+  session_.SaveScreen("signed-in-again");
+}
+
 // The client trusts only the system's certificates: the simulator's own
 // CA is not among them. The user's sign-in in the dialog shows the notice in
 // the dialog, the launcher's hand-over in a message box.
