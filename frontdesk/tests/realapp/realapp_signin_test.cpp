@@ -138,6 +138,48 @@ TEST_F(FrontdeskRealAppSignIn, AServiceBackWithoutItsSessionsIsSignedInToAgainBy
   session_.SaveScreen("signed-in-again");
 }
 
+// The service ends the session for good: the keep-alive finds the token
+// gone and the sign-in again is refused. The client starts again to its login
+// dialog, whose tip says why, in the client's language, above the update
+// offer the new start brings.
+TEST_F(FrontdeskRealAppSignIn, ASessionTheServiceEndsStartsAgainToTheLoginDialogSayingWhyAboveTheUpdateOffer) {
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
+  const auto refuse = [&](const char* path, int code) {
+    Json::Value fault(Json::objectValue);
+    fault["service"] = 13;
+    fault["method"] = "GET";
+    fault["path"] = path;
+    fault["kind"] = "service-code";
+    fault["code"] = code;
+    fault["msg"] = "refused";
+    return session_.sim().Command("/fault", fault);
+  };
+  ASSERT_TRUE(refuse("/access/login_active", 701007)) << "the token no longer exists";
+  ASSERT_TRUE(refuse("/access/login", 701002)) << "the account is disabled";
+
+  // The keep-alive runs every minute.
+  ASSERT_TRUE(session_.AdoptRestartedClient(100000, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kSignInWaitMs)) << session_.SaveScreen("no-login-dialog");
+  ASSERT_TRUE(session_.WaitForWindow("CCheckUpdateDlg", kSignInWaitMs)) << "the world's newer client is offered";
+  constexpr char kWhy[] = "It is detected that your account is logged in from other places.";
+  std::optional<realapp::Control> tip;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        tip = session_.probe().Find("TipText");
+        const std::string text = session_.probe().Text("TipText").value_or("");
+        return tip && tip->visible && !tip->rect.Empty() && text.find(kWhy) != std::string::npos;
+      },
+      30000))
+      << session_.SaveScreen("no-reason");
+  ASSERT_TRUE(tip.has_value());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.screen().TopWindowAt(tip->rect.left + 4, tip->rect.CentreY()) == tip->window; }, 10000))
+      << "the reason is on top; " << session_.SaveScreen("reason-hidden");
+  session_.SaveScreen("reason-above-the-offer");
+}
+
 // The client trusts only the system's certificates: the simulator's own
 // CA is not among them. The user's sign-in in the dialog shows the notice in
 // the dialog, the launcher's hand-over in a message box.
