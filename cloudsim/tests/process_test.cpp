@@ -17,11 +17,11 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 
 namespace cloudsim {
@@ -198,8 +198,15 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
   }
   EXPECT_EQ(vextest::ReadFile(trusted.caFile), caBefore) << "the CA the client trusts";
   EXPECT_EQ(keepAlive(session["token"].asString()), 0) << "the session signed in before is known";
-  EXPECT_EQ(keepAlive(std::string(32, '0')), 701008) << "a token it never issued is not";
+  EXPECT_EQ(keepAlive(std::string(32, '0')), 701007) << "a token it does not hold no longer exists";
   EXPECT_EQ(again.Stop(), 0);
+
+  std::filesystem::remove(folder + "/sessions.txt");
+  testing::ProgramProcess forgetful;
+  ASSERT_TRUE(forgetful.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  EXPECT_EQ(keepAlive(session["token"].asString()), 701007)
+      << "a session it forgot no longer exists, so that the client signs in again";
+  EXPECT_EQ(forgetful.Stop(), 0);
 
   vextest::WriteFile(folder + "/state.json", "{\"services\": [");
   testing::ProgramProcess damaged;

@@ -157,8 +157,9 @@ TEST_F(CloudsimTokens, EveryTokenRouteChecksTheToken) {
   for (const TokenRoute& route : Routes()) {
     EXPECT_EQ(GetJson(route.service, route.pathAndQuery)["code"].asInt(), 701006)
         << route.pathAndQuery << " without token";
-    EXPECT_EQ(CodeWith(route, "0000000000000000000000000000000f"), 701008)
-        << route.pathAndQuery << " with an unknown token";
+    EXPECT_EQ(CodeWith(route, "0000000000000000000000000000000f"), 701007)
+        << route.pathAndQuery << " with a token it does not hold: it no longer exists";
+    EXPECT_EQ(CodeWith(route, "not-a-token"), 701008) << route.pathAndQuery << " with no token it could issue";
     const std::string token = sim_->SignIn(kOwner);
     EXPECT_EQ(CodeWith(route, token), 0) << route.pathAndQuery;
   }
@@ -187,7 +188,7 @@ TEST_F(CloudsimTokens, SignOutEndsTheSession) {
   const std::string token = sim_->SignIn(kOwner);
   const std::string other = sim_->SignIn(kOwner);
   EXPECT_EQ(GetJson(kAuthService, "/access/logout?token=" + token + "&av=1&platform=pc")["code"].asInt(), 0);
-  EXPECT_EQ(CodeWith({kAuthService, "/access/login_active?av=1&platform=pc"}, token), 701008);
+  EXPECT_EQ(CodeWith({kAuthService, "/access/login_active?av=1&platform=pc"}, token), 701007);
   EXPECT_EQ(CodeWith({kAuthService, "/access/login_active?av=1&platform=pc"}, other), 0);
 }
 

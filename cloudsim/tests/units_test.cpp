@@ -82,7 +82,8 @@ TEST(CloudsimUnits, SessionsExpireByIdleTimeAndLockAfterFailures) {
   EXPECT_EQ(sessions.Use(token, 3001, nullptr), Sessions::Check::Expired);
   EXPECT_EQ(sessions.Use(token, 3002, nullptr), Sessions::Check::Expired) << "expired stays expired";
   EXPECT_EQ(sessions.Use("", 0, nullptr), Sessions::Check::Missing);
-  EXPECT_EQ(sessions.Use("nope", 0, nullptr), Sessions::Check::Unknown);
+  EXPECT_EQ(sessions.Use(std::string(32, 'f'), 0, nullptr), Sessions::Check::Unknown);
+  EXPECT_EQ(sessions.Use("nope", 0, nullptr), Sessions::Check::Malformed) << "no token it could issue";
 
   EXPECT_EQ(sessions.RecordFailure("a", 0).residue, 1);
   const Sessions::Lockout locked = sessions.RecordFailure("a", 100);

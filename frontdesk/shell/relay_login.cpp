@@ -16,6 +16,7 @@
 #include "shell/check_update_dlg.h"
 #include "shell/msg_recver.h"
 #include "shell/session.h"
+#include "shell/start_state.h"
 #include "shell/update_launch.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
@@ -127,6 +128,11 @@ LRESULT CMsgRecver::OnCheckUpgrade(UINT, WPARAM wParam, LPARAM lParam, bool& han
     HWND dialog = CCheckUpdateDlg::Open(hwnd_, forced);
     if (context) context->hUpdateDlg = dialog;
     if (dialog) SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // A start after the service ended the session says why first: the login
+    // dialog with its tip stays above the offer.
+    if (dialog && context && context->hLoginDlg && GetStartState().repeatLogin) {
+      BringWindowToTop(context->hLoginDlg);
+    }
     return 1;
   }
   if (info && info->bAuto == 0) {

@@ -216,7 +216,7 @@ std::vector<StreamServerAddress> DeviceChain::StreamServers() const { return par
 bool DeviceChain::StopStreamServer(size_t index) {
   if (!parts_ || index >= parts_->streams.size()) return false;
   std::lock_guard<std::mutex> lock(parts_->streamSwitch);
-  parts_->streams[index]->Stop();
+  parts_->streams[index]->StopHoldingPort();
   return true;
 }
 
@@ -227,7 +227,7 @@ bool DeviceChain::StartStreamServer(size_t index, std::string* error) {
   }
   std::lock_guard<std::mutex> lock(parts_->streamSwitch);
   stream::StreamServer& server = *parts_->streams[index];
-  server.Stop();  // a server still running is started afresh
+  server.StopHoldingPort();  // a server still running is started afresh
   return server.Start(error);
 }
 bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error) {

@@ -247,7 +247,10 @@ Answer Dispatcher::RefuseToken(Sessions::Check check) const {
   switch (check) {
     case Sessions::Check::Missing:
       return Answer::Envelope(codes::kTokenMissing, "token is missing", "");
+    // A session the service does not hold, or no longer, is one whose
+    // token no longer exists: the client signs in again.
     case Sessions::Check::Expired:
+    case Sessions::Check::Unknown:
       return Answer::Envelope(codes::kTokenExpired, "token no longer exists", "");
     default:
       return Answer::Envelope(codes::kTokenUnknown, "token is not valid", "");

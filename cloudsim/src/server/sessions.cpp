@@ -9,6 +9,18 @@
 
 namespace cloudsim {
 
+namespace {
+
+constexpr size_t kTokenBytes = 16;
+
+// The form of every token Issue gives: 32 hexadecimal digits.
+bool IsTokenForm(const std::string& token) {
+  return token.size() == kTokenBytes * 2 &&
+         token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+}  // namespace
+
 Sessions::Sessions(int64_t lifetimeMs, int maxFailures, int64_t lockMs)
     : lifetimeMs_(lifetimeMs), maxFailures_(maxFailures < 1 ? 1 : maxFailures), lockMs_(lockMs) {}
 
@@ -16,7 +28,7 @@ std::string Sessions::Issue(const std::string& account, int64_t nowMs) {
   std::lock_guard lock(mutex_);
   std::string token;
   do {
-    token = RandomHex(16);
+    token = RandomHex(kTokenBytes);
   } while (sessions_.count(token) != 0);
   sessions_[token] = Session{account, nowMs, false};
   SaveLocked();
@@ -25,6 +37,7 @@ std::string Sessions::Issue(const std::string& account, int64_t nowMs) {
 
 Sessions::Check Sessions::Use(const std::string& token, int64_t nowMs, std::string* account) {
   if (token.empty()) return Check::Missing;
+  if (!IsTokenForm(token)) return Check::Malformed;
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(token);
   if (it == sessions_.end()) return Check::Unknown;
@@ -62,7 +75,7 @@ void Sessions::KeepIn(const std::string& file, int64_t nowMs) {
     std::string token;
     int expired = 0;
     std::string account;
-    if (!(fields >> token >> expired) || token.size() != 32 || (expired != 0 && expired != 1)) continue;
+    if (!(fields >> token >> expired) || !IsTokenForm(token) || (expired != 0 && expired != 1)) continue;
     fields.get();
     std::getline(fields, account);
     if (account.empty()) continue;

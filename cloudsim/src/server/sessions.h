@@ -11,7 +11,10 @@ namespace cloudsim {
 
 class Sessions {
  public:
-  enum class Check { Ok, Missing, Unknown, Expired };
+  // Unknown: a token of the form this service issues that it does not
+  // hold (ended, or issued before a start that forgot its sessions): for
+  // the caller it no longer exists. Malformed: no token it could issue.
+  enum class Check { Ok, Missing, Malformed, Unknown, Expired };
 
   struct Lockout {
     int residue = 0;      // attempts left before the lock

@@ -40,6 +40,35 @@ std::vector<StreamChannel> ChannelsFromWorld(const World& world) {
   return channels;
 }
 
+namespace {
+
+enum class PortUse { Listen, Hold };
+
+// A TCP socket bound to the loopback `port` (0: an ephemeral one), -1 when
+// it cannot be bound. Port reuse lets the listener and the socket that holds
+// its port while it is stopped be bound at the same time, one a moment
+// before the other closes. The holder does not reuse the address: a socket
+// that nothing listens on would otherwise share the port with any program
+// that binds it with address reuse.
+int BoundLoopbackSocket(uint16_t port, PortUse use) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  if (use == PortUse::Listen) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 StreamServer::StreamServer(StreamServerConfig config) : state_(std::make_shared<State>(std::move(config))) {}
 
 StreamServer::~StreamServer() { Stop(); }
@@ -51,27 +80,38 @@ bool StreamServer::Start(std::string* error, uint16_t port) {
     Stop();
     return false;
   };
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return fail("socket");
-  const int on = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // A server started again listens where it listened before: the entry
   // servers keep handing out that address.
-  address.sin_port = htons(port_);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return fail("bind");
+  listener_ = BoundLoopbackSocket(port_, PortUse::Listen);
+  if (listener_ < 0) return fail("bind");
+  sockaddr_in address{};
   socklen_t length = sizeof(address);
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
   if (listen(listener_, 16) != 0) return fail("listen");
+  ReleasePort();  // the listener holds it now
   state_->running = true;
   acceptor_ = std::thread([this] { Serve(); });
   return true;
 }
 
 void StreamServer::Stop() {
+  Halt();
+  ReleasePort();
+}
+
+void StreamServer::StopHoldingPort() {
+  // Bound before the listener closes, so that the port is never free.
+  if (listener_ >= 0 && portHolder_ < 0) portHolder_ = BoundLoopbackSocket(port_, PortUse::Hold);
+  Halt();
+}
+
+void StreamServer::ReleasePort() {
+  if (portHolder_ >= 0) close(portHolder_);
+  portHolder_ = -1;
+}
+
+void StreamServer::Halt() {
   state_->running = false;
   if (acceptor_.joinable()) acceptor_.join();
   std::vector<std::thread> threads;

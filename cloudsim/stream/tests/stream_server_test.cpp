@@ -2,6 +2,11 @@
 // exchange, login kinds and refusals, live frames of real media.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "stream_fixture.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -25,6 +30,48 @@ TEST(CloudsimStreamServerTest, KeyExchangeGivesTheClientTheServersKeyLength) {
   EXPECT_TRUE(peer->Exchange().IsReady());
   EXPECT_EQ(peer->Exchange().KeyLength(), 32);
   EXPECT_EQ(server->KeyExchanges(), 1);
+}
+
+// What another program on the machine would do with the port: bind it
+// (as a listener does, with address reuse) or connect to it.
+bool BindsLoopback(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return bound;
+}
+
+bool ConnectsLoopback(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return connected;
+}
+
+TEST(CloudsimStreamServerTest, AServerStoppedHoldingItsPortRefusesConnectionsKeepsThePortAndStartsAgainOnIt) {
+  auto server = StartServer(BaseConfig());
+  const uint16_t port = server->Port();
+  server->StopHoldingPort();
+  EXPECT_FALSE(ConnectsLoopback(port)) << "stopped, it refuses connections";
+  EXPECT_FALSE(BindsLoopback(port)) << "no other program takes the port meanwhile";
+  EXPECT_FALSE(BindsLoopback(port)) << "still held";
+  std::string error;
+  ASSERT_TRUE(server->Start(&error)) << error;
+  EXPECT_EQ(server->Port(), port);
+  auto peer = KeyedPeer(*server);
+  EXPECT_TRUE(peer->Exchange().IsReady()) << "it serves again";
+  server->Stop();
+  EXPECT_TRUE(BindsLoopback(port)) << "a full stop lets the port go";
 }
 
 TEST(CloudsimStreamServerTest, LiveLoginStreamsTheClipWholeAndInOrder) {

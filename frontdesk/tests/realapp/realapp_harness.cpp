@@ -425,6 +425,13 @@ bool Simulator::StartAgain(std::string* error) {
   return program_->Launch(error);
 }
 
+bool Simulator::ForgetSessions() {
+  if (!program_ || program_->process.pid() > 0) return false;
+  std::error_code ec;
+  std::filesystem::remove(program_->state + "/sessions.txt", ec);
+  return !ec;
+}
+
 void Simulator::Stop() {
   if (program_) program_->process.Stop();
   program_.reset();

@@ -205,6 +205,9 @@ class Simulator {
   // Starts it again on its state folder: the same addresses, certificate,
   // keys and sessions as before the kill.
   bool StartAgain(std::string* error);
+  // While it is killed: its state folder forgets the sessions, so that it
+  // starts again knowing none of the tokens it had issued.
+  bool ForgetSessions();
   const Json::Value& Ready() const;
   pid_t Pid() const;  // -1 when not running
   std::string ClientSettingsFile() const;

@@ -109,6 +109,77 @@ TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) 
   EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
 }
 
+// The service goes down and comes back having forgotten every session it
+// had (its state without them): the client's next keep-alive finds its token
+// gone, and the client signs in again with the account it holds, silently,
+// as the same signed-in process with its main window.
+TEST_F(FrontdeskRealAppSignIn, AServiceBackWithoutItsSessionsIsSignedInToAgainByTheSameClient) {
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
+  const pid_t client = session_.client().Pid();
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  ASSERT_TRUE(session_.sim().ForgetSessions());
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+
+  // The keep-alive runs every minute; the journal is the new start's.
+  constexpr int kKeepAliveWaitMs = 100000;
+  const auto firstOf = [&](const char* path) -> uint64_t {
+    const std::vector<Json::Value> entries = session_.sim().JournalFor(13, path);
+    return entries.empty() ? 0 : entries.front()["sequence"].asUInt64();
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return firstOf("/access/login_active") != 0; }, kKeepAliveWaitMs))
+      << "the keep-alive reached the service; " << session_.SaveScreen("no-keep-alive");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return firstOf("/access/login") != 0; }, 30000))
+      << "signed in again; " << session_.SaveScreen("not-signed-in-again");
+  EXPECT_GT(firstOf("/access/login"), firstOf("/access/login_active")) << "after the token was found gone";
+  EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
+  EXPECT_TRUE(session_.probe().Find("VideoWnd0").has_value()) << "the same signed-in main window";
+  session_.SaveScreen("signed-in-again");
+}
+
+// The service ends the session for good: the keep-alive finds the token
+// gone and the sign-in again is refused. The client starts again to its login
+// dialog, whose tip says why, in the client's language, above the update
+// offer the new start brings.
+TEST_F(FrontdeskRealAppSignIn, ASessionTheServiceEndsStartsAgainToTheLoginDialogSayingWhyAboveTheUpdateOffer) {
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kSignInWaitMs)) << "signed in by hand-over";
+  const auto refuse = [&](const char* path, int code) {
+    Json::Value fault(Json::objectValue);
+    fault["service"] = 13;
+    fault["method"] = "GET";
+    fault["path"] = path;
+    fault["kind"] = "service-code";
+    fault["code"] = code;
+    fault["msg"] = "refused";
+    return session_.sim().Command("/fault", fault);
+  };
+  ASSERT_TRUE(refuse("/access/login_active", 701007)) << "the token no longer exists";
+  ASSERT_TRUE(refuse("/access/login", 701002)) << "the account is disabled";
+
+  // The keep-alive runs every minute.
+  ASSERT_TRUE(session_.AdoptRestartedClient(100000, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kSignInWaitMs)) << session_.SaveScreen("no-login-dialog");
+  ASSERT_TRUE(session_.WaitForWindow("CCheckUpdateDlg", kSignInWaitMs)) << "the world's newer client is offered";
+  constexpr char kWhy[] = "It is detected that your account is logged in from other places.";
+  std::optional<realapp::Control> tip;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        tip = session_.probe().Find("TipText");
+        const std::string text = session_.probe().Text("TipText").value_or("");
+        return tip && tip->visible && !tip->rect.Empty() && text.find(kWhy) != std::string::npos;
+      },
+      30000))
+      << session_.SaveScreen("no-reason");
+  ASSERT_TRUE(tip.has_value());
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.screen().TopWindowAt(tip->rect.left + 4, tip->rect.CentreY()) == tip->window; }, 10000))
+      << "the reason is on top; " << session_.SaveScreen("reason-hidden");
+  session_.SaveScreen("reason-above-the-offer");
+}
+
 // The client trusts only the system's certificates: the simulator's own
 // CA is not among them. The user's sign-in in the dialog shows the notice in
 // the dialog, the launcher's hand-over in a message box.

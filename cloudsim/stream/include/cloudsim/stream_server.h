@@ -176,6 +176,9 @@ class StreamServer {
   // had.
   bool Start(std::string* error = nullptr, uint16_t port = 0);
   void Stop();  // closes every connection and joins every thread
+  // As Stop, but the port stays bound (nothing listens: a connection is
+  // refused), so that no other program takes it before the next Start.
+  void StopHoldingPort();
   uint16_t Port() const;
   // The address as the entry servers hand it out (entry::DirectoryFromWorld).
   entry::WireEndpoint Endpoint() const;
@@ -211,8 +214,11 @@ class StreamServer {
 
  private:
   void Serve();
+  void Halt();
+  void ReleasePort();
   std::shared_ptr<State> state_;
   int listener_ = -1;
+  int portHolder_ = -1;  // bound, not listening, between StopHoldingPort and Start
   uint16_t port_ = 0;
   std::thread acceptor_;
 };
