@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kWebAppPageBlue = 0x1E90FF;
+constexpr uint32_t kWebAppPageWhite = 0xFFFFFF;
 constexpr uint32_t kWebAppPageGreen = 0x22AA44;
 constexpr int kWebsiteServiceIndex = 9;
 
@@ -139,10 +139,10 @@ void ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute route) {
     EXPECT_TRUE(realapp::WaitUntil(
         [&] {
           const realapp::Image shown = session.screen().Grab(area);
-          return WebAppShare(shown, 0xFFFFFF) > 0.5 && shown.DistinctColours() > 3;
+          return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
         },
         30000))
-        << "white share " << WebAppShare(session.screen().Grab(area), 0xFFFFFF) << " (" << session.SaveScreen(page.app)
+        << "white share " << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen(page.app)
         << ")";
   }
 }
@@ -232,7 +232,7 @@ void ExpectTheEventCentreListsTheWorldsEvents(const EventCentreCase& c) {
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const realapp::Image shown = session.screen().Grab(area);
-        return WebAppShare(shown, 0xFFFFFF) > 0.5 && shown.DistinctColours() > 3;
+        return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
       },
       30000))
       << "the table on white (" << session.SaveScreen("event-centre") << ")";
@@ -264,10 +264,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   ASSERT_TRUE(session.WaitForControl("webAppDlg"));
   const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
   ASSERT_FALSE(area.Empty());
-  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageBlue) > 0.95; },
+  // The event list on white fills the control.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageWhite) > 0.8; },
                                  30000))
       << "share of the page's colour in " << area.Text() << ": "
-      << WebAppShare(session.screen().Grab(area), kWebAppPageBlue) << " (" << session.SaveScreen("page") << ")";
+      << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen("page") << ")";
   const std::string size = "width=" + std::to_string(area.Width()) + "&height=" + std::to_string(area.Height());
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -286,7 +287,8 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
     pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 5000);
   }
   EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.95; },
+  // The press turns the page's ground green around the list.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.8; },
                                  10000));
   ASSERT_TRUE(session.screen().Type("q"));
   EXPECT_TRUE(realapp::WaitUntil(
@@ -309,7 +311,7 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
       },
       10000))
       << largerSize << " last reported: " << WebAppEvents(session.sim(), "size").back();
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.95; },
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.8; },
                                  10000))
       << "share of the page's colour in " << larger.Text() << ": "
       << WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) << " (" << session.SaveScreen("maximised") << ")";
