@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "evhost_log.h"
+#include "installer_lang.h"
 #include "portal_pages.h"
 
 namespace {
@@ -170,6 +171,9 @@ void CEventDlg::LoadUrl(const std::wstring& address) {
   CWkeWebkitUI* view = WebView();
   if (!view) return;
   view->StopLoading();
+  // The page speaks the client's language, read at each load so a
+  // language the user switched to meanwhile is taken.
+  view->SetLanguage(PortalLanguageTag(ClientLanguageIsEnglish()));
   view->LoadUrl(vexbase::WideToUtf8(address));
   loadedAddress_ = address;
 }

@@ -70,6 +70,8 @@ std::optional<std::string> PortalAddress() {
   return address;
 }
 
+const char* PortalLanguageTag(bool english) { return english ? "en-US" : "zh-CN"; }
+
 std::optional<std::string> PortalPageAddress(const std::string& portal, int page, const std::string& token,
                                              const std::string& account) {
   if (page < 1 || page > static_cast<int>(kPortalRoutes.size())) return std::nullopt;

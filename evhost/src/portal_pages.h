@@ -20,6 +20,9 @@ std::optional<std::string> PortalAddress();
 std::string PortalCaFile();
 // True for https addresses and for http ones on 127.0.0.0/8 or localhost.
 bool IsAllowedPortalAddress(const std::string& address);
+// The language tag the pages are asked in: "en-US" for an English client,
+// else "zh-CN".
+const char* PortalLanguageTag(bool english);
 // The address of page `page` (1-9) with the values; nullopt for any other page.
 std::optional<std::string> PortalPageAddress(const std::string& portal, int page, const std::string& token,
                                              const std::string& account);

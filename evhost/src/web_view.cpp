@@ -25,6 +25,10 @@ void CWkeWebkitUI::LoadUrl(const std::string& url) {
   if (engine_) engine_->Load(url);
 }
 
+void CWkeWebkitUI::SetLanguage(const std::string& tag) {
+  if (engine_) engine_->SetLanguage(tag);
+}
+
 void CWkeWebkitUI::StopLoading() {
   if (engine_) engine_->Stop();
 }

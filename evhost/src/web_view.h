@@ -17,6 +17,10 @@ class IWebEngine {
   virtual void Load(const std::string& url) = 0;
   virtual void Stop() = 0;
   virtual void Reload() = 0;
+  // The language the pages are asked in from the next load on (a language
+  // tag, "zh-CN" or "en-US"): the view sends it as Accept-Language and
+  // gives it to the page's script as navigator.language.
+  virtual void SetLanguage(const std::string& tag) = 0;
   // Shows the page over `area` (client pixels) of `window`, following it
   // as it moves and resizes; an engine without a screen ignores it.
   virtual void Place(HWND /*window*/, const RECT& /*area*/) {}
@@ -45,6 +49,7 @@ class CWkeWebkitUI : public DirectUICore::CControlUI {
 
   void SetNewUrlCallback(NewUrlCallback callback, void* user);
   void LoadUrl(const std::string& url);
+  void SetLanguage(const std::string& tag);
   void StopLoading();
   void Reload();
   // Runs a new-window request that reached the GUI thread.

@@ -36,8 +36,24 @@ class WebKitGtkEngine final : public IWebEngine {
   }
   void Load(const std::string& url) override {
     OnGtk([this, url] {
+      if (!view_) return;
+      // An address that differs from the page's only after '#' stays in the
+      // same document, whose script read the language it was loaded in: a
+      // new language loads it afresh.
+      const bool sameDocument = !lastUrl_.empty() && Document(lastUrl_) == Document(url);
       lastUrl_ = url;
-      if (view_) webkit_web_view_load_uri(view_, url.c_str());
+      webkit_web_view_load_uri(view_, url.c_str());
+      if (sameDocument && languageChanged_) webkit_web_view_reload(view_);
+      languageChanged_ = false;
+    });
+  }
+  void SetLanguage(const std::string& tag) override {
+    OnGtk([this, tag] {
+      if (!view_ || tag == language_) return;
+      const gchar* languages[] = {tag.c_str(), nullptr};
+      webkit_web_context_set_preferred_languages(webkit_web_view_get_context(view_), languages);
+      languageChanged_ = !language_.empty();
+      language_ = tag;
     });
   }
   void Stop() override {
@@ -62,6 +78,7 @@ class WebKitGtkEngine final : public IWebEngine {
     (*task)();
     return G_SOURCE_REMOVE;
   }
+  static std::string Document(const std::string& url) { return url.substr(0, url.find('#')); }
   void OnGtk(std::function<void()> task) {
     if (!context_) return;
     g_main_context_invoke(context_, &WebKitGtkEngine::RunTask, new std::function<void()>(std::move(task)));
@@ -184,6 +201,8 @@ class WebKitGtkEngine final : public IWebEngine {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string lastUrl_;  // GTK thread only
+  std::string language_;  // GTK thread only: the pages' language tag
+  bool languageChanged_ = false;  // GTK thread only: since the last load
   unsigned long parent_ = 0;  // GTK thread only: the X window the view sits in
 };
 

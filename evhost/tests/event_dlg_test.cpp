@@ -151,6 +151,28 @@ TEST_F(EvhostDlgTest, TheHandshakeThenPagesWithTheEncodedValuesEachLoadCounted) 
   EXPECT_EQ(log.find("t2"), std::string::npos);
 }
 
+// The client's language is its user's choice in login.ini; each page
+// opening reads it, so a language switched to while the host runs is the
+// next page's.
+TEST_F(EvhostDlgTest, EachPageIsAskedInTheClientsLanguageOfTheMomentItOpens) {
+  const std::string loginIni = vexbase::DataFolder() + "login.ini";
+  Open(host_.hwnd());
+  const struct {
+    const char* type;
+    const char* tag;
+  } cases[] = {{"2", "en-US"}, {"1", "zh-CN"}, {"2", "en-US"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::ofstream(loginIni, std::ios::trunc) << "[Language]\nType=" << c.type << "\n";
+    Command(5, 1);
+    const std::vector<std::string>& events = engine_->Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], std::string("language ") + c.tag) << "set before the page loads";
+    EXPECT_EQ(events.back().rfind("load ", 0), 0u);
+  }
+  std::remove(loginIni.c_str());
+}
+
 TEST_F(EvhostDlgTest, CommandElevenLoadsOnlyBeforeAnyPageAndCommandOneTakesOnlyANewWindow) {
   Open(host_.hwnd());
   Command(11, 0);

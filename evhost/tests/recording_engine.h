@@ -1,7 +1,8 @@
 #pragma once
 // A web engine for the event host's tests: it loads nothing and records
 // what it was asked, in memory and, when $EVHOST_RECORD_FILE is set, as
-// lines "<pid> load <url>", "<pid> stop", "<pid> reload" in that file.
+// lines "<pid> load <url>", "<pid> stop", "<pid> reload", "<pid> language <tag>"
+// in that file.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class RecordingEngine final : public IWebEngine {
   void Load(const std::string& url) override { Record("load " + url); }
   void Stop() override { Record("stop"); }
   void Reload() override { Record("reload"); }
+  void SetLanguage(const std::string& tag) override { Record("language " + tag); }
   // Acts as a page asking for a new window.
   void AskNewWindow(const std::string& url) {
     if (newWindow_) newWindow_(url);

@@ -9,14 +9,20 @@
 // The routes that show the world's figures (the licence-plate statistics
 // and the customer-flow report) ask "/portal/data" with the page's token
 // and draw its table on white, then report kind=data&rows=<rows drawn> and
-// the texts drawn, kind=table&cells=<the rows as a JSON list of lists>.
+// the texts drawn, kind=table&title=<title>&columns=<a JSON list>&cells=<the
+// rows as a JSON list of lists>. The event centre lists the stores' events.
+// The page answers in the language of its web view (navigator.language,
+// which the view also sends as Accept-Language): "zh..." Chinese, any
+// other English.
 #include "routes/routes.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "cloudsim/world.h"
+#include "server/json_readers.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
 
@@ -41,7 +47,8 @@ constexpr char kPortalPage[] =
     "  values.forEach(function (v) { cell(row, 'td', String(v)); }); });"
     " box.appendChild(table); document.body.replaceChildren(box); paint('#FFFFFF');"
     " report('kind=data&rows=' + data.rows.length);"
-    " report('kind=table&cells=' + encodeURIComponent(JSON.stringify(data.rows))); }"
+    " report('kind=table&title=' + encodeURIComponent(data.title) + '&columns='"
+    "  + encodeURIComponent(JSON.stringify(data.columns)) + '&cells=' + encodeURIComponent(JSON.stringify(data.rows))); }"
     // A route is shown at load and whenever the host opens another one (a
     // new '#' part reloads nothing).
     "function show() {"
@@ -50,7 +57,8 @@ constexpr char kPortalPage[] =
     " fetch('/portal/seen?route=' + encodeURIComponent(route) + (at < 0 ? '' : '&' + hash.substring(at + 1)));"
     " document.body.textContent = 'portal'; paint('#1E90FF');"
     " var token = new URLSearchParams(at < 0 ? '' : hash.substring(at + 1)).get('token') || '';"
-    " fetch('/portal/data?route=' + encodeURIComponent(route) + '&token=' + encodeURIComponent(token))"
+    " fetch('/portal/data?route=' + encodeURIComponent(route) + '&token=' + encodeURIComponent(token)"
+    "  + '&lang=' + encodeURIComponent(navigator.language || ''))"
     "  .then(function (r) { return r.json(); })"
     "  .then(function (answer) {"
     "   if (location.hash === hash && answer && answer.data && answer.data.columns) figures(answer.data); }); }"
@@ -67,12 +75,28 @@ std::string PortalStoreName(const World& world, int64_t storeId) {
   return store != nullptr ? store->name : std::to_string(storeId);
 }
 
-// Arrivals of plates by store: how many and the last pass.
-Json::Value PortalPlateStatistics(const World& world) {
+// A text of the page in the language it was asked in.
+struct PortalText {
+  const char* english;
+  const char* chinese;
+  const char* In(bool inChinese) const { return inChinese ? chinese : english; }
+};
+
+Json::Value PortalTable(const PortalText& title, std::initializer_list<PortalText> columns, bool chinese) {
   Json::Value data(Json::objectValue);
-  data["title"] = "Licence plate statistics";
-  for (const char* column : {"Store", "Plate arrivals", "Plates", "Last arrival"}) data["columns"].append(column);
+  data["title"] = title.In(chinese);
+  data["columns"] = Json::Value(Json::arrayValue);
+  for (const PortalText& column : columns) data["columns"].append(column.In(chinese));
   data["rows"] = Json::Value(Json::arrayValue);
+  return data;
+}
+
+// Arrivals of plates by store: how many and the last pass.
+Json::Value PortalPlateStatistics(const World& world, bool chinese) {
+  Json::Value data = PortalTable({"Licence plate statistics", "车牌统计"},
+                                 {{"Store", "门店"}, {"Plate arrivals", "到店车次"}, {"Plates", "车牌数"},
+                                  {"Last arrival", "最近到店"}},
+                                 chinese);
   std::vector<int64_t> stores;
   for (const PlateRecord& record : world.plates.records)
     if (std::find(stores.begin(), stores.end(), record.storeId) == stores.end()) stores.push_back(record.storeId);
@@ -97,11 +121,10 @@ Json::Value PortalPlateStatistics(const World& world) {
 }
 
 // Each store's customer flow of the day: who came in and who passed by.
-Json::Value PortalCustomerFlow(const World& world) {
-  Json::Value data(Json::objectValue);
-  data["title"] = "Customer flow";
-  for (const char* column : {"Store", "Entered", "Passed by", "Entry rate"}) data["columns"].append(column);
-  data["rows"] = Json::Value(Json::arrayValue);
+Json::Value PortalCustomerFlow(const World& world, bool chinese) {
+  Json::Value data = PortalTable({"Customer flow", "客流统计"},
+                                 {{"Store", "门店"}, {"Entered", "进店"}, {"Passed by", "路过"}, {"Entry rate", "进店率"}},
+                                 chinese);
   for (const DailyFlow& flow : world.plates.daily) {
     Json::Value row(Json::arrayValue);
     row.append(PortalStoreName(world, flow.storeId));
@@ -114,12 +137,51 @@ Json::Value PortalCustomerFlow(const World& world) {
   return data;
 }
 
+// An event's state as the event centre names it (0 to handle, 1 handled,
+// 2 awaiting acceptance).
+const char* PortalEventStatus(int status, bool chinese) {
+  static const PortalText kStatuses[] = {
+      {"to handle", "待处理"}, {"handled", "已处理"}, {"awaiting acceptance", "待验收"}};
+  if (status < 0 || status > 2) return "-";
+  return kStatuses[status].In(chinese);
+}
+
+// The stores' events, newest first: those of the world and those created
+// since it was read. A score of type 0 is the points taken; any other type
+// is judged pass or fail and has none.
+Json::Value PortalEventCentre(const World& world, bool chinese) {
+  Json::Value data = PortalTable({"Event centre", "事件中心"},
+                                 {{"Store", "门店"}, {"Event", "事件类型"}, {"Status", "状态"},
+                                  {"Created", "创建时间"}, {"Score", "得分"}},
+                                 chinese);
+  std::vector<const SeedEvent*> events;
+  for (const SeedEvent& event : world.events.events) events.push_back(&event);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const SeedEvent* a, const SeedEvent* b) { return a->createTime > b->createTime; });
+  for (const SeedEvent* event : events) {
+    Json::Value item;
+    if (!ParseJson(event->itemJson, &item)) continue;
+    const Json::Value& score = item["score"];
+    Json::Value row(Json::arrayValue);
+    row.append(item.get("store_name", PortalStoreName(world, event->storeId)).asString());
+    row.append(item.get("event_type_name", "").asString());
+    row.append(PortalEventStatus(event->status, chinese));
+    row.append(item.get("create_time", "").asString());
+    row.append(score.isObject() && score.get("type", "").asString() == "0" ? score.get("get_score", "-").asString()
+                                                                             : std::string("-"));
+    data["rows"].append(row);
+  }
+  return data;
+}
+
 // The figures of a route; a route without figures answers no data.
 Answer PortalDataAnswer(const Request& request, RouteContext& context) {
   const std::string route = request.Value("route");
+  const bool chinese = request.Value("lang").rfind("zh", 0) == 0;
   Json::Value data(Json::objectValue);
-  if (route == "/Cheliu/Statistics") data = PortalPlateStatistics(context.world());
-  if (route == "/Keliu/index") data = PortalCustomerFlow(context.world());
+  if (route == "/EventCenter/Event") data = PortalEventCentre(context.world(), chinese);
+  if (route == "/Cheliu/Statistics") data = PortalPlateStatistics(context.world(), chinese);
+  if (route == "/Keliu/index") data = PortalCustomerFlow(context.world(), chinese);
   return JsonEnvelope(codes::kOk, "success", data);
 }
 

@@ -5,6 +5,7 @@
 #include "routes/group_support.h"
 #include "server/json_readers.h"
 #include "server/json_util.h"
+#include "world/recent_day.h"
 
 namespace cloudsim {
 namespace {
@@ -31,8 +32,13 @@ void ReadEventWorld(const Json::Value& events, EventWorld* out) {
     event.examineId = Number(item, "examine_id", at);
     event.status = static_cast<int>(DecimalText(item, "event_status", at));
     event.propertyId = Number(item, "property_id", at);
-    event.createTime = Text(item, "create_time", at, "");
-    event.itemJson = CompactJson(item);
+    // A time of day with "days_back" is dated from the day the world is
+    // read, and the event is listed with that date.
+    Json::Value listed = item;
+    if (item.isMember("create_time")) event.createTime = DatedText(item, "create_time", at);
+    if (!event.createTime.empty()) listed["create_time"] = event.createTime;
+    listed.removeMember("days_back");
+    event.itemJson = CompactJson(listed);
     out->nextEventId = std::max(out->nextEventId, event.eventId + 1);
     out->events.push_back(std::move(event));
   });

@@ -31,6 +31,7 @@
 #include "appcenter/app_center_page.h"
 #include "playback/page/video_replay_page.h"
 #include "video/page/video_page.h"
+#include "video/snapshots/event_host_launch.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "base/helpers/text_convert.h"
@@ -648,10 +649,12 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
 }
 
 // The texts the layouts name follow the language by themselves; the device
-// tree's rows are made by code, so they are bound again in the new one.
+// tree's rows are made by code, so they are bound again in the new one;
+// the web page shown is opened again in the new language.
 void CMainWnd::OnLanguageChange() {
   DirectUICore::CAppWindow::OnLanguageChange();
   if (monitorPage_ && monitorPage_->tree()) monitorPage_->tree()->Refresh(false);
+  ReopenEventHostPage();
 }
 
 void CMainWnd::OnFinalMessage(HWND hwnd) {

@@ -16,6 +16,14 @@
 namespace {
 
 constexpr int kLanguageSignInWaitMs = 60000;
+constexpr int kLanguageWebsiteService = 9;
+
+// Whether the portal page reported drawing a table with that title.
+bool PageDrewTableTitled(realapp::Simulator& sim, const std::string& title) {
+  for (const Json::Value& event : sim.JournalFor(kLanguageWebsiteService, "/portal/event"))
+    if (realapp::RequestValue(event, "kind") == "table" && realapp::RequestValue(event, "title") == title) return true;
+  return false;
+}
 
 class FrontdeskRealAppLanguage : public ::testing::Test {
  protected:
@@ -103,6 +111,18 @@ TEST_F(FrontdeskRealAppLanguage, EnglishToChineseRedrawsTheFilterTheMonthAndTheT
       },
       10000))
       << session_.SaveScreen("chinese");
+}
+
+// The web page on show follows the switch: the client opens it again and
+// the host asks it in the new language.
+TEST_F(FrontdeskRealAppLanguage, EnglishToChineseOpensTheWebPageShownAgainInChinese) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
+  ASSERT_TRUE(session_.Click("BtnEventCenter"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return PageDrewTableTitled(session_.sim(), "Event centre"); }, 60000))
+      << "the event centre in English; " << session_.SaveScreen("event-centre-english");
+  ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return PageDrewTableTitled(session_.sim(), "事件中心"); }, 60000))
+      << "the event centre in Chinese; " << session_.SaveScreen("event-centre-chinese");
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 // the page (its script reports them to the simulator).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kWebAppPageBlue = 0x1E90FF;
+constexpr uint32_t kWebAppPageWhite = 0xFFFFFF;
 constexpr uint32_t kWebAppPageGreen = 0x22AA44;
 constexpr int kWebsiteServiceIndex = 9;
 
@@ -60,9 +65,10 @@ enum class SignInRoute { Dialog, HandOver };
 // Signed in through the dialog, or handed over on the command line as the
 // multi-monitor launcher does; the world's update announcement closed as
 // a user would (it keeps input off the main window).
-void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute::Dialog) {
+void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute::Dialog, bool english = true) {
   realapp::Session::Options options;
   options.signIn = route == SignInRoute::HandOver;
+  options.english = english;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   if (route == SignInRoute::Dialog) {
@@ -133,10 +139,10 @@ void ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute route) {
     EXPECT_TRUE(realapp::WaitUntil(
         [&] {
           const realapp::Image shown = session.screen().Grab(area);
-          return WebAppShare(shown, 0xFFFFFF) > 0.5 && shown.DistinctColours() > 3;
+          return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
         },
         30000))
-        << "white share " << WebAppShare(session.screen().Grab(area), 0xFFFFFF) << " (" << session.SaveScreen(page.app)
+        << "white share " << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen(page.app)
         << ")";
   }
 }
@@ -147,6 +153,99 @@ TEST(FrontdeskRealAppWebApp, ThePlateStatisticsAndTheCustomerFlowShowTheWorldsFi
 
 TEST(FrontdeskRealAppWebApp, AClientSignedInByHandOverShowsThePlateStatisticsAndTheCustomerFlow) {
   ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute::HandOver);
+}
+
+// A table the page drew and reported: its title, columns and rows.
+struct DrawnTable {
+  std::string title;
+  Json::Value columns;
+  Json::Value rows;
+};
+
+Json::Value WebAppJson(const std::string& text) {
+  Json::Value value;
+  Json::CharReaderBuilder reader;
+  std::istringstream in(text);
+  std::string error;
+  Json::parseFromStream(reader, in, &value, &error);
+  return value;
+}
+
+// The last table the page drew with that title.
+std::optional<DrawnTable> DrawnTableTitled(realapp::Simulator& sim, const std::string& title) {
+  const std::vector<Json::Value> events = sim.JournalFor(kWebsiteServiceIndex, "/portal/event");
+  for (auto event = events.rbegin(); event != events.rend(); ++event) {
+    if (realapp::RequestValue(*event, "kind") != "table" || realapp::RequestValue(*event, "title") != title) continue;
+    return DrawnTable{title, WebAppJson(realapp::RequestValue(*event, "columns")),
+                      WebAppJson(realapp::RequestValue(*event, "cells"))};
+  }
+  return std::nullopt;
+}
+
+// The demonstration world's events as the event centre names them: store,
+// event type and state, in the language asked.
+std::multiset<std::string> DemoEventRows(bool english) {
+  const std::map<std::string, std::string> states =
+      english ? std::map<std::string, std::string>{{"0", "to handle"}, {"1", "handled"}, {"2", "awaiting acceptance"}}
+              : std::map<std::string, std::string>{{"0", "待处理"}, {"1", "已处理"}, {"2", "待验收"}};
+  std::ifstream in(cloudsim::testing::WorldFile("demo"));
+  const Json::Value world = WebAppJson(std::string(std::istreambuf_iterator<char>(in), {}));
+  std::multiset<std::string> rows;
+  for (const Json::Value& event : world["events"]["items"])
+    rows.insert(event["store_name"].asString() + " | " + event["event_type_name"].asString() + " | " +
+                states.at(event["event_status"].asString()));
+  return rows;
+}
+
+struct EventCentreCase {
+  bool english;
+  SignInRoute route;
+  const char* title;
+  std::vector<std::string> columns;
+};
+
+// The event centre lists the world's events, its title, columns and
+// states in the client's language, on white inside the control.
+void ExpectTheEventCentreListsTheWorldsEvents(const EventCentreCase& c) {
+  const std::multiset<std::string> expected = DemoEventRows(c.english);
+  ASSERT_GE(expected.size(), 3u) << "the demonstration world has events";
+  realapp::Session session;
+  ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session, c.route, c.english));
+  ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
+  ASSERT_TRUE(session.Click("BtnEventCenter"));
+  std::optional<DrawnTable> table;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (table = DrawnTableTitled(session.sim(), c.title)).has_value(); }, 60000))
+      << "the event centre drew its table titled " << c.title << " (" << session.SaveScreen("event-centre") << ")";
+  std::vector<std::string> columns;
+  for (const Json::Value& column : table->columns) columns.push_back(column.asString());
+  EXPECT_EQ(columns, c.columns);
+  std::multiset<std::string> drawn;
+  std::vector<std::string> times;
+  for (const Json::Value& row : table->rows) {
+    drawn.insert(row[0].asString() + " | " + row[1].asString() + " | " + row[2].asString());
+    times.push_back(row[3].asString());
+  }
+  EXPECT_EQ(drawn, expected);
+  EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend())) << "newest first";
+  ASSERT_TRUE(session.WaitForControl("webAppDlg"));
+  const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const realapp::Image shown = session.screen().Grab(area);
+        return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
+      },
+      30000))
+      << "the table on white (" << session.SaveScreen("event-centre") << ")";
+}
+
+TEST(FrontdeskRealAppWebApp, TheEventCentreListsTheWorldsEventsInEnglish) {
+  ExpectTheEventCentreListsTheWorldsEvents(
+      {true, SignInRoute::Dialog, "Event centre", {"Store", "Event", "Status", "Created", "Score"}});
+}
+
+TEST(FrontdeskRealAppWebApp, TheEventCentreListsTheWorldsEventsInChineseForAChineseClient) {
+  ExpectTheEventCentreListsTheWorldsEvents(
+      {false, SignInRoute::HandOver, "事件中心", {"门店", "事件类型", "状态", "创建时间", "得分"}});
 }
 
 TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndTakesInput) {
@@ -165,10 +264,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   ASSERT_TRUE(session.WaitForControl("webAppDlg"));
   const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
   ASSERT_FALSE(area.Empty());
-  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageBlue) > 0.95; },
+  // The event list on white fills the control.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageWhite) > 0.8; },
                                  30000))
       << "share of the page's colour in " << area.Text() << ": "
-      << WebAppShare(session.screen().Grab(area), kWebAppPageBlue) << " (" << session.SaveScreen("page") << ")";
+      << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen("page") << ")";
   const std::string size = "width=" + std::to_string(area.Width()) + "&height=" + std::to_string(area.Height());
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -187,7 +287,8 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
     pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 5000);
   }
   EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.95; },
+  // The press turns the page's ground green around the list.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.8; },
                                  10000));
   ASSERT_TRUE(session.screen().Type("q"));
   EXPECT_TRUE(realapp::WaitUntil(
@@ -210,7 +311,7 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
       },
       10000))
       << largerSize << " last reported: " << WebAppEvents(session.sim(), "size").back();
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.95; },
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.8; },
                                  10000))
       << "share of the page's colour in " << larger.Text() << ": "
       << WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) << " (" << session.SaveScreen("maximised") << ")";

@@ -33,6 +33,9 @@ struct EventHostState {
   // A page asked for before the host announced its window: opened once it
   // has (a click on a web application while the host still starts).
   int pendingPage = 0;
+  // The page the host was last told to open: opened again when the
+  // client's language changes, so the page shown speaks the new one.
+  int shownPage = 0;
 };
 
 EventHostState& HostState() {
@@ -186,6 +189,7 @@ int LaunchEventHost(int page, CEventDlg* control) {
   EventHostState& state = HostState();
   if (control) state.control = control;
   if (!state.control) return 0;
+  if (page != 0) state.shownPage = page;
   if (page != 0 && !(state.running && IsStartedHostWindow(state.hostWnd))) state.pendingPage = page;
   if (!state.running) return StartEventHost(state, state.control);
   if (page != 0 && IsStartedHostWindow(state.hostWnd)) {
@@ -209,6 +213,11 @@ void OpenPendingEventHostPage(CEventDlg* announcedTo) {
     state.control->FitHostWindow();
   }
   SendMessageW(state.hostWnd, WM_EVHOST_COMMAND, kEvhostOpenPage, page);
+}
+
+void ReopenEventHostPage() {
+  EventHostState& state = HostState();
+  if (state.shownPage != 0 && state.control) LaunchEventHost(state.shownPage, nullptr);
 }
 
 void SendEventHostAccount(CEventDlg* control) {
@@ -272,6 +281,7 @@ void ResetEventHostForTests() {
   EndClosingHost(state);
   state.exitCount = 0;
   state.pendingPage = 0;
+  state.shownPage = 0;
   state.failed = false;
   state.closedByClient = false;
   state.control = nullptr;

@@ -34,6 +34,10 @@ int LaunchEventHost(int page, CEventDlg* control);
 // last: the host moves there first when it announced itself to another
 // (`announcedTo`); nothing when no page is waiting.
 void OpenPendingEventHostPage(CEventDlg* announcedTo);
+// Opens the page the host was last told to open again, in its control
+// (after a language change: the host asks each page in the client's
+// language of the moment); nothing before any page was asked for.
+void ReopenEventHostPage();
 // The account and the token, each to the host's window only.
 void SendEventHostAccount(CEventDlg* control);
 void SendEventHostToken(CEventDlg* control);
