@@ -95,7 +95,9 @@ AVPacket* CVexWatermark::getPacket() {
 }
 
 int32_t CVexWatermark::stop() {
+  finish_ = true;
   StopWorkers();
+  finish_ = false;
   Notify(kWaterMarkStopped, "water mark stop!");
   return -1;
 }
@@ -134,6 +136,11 @@ void CVexWatermark::RunDecoding() {
   while (decode_.load()) {
     if (!DecodeOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
   }
+  // At stop the frames still queued are decoded too; the encoding worker
+  // runs on meanwhile and makes room for their pictures.
+  while (finish_.load() && InputLeft()) {
+    if (!DecodeOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
+  }
   decoding_.Drain();
 }
 
@@ -160,8 +167,9 @@ bool CVexWatermark::DecodeOnce() {
 }
 
 bool CVexWatermark::EncodeOnce() {
-  // Back-pressure: while the host leaves packets uncollected, pictures wait.
-  if (OutputFull()) return false;
+  // Back-pressure: while the host leaves packets uncollected, pictures wait;
+  // not during stop, when the host collects only once it returns.
+  if (!finish_.load() && OutputFull()) return false;
   std::optional<DecodedPicture> decoded = TakePicture();
   if (!decoded) return false;
   Encode(*decoded);
@@ -178,6 +186,11 @@ void CVexWatermark::Encode(DecodedPicture& decoded) {
 std::optional<CVexWatermark::InputEntry> CVexWatermark::TakeInput() {
   VEX_Common_Player::vex_AutoMutex guard(&lock_);
   return TakeOldest(input_);
+}
+
+bool CVexWatermark::InputLeft() {
+  VEX_Common_Player::vex_AutoMutex guard(&lock_);
+  return !input_.empty();
 }
 
 bool CVexWatermark::PicturesFull() {

@@ -76,6 +76,7 @@ class CVexWatermark final : public IVEXWaterMarks {
   void RunEncoding();
   // One frame or picture: false when there was nothing it could do.
   bool DecodeOnce();
+  bool InputLeft();
   bool EncodeOnce();
   void Encode(DecodedPicture& decoded);
   bool Running() const { return decodingWorker_.isAttached(); }
@@ -102,6 +103,10 @@ class CVexWatermark final : public IVEXWaterMarks {
   WatermarkPipeline pipeline_;
   std::atomic<bool> decode_{false};
   std::atomic<bool> encode_{false};
+  // Set during stop: the workers work through every frame pushed before
+  // they end, so no frame the host gave is lost however far behind they
+  // were. clear and destruction end them without it.
+  std::atomic<bool> finish_{false};
   std::atomic<IVEXWaterMarkCallBack*> callback_{nullptr};
   // Both workers notify: the host hears one event at a time.
   VEX_Common_Player::vex_CMutex notifyLock_;

@@ -173,6 +173,25 @@ TEST_F(WatermarkHostLoopEdgeTest, UncollectedPacketsHoldTheWorkerBackAndNothingI
   for (size_t i = 0; i < taken; ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
 }
 
+// A host stopping while the workers are far behind (the input queue full,
+// as on a busy machine): stop works through every frame it was given.
+TEST_F(WatermarkHostLoopEdgeTest, StopWithTheInputQueueFullStillHandsOutEveryFrame) {
+  const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 64, 48, 140, 30);
+  ASSERT_EQ(units.size(), 140u);
+  Host host(1);
+  // Pushed without collecting until the first refusal: the input queue is
+  // full then, whatever the workers have done meanwhile.
+  size_t taken = 0;
+  while (taken < units.size() && host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0) ++taken;
+  ASSERT_LT(taken, units.size()) << "the input queue never filled";
+  ASSERT_GE(taken, kMaxInputFrames);
+  EXPECT_EQ(host.plugin().stop(), -1);
+  host.Collect();
+  ASSERT_EQ(host.packets().size(), taken);
+  for (size_t i = 0; i < taken; ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
+  EXPECT_EQ(DecodeH264(host.packets()).size(), taken);
+}
+
 TEST_F(WatermarkHostLoopEdgeTest, APacketStaysValidUntilTheNextOneAcrossStop) {
   Host host(1);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(host.Push(units_[i], PtsOf(i), Param()), 0);

@@ -33,9 +33,10 @@ constexpr int kProgressStep = 10;
 constexpr int kProgressDone = 1000;
 // Waits for the plug-in's thread, in real time: it works in real time.
 constexpr int kPluginWaitMs = 20;
-constexpr int kTriesManyPending = 50;
-// At the end of the pass: this many waits without a packet before the
-// plug-in is stopped (and so drains its decoder and encoder).
+// At the end of the pass: packets are collected while they come, for at
+// most this many waits without one, before the plug-in is stopped. Only
+// how long the stop then takes depends on it (the stop finishes every frame
+// still inside the plug-in), never which frames come out.
 constexpr int kFinalQuietTries = 50;
 
 #define NETLET_FILTER_LOG(level, ...) \
@@ -79,13 +80,15 @@ class WatermarkPass {
                 const std::atomic<bool>& work)
       : record_(*record), paths_(paths), watermarkPath_(watermarkPath), work_(work), frame_(kFilterBufferBytes) {}
 
-  void Run() {
+  // False when a frame given to the plug-in did not come back into the
+  // filtered files (its encoder failed, a write failed).
+  bool Run() {
     video_ = UniqueFile(std::fopen(paths_.video.c_str(), "rb"));
     index_ = UniqueFile(std::fopen(paths_.videoIndex.c_str(), "rb"));
     RemoveIfPresent(paths_.filterVideo);
     RemoveIfPresent(paths_.filterIndex);
     const bool opened = filtered_.Open(paths_.filterVideo, paths_.filterIndex);
-    if (!video_ || !index_ || !opened) return;
+    if (!video_ || !index_ || !opened) return true;
     videoBytes_ = FileBytes(paths_.video);
     indexBytes_ = FileBytes(paths_.videoIndex);
     progressOn_ = !watermarkPath_.empty();
@@ -99,6 +102,7 @@ class WatermarkPass {
       record_.nTickBytes = kProgressDone;
       NotifyProgress(record_);
     }
+    return !failed_;
   }
 
  private:
@@ -205,21 +209,22 @@ class WatermarkPass {
     overlay_.reserved2 = frameNumber_;
     ScrollOverlay(&overlay_, frameNumber_, record_.nOverlayHeight);
     int pushed = binding_.PushFrame(overlay_, &frame);
-    // A full input queue empties as the packets are collected; the pass
-    // waits only while the plug-in has none ready, and gives the frame up
-    // when none comes for as long as a slow encoder may take.
-    for (int tries = 0; pushed == kWaterMarkPushQueueFull && tries < kTriesManyPending && work_;) {
+    // A full input queue empties as the packets are collected: the frame
+    // waits for room however slow the encoder is (a stop of the pass ends
+    // the wait), so no frame is given up because the machine is busy.
+    while (pushed == kWaterMarkPushQueueFull && work_) {
       const int collected = CollectReady();
       if (collected < 0) break;
-      if (collected == 0) {
-        ++tries;
-        WaitForPlugin();
-      } else {
-        tries = 0;
-      }
+      if (collected == 0) WaitForPlugin();
       pushed = binding_.PushFrame(overlay_, &frame);
     }
-    if (pushed == 0) ++pushed_;
+    if (pushed == 0) {
+      ++pushed_;
+    } else if (work_) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] watermark [video] push err=%d, index :%d ts :%u size : %u",
+                        pushed, entry.frameIndex, entry.timestamp, entry.size);
+      failed_ = true;
+    }
   }
 
   // Writes the packets the plug-in has ready, without waiting: how many,
@@ -244,32 +249,31 @@ class WatermarkPass {
   // collected (waiting for each packet kept the plug-in idle half the time).
   void Drain(const MediaIndexEntry& entry) {
     if (CollectReady() < 0) {
+      failed_ = true;
       NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] watermark [video] err frame, index :%d ts :%u size : %u",
                         entry.frameIndex, entry.timestamp, entry.size);
     }
   }
 
-  // Frames still inside the plug-in: collected until they stop coming,
-  // then the plug-in is stopped, which turns what its decoder and encoder
-  // hold into packets, and those are collected too.
+  // Frames still inside the plug-in: collected while they come, then the
+  // plug-in is stopped, which works through every frame it still holds
+  // (queued, or in its decoder and encoder), and those are collected too.
   void FinalDrain() {
     if (!setUp_ || !work_) return;
-    int quiet = 0;
-    while (work_ && Pending() > 0 && quiet < kFinalQuietTries) {
-      WaterMarkVideoFrame packet{};
-      const int got = binding_.GetPacket(&packet, &packetBuffer_);
-      if (got == CWaterMark::kNoMore) return;
-      if (got == CWaterMark::kPacket) {
-        Write(packet);
-        quiet = 0;
-        continue;
-      }
-      ++quiet;
-      WaitForPlugin();
+    for (int quiet = 0; work_ && Pending() > 0 && quiet < kFinalQuietTries;) {
+      const int collected = CollectReady();
+      if (collected < 0) break;
+      quiet = collected == 0 ? quiet + 1 : 0;
+      if (collected == 0) WaitForPlugin();
     }
     binding_.StopInput();
-    WaterMarkVideoFrame packet{};
-    while (work_ && binding_.GetPacket(&packet, &packetBuffer_) == CWaterMark::kPacket) Write(packet);
+    if (CollectReady() < 0) failed_ = true;
+    // Two fields of one picture come back as one packet: a count that
+    // differs is worth a line, not a failure.
+    if (work_ && Pending() != 0) {
+      NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] watermark [video] pending=%d; pushed=%d, written=%d, dropped=%d",
+                        Pending(), pushed_, written_, binding_.DroppedFrames());
+    }
   }
 
   void Write(const WaterMarkVideoFrame& packet) {
@@ -282,6 +286,7 @@ class WatermarkPass {
                         "nAfterPos=%lld, len=%d",
                         last.frameIndex + 1, packet.pts, key ? 1 : 0, static_cast<long long>(filtered_.FailedBefore()),
                         static_cast<long long>(filtered_.FailedAfter()), packet.size);
+      failed_ = true;
       return;
     }
     ++written_;
@@ -311,6 +316,7 @@ class WatermarkPass {
   std::vector<uint8_t> packetBuffer_;
   int pushed_ = 0, written_ = 0, frameNumber_ = 0;
   bool progressOn_ = false;
+  bool failed_ = false;
   int64_t bytesRead_ = 0;
   int lastProgress_ = 0;
 };
@@ -366,8 +372,7 @@ int InitWaterFilter(CWaterMark* binding, const DownloadRecord& record, const std
 int FilterVideo(DownloadRecord* record, const SidePaths& paths, const std::string& watermarkPath,
                 const std::atomic<bool>& work) {
   if (FileBytes(paths.video) < kLeastFilterInputBytes || FileBytes(paths.videoIndex) < kLeastFilterInputBytes) return 1;
-  WatermarkPass(record, paths, watermarkPath, work).Run();
-  return 0;
+  return WatermarkPass(record, paths, watermarkPath, work).Run() ? 0 : 1;
 }
 
 }  // namespace netlet

@@ -41,11 +41,14 @@ int InitWaterFilter(CWaterMark* binding, const DownloadRecord& record, const std
 
 // The pass over `paths`' video side files into the filtered ones (written
 // afresh). 1 when the video side file or its index is missing or holds
-// fewer than 10 bytes, else 0. The record is composing (state 6); with the
+// fewer than 10 bytes, or when a frame given to the plug-in did not come
+// back into the filtered files (its encoder failed, a write failed), else
+// 0: the pass waits for the plug-in however slow it is, so a busy machine
+// loses no frame. The record is composing (state 6); with the
 // watermark picture on, its nTickBytes carries the progress in per mille,
 // reported by notification 2213. Clearing `work` ends the pass before the
-// next frame. Frames still inside the plug-in at the end are collected
-// into the filtered files.
+// next frame and any wait for the plug-in. Frames still inside the plug-in
+// at the end are collected into the filtered files.
 int FilterVideo(DownloadRecord* record, const SidePaths& paths, const std::string& watermarkPath,
                 const std::atomic<bool>& work);
 

@@ -10,7 +10,9 @@ namespace netlet {
 
 CWaterMark::~CWaterMark() {
   if (!plugin_) return;
-  if (!stopped_) plugin_->stop();
+  // Without StopInput (a pass that was stopped) nothing queued is wanted:
+  // clear ends the plug-in's workers at once, where stop would finish the
+  // frames still queued first.
   plugin_->clear();
   DestroyVexWaterMarkInstance(&plugin_);
   plugin_ = nullptr;

@@ -32,8 +32,10 @@ class CWaterMark final : public IVEXWaterMarkCallBack {
   // The next packet into `frame` (its bytes into `buffer`, grown when
   // needed): bytes, size, timestamp and flags.
   int GetPacket(WaterMarkVideoFrame* frame, std::vector<uint8_t>* buffer);
-  // Ends the plug-in's thread; what its decoder and encoder still held
-  // comes out as packets for GetPacket.
+  // Ends the plug-in's input: every frame pushed, the queued ones and what
+  // its decoder and encoder still held, comes out as packets for GetPacket
+  // (it returns once the plug-in has worked through them). Destroying the
+  // binding without it drops what the plug-in still holds, at once.
   void StopInput();
   // Frames the plug-in reported it could not decode, filter or encode.
   int DroppedFrames() const { return dropped_; }

@@ -104,8 +104,10 @@ class IVEXWaterMarks {
   // The oldest output packet, or null when none is ready. A packet returned
   // stays valid until a later call returns another one or the instance goes.
   virtual AVPacket* getPacket() = 0;
-  // Stops the worker, waits for it, notifies 103; answers -1. Pictures the
-  // decoder and encoder still held come out as packets first.
+  // Stops the worker, waits for it, notifies 103; answers -1. Every frame
+  // pushed before comes out as a packet first: the frames still queued and
+  // the pictures the decoder and encoder held (clear and destruction drop
+  // what is queued instead).
   virtual int32_t stop() = 0;
   // Stops the worker if it runs, then drops every queued frame and packet
   // and releases the filter graph, the decoder and the encoder; answers 1.

@@ -44,6 +44,7 @@ CVideoEncoderWrap::CVideoEncoderWrap() = default;
 CVideoEncoderWrap::~CVideoEncoderWrap() {
   running_ = false;
   wake_.notify_all();
+  GiveRoom();
   stop();
   DestroyEncoder(&encoder_);
   vex_AutoMutex guard(&listLock_);
@@ -67,12 +68,15 @@ bool CVideoEncoderWrap::InitEncoder(AVCodecContext* settings, int32_t sourceBitR
 void CVideoEncoderWrap::FinishQueued() {
   pictureHeight_ = 0;
   wake_.notify_all();
+  GiveRoom();
   stop();
 }
 
 void CVideoEncoderWrap::addVideoBuffer(const EncoderPicture* picture) {
   const int32_t height = pictureHeight_.load();
   if (!picture || !Accepting()) return;
+  WaitForRoom();
+  if (!Accepting()) return;
   const size_t sizes[3] = {size_t(picture->lineSizes[0]) * height, size_t(picture->lineSizes[1]) * height / 2,
                            size_t(picture->lineSizes[2]) * height / 2};
   for (int i = 0; i < 3; ++i) {
@@ -94,17 +98,31 @@ void CVideoEncoderWrap::addVideoBuffer(const EncoderPicture* picture) {
     buffer->lineSizes[i] = picture->lineSizes[i];
   }
   buffer->timestamp = picture->timestamp;
-  size_t pending;
   {
     vex_AutoMutex guard(&listLock_);
     pending_.push_back(std::move(buffer));
-    pending = pending_.size();
-  }
-  if (pending >= kMaxPendingPictures) {
-    pictureHeight_ = 0;
-    VEX_WARNING("too much encode video, not do record");
   }
   wake_.notify_all();
+}
+
+// The caller (the player's video thread) is held back rather than a
+// picture lost; the wait ends as the thread takes a picture, and at once
+// when the thread has ended or the recording is finishing.
+void CVideoEncoderWrap::WaitForRoom() {
+  const auto roomOrEnd = [this] {
+    if (!running_.load() || !Accepting()) return true;
+    vex_AutoMutex guard(&listLock_);
+    return pending_.size() < kMaxPendingPictures;
+  };
+  std::unique_lock<std::mutex> lock(wakeMutex_);
+  if (roomOrEnd()) return;
+  VEX_WARNING("too much encode video, the recording waits for the encoder");
+  room_.wait(lock, roomOrEnd);
+}
+
+void CVideoEncoderWrap::GiveRoom() {
+  { std::lock_guard<std::mutex> lock(wakeMutex_); }
+  room_.notify_all();
 }
 
 std::unique_ptr<CVideoEncoderWrap::PictureBuffer> CVideoEncoderWrap::TakeFree() {
@@ -153,6 +171,7 @@ void CVideoEncoderWrap::ut_thread_function() {
       }
       encoder_->PushYuvFrame(frame);
       GiveBack(std::move(picture));
+      GiveRoom();
       ++sent;
     }
     int32_t budget = 1;
@@ -184,6 +203,7 @@ void CVideoEncoderWrap::ut_thread_function() {
     while (encoder_->GetEncodedFrame(&packet) == 0 && packet) HandOver(packet);
   }
   av_frame_free(&frame);
+  GiveRoom();
 }
 
 void CVideoEncoderWrap::HandOver(const AVPacket* packet) {

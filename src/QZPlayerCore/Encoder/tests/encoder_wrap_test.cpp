@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -109,23 +111,58 @@ TEST_F(EncoderWrapTest, EncodesThePicturesInOrderOnItsThread) {
   EXPECT_EQ(decoded[19].height, kHeight);
 }
 
-TEST_F(EncoderWrapTest, AtAHundredPendingPicturesItTakesNoMoreAndEndsOnceDrained) {
+// The encoder held back (its thread waits in the callback, as a starved
+// one would): a caller that meets 100 queued pictures waits for room
+// instead of the recording losing pictures, and every picture comes out.
+TEST_F(EncoderWrapTest, AHundredPendingPicturesHoldTheCallerBackAndNoPictureIsLost) {
+  constexpr int kPictures = 150;
   CVideoEncoderWrap wrap;
   wrap.SetCallback(&callback_);
   ASSERT_TRUE(wrap.InitEncoder(settings_, 0));
   callback_.Hold();
-  Add(&wrap, 0);
-  // The thread now waits in the callback with the first frame.
-  ASSERT_TRUE(vextest::WaitUntil([this] { return callback_.Count() == 1; }));
-  for (int i = 1; i <= 120; ++i) {
-    EXPECT_EQ(wrap.Accepting(), i <= 100) << i;
-    Add(&wrap, i);
-  }
+  std::atomic<int> offered{0};
+  std::thread feeder([&] {
+    for (int i = 0; i < kPictures; ++i) {
+      offered = i + 1;
+      Add(&wrap, i);
+    }
+  });
+  // The thread waits in the callback with the first frame while the
+  // feeder fills the queue and comes to the picture that meets it full.
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    return callback_.Count() == 1 && offered.load() > static_cast<int>(CVideoEncoderWrap::kMaxPendingPictures);
+  }));
+  EXPECT_TRUE(wrap.Accepting());
+  callback_.Release();
+  feeder.join();
+  wrap.FinishQueued();
+  ASSERT_EQ(callback_.Count(), static_cast<size_t>(kPictures));
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < kPictures; ++i) expected.push_back(i * 66);
+  EXPECT_EQ(callback_.Timestamps(), expected);
+  EXPECT_EQ(DecodeH264(callback_.Packets()).size(), static_cast<size_t>(kPictures));
+}
+
+// A caller waiting for room is let go once the recording finishes.
+TEST_F(EncoderWrapTest, FinishingLetsAWaitingCallerGo) {
+  CVideoEncoderWrap wrap;
+  wrap.SetCallback(&callback_);
+  ASSERT_TRUE(wrap.InitEncoder(settings_, 0));
+  callback_.Hold();
+  std::atomic<int> returned{0};
+  std::thread feeder([&] {
+    for (int i = 0; i < 200; ++i) {
+      Add(&wrap, i);
+      returned = i + 1;
+    }
+  });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return returned.load() >= static_cast<int>(CVideoEncoderWrap::kMaxPendingPictures); }));
+  std::thread finisher([&] { wrap.FinishQueued(); });
+  feeder.join();
   EXPECT_FALSE(wrap.Accepting());
   callback_.Release();
-  ASSERT_TRUE(vextest::WaitUntil([&wrap] { return !wrap.isRunning(); }));
-  EXPECT_EQ(callback_.Count(), 101u);
-  EXPECT_EQ(callback_.Timestamps().back(), 100u * 66);
+  finisher.join();
+  EXPECT_LT(callback_.Count(), 200u) << "nothing taken once finishing";
 }
 
 TEST_F(EncoderWrapTest, IgnoresPicturesBeforeItOpensAndPicturesWithoutPlanes) {

@@ -3,8 +3,9 @@
 // recorder's thread queues pictures with addVideoBuffer (copied, so the
 // caller's planes are free on return); the wrapper's thread encodes them in
 // order and hands every encoded frame to the callback, on the wrapper's
-// thread. At 100 queued pictures the wrapper gives up on the recording: it
-// accepts no more pictures, encodes those queued and ends.
+// thread. At 100 queued pictures (a busy machine, the encoder behind) the
+// caller waits in addVideoBuffer until the encoder has taken one, so the
+// recording keeps every picture it is given and memory stays bounded.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -48,8 +49,9 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
   // The bit rate the encoder keeps to from its next picture on (the
   // encoder's thread applies it).
   void KeepToBitRate(int32_t bitsPerSecond) { bitRate_ = bitsPerSecond; }
-  // Queues a copy of the picture; ignored before InitEncoder succeeded and
-  // after the backlog limit.
+  // Queues a copy of the picture, first waiting while kMaxPendingPictures
+  // are queued (until the thread takes one, or ends); ignored before
+  // InitEncoder succeeded and after FinishQueued.
   void addVideoBuffer(const EncoderPicture* picture);
 
   // Stops taking pictures; the thread encodes those already queued, hands
@@ -69,6 +71,8 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
   void GiveBack(std::unique_ptr<PictureBuffer> buffer);
   void HandOver(const AVPacket* packet);
   void PauseMs(uint32_t ms);
+  void WaitForRoom();
+  void GiveRoom();
 
   IEncoderImageCallback* callback_ = nullptr;
   IVideoEncoder* encoder_ = nullptr;
@@ -82,4 +86,6 @@ class CVideoEncoderWrap final : public VEX_Common_Player::vex_thread {
   // Wakes the thread's pauses early when a picture arrives or it must end.
   std::mutex wakeMutex_;
   std::condition_variable wake_;
+  // Wakes a caller waiting for room in the pending list.
+  std::condition_variable room_;
 };
