@@ -132,7 +132,7 @@ TEST_F(ApigateAccountSignIn, AnExpiredTokenAsksForANewSignIn) {
   ASSERT_EQ(Sdk_Logout(), 0);
   EXPECT_EQ(WaitFor(SDKMSG_LOGOUT).Result().nCode, 0);
   ASSERT_EQ(Sdk_Login_Active(), 0);
-  EXPECT_EQ(WaitFor(SDKMSG_LOGIN_ACTIVE, 2).Result().nCode, 16) << "a token that was signed out";
+  EXPECT_EQ(WaitFor(SDKMSG_LOGIN_ACTIVE, 2).Result().nCode, 15) << "a token that was signed out no longer exists";
 }
 
 TEST_F(ApigateAccountSignIn, RefusedDomainListsNeverReachTheAuthService) {
