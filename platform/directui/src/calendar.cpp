@@ -272,8 +272,11 @@ void CCalendarUI::PaintField(vexgfx::DrawContext& dc) {
   }
   const RECT mark = CalendarMarkPlace(rcItem_);
   DrawCalendarMark(dc, mark, enabled);
-  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : FieldText();
+  // A field no wider than its mark is a picker button: its date is shown
+  // elsewhere, so it draws no text it could only cut.
   vexgfx::Rect place{rcItem_.left + kCalendarFieldPadding, rcItem_.top, mark.left - 2, rcItem_.bottom};
+  if (place.Width() < kCalendarMarkSize) return;
+  const std::string text = !GetText().empty() ? ToUtf8(GetText()) : FieldText();
   const uint32_t style = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX |
                          vexgfx::DT_END_ELLIPSIS;
   const DWORD colour = enabled ? manager_->GetDefaultTextColor() : manager_->GetDefaultDisabledColor();
