@@ -28,6 +28,7 @@ vexor_fuzz_area(fuzz_base
     platform/base/src/damaged_files.cpp
     platform/base/src/service_settings_path.cpp
     platform/base/src/program_version.cpp
+    platform/base/src/locale_language.cpp
   INCLUDES platform/base/include
   LIBS Threads::Threads)
 # The product's version, as the main tree gives it (cmake/VexorFuzz.cmake).
@@ -290,5 +291,6 @@ vexor_fuzz_area(fuzz_evhost
     evhost/src/web_view.cpp
     evhost/src/evhost_log.cpp
     corekit/src/utf16_log.cpp
-  INCLUDES evhost/src
+    installer/src/installer_lang.cpp
+  INCLUDES evhost/src installer/src
   LIBS fuzz_directui fuzz_corekit)

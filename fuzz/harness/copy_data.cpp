@@ -30,6 +30,7 @@ class QuietEngine final : public IWebEngine {
   }
   void Stop() override {}
   void Reload() override {}
+  void SetLanguage(const std::string&) override {}
 };
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
