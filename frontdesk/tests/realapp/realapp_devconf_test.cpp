@@ -516,4 +516,47 @@ TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheC
   EXPECT_EQ(NoticeText(), "") << "no failure to get the heat picture";
 }
 
+TEST_F(FrontdeskRealAppDevconf, TheMessageCentreOpenedOverAHeatMapLiesAboveIt) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
+  std::string problem;
+  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+      << "the fisheye's recording in the selected cell: " << problem;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const auto cell = session_.probe().Find("ReplayWnd1");
+        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+      },
+      60000))
+      << "the recording plays";
+  ASSERT_TRUE(session_.Click("BtnHotArea"));
+  std::optional<realapp::Control> overlay;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        overlay = session_.probe().Find("vtHotArea");
+        return overlay && overlay->visible && !overlay->rect.Empty();
+      },
+      kDevconfWaitMs))
+      << "the heat-area overlay over the cell";
+
+  ASSERT_TRUE(session_.Click("BtnMsg"));
+  std::optional<realapp::Control> centre;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        centre = session_.probe().Window("CMsgCenterDlg");
+        return centre && centre->visible && !centre->rect.Empty();
+      },
+      kDevconfWaitMs))
+      << "the message centre";
+  // A point both windows cover: the message centre is what the user sees there.
+  const int x = (std::max(overlay->rect.left, centre->rect.left) + std::min(overlay->rect.right, centre->rect.right)) / 2;
+  const int y = (std::max(overlay->rect.top, centre->rect.top) + std::min(overlay->rect.bottom, centre->rect.bottom)) / 2;
+  ASSERT_TRUE(x >= centre->rect.left && x >= overlay->rect.left && x < centre->rect.right && x < overlay->rect.right &&
+              y >= centre->rect.top && y >= overlay->rect.top && y < centre->rect.bottom && y < overlay->rect.bottom)
+      << overlay->rect.Text() << " and " << centre->rect.Text() << " overlap";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) == centre->window; }, 10000))
+      << "the message centre lies above the heat map";
+  session_.SaveScreen("message-centre-over-heat-map");
+}
+
 }  // namespace
