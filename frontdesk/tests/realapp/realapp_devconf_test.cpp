@@ -87,6 +87,31 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
         kDevconfWaitMs);
   }
 
+  // The playback page plays the fisheye's recording, then its heat map is
+  // asked for and covers the cell.
+  void OpenTheFisheyesHeatMap(std::optional<realapp::Control>* overlay) {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+        << "the fisheye's recording in the selected cell: " << problem;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const auto cell = session_.probe().Find("ReplayWnd1");
+          return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+        },
+        60000))
+        << "the recording plays";
+    ASSERT_TRUE(session_.Click("BtnHotArea"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          *overlay = session_.probe().Find("vtHotArea");
+          return *overlay && (*overlay)->visible && !(*overlay)->rect.Empty();
+        },
+        kDevconfWaitMs))
+        << "the heat-area overlay over the cell";
+  }
+
   realapp::Rect RectOf(const char* name) { return session_.probe().Find(name).value_or(realapp::Control{}).rect; }
 
   // Presses at one point, moves in steps to another and lets go, as a hand
@@ -489,56 +514,15 @@ TEST_F(FrontdeskRealAppDevconf, TheStoresFisheyesAreMarkedOnItsFloorPlanAndTheFu
 }
 
 TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheCell) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
-  std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
-      << "the fisheye's recording in the selected cell: " << problem;
-  // The day's recording plays; then its heat map is asked for.
-  std::optional<realapp::Control> cell;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        cell = session_.probe().Find("ReplayWnd1");
-        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
-      },
-      60000))
-      << "the recording plays";
-  ASSERT_TRUE(session_.Click("BtnHotArea"));
   std::optional<realapp::Control> overlay;
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] {
-        overlay = session_.probe().Find("vtHotArea");
-        return overlay && overlay->visible && !overlay->rect.Empty();
-      },
-      kDevconfWaitMs))
-      << "the heat-area overlay over the cell";
+  ASSERT_NO_FATAL_FAILURE(OpenTheFisheyesHeatMap(&overlay));
   session_.SaveScreen("single-heat-map");
   EXPECT_EQ(NoticeText(), "") << "no failure to get the heat picture";
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheMessageCentreOpenedOverAHeatMapLiesAboveIt) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
-  std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
-      << "the fisheye's recording in the selected cell: " << problem;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const auto cell = session_.probe().Find("ReplayWnd1");
-        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
-      },
-      60000))
-      << "the recording plays";
-  ASSERT_TRUE(session_.Click("BtnHotArea"));
   std::optional<realapp::Control> overlay;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        overlay = session_.probe().Find("vtHotArea");
-        return overlay && overlay->visible && !overlay->rect.Empty();
-      },
-      kDevconfWaitMs))
-      << "the heat-area overlay over the cell";
-
+  ASSERT_NO_FATAL_FAILURE(OpenTheFisheyesHeatMap(&overlay));
   ASSERT_TRUE(session_.Click("BtnMsg"));
   std::optional<realapp::Control> centre;
   ASSERT_TRUE(realapp::WaitUntil(
