@@ -1,13 +1,15 @@
 // The demonstration world's pictures and moments as the client's pages ask
 // for them: every picture address a human alarm, a duty alarm, a store
 // report and a message gives is a JPEG the storage serves; the plate
-// records keep to the pass times asked for; the recorded visit and alarm lie
+// records keep to the pass times asked for and name their camera and car
+// park; the recorded visit and alarm lie
 // inside their camera's recording.
 #include "sim_fixture.h"
 
 #include <vexor/testsupport/local_time.h>
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,23 @@ TEST_F(CloudsimDemoPictures, PlateRecordsKeepToThePassTimesAsked) {
   ASSERT_FALSE(earliest.empty());
   EXPECT_EQ(plates("&start_pass_time=" + earliest + "&end_pass_time=" + earliest.substr(0, 13) + ":59:59"),
             (std::vector<std::string>{"VX-101"}));
+}
+
+TEST_F(CloudsimDemoPictures, PlateRecordsNameTheirCameraAndCarPark) {
+  const Json::Value page = PostJson(kStandardService, "/cheliu/get", "haveCarPlate=0&page=1&limit=20");
+  ASSERT_EQ(page["code"].asInt(), 0) << page;
+  const std::map<std::string, std::pair<std::string, std::string>> expected{
+      {"VX-101", {"Main entrance", "Front car park"}}, {"VX-404", {"Main entrance", "Front car park"}},
+      {"VX-303", {"Garage ramp", "Underground"}},      {"VX-505", {"Garage ramp", "Underground"}}};
+  size_t seen = 0;
+  for (const Json::Value& record : page["data"]["data"]) {
+    const auto names = expected.find(record["szCarPlate"].asString());
+    if (names == expected.end()) continue;
+    ++seen;
+    EXPECT_EQ(record["alias"].asString(), names->second.first) << record;
+    EXPECT_EQ(record["parking_alias"].asString(), names->second.second) << record;
+  }
+  EXPECT_EQ(seen, expected.size());
 }
 
 TEST_F(CloudsimDemoPictures, TheRecordedVisitAndAlarmLieInsideTheirCamerasRecording) {

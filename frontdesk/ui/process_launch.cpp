@@ -6,11 +6,13 @@
 #include <unistd.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/text.h>
 #include <vexor/win32/windows.h>
 
 #include <cerrno>
 #include <thread>
 
+#include "ui/lang_text.h"
 #include "ui/message_box_dlg.h"
 
 extern char** environ;
@@ -25,6 +27,13 @@ BOOL HideIfOwn(HWND hwnd, LPARAM) {
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid == GetCurrentProcessId()) ShowWindow(hwnd, SW_HIDE);
   return TRUE;
+}
+
+// What the user reads when a helper program did not start: its name, that
+// reinstalling mends it, and the system's error number for the support.
+std::wstring HelperStartFailText(const std::string& program, int error) {
+  const std::string name = program.substr(program.find_last_of('/') + 1);
+  return JoinWords({LangFormatText("STRING_HELPER_START_FAIL", vexbase::Utf8ToWide(name)), std::to_wstring(error)});
 }
 
 }  // namespace
@@ -43,7 +52,7 @@ int SpawnOrTell(const std::string& program, const std::vector<std::string>& args
   if (error == 0) return 0;
   vexbase::OutputDebugText(program + " did not start (" + std::to_string(error) + ")");
   CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  box.SetMsgInfo(MsgBoxParam{std::to_wstring(error), std::wstring(), nullptr, 0});
+  box.SetMsgInfo(MsgBoxParam{HelperStartFailText(program, error), std::wstring(), nullptr, 0});
   if (box.Create(nullptr, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW)) {
     box.CenterWindow();
     box.ShowModal();

@@ -11,7 +11,8 @@ void HideOwnWindows();
 // program to itself (empty: `program`).
 int SpawnDetached(const std::string& program, const std::vector<std::string>& args, const std::string& argv0 = "");
 // SpawnDetached; when the program cannot start, a plain modal box without
-// owner or title shows the error number before it is returned.
+// owner or title names the program and shows the error number before it
+// is returned.
 int SpawnOrTell(const std::string& program, const std::vector<std::string>& args);
 // Starts the helper program vexord beside the client with these arguments
 // (an argument list, never a shell command line; standard input and output

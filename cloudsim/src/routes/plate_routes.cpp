@@ -48,6 +48,26 @@ std::string StoreName(const World& world, int64_t storeId) {
   return store != nullptr ? store->name : std::string();
 }
 
+// The plate camera of a record: the store's camera on the record's device
+// (none when the world has no such camera).
+const PlateCamera* CameraOf(const PlateWorld& plates, const PlateRecord& record) {
+  for (const PlateCamera& camera : plates.cameras) {
+    if (camera.storeId == record.storeId && camera.deviceId == record.deviceId) return &camera;
+  }
+  return nullptr;
+}
+
+// The name of the first car park (by its sort) that a plate camera watches;
+// empty when it watches none.
+std::string ParkAliasOf(const PlateWorld& plates, const PlateCamera& camera) {
+  const CarPark* first = nullptr;
+  for (const CarPark& park : plates.parks) {
+    if (park.storeId != camera.storeId || park.cardeviceId != camera.cardeviceId) continue;
+    if (!first || park.sort < first->sort) first = &park;
+  }
+  return first ? first->alias : std::string();
+}
+
 Answer ParkingNames(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!groups::ReadNumber(request.Value("store_id"), &storeId)) return groups::Missing("store_id");
@@ -231,6 +251,12 @@ Answer RecordPage(const Request& request, RouteContext& context) {
     entry["store_id"] = AsText(record.storeId);
     entry["group_name"] = StoreName(context.world(), record.storeId);
     entry["sDeviceID"] = record.deviceId;
+    // The service names the record's camera and car park as the camera
+    // list does.
+    if (const PlateCamera* camera = CameraOf(plates, record)) {
+      entry["alias"] = camera->alias;
+      entry["parking_alias"] = ParkAliasOf(plates, *camera);
+    }
     entry["szCarPlate"] = record.plate;
     entry["szPassTime"] = record.passTime;
     entry["arrive_num"] = AsText(ArrivalsOf(plates, record));

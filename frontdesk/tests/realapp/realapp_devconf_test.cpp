@@ -87,6 +87,31 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
         kDevconfWaitMs);
   }
 
+  // The playback page plays the fisheye's recording, then its heat map is
+  // asked for and covers the cell.
+  void OpenTheFisheyesHeatMap(std::optional<realapp::Control>* overlay) {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+        << "the fisheye's recording in the selected cell: " << problem;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const auto cell = session_.probe().Find("ReplayWnd1");
+          return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
+        },
+        60000))
+        << "the recording plays";
+    ASSERT_TRUE(session_.Click("BtnHotArea"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          *overlay = session_.probe().Find("vtHotArea");
+          return *overlay && (*overlay)->visible && !(*overlay)->rect.Empty();
+        },
+        kDevconfWaitMs))
+        << "the heat-area overlay over the cell";
+  }
+
   realapp::Rect RectOf(const char* name) { return session_.probe().Find(name).value_or(realapp::Control{}).rect; }
 
   // Presses at one point, moves in steps to another and lets go, as a hand
@@ -489,31 +514,33 @@ TEST_F(FrontdeskRealAppDevconf, TheStoresFisheyesAreMarkedOnItsFloorPlanAndTheFu
 }
 
 TEST_F(FrontdeskRealAppDevconf, AFisheyesRecordingShowsItsHeatMapAndAreaOverTheCell) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
-  std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
-      << "the fisheye's recording in the selected cell: " << problem;
-  // The day's recording plays; then its heat map is asked for.
-  std::optional<realapp::Control> cell;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        cell = session_.probe().Find("ReplayWnd1");
-        return cell && cell->visible && session_.screen().Grab(cell->rect.Inset(8)).DistinctColours() > 200;
-      },
-      60000))
-      << "the recording plays";
-  ASSERT_TRUE(session_.Click("BtnHotArea"));
   std::optional<realapp::Control> overlay;
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] {
-        overlay = session_.probe().Find("vtHotArea");
-        return overlay && overlay->visible && !overlay->rect.Empty();
-      },
-      kDevconfWaitMs))
-      << "the heat-area overlay over the cell";
+  ASSERT_NO_FATAL_FAILURE(OpenTheFisheyesHeatMap(&overlay));
   session_.SaveScreen("single-heat-map");
   EXPECT_EQ(NoticeText(), "") << "no failure to get the heat picture";
+}
+
+TEST_F(FrontdeskRealAppDevconf, TheMessageCentreOpenedOverAHeatMapLiesAboveIt) {
+  std::optional<realapp::Control> overlay;
+  ASSERT_NO_FATAL_FAILURE(OpenTheFisheyesHeatMap(&overlay));
+  ASSERT_TRUE(session_.Click("BtnMsg"));
+  std::optional<realapp::Control> centre;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        centre = session_.probe().Window("CMsgCenterDlg");
+        return centre && centre->visible && !centre->rect.Empty();
+      },
+      kDevconfWaitMs))
+      << "the message centre";
+  // A point both windows cover: the message centre is what the user sees there.
+  const int x = (std::max(overlay->rect.left, centre->rect.left) + std::min(overlay->rect.right, centre->rect.right)) / 2;
+  const int y = (std::max(overlay->rect.top, centre->rect.top) + std::min(overlay->rect.bottom, centre->rect.bottom)) / 2;
+  ASSERT_TRUE(x >= centre->rect.left && x >= overlay->rect.left && x < centre->rect.right && x < overlay->rect.right &&
+              y >= centre->rect.top && y >= overlay->rect.top && y < centre->rect.bottom && y < overlay->rect.bottom)
+      << overlay->rect.Text() << " and " << centre->rect.Text() << " overlap";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) == centre->window; }, 10000))
+      << "the message centre lies above the heat map";
+  session_.SaveScreen("message-centre-over-heat-map");
 }
 
 }  // namespace

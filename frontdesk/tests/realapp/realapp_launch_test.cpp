@@ -1,7 +1,8 @@
 // The real client started from a program folder that lacks its helper
 // vexord: at its start it cannot hand the clean-up of its log folder to the
-// helper and says so in a plain box without title that holds the error
-// number; the user presses OK and signs in as usual.
+// helper and says so in a plain box without title that names the helper,
+// tells the user to reinstall and holds the error number; the user presses
+// OK and signs in as usual.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kStartWaitMs = 60000;
 
-TEST(FrontdeskRealAppLaunch, AHelperThatCannotStartIsToldInAPlainBoxAndTheLoginGoesOn) {
+TEST(FrontdeskRealAppLaunch, AHelperThatCannotStartIsToldByNameInAPlainBoxAndTheLoginGoesOn) {
   realapp::Session session;
   realapp::Session::Options options;
   options.signIn = false;
@@ -26,11 +27,13 @@ TEST(FrontdeskRealAppLaunch, AHelperThatCannotStartIsToldInAPlainBoxAndTheLoginG
   ASSERT_TRUE(session.DismissUpdateOffer());
   ASSERT_TRUE(session.WaitForWindow("CMessageBoxDlg", 20000)) << "the box of the helper that did not start";
   ASSERT_TRUE(session.WaitForControl("note"));
-  EXPECT_EQ(session.probe().Text("note").value_or(""), std::to_string(ENOENT));
+  EXPECT_EQ(session.probe().Text("note").value_or(""),
+            "The helper program vexord could not be started. Please reinstall the client. Error number: " +
+                std::to_string(ENOENT));
   EXPECT_EQ(session.probe().Text("title").value_or("?"), "");
   const realapp::Control note = session.probe().Find("note").value_or(realapp::Control{});
   ASSERT_EQ(session.screen().TopWindowAt(note.rect.left + 4, note.rect.CentreY()), note.window) << "the box is on top";
-  EXPECT_GT(session.screen().Grab(note.rect).DistinctColours(), 1u) << "the number is drawn";
+  EXPECT_GT(session.screen().Grab(note.rect).DistinctColours(), 1u) << "the message is drawn";
   session.SaveScreen("helper-box");
 
   realapp::Control ok;

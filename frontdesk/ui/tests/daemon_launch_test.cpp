@@ -1,6 +1,7 @@
 // Starting the helper program: a program that cannot start is told to the
-// user in a plain box (no owner, no title) holding the error number, and
-// the number is returned; a program that starts shows nothing.
+// user in a plain box (no owner, no title) that names the program, says how
+// to mend it and holds the error number, and the number is returned; a
+// program that starts shows nothing.
 #include <vexor/win32/windows.h>
 
 #include <cerrno>
@@ -13,7 +14,7 @@ namespace {
 
 using FrontdeskDaemonLaunch = FrontdeskUiTest;
 
-TEST_F(FrontdeskDaemonLaunch, AHelperThatCannotStartIsToldInAPlainBoxWithItsErrorNumber) {
+TEST_F(FrontdeskDaemonLaunch, AHelperThatCannotStartIsToldInAPlainBoxByNameWithItsErrorNumber) {
   struct Shown {
     std::wstring text;
     std::wstring title;
@@ -28,7 +29,8 @@ TEST_F(FrontdeskDaemonLaunch, AHelperThatCannotStartIsToldInAPlainBoxWithItsErro
   });
   EXPECT_EQ(SpawnOrTell(DataFolder() + "no-such-helper", {"-deletelogfile#\"x\""}), ENOENT);
   EXPECT_EQ(ui().ModalCount(), modals + 1);
-  EXPECT_EQ(shown.text, std::to_wstring(ENOENT));
+  EXPECT_EQ(shown.text, L"The helper program no-such-helper could not be started. Please reinstall the client. "
+                        L"Error number: " + std::to_wstring(ENOENT));
   EXPECT_EQ(shown.title, L"");
   EXPECT_EQ(shown.owner, nullptr);
 

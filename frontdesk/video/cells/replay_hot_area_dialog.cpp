@@ -13,10 +13,12 @@ ReplayHotAreaDialog::~ReplayHotAreaDialog() {
 void ReplayHotAreaDialog::SaveAreaPicture(const SdkHotPicInfo& heat) {
   pictureUrl = vexbase::FieldText(heat.url, sizeof(heat.url));
   if (!overlay_) {
+    // A child of the cell's video window: it stays inside the cell and
+    // below every other window, as the cell's own picture does.
     const HWND video = VexHandleFromValue(static_cast<uint32_t>(heat.tag));
-    const HWND owner = video ? GetAncestor(video, GA_ROOT) : nullptr;
+    if (!video || !IsWindow(video)) return;
     auto overlay = std::make_shared<CDlgHotArea>();
-    if (!overlay->Create(owner, L"CDlgHotArea", WS_POPUP, WS_EX_TOOLWINDOW)) return;
+    if (!overlay->Create(video, L"CDlgHotArea", WS_CHILD, 0)) return;
     overlay_ = std::move(overlay);
     Place(rect);
   }
@@ -39,7 +41,9 @@ void ReplayHotAreaDialog::Show(bool on) {
 void ReplayHotAreaDialog::Place(const RECT& screen) {
   rect = screen;
   if (overlay_ && overlay_->GetHWND() && screen.right > screen.left) {
-    SetWindowPos(overlay_->GetHWND(), nullptr, screen.left, screen.top, screen.right - screen.left,
+    POINT origin{screen.left, screen.top};
+    ScreenToClient(GetParent(overlay_->GetHWND()), &origin);
+    SetWindowPos(overlay_->GetHWND(), nullptr, origin.x, origin.y, screen.right - screen.left,
                  screen.bottom - screen.top, SWP_NOACTIVATE | SWP_NOZORDER);
   }
 }

@@ -2,9 +2,9 @@
 // The heat-area window that covers a playback cell while it is open: shown
 // or hidden, its screen rectangle, the heat picture it shows (its address)
 // and how often it was redrawn.
-// The first heat picture creates the overlay (CDlgHotArea), owned by the
-// top window of the video window that asked, laid over the cell's
-// rectangle and shown with it. GUI thread only.
+// The first heat picture creates the overlay (CDlgHotArea) as a child of
+// the video window that asked, laid over the cell's rectangle (given on the
+// screen) and shown with it. GUI thread only.
 #include <vexor/win32/win_types.h>
 
 #include <memory>
