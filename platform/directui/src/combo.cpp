@@ -5,7 +5,6 @@
 
 #include "attributes.h"
 #include "state_marks.h"
-#include "whole_text_selection.h"
 #include "vexor/directui/paint_manager.h"
 #include "vexor/gfx/text_format.h"
 
@@ -108,10 +107,7 @@ bool CComboUI::SelectItem(int index, bool, bool sendNotify) {
   if (IListItemUI* previous = AsComboItem(GetItemAt(old))) previous->Select(false);
   curSel_ = index;
   if (IListItemUI* now = AsComboItem(GetItemAt(index))) now->Select(true);
-  if (editable_ && index >= 0) {
-    typed_ = GetItemAt(index)->GetText();
-    allSelected_ = false;
-  }
+  if (editable_ && index >= 0) typed_ = GetItemAt(index)->GetText();
   Invalidate();
   if (sendNotify) SendNotify(L"itemselect", static_cast<WPARAM>(curSel_), old);
   return true;
@@ -141,7 +137,6 @@ UIString CComboUI::GetText() const {
 void CComboUI::SetText(const UIString& text) {
   if (editable_) {
     typed_ = TranslateKey(text, textKey_);
-    allSelected_ = false;
     Invalidate();
     return;
   }
@@ -167,10 +162,6 @@ void CComboUI::DoEvent(TEventUI& event) {
   if (mouseEvent && !IsEnabled()) return;
   switch (event.type) {
     case UIEVENT_BUTTONDOWN:
-      if (allSelected_) {
-        allSelected_ = false;
-        Invalidate();
-      }
       return;
     case UIEVENT_BUTTONUP:
       if (Contains(rcItem_, event.mouse)) Activate();
@@ -185,25 +176,14 @@ void CComboUI::DoEvent(TEventUI& event) {
       return;
     case UIEVENT_CHAR:
       if (!editable_) break;
-      if (event.key == detail::kSelectAllKey) {
-        allSelected_ = !typed_.empty();
-        Invalidate();
-        return;
-      }
       if (event.key == L'\b') {
         if (typed_.empty()) return;
-        if (allSelected_) {
-          typed_.clear();
-        } else {
-          typed_.pop_back();
-        }
+        typed_.pop_back();
       } else if (event.key >= 0x20) {
-        if (allSelected_) typed_.clear();
         typed_ += event.key;
       } else {
         return;
       }
-      allSelected_ = false;
       Invalidate();
       SendNotify(L"textchanged");
       return;
@@ -231,11 +211,11 @@ void CComboUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
                   rcItem_.bottom - textPadding_.bottom};
   const DWORD color = !IsEnabled() ? manager_->GetDefaultDisabledColor()
                                    : (textColor_ ? textColor_ : manager_->GetDefaultTextColor());
-  constexpr uint32_t kStyle = vexgfx::DT_SINGLELINE | vexgfx::DT_VCENTER | vexgfx::DT_END_ELLIPSIS | vexgfx::DT_NOPREFIX;
   dc.Save();
   dc.IntersectClip(ToGfx(rcItem_));
-  if (allSelected_) detail::PaintWholeTextSelection(dc, ToUtf8(typed_), rc, kStyle, manager_->GetFont(font_));
-  dc.DrawText(ToUtf8(GetText()), rc, kStyle, manager_->GetFont(font_), color);
+  dc.DrawText(ToUtf8(GetText()), rc,
+              vexgfx::DT_SINGLELINE | vexgfx::DT_VCENTER | vexgfx::DT_END_ELLIPSIS | vexgfx::DT_NOPREFIX,
+              manager_->GetFont(font_), color);
   dc.Restore();
 }
 

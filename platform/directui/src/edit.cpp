@@ -3,7 +3,6 @@
 #include <cwchar>
 
 #include "attributes.h"
-#include "whole_text_selection.h"
 #include "vexor/directui/paint_manager.h"
 
 namespace DirectUICore {
@@ -29,7 +28,6 @@ void CEditUI::SetText(const UIString& text) {
   if (maxChar_ > 0 && static_cast<int>(shown.size()) > maxChar_) shown.resize(maxChar_);
   if (shown == text_) return;
   text_ = shown;
-  allSelected_ = false;
   FollowPathTip();
   Invalidate();
 }
@@ -77,40 +75,20 @@ void CEditUI::UserChanged() {
   SendNotify(L"textchanged");
 }
 
-// A typed character the edit takes; over a whole selected text it takes
-// the text's place (when the edit would take it into an empty text).
-void CEditUI::TypeOverSelection(wchar_t ch) {
-  UIString kept;
-  if (allSelected_) kept.swap(text_);
-  if (!Accepts(ch)) {
-    if (allSelected_) text_.swap(kept);
-    return;
-  }
-  allSelected_ = false;
-  text_ += ch;
-  UserChanged();
-}
-
 void CEditUI::DoEvent(TEventUI& event) {
   const bool mouseEvent = event.type > UIEVENT__MOUSEBEGIN && event.type < UIEVENT__MOUSEEND;
   if (mouseEvent && !IsEnabled()) return;
   switch (event.type) {
     case UIEVENT_CHAR:
       if (readOnly_ || !IsEnabled()) return;
-      if (event.key == detail::kSelectAllKey) {
-        allSelected_ = !text_.empty();
-        Invalidate();
-      } else if (event.key == L'\b') {
-        if (text_.empty()) return;
-        if (allSelected_) {
-          text_.clear();
-        } else {
+      if (event.key == L'\b') {
+        if (!text_.empty()) {
           text_.pop_back();
+          UserChanged();
         }
-        allSelected_ = false;
+      } else if (Accepts(event.key)) {
+        text_ += event.key;
         UserChanged();
-      } else {
-        TypeOverSelection(event.key);
       }
       return;
     case UIEVENT_KEYDOWN:
@@ -121,11 +99,6 @@ void CEditUI::DoEvent(TEventUI& event) {
       if (event.key == VK_BACK || event.key == VK_DELETE) return;  // handled by the character
       break;
     case UIEVENT_BUTTONDOWN:
-      if (allSelected_) {
-        allSelected_ = false;
-        Invalidate();
-      }
-      return;
     case UIEVENT_BUTTONUP:
     case UIEVENT_DBLCLICK:
       return;
@@ -174,9 +147,6 @@ void CEditUI::PaintText(vexgfx::DrawContext& dc) {
   DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
   if (!IsEnabled()) color = disabledTextColor_ ? disabledTextColor_ : manager_->GetDefaultDisabledColor();
   const UINT style = textStyle_;
-  if (allSelected_) {
-    detail::PaintWholeTextSelection(dc, ToUtf8(shown), ToGfx(TextRect()), textStyle_, manager_->GetFont(font_));
-  }
   if (pathEllipsis_ && !password_) textStyle_ |= vexgfx::DT_PATH_ELLIPSIS | vexgfx::DT_SINGLELINE;
   DrawLabelText(dc, shown, color);
   textStyle_ = style;

@@ -1,6 +1,5 @@
 // Combo, slider, progress, splitter, calendar, tree list and animation.
 #include <gtest/gtest.h>
-#include <vexor/base/text.h>
 
 #include <cstdlib>
 
@@ -64,35 +63,6 @@ TEST_F(DirectUIControlsTest, ComboSelectsByCodeAndReportsIt) {
   Pump();
   EXPECT_EQ(combo->GetText(), L"twoab");
   EXPECT_EQ(Count("textchanged:combo"), 2u);
-}
-
-// Ctrl+A (its character 0x01) selects the typed text of an editable combo
-// as it does in an edit: the next character replaces it, Backspace empties
-// it, a click ends the selection.
-TEST_F(DirectUIControlsTest, CtrlAInAnEditableComboSelectsItsWholeText) {
-  auto* combo = static_cast<CComboUI*>(window_.FindControl(L"combo"));
-  ASSERT_NE(combo, nullptr);
-  combo->SetEditable(true);
-  CComboUI::SetDropDownHandler([](CComboUI&) {});
-  ASSERT_TRUE(Click(window_.GetPaintManager(), L"combo")) << "the combo takes the keys";
-  struct Case {
-    const wchar_t* typed;
-    const wchar_t* text;
-  };
-  for (const Case& c : {Case{L"\x01x", L"x"}, Case{L"\x01\b", L""}, Case{L"\x01yz", L"yz"}}) {
-    combo->SetText(L"account");
-    ASSERT_TRUE(hl::InjectText(window_.GetHWND(), c.typed));
-    Pump();
-    EXPECT_EQ(combo->GetText(), c.text) << vexbase::WideToUtf8(c.typed);
-  }
-  combo->SetText(L"account");
-  ASSERT_TRUE(hl::InjectText(window_.GetHWND(), L"\x01"));
-  Pump();
-  ASSERT_TRUE(Click(window_.GetPaintManager(), L"combo"));
-  CComboUI::SetDropDownHandler(nullptr);
-  ASSERT_TRUE(hl::InjectText(window_.GetHWND(), L"s"));
-  Pump();
-  EXPECT_EQ(combo->GetText(), L"accounts") << "a click ends the selection";
 }
 
 TEST_F(DirectUIControlsTest, SliderDragSetsTheValueAndReportsOnRelease) {

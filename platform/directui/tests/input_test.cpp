@@ -1,7 +1,6 @@
 // Input routed through the window procedure: clicks, option groups, edits,
 // list rows, control timers and asynchronous notifications.
 #include <gtest/gtest.h>
-#include <vexor/base/text.h>
 
 #include "ui_driver.h"
 #include "vexor/directui/button.h"
@@ -87,34 +86,6 @@ TEST_F(DirectUIInputTest, OptionStateChangesBeforeClickAndOnlyTheNewOneReports) 
   ASSERT_TRUE(Click(window.GetPaintManager(), L"check"));
   EXPECT_FALSE(check->GetCheck());
   window.GetPaintManager().RemoveNotifier(&watcher);
-}
-
-// Ctrl+A (its character 0x01) selects the edit's whole text: the next
-// character takes its place, even in a full edit, and Backspace empties it.
-TEST_F(DirectUIInputTest, CtrlASelectsTheEditsWholeText) {
-  RecordingWindow window(L"layout_basic.xml");
-  ASSERT_NE(window.CreateShown(), nullptr);
-  auto* edit = static_cast<CEditUI*>(window.FindControl(L"edit"));
-  ASSERT_NE(edit, nullptr);
-  ASSERT_TRUE(Click(window.GetPaintManager(), L"edit"));
-  struct Case {
-    const wchar_t* typed;
-    const wchar_t* text;
-  };
-  for (const Case& c : {Case{L"\x01" L"6", L"6"}, Case{L"\x01\b", L""}, Case{L"\x01" L"a", L"12345"}, Case{L"\x01" L"78", L"78"},
-                        Case{L"\x01\b9", L"9"}}) {
-    edit->SetText(L"12345");
-    ASSERT_TRUE(vexwin32::headless::InjectText(window.GetHWND(), c.typed));
-    Pump();
-    EXPECT_EQ(edit->GetText(), c.text) << vexbase::WideToUtf8(c.typed);
-  }
-  edit->SetText(L"12");
-  ASSERT_TRUE(vexwin32::headless::InjectText(window.GetHWND(), L"\x01"));
-  Pump();
-  ASSERT_TRUE(Click(window.GetPaintManager(), L"edit"));
-  ASSERT_TRUE(vexwin32::headless::InjectText(window.GetHWND(), L"3"));
-  Pump();
-  EXPECT_EQ(edit->GetText(), L"123") << "a click ends the selection";
 }
 
 TEST_F(DirectUIInputTest, EditTakesTypedTextWithinItsLimits) {

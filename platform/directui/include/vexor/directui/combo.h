@@ -62,7 +62,6 @@ class DUI_API CComboUI : public CContainerUI, public IListOwnerUI {
   bool editable_ = false;
   bool hot_ = false;
   UIString typed_;
-  bool allSelected_ = false;  // Ctrl+A on the typed text: the next character replaces it
   DWORD textColor_ = 0;
   RECT textPadding_{4, 0, 20, 0};
 };

@@ -56,7 +56,6 @@ class DUI_API CEditUI : public CLabelUI {
   bool Accepts(wchar_t ch) const;
   void UserChanged();
   void FollowPathTip();
-  void TypeOverSelection(wchar_t ch);
 
   int maxChar_ = 255;
   bool numberOnly_ = false;
@@ -70,7 +69,6 @@ class DUI_API CEditUI : public CLabelUI {
   UIString emptyTextKey_;
   DWORD emptyTextColor_ = 0xFFA7A6AA;
   bool pathEllipsis_ = false;
-  bool allSelected_ = false;  // Ctrl+A: the next typed character replaces the text
 };
 
 }  // namespace DirectUICore
