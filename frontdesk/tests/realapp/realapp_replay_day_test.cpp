@@ -140,7 +140,7 @@ int ReplayRecordColumns(const realapp::Image& image, int y) {
   return count;
 }
 
-TEST_F(FrontdeskRealAppReplayDay, OneCellsTimelineFillsTheColumnAndCutsNoLabelAtItsEnd) {
+TEST_F(FrontdeskRealAppReplayDay, OneCellsTimelineFillsTheColumnDownToItsTicks) {
   ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
   const realapp::Rect column = session_.probe().Find("scaleBody")->rect;
   const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
@@ -153,13 +153,9 @@ TEST_F(FrontdeskRealAppReplayDay, OneCellsTimelineFillsTheColumnAndCutsNoLabelAt
                                                                   << session_.SaveScreen("timeline-band");
   }
   EXPECT_GE(timeline.bottom, column.bottom - 1) << "the timeline reaches the column's foot";
-  // The label rows at the right end: no text ink in the last 12 pixels,
-  // where a cut "12:" or "04:0" once stood.
-  const realapp::Image end = session_.screen().Grab(
-      realapp::Rect{timeline.right - 12, timeline.bottom - 20, timeline.right, timeline.bottom - 9});
-  int ink = 0;
-  for (uint32_t p : end.pixels) ink += ((p >> 8) & 0xFF) < 0xA0;
-  EXPECT_EQ(ink, 0) << session_.SaveScreen("label-cut");
+  // Where the last hour label falls depends on the time of day (a whole
+  // label may end at the edge), so the right edge's labels are checked in
+  // the timeline's own test on a fixed day and time.
 }
 
 }  // namespace

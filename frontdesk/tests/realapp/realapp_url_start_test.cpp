@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kPortalBlue = 0x1E90FF;  // the simulator's portal page
+constexpr uint32_t kPageWhite = 0xFFFFFF;  // the event centre draws its list on white
 
 double Share(const realapp::Image& image, uint32_t colour) {
   if (image.Empty()) return 0;
@@ -40,8 +40,13 @@ TEST(FrontdeskRealAppUrlStart, ThePageItNamesOpensInTheAppCentreOnceTheStoresAre
                                                          << ")";
   ASSERT_TRUE(session.WaitForControl("BtnEventCenter"));
   const realapp::Rect page = session.probe().Find("webAppDlg")->rect;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return Share(session.screen().Grab(page), kPortalBlue) > 0.95; }, 30000))
-      << "the event centre's web page fills the page: " << Share(session.screen().Grab(page), kPortalBlue);
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const realapp::Image shown = session.screen().Grab(page);
+        return Share(shown, kPageWhite) > 0.5 && shown.DistinctColours() > 3;
+      },
+      30000))
+      << "the event centre's web page fills the page with its list: " << Share(session.screen().Grab(page), kPageWhite);
   session.SaveScreen("event-centre");
   // The page's button is drawn chosen: its text is white, the others' grey.
   const realapp::Control chosen = *session.probe().Find("BtnEventCenter");
