@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "cloudsim/device_naming.h"
 #include "cloudsim/entry/list_cipher.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr int kPollMs = 10;
 constexpr int kTcpReadWaitMs = 2000;
 constexpr size_t kMaxMessage = 2048;
+// Ephemeral TCP ports tried for one whose number is free on UDP too.
+constexpr size_t kPairAttempts = 64;
+constexpr const char* kUdpBind = "udp bind";
 
 std::string Base64OfId(const std::vector<uint8_t>& id) { return Base64(id); }
 
@@ -81,26 +85,46 @@ bool EntryServer::Start(std::string* error, uint16_t port) {
     Stop();
     return false;
   };
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return fail("tcp socket");
-  const int on = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in address = Loopback(port);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return fail("tcp bind");
-  socklen_t length = sizeof(address);
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
+  // The kernel picks an ephemeral TCP port without looking at UDP, so the
+  // number it gives may be another program's UDP port. Each such listener is
+  // kept open while the next is asked for (so the kernel gives another
+  // number) and closed once a number free for both is found.
+  std::vector<int> unpaired;
+  const char* failed = BindPair(port);
+  while (failed == kUdpBind && errno == EADDRINUSE && port == 0 && unpaired.size() < kPairAttempts) {
+    unpaired.push_back(std::exchange(listener_, -1));
+    close(std::exchange(udp_, -1));
+    failed = BindPair(port);
+  }
+  const int cause = errno;
+  for (int fd : unpaired) close(fd);
+  errno = cause;
+  if (failed != nullptr) return fail(failed);
   if (listen(listener_, 8) != 0) return fail("listen");
-  udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   otherUdp_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (udp_ < 0 || otherUdp_ < 0) return fail("udp socket");
-  address = Loopback(port_);
-  if (bind(udp_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return fail("udp bind");
+  if (otherUdp_ < 0) return fail("udp socket");
   sockaddr_in other = Loopback(0);
-  if (bind(otherUdp_, reinterpret_cast<sockaddr*>(&other), sizeof(other)) != 0) return fail("udp bind");
+  if (bind(otherUdp_, reinterpret_cast<sockaddr*>(&other), sizeof(other)) != 0) return fail(kUdpBind);
   running_ = true;
   thread_ = std::thread([this] { Serve(); });
   return true;
+}
+
+const char* EntryServer::BindPair(uint16_t port) {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) return "tcp socket";
+  const int on = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address = Loopback(port);
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return "tcp bind";
+  socklen_t length = sizeof(address);
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (udp_ < 0) return "udp socket";
+  address = Loopback(port_);
+  if (bind(udp_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return kUdpBind;
+  return nullptr;
 }
 
 void EntryServer::Stop() {

@@ -1,9 +1,14 @@
 // The simulator's entry pieces on their own: cipher, wire, servers.
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +127,76 @@ TEST(CloudsimEntryServer, AnswersAUdpQueryFromTheWorld) {
   EXPECT_NE(std::search(answer.begin(), answer.end(), token.begin(), token.end()), answer.end());
   ASSERT_EQ(1u, server.UdpRequests());
   EXPECT_EQ(2, server.Requests()[0].request.channel);
+}
+
+// The outcomes of the port-pair check below, as its child's exit status.
+enum PairOutcome { kPaired = 0, kStartFailed, kSameNumber, kListenerLeft, kNoNamespace = 77 };
+
+// Binds a socket of `type` to loopback `port` (0: any); the descriptor or -1.
+int BoundSocket(int type, uint16_t port) {
+  const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+uint16_t PortOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof(address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+// A network of its own with the loopback up and three ephemeral ports, so
+// the number the kernel gives a listener first is known (and one is left
+// for the server's second UDP socket).
+bool EnterThreePortNetwork() {
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq loopback{};
+  std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ioctl(fd, SIOCGIFFLAGS, &loopback) == 0;
+  loopback.ifr_flags |= IFF_UP;
+  up = up && ioctl(fd, SIOCSIFFLAGS, &loopback) == 0;
+  close(fd);
+  const int range = open("/proc/sys/net/ipv4/ip_local_port_range", O_WRONLY);
+  const char three[] = "40000 40002";
+  const bool narrowed = range >= 0 && write(range, three, sizeof(three) - 1) == sizeof(three) - 1;
+  if (range >= 0) close(range);
+  return up && narrowed;
+}
+
+// In that network: the port a listener gets first is held on UDP by another
+// program, and the entry server still starts, on the other one.
+PairOutcome StartBesideATakenUdpPort() {
+  if (!EnterThreePortNetwork()) return kNoNamespace;
+  const int probe = BoundSocket(SOCK_STREAM, 0);
+  const uint16_t first = PortOf(probe);
+  close(probe);
+  const int taken = BoundSocket(SOCK_DGRAM, first);
+  EntryServer server(DirectoryFromWorld(World{}, LoopbackEndpoint(7100)));
+  if (taken < 0 || !server.Start()) return kStartFailed;
+  if (server.Port() == first) return kSameNumber;
+  const int again = BoundSocket(SOCK_STREAM, first);
+  if (again < 0) return kListenerLeft;
+  close(again);
+  close(taken);
+  return kPaired;
+}
+
+TEST(CloudsimEntryServer, StartsOnAPortFreeForBothWhenTheListenersFirstIsTakenOnUdp) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(StartBesideATakenUdpPort());
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no network namespace of our own here";
+  EXPECT_EQ(kPaired, WEXITSTATUS(status));
 }
 
 }  // namespace

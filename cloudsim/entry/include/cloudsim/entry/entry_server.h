@@ -66,7 +66,7 @@ class EntryServer {
   EntryServer& operator=(const EntryServer&) = delete;
 
   // Listens on `port` of the loopback address, UDP and TCP (0: an ephemeral
-  // one).
+  // one, free on both; Port() tells which).
   bool Start(std::string* error = nullptr, uint16_t port = 0);
   void Stop();
   uint16_t Port() const { return port_; }
@@ -80,6 +80,9 @@ class EntryServer {
   size_t AnswersSent() const { return answersSent_.load(); }
 
  private:
+  // Binds the listener and the UDP socket to `port` (0: the listener's
+  // ephemeral one); what failed, or nullptr.
+  const char* BindPair(uint16_t port);
   void Serve();
   void HandleDatagram();
   void HandleConnection();
