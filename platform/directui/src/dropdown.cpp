@@ -126,6 +126,13 @@ LRESULT CDropDownWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     Close(2);
     return 0;
   }
+  // Keys reach the window under the pointer, which may be this one (the
+  // list lies over the box the user just clicked into); a drop-down that
+  // takes no keys of its own leaves them to its owner's focused control.
+  const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+  if ((msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR) && !TakesOwnerKeys() && owner && ::IsWindow(owner)) {
+    return ::SendMessageW(owner, msg, wParam, lParam);
+  }
   return CAppWindow::HandleMessage(msg, wParam, lParam);
 }
 

@@ -119,6 +119,30 @@ TEST_F(DirectUIMenuDropDownTest, AClickOnAListTheTypingLeftEmptyReachesTheContro
   EXPECT_GT(static_cast<CSliderUI*>(main_->FindControl(L"slider"))->GetValue(), before) << "the slider took the click";
 }
 
+// Keys go to the window under the pointer: with the pointer over the open
+// list of an editable combo they are the typing of the owner's focused
+// control (the combo here; the box below once a click passed to it).
+TEST_F(DirectUIMenuDropDownTest, KeysThatReachAnEditableCombosListGoToTheOwnersFocusedControl) {
+  Show(100);
+  Combo()->SetEditable(true);
+  ASSERT_TRUE(driver_.Click(L"combo"));
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
+  const HWND list = CDropDownWnd::GetCurrent()->GetHWND();
+  const UIString before = Combo()->GetText();
+  PostMessageW(list, WM_CHAR, L'z', 1);
+  Pump();
+  EXPECT_EQ(Combo()->GetText(), before + L"z");
+  ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr) << "the typing left the rows shown";
+  PostMessageW(list, WM_CHAR, L'\b', 1);
+  Pump();
+  EXPECT_EQ(Combo()->GetText(), before) << "a backspace over the list";
+  main_->seen.clear();
+  PostMessageW(list, WM_KEYDOWN, VK_RETURN, 1);
+  Pump();
+  EXPECT_NE(std::find(main_->seen.begin(), main_->seen.end(), "return:combo"), main_->seen.end())
+      << "Return over the list is the combo's";
+}
+
 TEST_F(DirectUIMenuDropDownTest, FocusLossClosesTheListWithoutAChoice) {
   Show(100);
   ASSERT_TRUE(driver_.Click(L"combo"));

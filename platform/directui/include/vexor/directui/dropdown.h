@@ -6,7 +6,9 @@
 // and on a press or Escape in its owner's window too (on screen the owner
 // may keep the keyboard and take the click without the focus moving); the
 // other keys the owner takes while it is open go to a drop-down that asks
-// for them (the calendar's, for a typed date).
+// for them (the calendar's, for a typed date). Keys reach the window under
+// the pointer: those that reach a drop-down that does not ask for keys (the
+// combo's list) go on to its owner's focused control.
 // Its owner is the anchor's window, so it goes with that window.
 #include <functional>
 
