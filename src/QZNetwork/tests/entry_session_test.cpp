@@ -186,6 +186,8 @@ TEST_F(QZNetEntrySession, QueriesNeedAListAndAToken) {
   world->list.SetFailureStatus(503);
   ASSERT_EQ(0, session.Init(&notices, &sink, folder.path(), world->list.BaseUrl().c_str()));
   ASSERT_TRUE(StepUntil(*clock, [&] { return world->list.Requests() >= 2; }));
+  // Past the pause after the second failed download: the first fetch is over.
+  StepUntil(*clock, [] { return false; }, 30, 10);
   EXPECT_FALSE(session.AddQuery(key, 0, 0, 0, 0));
   EXPECT_EQ((std::vector<int>{101, 102}), notices.Codes());
   EXPECT_TRUE(notices.Has(play_state::kEntryConfigNoGroup));
@@ -197,6 +199,21 @@ TEST_F(QZNetEntrySession, QueriesNeedAListAndAToken) {
   EXPECT_FALSE(session.AddQuery(KeyOf(kSerial, 9, 0), 0, 0, 0, 0));
   for (int i = 0; i < 5; ++i) clock->Advance(30);
   EXPECT_EQ(0u, Server().UdpRequests());
+}
+
+// A play asked at start-up, before the first fetch of the list has ended
+// (no list kept from before): it waits for the list instead of being
+// refused, and is answered once the list is there.
+TEST_F(QZNetEntrySession, AQueryAskedBeforeTheListArrivesIsSentWhenItDoes) {
+  world = std::make_unique<EntryWorld>(1);
+  ASSERT_EQ(0, session.Init(&notices, &sink, folder.path(), world->list.BaseUrl().c_str()));
+  // The clock has not moved: the session's first fetch cannot have ended.
+  ASSERT_FALSE(notices.Has(play_state::kEntryConfigFirstLoad));
+  EXPECT_TRUE(AddLiveQuery());
+  ASSERT_TRUE(StepUntil(*clock, [&] { return Found() == 1; }, 30, 600));
+  EXPECT_TRUE(notices.Has(play_state::kEntryConfigFirstLoad));
+  EXPECT_FALSE(notices.Has(play_state::kEntryConfigNoGroup)) << "the query was not refused";
+  EXPECT_EQ(1u, sink.Results().size());
 }
 
 TEST_F(QZNetEntrySession, TheDeviceGroupIsAsked) {

@@ -66,13 +66,8 @@ class PlayerSimRoad : public devtest::DeviceHub {
     player_ = static_cast<CQzSdk*>(CModuleSet::Existing()->GetQzSdk());
     ASSERT_EQ(player_->Init(), 1);
     ASSERT_NE(player_->Native(), nullptr) << "libQZNativeSDK.so beside the program";
-    // The facade fetches the entry servers' list on a thread of its own,
-    // and a play asked before the list is in is refused at once (told as
-    // stopped): seen on a loaded machine. The list is kept in the log
-    // folder once it is in use.
-    ASSERT_TRUE(hubtest::PumpUntil(
-        [] { return std::filesystem::exists(GetDataFolder() + "log/entry_config.dat"); }, kRoadWaitMs))
-        << "the facade's entry list";
+    // The first play is asked at once: one asked before the facade's
+    // thread has fetched the entry servers' list waits for it.
     window_ = playertest::MakeVideoWindow(160, 120);
   }
   void TearDown() override {

@@ -95,6 +95,13 @@ bool EntrySession::AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, 
   const std::string text = key.Text();
   VEX_INFO("DC(%s) AddQuery", text.c_str());
   Notice(&key, play_state::kEntryConfigStart);
+  const Asked asked{purpose, first, second, third};
+  if (config_.GetGroupCount() == 0 && HoldUntilTheListIsFetched(key, asked)) return true;
+  return QueryFromTheList(key, asked);
+}
+
+bool EntrySession::QueryFromTheList(const DcKey& key, const Asked& asked) {
+  const std::string text = key.Text();
   const size_t groupCount = config_.GetGroupCount();
   if (groupCount == 0) {
     Notice(&key, play_state::kEntryConfigNoGroup);
@@ -122,10 +129,10 @@ bool EntrySession::AddQuery(const DcKey& key, uint32_t purpose, uint32_t first, 
   if (created) record.createdTick = vex_tick_count();
   record.userName = token->second.userName;
   record.token = token->second.token;
-  record.purpose = purpose;
-  record.first = first;
-  record.second = second;
-  record.third = third;
+  record.purpose = asked.purpose;
+  record.first = asked.first;
+  record.second = asked.second;
+  record.third = asked.third;
   EndpointStatsMap& stats = endpoints_[key];
   for (const EntryEndpoint& endpoint : group) stats.try_emplace(endpoint);
   passWake_.Set();
@@ -139,11 +146,29 @@ void EntrySession::ut_thread_function() {
   }
 }
 
+bool EntrySession::HoldUntilTheListIsFetched(const DcKey& key, const Asked& asked) {
+  vex_AutoMutex guard(&lock_);
+  if (listFetched_) return false;
+  heldForList_[key] = asked;
+  return true;
+}
+
+void EntrySession::AskTheHeldQueries() {
+  std::map<DcKey, Asked> held;
+  {
+    vex_AutoMutex guard(&lock_);
+    listFetched_ = true;
+    held.swap(heldForList_);
+  }
+  for (const auto& [key, asked] : held) QueryFromTheList(key, asked);
+}
+
 void EntrySession::RunPass() {
   if (config_.UpdateConfig(listUrl_, localFolder_, true) && !firstLoadReported_) {
     firstLoadReported_ = true;
     Notice(nullptr, play_state::kEntryConfigFirstLoad);
   }
+  if (!listFetched_) AskTheHeldQueries();
   for (int reads = 0; reads < kMaxUdpReadsPerPass && RecvMessage(); ++reads) {
   }
   ProcessQueries();

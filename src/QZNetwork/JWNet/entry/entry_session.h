@@ -56,6 +56,22 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   static bool MaySendUdp(uint32_t sinceLastSend, uint32_t queryAge);
 
  private:
+  struct Asked {
+    uint32_t purpose;
+    uint32_t first;
+    uint32_t second;
+    uint32_t third;
+  };
+  // A query asked before the first fetch of the list has ended (a play at
+  // start-up, with no list kept from before) waits for it; false once it
+  // has ended, loaded or not.
+  bool HoldUntilTheListIsFetched(const DcKey& key, const Asked& asked);
+  // After the first fetch: the held queries are asked, each now answered
+  // from the list or refused as without one.
+  void AskTheHeldQueries();
+  // The query sent to the device's group of the list; false (with the
+  // notice saying why) without a group or a token.
+  bool QueryFromTheList(const DcKey& key, const Asked& asked);
   void ProcessQueries();
   int SendMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record, const EntryEndpoint& endpoint);
   uint32_t BuildMsgClientQueryDeviceRequest(const DcKey& key, const QueryRecord& record,
@@ -94,6 +110,8 @@ class EntrySession : public VEX_Common_Player::vex_thread {
   uint8_t recvBuffer_[kEntryMessageBytes] = {};
   size_t recvSize_ = 0;
   bool firstLoadReported_ = false;
+  std::atomic<bool> listFetched_{false};
+  std::map<DcKey, Asked> heldForList_;  // under lock_
 };
 
 }  // namespace qznet
