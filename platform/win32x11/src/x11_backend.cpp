@@ -264,6 +264,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return;
     byX_.erase(found->second.xid);
+    if (found->second.owner) KeepOwnerOfGone(found->second.xid, found->second.owner);
     Release(found->second);
     XDestroyWindow(dpy_, found->second.xid);
     XFlush(dpy_);
@@ -658,7 +659,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       return;
     }
     const auto found = byX_.find(event.xany.window);
-    if (found == byX_.end()) return;
+    if (found == byX_.end()) {
+      TranslateKeyOfGone(event, out);
+      return;
+    }
     const HWND hwnd = Handle(found->second);
     switch (event.type) {
       case Expose:
@@ -676,21 +680,9 @@ class X11Backend final : public vexwin32::IDisplayBackend {
         TranslateButton(hwnd, event.xbutton, event.type == ButtonPress, out);
         break;
       case KeyPress:
-      case KeyRelease: {
-        XKeyEvent key = event.xkey;
-        char text[16] = {};
-        KeySym symbol = 0;
-        const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
-        const UINT vk = detail::VirtualKeyOf(symbol);
-        const bool down = event.type == KeyPress;
-        if (vk) out->push_back({hwnd, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), 0, 0, vk, {}});
-        if (down && length > 0) {
-          std::wstring chars;
-          for (int i = 0; i < length; ++i) chars += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
-          out->push_back({hwnd, WM_CHAR, 0, 0, 0, chars});
-        }
+      case KeyRelease:
+        TranslateKey(hwnd, event.xkey, out);
         break;
-      }
       case LeaveNotify: {
         Posted p{hwnd, WM_MOUSELEAVE, 0, 0, 0, {}};
         p.hasRoot = true;
@@ -708,6 +700,35 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       }
       default:
         break;
+    }
+  }
+
+  void TranslateKey(HWND hwnd, XKeyEvent key, std::vector<Posted>* out) {
+    char text[16] = {};
+    KeySym symbol = 0;
+    const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
+    const UINT vk = detail::VirtualKeyOf(symbol);
+    const bool down = key.type == KeyPress;
+    if (vk) out->push_back({hwnd, down ? static_cast<UINT>(WM_KEYDOWN) : static_cast<UINT>(WM_KEYUP), 0, 0, vk, {}});
+    if (down && length > 0) {
+      std::wstring chars;
+      for (int i = 0; i < length; ++i) chars += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+      out->push_back({hwnd, WM_CHAR, 0, 0, 0, chars});
+    }
+  }
+
+  // Keys go where the pointer is, and the server may have sent some to an
+  // owned window (a drop-down list closed by the click before them) that
+  // is gone by the time they are read: they are its owner's, as the owner
+  // takes the keyboard back when the window it owns goes.
+  void KeepOwnerOfGone(Window xid, uint32_t owner) {
+    goneOwners_.emplace_back(xid, owner);
+    if (goneOwners_.size() > kGoneOwnersKept) goneOwners_.erase(goneOwners_.begin());
+  }
+  void TranslateKeyOfGone(const XEvent& event, std::vector<Posted>* out) {
+    if (event.type != KeyPress && event.type != KeyRelease) return;
+    for (const auto& [xid, owner] : goneOwners_) {
+      if (xid == event.xany.window && surfaces_.count(owner)) TranslateKey(Handle(owner), event.xkey, out);
     }
   }
 
@@ -761,6 +782,9 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   bool restackSeen_ = false;  // a top-level window of the screen was restacked or shown
   std::map<uint32_t, Surface> surfaces_;
   std::map<Window, uint32_t> byX_;
+  // The owners of the last owned windows destroyed, by their X window.
+  static constexpr size_t kGoneOwnersKept = 8;
+  std::vector<std::pair<Window, uint32_t>> goneOwners_;
   Time lastPress_ = 0;
   Window lastPressWindow_ = 0;
   POINT lastPressAt_{};

@@ -230,6 +230,30 @@ TEST_F(X11Test, PointerAndKeysOnTheServerBecomeWindowMessages) {
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
 }
 
+// Keys go to the window under the pointer. The server sent a key to an
+// owned window (a drop-down list over the box just clicked into) that the
+// program closed before it read the key: the owner's focused control takes
+// it, not nobody.
+TEST_F(X11Test, AKeyTheServerSentToAnOwnedWindowThatIsGoneGoesToItsOwner) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
+  const RECT edit = window->FindControl(L"EditName")->GetPos();
+  SendButton(xid, edit.left + 5, edit.top + 5, Button1, true);
+  SendButton(xid, edit.left + 5, edit.top + 5, Button1, false);
+  ASSERT_TRUE(Serve([&] {
+    return std::find(window->seen.begin(), window->seen.end(), "setfocus:EditName") != window->seen.end();
+  }));
+  RecordingWindow list(L"driver_main.xml");
+  ASSERT_NE(list.Create(window->GetHWND(), L"list", WS_POPUP, WS_EX_TOOLWINDOW, 0, 30, 200, 100), nullptr);
+  list.ShowWindow(true);
+  Pump();
+  // The key waits in the connection, unread, while the list goes.
+  SendKey(vexwin32x11::XWindowOf(list.GetHWND()), XK_q);
+  DestroyWindow(list.GetHWND());
+  EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
+}
+
 constexpr unsigned long kBlue = 0x0000FF;
 constexpr unsigned long kGreen = 0x00FF00;
 
