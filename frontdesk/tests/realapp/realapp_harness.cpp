@@ -1247,19 +1247,21 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
   };
   if (!WaitUntil(focused, 10000)) return fail("it did not take the keyboard focus");
   const auto shown = [&] { return probe_.Text(name).value_or("?"); };
-  if (!shown().empty()) {
-    // Select-all and delete; a field without select-all (a password field)
-    // then loses one character per BackSpace from its end.
-    screen_.Key("a", true);
-    if (!Taken([&] { screen_.Key("BackSpace"); }, [&] { return shown().size() < text.size() + 64 && shown() != "?"; })) {
+  // The text away one BackSpace at a time from its end, each seen gone
+  // before the next (the field's text read once a step: a BackSpace the
+  // client takes between two reads must not leave the step waiting for a
+  // character fewer than none).
+  std::string now = shown();
+  if (!now.empty()) screen_.Key("End");
+  for (; !now.empty(); now = shown()) {
+    if (now == "?") return fail("it is gone");
+    const size_t before = now.size();
+    if (!Taken([&] { screen_.Key("BackSpace"); },
+               [&] {
+                 const std::string after = shown();
+                 return after != "?" && after.size() < before;
+               })) {
       return fail("BackSpace was not taken");
-    }
-    if (!shown().empty()) screen_.Key("End");
-    while (!shown().empty()) {
-      const size_t before = shown().size();
-      if (!Taken([&] { screen_.Key("BackSpace"); }, [&] { return shown().size() < before; })) {
-        return fail("BackSpace was not taken");
-      }
     }
   }
   // One character at a time, each seen in the field before the next.

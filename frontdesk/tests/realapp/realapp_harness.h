@@ -433,8 +433,9 @@ class Session {
   // a level did not show.
   bool OpenTreePath(const std::vector<std::string>& path);
   // Clicks the control (unless `click` is false), waits until it holds the
-  // keyboard focus, selects its text (Ctrl+A), deletes it and types the
-  // text key by key, each character seen in the field before the next;
+  // keyboard focus, deletes its text from the end (End, then BackSpace by
+  // BackSpace) and types the text key by key, each key seen taken before
+  // the next;
   // false (Problem() says why) when the field does not show the text.
   bool TypeInto(const std::string& name, const std::string& text, bool click = true);
   // Types the account and password into the login dialog and presses its
