@@ -21,6 +21,10 @@
 namespace avtest {
 namespace {
 
+// Generous: a wait ends with its event, and under a full suite on a busy
+// machine a download runs many times slower than alone.
+constexpr int kDownloadWaitMs = 120000;
+
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +69,7 @@ class AvStreamDownloads : public AvStreamHub {
   }
   int State() { return Stream().GetRecordDownloadState(SegmentId().c_str()); }
   bool WaitForState(int state) {
-    return hubtest::PumpUntil([&] { return State() == state; }, 30000);
+    return hubtest::PumpUntil([&] { return State() == state; }, kDownloadWaitMs);
   }
   std::string Mp4Path() {
     const DownloadRecord task = Task();
@@ -89,7 +93,7 @@ TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
   const size_t nodeRequests = RecordNodeRequests();
   AddFirstSegment();
   const maintest::Seen added = WaitFor(WM_HUB_ADD_DOWN_RECORD_NTF);
-  const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
   ASSERT_NE(finished.wParam, 0);
   const DownloadRecord task = Task();
   EXPECT_EQ(task.emRecordState, kRecordFinished);
@@ -121,7 +125,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
   const size_t nodeRequests = RecordNodeRequests();
   AddFirstSegment();
   AddFirstSegment();  // before the node's answer
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 9; }, 30000));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 9; }, kDownloadWaitMs));
   AddFirstSegment();  // while it runs
   EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
   hubtest::PumpIdle();
@@ -137,12 +141,12 @@ TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
   stall.stallAfterPictures = 20;
   RecordServer().server().FaultNextDownloadConnections({stall});
   AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, 30000));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, kDownloadWaitMs));
   EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, 30000));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
   EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), -1) << "a task that is not downloading";
   EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
-  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
   const std::vector<cloudsim::RecordDownloadAsk> asks = DownloadAsks();
   ASSERT_EQ(asks.size(), 2u);
   EXPECT_EQ(asks[0].videoFrameIndex, -1);
@@ -154,7 +158,7 @@ TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
 
 TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
   AddFirstSegment();
-  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
   EXPECT_EQ(Stream().DustbinDownloadRecord(SegmentId().c_str()), 0);
   WaitFor(WM_HUB_DUSTBIN_DOWN_RECORD_NTF);
   EXPECT_EQ(State(), kRecordDustbin);
@@ -174,9 +178,9 @@ TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
   stall.stallAfterPictures = 30;
   RecordServer().server().FaultNextDownloadConnections({stall});
   AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, 30000));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, kDownloadWaitMs));
   ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, 30000));
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
   const std::string sidePath = VideoSidePath();
   const std::string video = ReadBytes(sidePath);
   ASSERT_FALSE(video.empty());
@@ -190,7 +194,7 @@ TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
     return hubtest::PumpUntil([&] {
       (*manualClock_)->AdvanceMs(2000);
       return CountOf(told) > before && State() == state;
-    }, 30000);
+    }, kDownloadWaitMs);
   };
   WriteBytes(sidePath, std::string(video.size(), '\x5A'));
   ASSERT_TRUE(composeUntil(kRecordComposeFailed, WM_HUB_DOWNLOAD_RECORD_COMPOSE_NTF));
@@ -206,7 +210,7 @@ TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
 
 TEST_F(AvStreamDownloads, APreviousAccountsDownloadIsNotShownAfterANewLogin) {
   AddFirstSegment();
-  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, 30000);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
   DownloadRecord owners = Task();
   const auto deliver = [&](int id) {
     OnHubNotify(id, &owners, nullptr, sizeof(owners), 0);
@@ -275,7 +279,7 @@ TEST_F(AvStreamDownloads, AnEventClipTheDeviceHoldsIsDownloadedFromIt) {
     list.clear();
     Net_GetDownloadFileList(&list);
     return list.size() == 1 && list[0].emRecordState == kRecordFinished;
-  }, 30000));
+  }, kDownloadWaitMs));
   const DownloadRecord& clip = list[0];
   EXPECT_EQ(clip.key.dwQueryKind, 2u);
   EXPECT_EQ(clip.key.emType, 2);
