@@ -564,8 +564,9 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
 TEST_F(FrontdeskRealAppExport, AWaitingTaskDeletedWhileTheWatermarkIsComposedGoesToTheDustbinAtOnce) {
   ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
 
-  // A whole file of the same camera, ticked and asked for: it waits.
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  // A whole file of the same camera, ticked and asked for: it waits. The
+  // camera is opened again: its playback may have ended while the pass ran.
+  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   std::optional<ListedFile> listed = ShortestListedFile();
   ASSERT_TRUE(listed) << "no record file listed";
