@@ -122,6 +122,10 @@ struct Posted {
   // Where the pointer is on the screen, for input and leave events.
   bool hasRoot = false;
   POINT root{};
+  // A button event the window did not get (one sent to an owned window
+  // that is gone): x and y are taken from root, in the window's client
+  // area.
+  bool atRoot = false;
   // A geometry that came from outside (WM_SIZE stands for it): x, y and
   // this size; wParam is 1 when x and y are screen coordinates.
   SIZE size{};
@@ -392,7 +396,12 @@ class X11Backend final : public vexwin32::IDisplayBackend {
         SetCursorPos(p.root.x, p.root.y);
         PostMessageW(p.hwnd, WM_MOUSELEAVE, 0, 0);
       } else {
-        hl::InjectMouse(p.hwnd, p.msg, p.x, p.y, p.wParam);
+        POINT at{p.x, p.y};
+        if (p.atRoot) {
+          at = p.root;
+          ScreenToClient(p.hwnd, &at);
+        }
+        hl::InjectMouse(p.hwnd, p.msg, at.x, at.y, p.wParam);
         // The window's place in the table may have changed since the server
         // placed the event (a window dragged by its border moves under the
         // pointer): the cursor takes the server's screen position.
@@ -660,7 +669,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     const auto found = byX_.find(event.xany.window);
     if (found == byX_.end()) {
-      TranslateKeyOfGone(event, out);
+      TranslateInputOfGone(event, out);
       return;
     }
     const HWND hwnd = Handle(found->second);
@@ -717,18 +726,30 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
   }
 
-  // Keys go where the pointer is, and the server may have sent some to an
-  // owned window (a drop-down list closed by the click before them) that
-  // is gone by the time they are read: they are its owner's, as the owner
-  // takes the keyboard back when the window it owns goes.
+  // Keys and clicks go where the pointer is, and the server may have sent
+  // some to an owned window that is gone by the time they are read (a
+  // drop-down list the typing closed, over the box the user then clicked
+  // into and typed in): they are its owner's, a click at its place on the
+  // screen, as the owner lies below the window it owned and takes the
+  // keyboard back when that window goes.
   void KeepOwnerOfGone(Window xid, uint32_t owner) {
     goneOwners_.emplace_back(xid, owner);
     if (goneOwners_.size() > kGoneOwnersKept) goneOwners_.erase(goneOwners_.begin());
   }
-  void TranslateKeyOfGone(const XEvent& event, std::vector<Posted>* out) {
-    if (event.type != KeyPress && event.type != KeyRelease) return;
+  void TranslateInputOfGone(const XEvent& event, std::vector<Posted>* out) {
+    const bool key = event.type == KeyPress || event.type == KeyRelease;
+    const bool button = event.type == ButtonPress || event.type == ButtonRelease;
+    if (!key && !button) return;
     for (const auto& [xid, owner] : goneOwners_) {
-      if (xid == event.xany.window && surfaces_.count(owner)) TranslateKey(Handle(owner), event.xkey, out);
+      if (xid != event.xany.window || !surfaces_.count(owner)) continue;
+      const size_t before = out->size();
+      if (key) TranslateKey(Handle(owner), event.xkey, out);
+      if (button) TranslateButton(Handle(owner), event.xbutton, event.type == ButtonPress, out);
+      for (size_t i = before; button && i < out->size(); ++i) {
+        (*out)[i].atRoot = true;
+        (*out)[i].hasRoot = true;
+        (*out)[i].root = POINT{event.xbutton.x_root, event.xbutton.y_root};
+      }
     }
   }
 

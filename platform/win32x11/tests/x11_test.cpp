@@ -230,27 +230,42 @@ TEST_F(X11Test, PointerAndKeysOnTheServerBecomeWindowMessages) {
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
 }
 
-// Keys go to the window under the pointer. The server sent a key to an
-// owned window (a drop-down list over the box just clicked into) that the
-// program closed before it read the key: the owner's focused control takes
-// it, not nobody.
-TEST_F(X11Test, AKeyTheServerSentToAnOwnedWindowThatIsGoneGoesToItsOwner) {
+// Clicks and keys go to the window under the pointer. The server sent a
+// click and a key to an owned window (a drop-down list lying over the box
+// the user clicked into and typed in) that the program closed before it
+// read them: the owner takes the click at its place on the screen, and
+// the key goes to the control the click focused, not to nobody.
+TEST_F(X11Test, AClickAndAKeyTheServerSentToAnOwnedWindowThatIsGoneGoToItsOwner) {
   auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
   window->GetPaintManager().UpdateLayout();
-  const Window xid = vexwin32x11::XWindowOf(window->GetHWND());
   const RECT edit = window->FindControl(L"EditName")->GetPos();
-  SendButton(xid, edit.left + 5, edit.top + 5, Button1, true);
-  SendButton(xid, edit.left + 5, edit.top + 5, Button1, false);
-  ASSERT_TRUE(Serve([&] {
-    return std::find(window->seen.begin(), window->seen.end(), "setfocus:EditName") != window->seen.end();
-  }));
   RecordingWindow list(L"driver_main.xml");
-  ASSERT_NE(list.Create(window->GetHWND(), L"list", WS_POPUP, WS_EX_TOOLWINDOW, 0, 30, 200, 100), nullptr);
+  ASSERT_NE(list.Create(window->GetHWND(), L"list", WS_POPUP, WS_EX_TOOLWINDOW, 0, edit.top - 10, 200, 100), nullptr);
   list.ShowWindow(true);
   Pump();
-  // The key waits in the connection, unread, while the list goes.
-  SendKey(vexwin32x11::XWindowOf(list.GetHWND()), XK_q);
+  // Over the edit box, which the list covers; the events wait in the
+  // connection, unread, while the list goes.
+  const Window listXid = vexwin32x11::XWindowOf(list.GetHWND());
+  const POINT at{edit.left + 5, edit.top + 5};
+  for (const bool down : {true, false}) {
+    XEvent e{};
+    e.xbutton.type = down ? ButtonPress : ButtonRelease;
+    e.xbutton.window = listXid;
+    e.xbutton.x = at.x;
+    e.xbutton.y = at.y - (edit.top - 10);
+    e.xbutton.x_root = at.x;
+    e.xbutton.y_root = at.y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    e.xbutton.state = down ? 0 : Button1Mask;
+    e.xbutton.time = (serverTime_ += 1000);
+    XSendEvent(peer_, listXid, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  SendKey(listXid, XK_q);
   DestroyWindow(list.GetHWND());
+  EXPECT_TRUE(Serve([&] {
+    return std::find(window->seen.begin(), window->seen.end(), "setfocus:EditName") != window->seen.end();
+  })) << "the click reached the box below";
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
 }
 
