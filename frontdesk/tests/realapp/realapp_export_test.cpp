@@ -88,6 +88,15 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 200; }, 20000);
   }
 
+  // Back on the playback page, the camera (its row still open in the tree)
+  // double-clicked again and seen playing: a playback started before a
+  // long step may have ended meanwhile.
+  void PlayTheCameraAgain() {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row, still open in the tree";
+    ASSERT_TRUE(ShowsPicture(session_.probe().Find("ReplayWnd1")->rect.Inset(4))) << "the camera plays again";
+  }
+
   // Download, pressed until the dialog opens. Pressed before the cell's
   // play has started (as after a change of day), it says that the cell has
   // no play to download: that notice is closed with its OK, and the button
@@ -566,7 +575,7 @@ TEST_F(FrontdeskRealAppExport, AWaitingTaskDeletedWhileTheWatermarkIsComposedGoe
 
   // A whole file of the same camera, ticked and asked for: it waits. The
   // camera is opened again: its playback may have ended while the pass ran.
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+  ASSERT_NO_FATAL_FAILURE(PlayTheCameraAgain());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   std::optional<ListedFile> listed = ShortestListedFile();
   ASSERT_TRUE(listed) << "no record file listed";
@@ -705,9 +714,7 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
 
   // The same span again (the camera opened again: its playback may have
   // ended meanwhile): refused, with the reason.
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row, still open in the tree";
-  ASSERT_TRUE(ShowsPicture(session_.probe().Find("ReplayWnd1")->rect.Inset(4))) << "the camera plays again";
+  ASSERT_NO_FATAL_FAILURE(PlayTheCameraAgain());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
