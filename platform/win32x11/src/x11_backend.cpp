@@ -107,6 +107,7 @@ struct Surface {
   bool named = false;   // title and class are set on the X window
   std::string title;
   uint32_t owner = 0;             // a top-level window's owner, kept below it
+  bool toolWindow = false;        // a pop-up of its owner (a drop-down, a menu), not managed
   Window transientFor = 0;        // the owner's X window named in WM_TRANSIENT_FOR
 
   uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
@@ -220,6 +221,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
                                 InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect | CWBackPixmap,
                                 &attributes);
     surface.parent = state.parent;
+    surface.toolWindow = (state.exStyle & WS_EX_TOOLWINDOW) != 0;
     const unsigned long value = Value(hwnd);
     XChangeProperty(dpy_, surface.xid, hwndAtom_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
@@ -268,7 +270,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return;
     byX_.erase(found->second.xid);
-    if (found->second.owner) KeepOwnerOfGone(found->second.xid, found->second.owner);
+    if (found->second.owner && found->second.toolWindow) KeepOwnerOfGone(found->second.xid, found->second.owner);
     Release(found->second);
     XDestroyWindow(dpy_, found->second.xid);
     XFlush(dpy_);
@@ -727,11 +729,12 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   // Keys and clicks go where the pointer is, and the server may have sent
-  // some to an owned window that is gone by the time they are read (a
+  // some to an owned pop-up that is gone by the time they are read (a
   // drop-down list the typing closed, over the box the user then clicked
   // into and typed in): they are its owner's, a click at its place on the
-  // screen, as the owner lies below the window it owned and takes the
-  // keyboard back when that window goes.
+  // screen, as the owner lies below the pop-up it owned and takes the
+  // keyboard back when it goes. (Input for a gone dialog stays dropped: a
+  // second click on its OK must not press what lay below it.)
   void KeepOwnerOfGone(Window xid, uint32_t owner) {
     goneOwners_.emplace_back(xid, owner);
     if (goneOwners_.size() > kGoneOwnersKept) goneOwners_.erase(goneOwners_.begin());
@@ -803,7 +806,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   bool restackSeen_ = false;  // a top-level window of the screen was restacked or shown
   std::map<uint32_t, Surface> surfaces_;
   std::map<Window, uint32_t> byX_;
-  // The owners of the last owned windows destroyed, by their X window.
+  // The owners of the last owned pop-ups destroyed, by their X window.
   static constexpr size_t kGoneOwnersKept = 8;
   std::vector<std::pair<Window, uint32_t>> goneOwners_;
   Time lastPress_ = 0;
