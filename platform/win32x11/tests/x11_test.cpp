@@ -114,12 +114,16 @@ class X11Test : public UiTest {
       return condition();
     });
   }
-  void SendButton(Window xid, int x, int y, unsigned button, bool down) {
+  // A press or release at x, y of the X window (at rootX, rootY of the
+  // screen).
+  void SendButton(Window xid, int x, int y, unsigned button, bool down, int rootX = 0, int rootY = 0) {
     XEvent e{};
     e.xbutton.type = down ? ButtonPress : ButtonRelease;
     e.xbutton.window = xid;
     e.xbutton.x = x;
     e.xbutton.y = y;
+    e.xbutton.x_root = rootX;
+    e.xbutton.y_root = rootY;
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
     e.xbutton.state = down ? 0 : Button1Mask;
@@ -247,20 +251,7 @@ TEST_F(X11Test, AClickAndAKeyTheServerSentToAnOwnedWindowThatIsGoneGoToItsOwner)
   // connection, unread, while the list goes.
   const Window listXid = vexwin32x11::XWindowOf(list.GetHWND());
   const POINT at{edit.left + 5, edit.top + 5};
-  for (const bool down : {true, false}) {
-    XEvent e{};
-    e.xbutton.type = down ? ButtonPress : ButtonRelease;
-    e.xbutton.window = listXid;
-    e.xbutton.x = at.x;
-    e.xbutton.y = at.y - (edit.top - 10);
-    e.xbutton.x_root = at.x;
-    e.xbutton.y_root = at.y;
-    e.xbutton.button = Button1;
-    e.xbutton.same_screen = True;
-    e.xbutton.state = down ? 0 : Button1Mask;
-    e.xbutton.time = (serverTime_ += 1000);
-    XSendEvent(peer_, listXid, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
-  }
+  for (const bool down : {true, false}) SendButton(listXid, at.x, at.y - (edit.top - 10), Button1, down, at.x, at.y);
   SendKey(listXid, XK_q);
   DestroyWindow(list.GetHWND());
   EXPECT_TRUE(Serve([&] {
