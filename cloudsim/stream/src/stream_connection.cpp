@@ -60,8 +60,10 @@ bool StreamConnection::Receive() {
   // A stalled server reads nothing: what the client sends stays in the
   // socket until its window is full.
   if (stalled_) {
-    poll(nullptr, 0, static_cast<int>(kLongestWaitMs));
-    return true;
+    // Only the peer's hang-up ends it, so a stalled connection does not
+    // outlive its client.
+    pollfd hangUp{fd_, POLLRDHUP, 0};
+    return poll(&hangUp, 1, static_cast<int>(kLongestWaitMs)) <= 0 || !(hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR));
   }
   // Queued bytes wake the loop as soon as the socket takes more.
   pollfd entry{fd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "stream_fixture.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace streamtest {
 namespace {
@@ -86,6 +87,8 @@ TEST(CloudsimStreamFaultTest, AStalledServerNeitherReadsNorSends) {
   EXPECT_FALSE(peer->Next(&message, 300));
   EXPECT_EQ(server->StatusReports(), reports) << "the report was not read";
   EXPECT_FALSE(peer->ClosedByServer(0));
+  peer.reset();
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server->OpenConnections() == 0; })) << "the client's hang-up ends it";
 }
 
 // A message cut in the middle: its first half arrives, then nothing.
