@@ -57,6 +57,14 @@ void StreamConnection::Run() {
 }
 
 bool StreamConnection::Receive() {
+  // A stalled server reads nothing: what the client sends stays in the
+  // socket until its window is full.
+  if (stalled_) {
+    // Only the peer's hang-up ends it, so a stalled connection does not
+    // outlive its client.
+    pollfd hangUp{fd_, POLLRDHUP, 0};
+    return poll(&hangUp, 1, static_cast<int>(kLongestWaitMs)) <= 0 || !(hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  }
   // Queued bytes wake the loop as soon as the socket takes more.
   pollfd entry{fd_, static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT)), 0};
   if (poll(&entry, 1, WaitMs()) <= 0 || !(entry.revents & (POLLIN | POLLHUP | POLLERR))) return true;
@@ -108,6 +116,22 @@ bool StreamConnection::ApplyFault(StreamFault fault) {
     case StreamFault::kSilence:
       silent_ = true;
       return true;
+    case StreamFault::kVideoSilence:
+      videoSilent_ = true;
+      return true;
+    case StreamFault::kAudioSilence:
+      audioSilent_ = true;
+      return true;
+    case StreamFault::kStall:
+      stalled_ = true;
+      silent_ = true;
+      return true;
+    case StreamFault::kCutMessage:
+      cutNextMessage_ = true;
+      return true;
+    case StreamFault::kFrozenClock:
+      frozenTimestamp_ = pump_.LastTimestamp();
+      return true;
     case StreamFault::kDropConnection:
       return false;
     case StreamFault::kBadBody:
@@ -150,7 +174,7 @@ bool StreamConnection::PumpMedia() {
   for (size_t i = 0; i < kFramesPerTurn && !silent_; ++i) {
     const MediaFrame* frame = pump_.Next(ConnectionNowMs(), &head);
     if (!frame) return true;
-    if (frame->audio && !audioOn_) continue;
+    if (frame->audio ? !audioOn_ || audioSilent_ : videoSilent_) continue;
     Bytes cut;
     if (!DisturbFrame(*frame, &head, &cut)) continue;
     // Counted first, so a peer that holds the frame finds it counted.
@@ -163,7 +187,7 @@ bool StreamConnection::PumpMedia() {
 }
 
 bool StreamConnection::DisturbFrame(const MediaFrame& frame, FrameHead* head, Bytes* cut) {
-  head->timestamp += timestampJumpMs_;
+  head->timestamp = frozenTimestamp_.value_or(head->timestamp) + timestampJumpMs_;
   if (frame.audio) return true;
   if (switchedPicturesLeft_ > 0 && --switchedPicturesLeft_ == 0 && ownMedia_) SwitchLiveMedia(*ownMedia_);
   if (picturesToLose_ > 0) {
@@ -236,6 +260,10 @@ uint8_t StreamConnection::RandomByte() {
 bool StreamConnection::Send(Bytes message) {
   if (silent_) return true;
   if (keyed_) ScrambleStream(message, exchange_.Key().data(), state_.config.keyLength, RandomByte());
+  if (cutNextMessage_) {
+    silent_ = true;
+    return WriteAll(message.data(), message.size() / 2);
+  }
   if (!state_.CurrentSwitches().partialWrites) return WriteAll(message.data(), message.size());
   const size_t part = std::max<size_t>(1, message.size() / kPartialWriteParts);
   for (size_t offset = 0; offset < message.size(); offset += part) {

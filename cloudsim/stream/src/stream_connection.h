@@ -4,6 +4,7 @@
 // answers them, sends due media frames and applies faults and broadcasts.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "cloudsim/stream/stream_key_exchange.h"
@@ -74,6 +75,11 @@ class StreamConnection {
   bool keyed_ = false;
   bool loggedIn_ = false;
   bool silent_ = false;
+  bool videoSilent_ = false;
+  bool audioSilent_ = false;
+  bool stalled_ = false;
+  bool cutNextMessage_ = false;
+  std::optional<uint32_t> frozenTimestamp_;  // every frame's timestamp once the clock froze
   bool audioOn_;  // the device's audio goes out
   LoginRequest login_;
   const StreamChannel* channel_ = nullptr;

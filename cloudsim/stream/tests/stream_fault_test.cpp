@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "stream_fixture.h"
+#include "vexor/testsupport/temp_dir.h"
 
 namespace streamtest {
 namespace {
@@ -50,6 +51,58 @@ TEST(CloudsimStreamFaultTest, SilenceStopsEverythingOnThatConnection) {
   EXPECT_TRUE(peer->SendRecord(qznet::C2SStatusReport{}));
   Bytes message;
   EXPECT_FALSE(peer->Next(&message, 300)) << "not even a status answer";
+  EXPECT_FALSE(peer->ClosedByServer(0));
+}
+
+// The silences of one track: the other track and the answers go on.
+TEST(CloudsimStreamFaultTest, ATrackFallsSilentAndTheOtherTrackAndTheAnswersGoOn) {
+  const struct {
+    StreamFault fault;
+    bool silentAudio;
+  } cases[] = {{StreamFault::kVideoSilence, false}, {StreamFault::kAudioSilence, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.silentAudio ? "audio silence" : "video silence");
+    auto server = ServerWithFault(c.fault, 3, true);
+    auto peer = LiveLogin(*server);
+    const std::vector<PeerFrame> before = peer->Frames(3, 2000);
+    ASSERT_EQ(before.size(), 3u);
+    const std::vector<PeerFrame> after = peer->Frames(60, 2000);
+    ASSERT_EQ(after.size(), 60u) << "the other track goes on";
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [&](const PeerFrame& f) { return f.audio != c.silentAudio; }));
+    EXPECT_TRUE(peer->SendRecord(qznet::C2SStatusReport{}));
+    Bytes answer;
+    EXPECT_TRUE(peer->NextOf(qznet::CID_C2SStatusReportRes, &answer, 2000)) << "a status report is answered";
+  }
+}
+
+// A stalled server reads nothing more (a silent one still reads and
+// records what the client sends) and sends nothing.
+TEST(CloudsimStreamFaultTest, AStalledServerNeitherReadsNorSends) {
+  auto server = ServerWithFault(StreamFault::kStall, 3);
+  auto peer = LiveLogin(*server);
+  EXPECT_EQ(peer->Frames(50, 500).size(), 3u);
+  const size_t reports = server->StatusReports();
+  EXPECT_TRUE(peer->SendRecord(qznet::C2SStatusReport{}));
+  Bytes message;
+  EXPECT_FALSE(peer->Next(&message, 300));
+  EXPECT_EQ(server->StatusReports(), reports) << "the report was not read";
+  EXPECT_FALSE(peer->ClosedByServer(0));
+  peer.reset();
+  EXPECT_TRUE(vextest::WaitUntil([&] { return server->OpenConnections() == 0; })) << "the client's hang-up ends it";
+}
+
+// A message cut in the middle: its first half arrives, then nothing.
+TEST(CloudsimStreamFaultTest, AMessageCutInTheMiddleLeavesItsFirstHalfAndThenSilence) {
+  auto server = ServerWithFault(StreamFault::kCutMessage, 3);
+  auto peer = LiveLogin(*server);
+  EXPECT_EQ(peer->Frames(50, 500).size(), 3u);
+  Bytes message;
+  EXPECT_FALSE(peer->Next(&message, 300));
+  size_t read = 0;
+  for (size_t size : peer->ReadSizes()) read += size;
+  size_t whole = 0;
+  for (uint16_t prefix : peer->Prefixes()) whole += prefix;
+  EXPECT_GT(read, whole) << "part of a message came and waits for the rest";
   EXPECT_FALSE(peer->ClosedByServer(0));
 }
 
@@ -228,6 +281,19 @@ TEST(CloudsimStreamFaultTest, ATimestampJumpMovesEveryLaterFrameAnHourOn) {
     EXPECT_EQ(step, cloudsim::stream::kFrameIntervalMs + cloudsim::stream::kTimestampJumpMs);
   }
   EXPECT_EQ(jumps, 1u) << "one jump, and the stream runs on from there";
+}
+
+TEST(CloudsimStreamFaultTest, AFrozenClockGivesEveryLaterFrameTheSameTimestamp) {
+  const std::vector<PeerFrame> pictures = PicturesAfter(StreamFault::kFrozenClock, 40, WayConfig());
+  ASSERT_EQ(pictures.size(), 40u);
+  const uint32_t frozen = pictures.back().timestamp;
+  size_t still = 0;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].avSequence, pictures[i - 1].avSequence + 1) << "no picture is lost";
+    still += pictures[i].timestamp == frozen;
+  }
+  EXPECT_GE(still, 25u) << "the pictures after the fault share one timestamp";
+  EXPECT_LT(pictures.front().timestamp, frozen) << "the clock ran before";
 }
 
 TEST(CloudsimStreamFaultTest, AResolutionChangePlaysTheSwitchedMediaFromAKeyPictureForAWhileThenItsOwnAgain) {

@@ -48,6 +48,7 @@
 
 #include "../oversized_jpeg.h"
 #include "realapp_harness.h"
+#include "realapp_live_cells.h"
 #include "realapp_tree.h"
 
 namespace {
@@ -129,10 +130,13 @@ TEST_F(FrontdeskRealAppPushReconnect, EventsPushedAfterEachOfTwoLostConnectionsR
   session_.SaveScreen("message-centre-after-two-losses");
 }
 
-constexpr int kCellsSignInWaitMs = 60000;
-constexpr char kCellsRegion[] = "East region";
-constexpr char kCellsCity[] = "Harbour City";
-constexpr char kCellsStore[] = "Harbour City Store 1";
+using realapp::CellCamera;
+using realapp::kCellCameras;
+using realapp::kCellsCity;
+using realapp::kCellsRegion;
+using realapp::kCellsSignInWaitMs;
+using realapp::kCellsStore;
+
 // The looks (a second each, and each other cell's) at most until a stopped
 // stream's cell stands still.
 constexpr int kStillLooks = 30;
@@ -148,40 +152,8 @@ std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
 // How soon after a loss a cell says that it waits for its service.
 constexpr int kNoticeWithinMs = 10000;
 
-// One camera of the world's first store, on a stream server of its own.
-struct CellCamera {
-  const char* channel;  // the start of its row in the device tree
-  int64_t device;
-};
-constexpr CellCamera kCellCameras[] = {{"Entrance[", 50001}, {"Front door[", 50101}, {"Door counter[", 50104}};
-
-// Live cells of the demonstration world's cameras, watched by their pixels.
-class FrontdeskRealAppLiveCells : public ::testing::Test {
+class FrontdeskRealAppLiveCells : public realapp::LiveCellsTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
-    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
-    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 4; }, 10000)) << "the 2x2 grid";
-    std::string problem;
-    ASSERT_TRUE(realapp::OpenDemoStore(session_, kCellsRegion, kCellsCity, kCellsStore, &problem)) << problem;
-  }
-
-  realapp::Rect CellArea(size_t cell) {
-    return session_.probe().Find("VideoWnd" + std::to_string(cell)).value_or(realapp::Control{}).rect.Inset(4);
-  }
-  // Plays `camera` in `cell` as a user does: a click selects the cell, a
-  // double click on the camera's row plays it there; true once the cell
-  // shows a picture that moves.
-  bool PlayIn(size_t cell, const CellCamera& camera) {
-    if (!session_.Click("VideoWnd" + std::to_string(cell))) return false;
-    if (!session_.DoubleClickText(camera.channel)) return false;
-    return realapp::WaitUntil(
-        [&] { return session_.screen().Grab(CellArea(cell)).DistinctColours() > 200 && Moving(cell, 1500); }, 30000);
-  }
-  // Whether the picture in the cell changes within `ms`.
-  bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
   // Whether the cell shows that it waits for its service.
   bool WaitingNoticeIn(size_t cell, const std::string& camera = "Entrance") {
     const std::optional<realapp::Control> notice =
@@ -198,8 +170,6 @@ class FrontdeskRealAppLiveCells : public ::testing::Test {
       count += entry["status"].asInt() == status;
     return count;
   }
-
-  realapp::Session session_;
 };
 
 // The world's cameras show vertical colour bars. A picture drawn whole
@@ -335,8 +305,7 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
 // connection. Only that cell stands still: the other three move at every
 // look until the first plays again by itself.
 TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
-  const CellCamera fourth{"Shop floor A[", 7003};
-  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1], kCellCameras[2], fourth};
+  const CellCamera cameras[] = {kCellCameras[0], kCellCameras[1], kCellCameras[2], realapp::kFourthCellCamera};
   for (size_t cell = 0; cell < std::size(cameras); ++cell) {
     ASSERT_TRUE(PlayIn(cell, cameras[cell])) << cameras[cell].channel << "; " << session_.SaveScreen("not-playing");
   }

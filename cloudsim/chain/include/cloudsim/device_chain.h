@@ -80,8 +80,10 @@ class DeviceChain {
   // One message of the server's next connection that has sent `atFrame`
   // media frames breaks as `kind` names ("bad-length-prefix",
   // "over-long-prefix", "bad-body", "drop-connection", "silence",
-  // "offline-notice"). False for an index without a server or an unknown
-  // kind (with the reason).
+  // "video-silence", "audio-silence", "stall", "cut-message",
+  // "offline-notice", and the faults over the pictures that follow).
+  // False for an index without a server or an unknown kind (with the
+  // reason).
   bool InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error);
   // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded
   // segments, "<base>/listen.aac" the listening clip.

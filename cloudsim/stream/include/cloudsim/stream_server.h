@@ -48,6 +48,10 @@ enum class StreamFault {
   kNone,
   kOfflineNotice,    // the forced-offline notice
   kSilence,          // nothing more is sent on that connection
+  kVideoSilence,     // no more pictures; sound and answers go on
+  kAudioSilence,     // no more sound; pictures and answers go on
+  kStall,            // the server neither reads nor sends any more: the client's sends fill the window
+  kCutMessage,       // the next message leaves only its first half, then nothing more is sent
   kDropConnection,   // the server closes the connection
   kBadLengthPrefix,  // a message whose length prefix says 7 bytes
   kOverLongPrefix,   // a message whose length prefix says 20000 bytes
@@ -57,6 +61,7 @@ enum class StreamFault {
   kTruncatedFrames,  // the next kFaultPictures pictures arrive cut to their first half
   kLostFrames,       // the next kFaultPictures pictures never arrive (their numbers are taken)
   kTimestampJump,    // the timestamps of every later frame jump an hour ahead
+  kFrozenClock,      // every later frame carries the timestamp of the last one sent before
   // A live stream goes on in `switchedMedia` (another resolution of the
   // same scene) from its first key picture for kSwitchedPictures pictures,
   // then in its own media again, from its first key picture.
