@@ -5,7 +5,6 @@
 // it stopped into one MP4 of every picture of the span.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -27,13 +26,8 @@ class FrontdeskRealAppDownloadOutage : public FrontdeskRealAppExport {
 TEST_F(FrontdeskRealAppDownloadOutage, ARecordServerDownMidwayFailsTheRowWithWhyAndItsStartGoesOnToTheWholeSpan) {
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 40, longest->end);
-  ASSERT_GE(to - from, 30) << "the day's longest file";
-  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  int64_t from = 0, to = 0;
+  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(40, 30, &from, &to));
   // At the camera's rate the download lasts the span's seconds.
   Json::Value pace(Json::objectValue);
   pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);

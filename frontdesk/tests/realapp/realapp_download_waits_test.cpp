@@ -72,13 +72,8 @@ TEST_F(FrontdeskRealAppDownloadWaits, APausedTaskStartedWhileAWatermarkIsCompose
   ASSERT_TRUE(session_.Click("BtnRecordReplay"));
   ASSERT_TRUE(session_.DoubleClickText(kExportChannel)) << "the camera's row, still open in the tree";
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 600, longest->end);
-  ASSERT_GE(to - from, 300) << "the day's longest file";
-  ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-  ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  int64_t from = 0, to = 0;
+  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(600, 300, &from, &to));
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
   ASSERT_TRUE(realapp::WaitUntil([&] { return SomeRowComposes(); }, kExportComposeWaitMs))
       << "the watermark is not composed";

@@ -284,19 +284,27 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
   }
 
+  // Up to `seconds` (at least `least`) of the day's longest file, from a
+  // whole minute after its start, typed into the open dialog and asked for
+  // as one file.
+  void AskForASpanOfTheLongestFile(int64_t seconds, int64_t least, int64_t* from, int64_t* to) {
+    const std::optional<ListedFile> longest = LongestListedFile();
+    ASSERT_TRUE(longest) << "no record file listed";
+    *from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
+    *to = std::min(*from + seconds, longest->end);
+    ASSERT_GE(*to - *from, least) << "the day's longest file";
+    ASSERT_NO_FATAL_FAILURE(TypeTheSpan(*from, *to));
+    ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+  }
+
   // Ten minutes of the camera's longest file of the day asked for as one
   // file, waited for until their watermark is composed (which takes
   // minutes: every picture is encoded again).
   void ExportTenMinutesUntilTheWatermarkIsComposed() {
     ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-    const std::optional<ListedFile> longest = LongestListedFile();
-    ASSERT_TRUE(longest) << "no record file listed";
-    const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-    const int64_t to = std::min(from + 600, longest->end);
-    ASSERT_GE(to - from, 300) << "the day's longest file";
-    ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
-    ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
+    int64_t from = 0, to = 0;
+    ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(600, 300, &from, &to));
     ASSERT_NO_FATAL_FAILURE(StartTheDownload());
     ASSERT_TRUE(realapp::WaitUntil(
         [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
