@@ -29,7 +29,6 @@ namespace {
 constexpr const wchar_t* kDownloadingRowLayout = L"Download/DLING_ITEM.xml";
 constexpr const wchar_t* kFinishedRowLayout = L"Download/DL_FIN_ITEM.xml";
 constexpr int kGb28181DeviceType = 28181;
-constexpr int kWaitingState = 1;
 constexpr int kWatermarkState = 6;
 
 CDownLoadPage*& CurrentDownloadPage() {
@@ -267,7 +266,7 @@ DirectUICore::CControlUI* CDownLoadPage::AddDownloadingRow(const RecordTaskView&
   parts.Text(L"LbPer", PercentText(p, true));
   SetProgress(parts, p);
   parts.Text(L"LbSpeed", watermarking ? LangText("STRING_DOWNLOAD_STAT_COMPOSE")
-                                      : SpeedCellText(row->GetUserData(), record));
+                                      : SpeedText(record.speed));
   AppendRecordRow(View::kDownloading, row);
   RefreshDownloadingTab();
   return row;
@@ -295,31 +294,9 @@ DirectUICore::CControlUI* CDownLoadPage::UpdateDownloadingRow(const RecordTaskVi
   } else if (state == 7) {
     parts.Text(L"LbSpeed", LangText("STRING_COMPOSE_FAILD_TITLE"));
   } else {
-    parts.Text(L"LbSpeed", SpeedCellText(row->GetUserData(), record));
+    parts.Text(L"LbSpeed", SpeedText(record.speed));
   }
   return cell;
-}
-
-std::wstring CDownLoadPage::SpeedCellText(const std::wstring& key, const RecordTaskView& record) {
-  if (record.state != kWaitingState) startAsked_.erase(key);
-  if (startAsked_.count(key) != 0) return LangText("STRING_DOWNLOAD_STAT_WAITING");
-  return SpeedText(record.speed);
-}
-
-void CDownLoadPage::MarkStartAsked(const std::wstring& key) {
-  startAsked_.insert(key);
-  ShowWaitingRow(key);
-}
-
-// The row says it waits at once: the business layer reports the task's
-// state only when its record server's session takes the request, which a
-// watermark pass holds until it ends.
-void CDownLoadPage::ShowWaitingRow(const std::wstring& key) {
-  DirectUICore::CControlUI* row = FindRow(View::kDownloading, key, false);
-  const DownloadRowParts parts{row};
-  DirectUICore::CControlUI* cell = row ? parts.Find(L"State") : nullptr;
-  if (!cell || static_cast<int64_t>(cell->GetTag()) != kWaitingState) return;
-  parts.Text(L"LbSpeed", LangText("STRING_DOWNLOAD_STAT_WAITING"));
 }
 
 void CDownLoadPage::SetDownloadingRowImage(const RecordTaskView& record) {
@@ -331,10 +308,7 @@ void CDownLoadPage::SetDownloadingRowImage(const RecordTaskView& record) {
   SetStateImage(cell, state);
 }
 
-void CDownLoadPage::RemoveDownloadingRow(const std::wstring& key) {
-  startAsked_.erase(key);
-  RemoveRow(View::kDownloading, key, false);
-}
+void CDownLoadPage::RemoveDownloadingRow(const std::wstring& key) { RemoveRow(View::kDownloading, key, false); }
 
 void CDownLoadPage::AddFinishedRow(const RecordTaskView& record) {
   DirectUICore::CControlUI* row = BuildRow(false);

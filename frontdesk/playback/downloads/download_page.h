@@ -11,7 +11,6 @@
 #include <vexor/directui/dialog_builder.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "playback/downloads/download_record_init.h"
@@ -131,15 +130,8 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   void Notice(const char* key) const;
   int Confirm(const char* key) const;
   void OpenFolderOrRecordFolder(const std::string& folder);
-  // A task the user asked to start that waits its turn (another task of
-  // its record server holds the server, as during a watermark pass) says
-  // so in its row; a paused task, in the same state, does not.
-  void MarkStartAsked(const std::wstring& key);
-  void ShowWaitingRow(const std::wstring& key);
-  std::wstring SpeedCellText(const std::wstring& key, const RecordTaskView& record);
 
   ListState lists_[3];
-  std::set<std::wstring> startAsked_;  // keys of record rows started by the user, still waiting
   View view_ = View::kDownloading;
   DirectUICore::CButtonUI* currentView_ = nullptr;
   std::unique_ptr<DirectUICore::CDialogBuilder> downloadingBuilder_;

@@ -61,7 +61,6 @@ void CDownLoadPage::OnBtnDLStart(DirectUICore::TNotifyUI&) {
   if (key.empty()) return Notice("STRING_FIRST_SEL_DOWNLOAD_DEP");
   if (!UserMayDownload()) return Notice("STRING_DOWNLOAD_RIGHT_TIP_DEP");
   if (GetSelectedKind() == 1) {
-    MarkStartAsked(key);
     if (HubletAVStream* stream = GetStreamPtr()) stream->StartDownloadRecord(DownloadKeyUtf8(key).c_str(), false);
     return;
   }
@@ -188,9 +187,6 @@ LRESULT CDownLoadPage::OnDownloadAdded(WPARAM wParam, LPARAM, bool& handled) {
   const DownloadRecord* record = RecordOfMessage<DownloadRecord>(wParam);
   if (!record) return 0;
   const RecordTaskView copy = ReadRecordTask(*record);
-  // A task is added to be downloaded: it waits when its record server is
-  // busy with another.
-  startAsked_.insert(RecordKey(copy, KeyUse::kAddOrFinish));
   AddDownloadingRow(copy);
   UpdateDownloadingRow(copy, false);
   if (HWND main = DownloadPageMainWindow()) SendMessageW(main, WM_UI_SHOW_DOWNLOAD_TAB, 1, 0);

@@ -123,8 +123,7 @@ TEST_F(FrontdeskDownloadPageTest, RecordNotificationsMoveTheRowsByTheKeyRules) {
   SendTask(WM_UI_DOWNLOAD_ADDED, task);
   EXPECT_EQ(Keys(View::kDownloading), (std::vector<std::wstring>{L"r-1"}));
   EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbPer"), L"0%") << "a size still 0";
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), LangText("STRING_DOWNLOAD_STAT_WAITING"))
-      << "added to be downloaded, it waits its turn";
+  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"0B/s");
 
   task.state = 2;
   task.fileSize = 1000;
@@ -317,34 +316,6 @@ TEST_F(FrontdeskDownloadPageTest, AClickOnARowSelectsItsTaskByItsKind) {
   }
   EXPECT_TRUE(ui().Enabled(L"BtnDLStart")) << "a waiting task may start";
   EXPECT_FALSE(ui().Enabled(L"BtnDLPause"));
-}
-
-// A task waits while its record server is held by another (a watermark
-// pass holds it to its end): started by the user or just added, its row
-// says it waits, at once and until it downloads; a task paused earlier, in
-// the same state, keeps its speed.
-TEST_F(FrontdeskDownloadPageTest, AStartedTaskThatWaitsItsTurnSaysSoUntilItDownloadsAndAPausedOneDoesNot) {
-  hub().stream().downloadTasks = {PageTask("r-mark", 6), PageTask("r-1", 1), PageTask("r-2", 1)};
-  Page();
-  const std::wstring waiting = LangText("STRING_DOWNLOAD_STAT_WAITING");
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"0B/s") << "paused in an earlier session";
-  ASSERT_TRUE(ClickRow(View::kDownloading, L"r-1"));
-  ASSERT_TRUE(ui().Click(L"BtnDLStart"));
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), waiting) << "at once, before its state is reported";
-  EXPECT_EQ(RowText(View::kDownloading, L"r-2", L"LbSpeed"), L"0B/s") << "the task not started";
-  RecordTaskView task = PageTask("r-1", 1);
-  SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), waiting) << "its state reported: still waiting";
-  task.state = 2;
-  task.speed = 2048;
-  SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"2.00KB/s") << "downloading";
-  task.state = 1;
-  task.speed = 0;
-  SendTask(WM_UI_DOWNLOAD_PROGRESS, task);
-  EXPECT_EQ(RowText(View::kDownloading, L"r-1", L"LbSpeed"), L"0B/s") << "paused: it no longer waits to start";
-  SendTask(WM_UI_DOWNLOAD_ADDED, PageTask("r-3", 1));
-  EXPECT_EQ(RowText(View::kDownloading, L"r-3", L"LbSpeed"), waiting) << "a task added while the pass runs";
 }
 
 struct DownloadCommandCase {
