@@ -421,7 +421,7 @@ class FrontdeskRealAppExport : public ::testing::Test {
     const bool composing = std::any_of(rows.begin(), rows.end(),
                                        [](const auto& row) { return row.second == "Watermark Synthesis"; });
     for (const auto& [name, speed] : rows) {
-      if (composing && speed == "Waiting") return name;
+      if (composing && speed == "0B/s") return name;
     }
     return std::nullopt;
   }
