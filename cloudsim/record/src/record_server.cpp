@@ -412,10 +412,22 @@ class RecordServer::Impl {
   // Shutting the socket down ends its serving thread's read at once, and
   // the client sees the end of the connection as from a server gone away.
   int DropPushConnections() {
+    return DropConnectionsWhere([](const Connection& c) { return c.info.loginCommand == "client_login_pushmessage_req"; });
+  }
+
+  // The server dies: connects are refused (the port stays held) and every
+  // open connection ends, downloads and pushes alike.
+  int Down() {
+    Refuse(true);
+    return DropConnectionsWhere([](const Connection&) { return true; });
+  }
+
+  template <typename Which>
+  int DropConnectionsWhere(Which which) {
     std::lock_guard<std::mutex> guard(lock_);
     int dropped = 0;
     for (auto& c : connections_) {
-      if (c->fd < 0 || c->info.closed || c->info.loginCommand != "client_login_pushmessage_req") continue;
+      if (c->fd < 0 || c->info.closed || !which(*c)) continue;
       shutdown(c->fd, SHUT_RDWR);
       ++dropped;
     }
@@ -487,6 +499,8 @@ void RecordServer::SetCatalogue(RecordCatalogue catalogue) { impl_->SetCatalogue
 void RecordServer::RefuseConnections(bool refuse) { impl_->Refuse(refuse); }
 int RecordServer::Push(const std::string& messageJson) { return impl_->Push(messageJson); }
 int RecordServer::DropPushConnections() { return impl_->DropPushConnections(); }
+int RecordServer::GoDown() { return impl_->Down(); }
+void RecordServer::ComeBack() { impl_->Refuse(false); }
 std::vector<RecordConnectionInfo> RecordServer::Connections() const { return impl_->Connections(); }
 size_t RecordServer::ConnectionThreads() const { return impl_->ConnectionThreads(); }
 

@@ -207,6 +207,17 @@ bool ControlServer::Open(std::string* error, int port) {
     records_.pace(static_cast<int>(pace.asUInt()));
     Reply(out, 200, "{}");
   }));
+  http.Post("/record/stop", withCommand([this](const Json::Value&, httplib::Response& out) {
+    if (!records_.stop) return Reply(out, 404, "no record server\n");
+    Json::Value ended(Json::objectValue);
+    ended["ended"] = records_.stop();
+    Reply(out, 200, CompactJson(ended));
+  }));
+  http.Post("/record/start", withCommand([this](const Json::Value&, httplib::Response& out) {
+    if (!records_.start) return Reply(out, 404, "no record server\n");
+    records_.start();
+    Reply(out, 200, "{}");
+  }));
   http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {
     {
       std::lock_guard lock(mutex_);

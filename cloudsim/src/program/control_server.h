@@ -17,6 +17,8 @@
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
 //   POST /record/pace      {"pictures_per_second": n} record downloads send at most n pictures a second (0: unpaced)
+//   POST /record/stop      the record server dies: its connections close, nothing listens (its port stays bound)
+//   POST /record/start     the record server comes back on its old port
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,6 +49,8 @@ struct PushServerSwitch {
 // How the control endpoint reaches the record downloads of that server.
 struct RecordServerSwitch {
   std::function<void(int picturesPerSecond)> pace;
+  std::function<int()> stop;  // the number of connections it ended
+  std::function<void()> start;
 };
 
 class ControlServer {

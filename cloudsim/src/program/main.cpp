@@ -217,6 +217,8 @@ int main(int argc, char** argv) {
   pushes.drop = [&record] { return record.server().DropPushConnections(); };
   cloudsim::RecordServerSwitch records;
   records.pace = [&record](int picturesPerSecond) { record.server().SetPace(picturesPerSecond); };
+  records.stop = [&record] { return record.server().GoDown(); };
+  records.start = [&record] { record.server().ComeBack(); };
   cloudsim::ControlServer control(sim, streams, pushes, records);
   if (!control.Open(&error, state.controlPort)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

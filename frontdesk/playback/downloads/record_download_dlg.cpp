@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <system_error>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <ctime>
 
 #include "playback/downloads/download_record_init.h"
@@ -46,6 +48,8 @@ constexpr int kFileListColumns = 7;
 // The list is the dialog's own class, made by its builder callback (a
 // layout built without the callback leaves it out).
 constexpr const wchar_t* kFileListControl = L"FileList";
+// A custom download's entry: its record id and its span.
+using CustomPieceKey = std::tuple<std::string, int32_t, int32_t>;
 // InitCustomDownloadRecord: a download of the span's name exists.
 constexpr int kCustomNameTaken = 2;
 
@@ -95,6 +99,19 @@ std::wstring WithClosingSlash(std::wstring path) {
 
 void SetControlText(DirectUICore::CControlUI* control, const std::wstring& text) {
   if (control) control->SetText(text);
+}
+
+// A custom download's entry of its span: its record and the span.
+CustomPieceKey CustomPieceKeyOf(const RecordTaskView& task) {
+  return CustomPieceKey{task.recordId, task.partStart, task.partEnd};
+}
+
+std::set<CustomPieceKey> ListedCustomPieces() {
+  std::set<CustomPieceKey> listed;
+  for (const RecordTaskView& task : ListRecordTasks()) {
+    if (task.kind == 1) listed.insert(CustomPieceKeyOf(task));
+  }
+  return listed;
 }
 
 }  // namespace
@@ -548,14 +565,20 @@ bool CDownLoadDlg::StartCustomDownload(const std::wstring& folder) {
   if (!stream) return false;
   const int32_t from = static_cast<int32_t>(spanStart());
   const int32_t to = static_cast<int32_t>(spanEnd());
+  const std::set<CustomPieceKey> listedBefore = ListedCustomPieces();
   const int result = stream->InitCustomDownloadRecord(0, Utf8Of(folder), from, to);
   if (result != 0) {
     ShowNotifyMsg(LangText(result == kCustomNameTaken ? "STRING_FILE_EXIST_SGP" : "STRING_DOWNLOAD_NO_FILE_DGP"),
                   GetHWND());
     return false;
   }
+  // The module may move the span (a start in a record's last two minutes
+  // begins with the next record), so the download it made is told by
+  // being new, not by the times typed: matched by those, a moved span
+  // waited in the list for ever.
   for (const RecordTaskView& task : ListRecordTasks()) {
-    if (task.kind != 1 || task.partStart != from || task.partEnd != to || task.state != 1) continue;
+    if (task.kind != 1 || task.partStart == 0 || task.state != 1) continue;
+    if (listedBefore.count(CustomPieceKeyOf(task)) != 0) continue;
     const std::string& key = task.groupKey.empty() ? task.recordId : task.groupKey;
     stream->StartDownloadRecord(key.c_str(), false);
     break;

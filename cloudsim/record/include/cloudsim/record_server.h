@@ -136,6 +136,11 @@ class RecordServer {
   // Ends every connection logged in to the push service, as a server that
   // goes away would; the number it ended.
   int DropPushConnections();
+  // The server dies: every open connection ends and connects are refused,
+  // while the port stays bound so that no other program takes it; the
+  // number of connections it ended. ComeBack listens again on that port.
+  int GoDown();
+  void ComeBack();
   std::vector<RecordConnectionInfo> Connections() const;
   // The threads the server holds for connections: one per open connection,
   // and one per ended connection until the accept thread joins it (within
