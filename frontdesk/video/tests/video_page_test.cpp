@@ -9,18 +9,19 @@
 #include <cstring>
 
 #include "base/stores/device_item.h"
-#include "devices/monitor_page.h"
 #include "base/stores/org_group.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/stores/poll_store.h"
-#include "tests/main_wnd_fixture.h"
 #include "base/wm_ui_ids.h"
+#include "devices/monitor_page.h"
 #include "testkit/real_time_pump.h"
+#include "tests/cell_mouse.h"
+#include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/cells/video_wnd_ui.h"
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/cells/video_wnd_ui.h"
 
 namespace {
 
@@ -405,9 +406,20 @@ TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAnd
   auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(ui().Find(L"VolumnSlider"));
   ASSERT_NE(slider, nullptr);
   EXPECT_FALSE(slider->IsEnabled()) << "enabled once a cell with sound is selected";
-  slider->SetValue(40);
-  ui().ManagerOf(L"VolumnSlider")->SendNotify(slider, L"valuechanged");
-  EXPECT_EQ(slider->GetValue(), 0) << "refused without a playing cell";
+  Occupy(0, em_RVC);
+  Send(WM_UI_TALK_STATE, VexHandleValue(Cell(0)->GetHWND()));
+  ASSERT_TRUE(slider->IsEnabled());
+  const RECT track = slider->GetPos();
+  const POINT twoFifths{track.left + (track.right - track.left) * 2 / 5, (track.top + track.bottom) / 2};
+  ASSERT_TRUE(ui().ClickAt(*slider->GetManager(), twoFifths));
+  const int volume = slider->GetValue();
+  EXPECT_GT(volume, 0);
+  const std::string setVolume = "HubletQzSdk.SetSpeakerVol " + std::to_string(volume);
+  EXPECT_EQ(hub().CallCount(setVolume), 1) << "the playing cell takes the volume";
+  hub().qzsdk().playStates.erase(Cell(0)->GetHWND());
+  ASSERT_TRUE(ui().ClickAt(*slider->GetManager(), twoFifths));
+  EXPECT_EQ(slider->GetValue(), 0) << "refused once the cell no longer plays";
+  EXPECT_EQ(hub().CallCount(setVolume), 1);
 
   ASSERT_TRUE(ui().Click(L"BtnStopAll"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StopPlayerWindow") >= CVideoPage::kCells; },
@@ -448,10 +460,9 @@ TEST_F(FrontdeskVideoPageTest, OnALowEndMachineALiveStartChecksTheProcessorLoadE
 
 TEST_F(FrontdeskVideoPageTest, AnExpandedCellFillsTheGridTakesADeviceFromAListAndGivesTheGridBack) {
   CVideoPage& page = Page();
-  page.SelectCell(Cell(3));
   for (int i = 0; i < 4; ++i) Occupy(i, em_Playback);
-  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"ExpandScreen");
-  ui().Pump();
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
+  EXPECT_EQ(page.SelectedCell(), Cell(3)) << "the press selects the cell";
   EXPECT_EQ(VisibleCells(), 1);
   EXPECT_TRUE(Cell(3)->IsVisible());
   EXPECT_EQ(Cell(3)->expandedMode, 1);
@@ -461,8 +472,7 @@ TEST_F(FrontdeskVideoPageTest, AnExpandedCellFillsTheGridTakesADeviceFromAListAn
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "the 1x1 rule: the selected cell, busy or not";
   EXPECT_EQ(page.SelectedCell(), Cell(3));
 
-  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"CancelExpandScreen");
-  ui().Pump();
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
   EXPECT_EQ(VisibleCells(), 4);
   EXPECT_EQ(Cell(3)->expandedMode, 0);
   EXPECT_FALSE(ui().Enabled(L"BtnFourScreen"));
