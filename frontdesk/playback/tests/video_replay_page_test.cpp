@@ -11,15 +11,16 @@
 
 #include <apigate/cash_records.h>
 
-#include "video/overlays/dlg_cash_info.h"
-#include "video/overlays/cash_info_cache.h"
-#include "playback/scale_time_tip_dlg.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
-#include "testkit/layout_check.h"
-#include "ui/lang_text.h"
-#include "video/video_play_controller.h"
+#include "playback/scale_time_tip_dlg.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/layout_check.h"
+#include "tests/cell_mouse.h"
+#include "ui/lang_text.h"
+#include "video/overlays/cash_info_cache.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ class FrontdeskReplayPageTest : public ReplayPageFixture {
       count += message.msg == msg && message.wParam == reinterpret_cast<WPARAM>(window) ? 1 : 0;
     }
     return count;
+  }
+  // Moves the mouse over the playing cell, which then shows its close
+  // button, and clicks that button; false when it did not show.
+  bool ClickCloseButton(int number) {
+    if (!hub().qzsdk().playStates.count(Cell(number)->GetHWND())) Plays(number, em_Playback);
+    vexwin32::headless::InjectMouse(Cell(number)->GetHWND(), WM_MOUSEMOVE, 20, 20);
+    ui().Pump();
+    const bool clicked = ClickControl(Cell(number)->FindControl(L"BtnVideoClose"));
+    ui().Pump();
+    return clicked;
   }
 };
 
@@ -130,9 +141,9 @@ TEST_F(FrontdeskReplayPageTest, SelectingACellDrawsItPostsItsStatesAndTheSpeaker
   hub().qzsdk().speakerStates.clear();
   Scale(3)->SetSourceMode(CVideoReplayPage::kSourceCloud);
 
-  NotifyFrom(Cell(2), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(2)->GetHWND());
   ui().Advance(100);
-  NotifyFrom(Cell(3), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(3)->GetHWND());
   EXPECT_EQ(page.CurrentCell(), Cell(3));
   EXPECT_FALSE(Cell(2)->IsSelected());
   EXPECT_TRUE(Cell(3)->IsSelected());
@@ -150,9 +161,10 @@ TEST_F(FrontdeskReplayPageTest, SelectingACellDrawsItPostsItsStatesAndTheSpeaker
 
   GetAppContext()->nSyncPlayback = 1;
   ui().ClearRecords();
-  NotifyFrom(Cell(4), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(4)->GetHWND());
   EXPECT_EQ(PostedWith(WM_UI_PAUSE_STATE, Cell(4)->GetHWND()), 0) << "synchronous cells pause together";
   EXPECT_EQ(PostedWith(WM_UI_TALK_STATE, Cell(4)->GetHWND()), 1);
+  // A live cell's selection (its wParam 0) reaches this page too.
   NotifyFrom(Cell(5), L"VideoSelect", 0);
   EXPECT_EQ(page.CurrentCell(), Cell(4)) << "a selection without its wParam changes nothing";
 }
@@ -170,7 +182,7 @@ TEST_F(FrontdeskReplayPageTest, AResizedWindowGivesTheCellsTheirShareOfTheNewGri
   EXPECT_EQ(Cell(4)->GetFixedHeight(), height);
   EXPECT_EQ(height - before, 100) << "200 more pixels shared by two rows";
 
-  NotifyFrom(Cell(2), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(2)->GetHWND());
   SetWindowPos(Main(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
   ui().Pump();
   EXPECT_EQ(page.ExpandedCell(), Cell(2));
@@ -182,7 +194,7 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReSixteenScreen"));
   ui().Pump();
-  NotifyFrom(Cell(7), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(7)->GetHWND());
   EXPECT_EQ(page.ExpandedCell(), Cell(7));
   EXPECT_TRUE(Cell(7)->expanded);
   EXPECT_EQ(VisibleCells(), 1);
@@ -192,7 +204,7 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   EXPECT_FALSE(ui().Enabled(L"BtnReOneScreen"));
   EXPECT_EQ(page.SplitCount(), 16);
 
-  NotifyFrom(Cell(7), L"CancelExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(7)->GetHWND());
   EXPECT_EQ(page.ExpandedCell(), nullptr);
   EXPECT_FALSE(Cell(7)->expanded);
   EXPECT_EQ(VisibleCells(), 16);
@@ -200,13 +212,15 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   EXPECT_FALSE(ui().Enabled(L"BtnReSixteenScreen"));
   EXPECT_TRUE(ui().Enabled(L"BtnReOneScreen"));
 
-  NotifyFrom(Cell(3), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
+  ASSERT_TRUE(page.ExpandedCell() == Cell(3));
   ASSERT_TRUE(ui().Click(L"BtnReNineScreen"));
   ui().Pump();
   EXPECT_EQ(page.ExpandedCell(), nullptr) << "a split change drops the expansion";
   EXPECT_FALSE(Cell(3)->expanded);
   EXPECT_EQ(VisibleCells(), 9);
   EXPECT_EQ(Cell(3)->GetFixedHeight(), (Grid()->GetHeight() - 2 * Grid()->GetChildPadding()) / 3);
+  // A live cell's expansion (another wParam) reaches this page too.
   NotifyFrom(Cell(3), L"ExpandScreen", 2);
   EXPECT_EQ(page.ExpandedCell(), nullptr) << "any other wParam is not an expansion";
 }
@@ -262,7 +276,7 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
   NotifyFrom(ui().Find(L"VideoWnd0"), L"closevideo", 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 0) << "only a playback cell closes a playback cell";
   EXPECT_EQ(page.Pending(2).pendingTime, 100u);
-  NotifyFrom(Cell(2), L"closevideo", 2);
+  ASSERT_TRUE(ClickCloseButton(2));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 1);
   EXPECT_EQ(page.Pending(2).pendingTime, 0u);
 
@@ -270,7 +284,7 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
   ReplayWndList::GetInstance()->nSyncCount = 3;
   Cell(3)->SetScaleDeviceSn("SN-3");
   Scale(3)->SetCloudState(playback::CReplayScaleUI::kHasRecords);
-  NotifyFrom(Cell(3), L"closevideo", 3);
+  ASSERT_TRUE(ClickCloseButton(3));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "one of three stops alone";
   EXPECT_EQ(Cell(3)->GetScaleDeviceSn(), "");
   EXPECT_EQ(Scale(3)->GetCloudState(), playback::CReplayScaleUI::kUnknown);
@@ -278,12 +292,12 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
 
   ReplayWndList::GetInstance()->nSyncCount = 2;
   ui().AnswerModal(1);
-  NotifyFrom(Cell(4), L"closevideo", 4);
+  ASSERT_TRUE(ClickCloseButton(4));
   EXPECT_EQ(ui().ModalCount(), 1);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "continuing keeps every cell";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 2);
   ui().AnswerModal(2);
-  NotifyFrom(Cell(4), L"closevideo", 4);
+  ASSERT_TRUE(ClickCloseButton(4));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2 + 25) << "closing the group stops all";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 0);
 
@@ -483,13 +497,16 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   const CDlgCashInfo* receipt = cell->ReceiptWindow();
   ASSERT_TRUE(receipt && receipt->HasReceipt());
 
-  NotifyFrom(ui().Find(L"BtnRePause"), L"click");
+  ASSERT_TRUE(ui().Click(L"BtnRePause"));
   EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1"));
   EXPECT_TRUE(receipt->ScrollPaused());
   const int ticks = receipt->Ticks();
   for (int step = 0; step < 4; ++step) ui().Advance(CDlgCashInfo::kScrollPeriodMs);
   EXPECT_EQ(receipt->Ticks(), ticks);
-  NotifyFrom(ui().Find(L"BtnReplayPlay"), L"click");
+  // The player reports the cell paused: the bar offers play instead.
+  hub().qzsdk().playStates[cell->GetHWND()].nPaused = 1;
+  Send(WM_UI_PAUSE_STATE, VexHandleValue(cell->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnReplayPlay"));
   EXPECT_FALSE(receipt->ScrollPaused());
   ui().Advance(CDlgCashInfo::kScrollPeriodMs);
   EXPECT_EQ(receipt->Ticks(), ticks + 1);

@@ -462,14 +462,15 @@ TEST_F(FrontdeskReplayToolsTest, TheSearchFieldSendsWhatWasTypedNeverItsPlacehol
   auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "the layout's placeholder";
-  Manager().SendNotify(edit, L"return");
+  ASSERT_TRUE(ui().Click(L"EditPosSearch"));
+  EXPECT_EQ(edit->GetText(), L"") << "the placeholder goes while the field has the focus";
+  ASSERT_TRUE(ui().Key(VK_RETURN));
   ui().Pump();
-  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "return on the placeholder";
-  Manager().SendNotify(edit, L"setfocus");
-  EXPECT_EQ(edit->GetText(), L"");
-  Manager().SendNotify(edit, L"killfocus");
-  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "restored while empty";
-  edit->SetText(std::wstring(60, L'9'));
+  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "return on the empty field";
+  ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
+  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "restored once the field lost the focus empty";
+  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "the search button on the placeholder";
+  ASSERT_TRUE(ui().Type(L"EditPosSearch", std::wstring(60, L'9')));
   ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
   ASSERT_EQ(hub().qzsdk().tradeSearches.size(), 1u);
   EXPECT_EQ(hub().qzsdk().tradeSearches[0], std::string(49, '9'));
@@ -599,7 +600,7 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
   EXPECT_EQ(button->GetTag(), reinterpret_cast<uint64_t>(OrgTreeCache::GetInstance()->FindStoreDevice(kToolStore, 22, 2)));
   EXPECT_TRUE(hub().qzsdk().tradePlays.empty()) << "nothing plays before a choice";
 
-  Manager().SendNotify(button, L"click");
+  ASSERT_TRUE(ClickControl(button));
   ui().Pump();
   ASSERT_EQ(hub().qzsdk().tradePlays.size(), 1u);
   EXPECT_EQ(hub().qzsdk().tradePlays[0].deviceId, 22);
