@@ -85,8 +85,7 @@ TEST_F(FrontdeskMainWindowDemoWorldE2eTest, TheScanCodeOverlayCountsTodaysScans)
   ASSERT_NE(page, nullptr);
   for (const wchar_t* button : {L"BtnSelect", L"BtnSearch"}) {
     DirectUICore::CControlUI* control = page->FindSubControl(button);
-    ASSERT_NE(control, nullptr);
-    control->GetManager()->SendNotify(control, L"click");
+    ASSERT_TRUE(ClickControl(control)) << vexbase::WideToUtf8(button);
   }
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LblOverlayNum") == std::to_wstring(scans); }, kPagesWaitMs))
       << "today's count: " << vexbase::WideToUtf8(ui().Text(L"LblOverlayNum"));
