@@ -91,7 +91,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void SetFullScreenMark(bool on);
 
   // Cells and grid.
-  void SelectCell(CReplayWndUI* cell);
   // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
   // centre of the selected cell's timeline.
   void ShowPlayTime(uint32_t t) override;
@@ -219,6 +218,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   UI_DECLARE_EVENT_TABLE(CVideoReplayPage)
 
  private:
+  void SelectCell(CReplayWndUI* cell);
   // Frame.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const override;
   void FindCells();

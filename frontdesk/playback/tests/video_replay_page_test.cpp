@@ -238,16 +238,16 @@ TEST_F(FrontdeskReplayPageTest, TheTimelineColumnScrollsToTheSelectedCellUnlessI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
     body->SetScrollPos(SIZE{0, 0});
-    page.SelectCell(Cell(c.cell));
+    celltest::ClickCell(Cell(c.cell)->GetHWND());
     EXPECT_EQ(body->GetScrollPos().cy, c.expectedTopRow * 26);
   }
   body->SetScrollPos(SIZE{0, 10 * 26});
-  page.SelectCell(Cell(13));
+  celltest::ClickCell(Cell(13)->GetHWND());
   EXPECT_EQ(body->GetScrollPos().cy, 10 * 26) << "row 13 is the third row in view";
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
   body->SetScrollPos(SIZE{0, 0});
-  page.SelectCell(Cell(4));
+  celltest::ClickCell(Cell(4)->GetHWND());
   EXPECT_EQ(body->GetScrollPos().cy, 0) << "four rows always fit";
 }
 
@@ -403,7 +403,7 @@ TEST_F(FrontdeskReplayPageTest, SplitOneMakesTheFirstCellCurrentAndUnmutesAPlayb
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
   Plays(1, em_Playback, 1);
   ASSERT_TRUE(ui().Click(L"BtnReOneScreen"));
   ui().Pump();

@@ -22,17 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "base/stores/device_item.h"
-#include "video/overlays/hot_area_dlg.h"
-#include "base/stores/org_tree_cache.h"
+#include "base/helpers/formats.h"
 #include "base/online_check_dialog.h"
-#include "tests/north_store.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
 #include "playback/tests/recording_online_check_dialog.h"
-#include "testkit/layout_check.h"
-#include "base/helpers/formats.h"
-#include "ui/lang_text.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/layout_check.h"
+#include "tests/cell_mouse.h"
+#include "tests/north_store.h"
+#include "ui/lang_text.h"
+#include "video/overlays/hot_area_dlg.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ struct ToolMessageLog {
 TEST_F(FrontdeskReplayToolsTest, SnapshotAndReportEventSendTheSelectedCellsWindowToTheMainWindow) {
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
   ToolMessageLog::seen.clear();
   ToolMessageLog::previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(Main(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolMessageLog::Proc)));
@@ -393,7 +394,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   PlaysCamera(2);
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   std::error_code error;
   std::filesystem::create_directories(GetConfigPtr()->GetRecordSavePath(), error);
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
@@ -404,7 +405,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   EXPECT_EQ(Cell(2)->RecordingSeconds(), 0) << "the recording cell's clock runs";
   EXPECT_EQ(Cell(1)->RecordingSeconds(), -1);
 
-  page.SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1) << "whichever cell is selected";
   hub().qzsdk().recordingWindow = nullptr;
@@ -422,7 +423,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   hub().qzsdk().recordingWindow = Cell(1)->GetHWND();
   Send(WM_UI_RECORD_STARTED, 0, 0);
   ASSERT_EQ(Cell(1)->RecordingSeconds(), 0);
-  Page().SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   ui().Find(L"VideoReplayLayout")->SetVisible(false);
   ClearNote();
   Send(WM_UI_RECORD_STOPPED, 1, 0);

@@ -148,11 +148,11 @@ TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndS
   EXPECT_TRUE(hub().Called("HubletCfg.SetScreenXY"));
   EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3);
 
-  page.SelectCell(Cell(7));
+  celltest::ClickCell(Cell(7)->GetHWND());
   page.SetLayout(2, 2);
   EXPECT_EQ(page.SelectedCell(), Cell(0)) << "a hidden selection moves to cell 0";
   page.SetLayout(3, 3);
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   page.SetLayout(2, 2);
   EXPECT_EQ(page.SelectedCell(), Cell(2)) << "a visible selection stays";
   page.SetLayout(3, 5);
@@ -178,7 +178,7 @@ TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCe
   EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(0)->GetHWND());
 
   Occupy(2, em_Playback);
-  page.SelectCell(Cell(0));
+  celltest::ClickCell(Cell(0)->GetHWND());
   PlayRequest("sn-other", 1);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SWITCH_WND_VEP"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "nothing opened";
@@ -349,7 +349,7 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellsPlayIsWatchedOnTheGuiThreadAndALi
 
 TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChangeShowsAndSavesTheGrid) {
   CVideoPage& page = Page();
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   Send(WM_UI_CELL_FULLSCREEN, 0, 0);
   EXPECT_EQ(page.FullScreenCell(), Cell(2));
   EXPECT_EQ(MonitorList()[0].window, Cell(2)->GetHWND()) << "on the monitor under the cursor";
@@ -406,6 +406,8 @@ TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAnd
   auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(ui().Find(L"VolumnSlider"));
   ASSERT_NE(slider, nullptr);
   EXPECT_FALSE(slider->IsEnabled()) << "enabled once a cell with sound is selected";
+  // A camera with sound plays in the selected cell.
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 1);
   Occupy(0, em_RVC);
   Send(WM_UI_TALK_STATE, VexHandleValue(Cell(0)->GetHWND()));
   ASSERT_TRUE(slider->IsEnabled());
