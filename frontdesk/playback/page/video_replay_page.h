@@ -408,9 +408,13 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   // Cell tools, downloads, the store check and heat areas
   // (video_replay_page_tools.cpp, _side.cpp).
  public:
+  // The volume slider's handler: the value for the selected cell; false
+  // when refused.
+  bool SetVolume(int value);
+
+ private:
   // `selectedAtClick`: the option's state as the click left it.
   bool ToggleSound(bool selectedAtClick);
-  bool SetVolume(int value);
   bool ShowSoundState(HWND window);
   void ToggleDigitalZoom(bool selectedAtClick);
   bool CreateEvent();
@@ -422,8 +426,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void RequestHeatFlowForDay(const std::string& serial);
   void PassHeatToCell(const SdkHotPicInfo& heat);
   void RedrawHeatOverlays();
-
- private:
   PlayWndInfo CurrentRecord() const override;
   void OnSpeakButton(DirectUICore::TNotifyUI& msg);
   void OnVolumeChanged(DirectUICore::TNotifyUI& msg);

@@ -226,7 +226,7 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
 }
 
 TEST_F(FrontdeskReplayPageTest, TheTimelineColumnScrollsToTheSelectedCellUnlessItsRowIsAlreadyInView) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReTwentyFiveScreen"));
   ui().Pump();
   DirectUICore::CContainerUI* body = ScaleBody();

@@ -249,7 +249,7 @@ TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupOneOfWhoseCellsPlaysTakesNoDevi
 }
 
 TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupTakesADeviceBeforeItsCellsPlay) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   GetAppContext()->nSyncPlayback = 1;
   AddDevice("sn-b", 40);
   SdkChannelInfo device = hub().device().channels["sn-b"];
@@ -542,7 +542,7 @@ TEST_F(FrontdeskReplayRestartTest, RestoreReplaysTheSavedPlaysOfIdleOnlineChanne
 // cell's always; in synchronous playback the group's timelines stay. A cell
 // whose new play has not loaded yet takes no time of the play it replaced.
 TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
   for (int n : {1, 2, 4}) {
@@ -581,7 +581,7 @@ TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
 // cell of the group in synchronous playback); a refused full frame rate
 // says so.
 TEST_F(FrontdeskReplayRestartTest, TheSpeedAnswerShowsTheSelectedCellsSpeed) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
   celltest::ClickCell(Cell(1)->GetHWND());

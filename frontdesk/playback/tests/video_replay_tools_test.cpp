@@ -168,15 +168,15 @@ TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueAndFallsToZeroOnThe
 }
 
 TEST_F(FrontdeskReplayToolsTest, ATalkStateOfACellShowsItsMuteAndVolumeAndOfAnyOtherWindowIsLeftAlone) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   const HWND two = Cell(2)->GetHWND();
   hub().qzsdk().muteFlags[two] = 1;
   hub().qzsdk().volumes[two] = 35;
   Option(L"BtnReplaySpeak")->Selected(false, false);
-  EXPECT_FALSE(page.ShowSoundState(Main())) << "not a playback cell";
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(Main()), 0);
   EXPECT_FALSE(Option(L"BtnReplaySpeak")->IsSelected());
 
-  EXPECT_TRUE(page.ShowSoundState(two));
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(two), 0);
   EXPECT_TRUE(Option(L"BtnReplaySpeak")->IsSelected()) << "muted";
   EXPECT_EQ(vexbase::WideToUtf8(Option(L"BtnReplaySpeak")->GetToolTip()), Text("STRING_CANCEL_SPEAK_VEP"));
   EXPECT_FALSE(Slider()->IsEnabled()) << "the cell plays nothing";
@@ -192,24 +192,25 @@ TEST_F(FrontdeskReplayToolsTest, ATalkStateOfACellShowsItsMuteAndVolumeAndOfAnyO
   ASSERT_NE(listen, nullptr);
   EXPECT_EQ(listen->GetBorderSize(), 0);
   PlaysCamera(2).nAudioState = 2;
-  EXPECT_TRUE(page.ShowSoundState(two));
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(two), 0);
   EXPECT_EQ(listen->GetBorderSize(), 2) << "the listening button sounds";
   EXPECT_EQ(listen->GetBorderColor(), 0xFFFF860Du);
   EXPECT_NE(std::wstring(listen->GetBkImage()).find(L"tymbr_playing.png"), std::wstring::npos);
 }
 
 TEST_F(FrontdeskReplayToolsTest, TheZoomSwitchSetsTheFlagAndResetsOnlyPlayingCellsKeepingARatioModeOfTheDevice) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   PlaysCamera(1);
   PlaysCamera(3, "sn-till");
   hub().Script("HubletDevice.GetDeviceWndRatio", 1);
-  // Read unselected: zoom on, every playing cell's zoom reset.
-  page.ToggleDigitalZoom(false);
+  // The switch starts selected; the click reads it unselected: zoom on,
+  // every playing cell's zoom reset.
+  ASSERT_TRUE(ui().Click(L"BtnReplayScale"));
   EXPECT_EQ(ReplayWndList::GetInstance()->zoomMode, 1);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowScale 0.0"), 2) << "the two playing cells, not the empty 23";
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowRatio 1"), 0);
   // Read selected: zoom off; the devices keep ratio mode 1, which they get back.
-  page.ToggleDigitalZoom(true);
+  ASSERT_TRUE(ui().Click(L"BtnReplayScale"));
   EXPECT_EQ(ReplayWndList::GetInstance()->zoomMode, 0);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowRatio 1"), 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowScale 0.0"), 2);
@@ -288,7 +289,7 @@ struct ToolMessageLog {
 };
 
 TEST_F(FrontdeskReplayToolsTest, SnapshotAndReportEventSendTheSelectedCellsWindowToTheMainWindow) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   celltest::ClickCell(Cell(3)->GetHWND());
   ToolMessageLog::seen.clear();
@@ -619,9 +620,9 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
 // --- download menu and launchers
 
 TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCameraWithTheListeningRight) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ClearNote();
-  EXPECT_FALSE(page.OnDownloadClicked());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   EXPECT_EQ(Note(), Text("STRING_DOWNLOAD_NO_PLAY_VEP"));
   EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr);
 
@@ -629,12 +630,12 @@ TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCamera
   PlaysCamera(1);
   hub().Script("HubletMain.FindTymbrBind", 1);
   hub().login().missingRights = {133};
-  EXPECT_TRUE(page.OnDownloadClicked());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   const HWND first = GetAppContext()->hDownloadDlg;
   EXPECT_NE(first, nullptr) << "without right 133 the video download opens at once";
   EXPECT_EQ(hub().CallCount("HubletMain.FindTymbrBind"), 0);
 
-  EXPECT_TRUE(page.OpenVideoDownload());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   ui().Pump();
   EXPECT_FALSE(IsWindow(first)) << "the first dialog closed before the second opened";
   EXPECT_NE(GetAppContext()->hDownloadDlg, nullptr);
@@ -642,12 +643,14 @@ TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCamera
   SendMessageW(GetAppContext()->hDownloadDlg, WM_CLOSE, 0, 0);
   ui().Pump();
 
-  hub().login().missingRights = {16};
+  hub().login().missingRights = {16, 133};
   ClearNote();
-  EXPECT_FALSE(page.OpenVideoDownload());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   EXPECT_EQ(Note(), Text("STRING_DOWNLOAD_RIGHT_TIP_VEP"));
+  EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr);
   hub().login().missingRights = {};
-  EXPECT_TRUE(page.OnDownloadClicked()) << "the menu";
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
+  EXPECT_NE(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "the menu";
   EXPECT_EQ(hub().CallCount("HubletMain.FindTymbrBind"), 1);
   EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr) << "a menu, not yet a dialog";
 }
