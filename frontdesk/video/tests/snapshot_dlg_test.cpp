@@ -248,55 +248,34 @@ TEST(FrontdeskSnapshotRules, TheScoreBoxKeepsOnlyScoresWithinTheItemsRange) {
   const EventTempleItem normal = SnapItem(1, 0, 2, "Shelf", 0, 10.0f, 1);
   const EventTempleItem deduction = SnapItem(1, 0, 3, "Floor", 0, -5.0f, 3);
   const EventTempleItem tiny = SnapItem(1, 0, 4, "Door", 0, 0.001f, 1);
+  // While typing only a value out of range empties the box; once the box
+  // is left its value is written with two decimals.
   const struct {
     const char* name;
     const EventTempleItem& item;
     const wchar_t* typed;
-    std::optional<std::wstring> shown;
+    std::optional<std::wstring> whileTyping;
+    std::optional<std::wstring> left;
   } cases[] = {
-      {"below the maximum", normal, L"5", L"5.00"},
-      {"a fraction", normal, L"9.5", L"9.50"},
-      {"the maximum itself", normal, L"10", L""},
-      {"above the maximum", normal, L"12", L""},
-      {"deduction within", deduction, L"-3", L"-3.00"},
-      {"deduction at its maximum", deduction, L"-5", L"-5.00"},
-      {"deduction zero", deduction, L"0", L"0.00"},
-      {"deduction positive", deduction, L"1", L""},
-      {"deduction beyond", deduction, L"-6", L""},
-      {"no checked range", tiny, L"7", std::nullopt},
+      {"a first digit", normal, L"1", std::nullopt, L"1.00"},
+      {"a point on the way to a fraction", normal, L"9.", std::nullopt, L"9.00"},
+      {"a fraction", normal, L"9.5", std::nullopt, L"9.50"},
+      {"the maximum itself", normal, L"10", L"", L""},
+      {"above the maximum", normal, L"12", L"", L""},
+      {"a deduction's sign", deduction, L"-", std::nullopt, L"0.00"},
+      {"deduction within", deduction, L"-3", std::nullopt, L"-3.00"},
+      {"deduction at its maximum", deduction, L"-5", std::nullopt, L"-5.00"},
+      {"deduction zero", deduction, L"0", std::nullopt, L"0.00"},
+      {"deduction positive", deduction, L"1", L"", L""},
+      {"deduction beyond", deduction, L"-6", L"", L""},
+      {"no checked range", tiny, L"7", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(snapshot_rules::CheckedScoreText(c.item, c.typed), c.shown);
+    EXPECT_EQ(snapshot_rules::TypedScoreText(c.item, c.typed), c.whileTyping);
+    EXPECT_EQ(snapshot_rules::CheckedScoreText(c.item, c.typed), c.left);
   }
-}
-
-TEST(FrontdeskSnapshotRules, WhileTypingOnlyAValueOutsideTheRangeEmptiesTheBox) {
-  const EventTempleItem normal = SnapItem(1, 0, 2, "Shelf", 0, 10.0f, 1);
-  const EventTempleItem deduction = SnapItem(1, 0, 3, "Floor", 0, -5.0f, 3);
-  const EventTempleItem tiny = SnapItem(1, 0, 4, "Door", 0, 0.001f, 1);
-  const struct {
-    const char* name;
-    const EventTempleItem& item;
-    const wchar_t* typed;
-    std::optional<std::wstring> shown;
-  } cases[] = {
-      {"a first digit", normal, L"1", std::nullopt},
-      {"a point on the way to a fraction", normal, L"9.", std::nullopt},
-      {"a fraction", normal, L"9.5", std::nullopt},
-      {"emptied by backspace", normal, L"", std::nullopt},
-      {"the maximum itself", normal, L"10", L""},
-      {"above the maximum", normal, L"12", L""},
-      {"a deduction's sign", deduction, L"-", std::nullopt},
-      {"deduction within", deduction, L"-3", std::nullopt},
-      {"deduction beyond", deduction, L"-6", L""},
-      {"deduction positive", deduction, L"1", L""},
-      {"no checked range", tiny, L"7", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(snapshot_rules::TypedScoreText(c.item, c.typed), c.shown);
-  }
+  EXPECT_EQ(snapshot_rules::TypedScoreText(normal, L""), std::nullopt) << "a box emptied by backspace stays empty";
 }
 
 TEST(FrontdeskSnapshotRules, TheScoreRowAndTotalFollowTheItemsFlags) {
