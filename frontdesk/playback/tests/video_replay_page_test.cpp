@@ -322,17 +322,38 @@ TEST_F(FrontdeskReplayPageTest, EscapeReturnsAFullScreenCellOnlyWhileThePlayback
 
 TEST_F(FrontdeskReplayPageTest, DraggingOrZoomingATimelineMovesCellsOneToNineTogetherOnlyInSynchronousPlayback) {
   ShownPage();
-  for (int n = 1; n <= 10; ++n) Scale(n)->SetCentreTime(1'000u);
-  NotifyFrom(Scale(4), L"scale_timechangedmove", 5'000, 4);
-  for (int n : {1, 9}) EXPECT_EQ(Scale(n)->GetCentreTime(), 1'000u) << "multiple playback: " << n;
+  ASSERT_TRUE(ui().Click(L"BtnReSixteenScreen"));
+  ui().Pump();
+  for (int n = 1; n <= 10; ++n) Scale(n)->SetCentreTime(1'000'000u);
+  // The mouse drags cell 4's timeline 100 pixels to the left (later
+  // times), then turns the wheel over it (a closer zoom).
+  const auto drag = [&] {
+    const RECT place = Scale(4)->GetPos();
+    const int y = (place.top + place.bottom) / 2;
+    const int x = (place.left + place.right) / 2;
+    const HWND window = Manager().GetPaintWindow();
+    vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x, y);
+    vexwin32::headless::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    for (int step = 1; step <= 4; ++step) {
+      vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x - 25 * step, y, MK_LBUTTON);
+    }
+    vexwin32::headless::InjectMouse(window, WM_LBUTTONUP, x - 100, y);
+    ui().Pump();
+  };
+  drag();
+  ASSERT_GT(Scale(4)->GetCentreTime(), 1'000'000u) << "the dragged timeline moved";
+  for (int n : {1, 9}) EXPECT_EQ(Scale(n)->GetCentreTime(), 1'000'000u) << "multiple playback: " << n;
 
   GetAppContext()->nSyncPlayback = 1;
-  NotifyFrom(Scale(4), L"scale_timechangedmove", 5'000, 4);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), 5'000u) << n;
-  EXPECT_EQ(Scale(10)->GetCentreTime(), 1'000u);
-  NotifyFrom(Scale(4), L"scale_scalezoom", 3, 4);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetZoomLevel(), 3) << n;
-  EXPECT_EQ(Scale(10)->GetZoomLevel(), 1);
+  drag();
+  const uint32_t dragged = Scale(4)->GetCentreTime();
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), dragged) << n;
+  EXPECT_EQ(Scale(10)->GetCentreTime(), 1'000'000u);
+  const int level = Scale(4)->GetZoomLevel();
+  ASSERT_TRUE(ui().Wheel(Scale(4)->GetName(), 120));
+  ASSERT_EQ(Scale(4)->GetZoomLevel(), level + 1) << "the wheel zoomed the timeline";
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetZoomLevel(), level + 1) << n;
+  EXPECT_EQ(Scale(10)->GetZoomLevel(), level);
 }
 
 TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseAndHidesOnRequest) {
