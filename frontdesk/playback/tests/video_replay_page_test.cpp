@@ -356,18 +356,17 @@ TEST_F(FrontdeskReplayPageTest, DraggingOrZoomingATimelineMovesCellsOneToNineTog
   EXPECT_EQ(Scale(10)->GetZoomLevel(), level);
 }
 
-TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseAndHidesOnRequest) {
+TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseOverATimelineAndHidesWhenItLeaves) {
   CVideoReplayPage& page = ShownPage();
-  DirectUICore::TNotifyUI show{};
-  show.type = L"scale_timetipshow";
-  show.sender = Scale(1);
-  show.wParam = 1'700'003'600;
-  show.mouse = POINT{300, 200};
-  page.Notify(show);
+  const RECT place = Scale(1)->GetPos();
+  const POINT over{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  const HWND window = Manager().GetPaintWindow();
+  vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, over.x, over.y);
+  ui().Pump();
   CScaleTimeTipDlg* tip = page.TimeTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(IsWindowVisible(tip->GetHWND()));
-  POINT screen{300, 200};
+  POINT screen = over;
   ClientToScreen(Main(), &screen);
   RECT rect{};
   GetWindowRect(tip->GetHWND(), &rect);
@@ -375,7 +374,10 @@ TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseAndHidesOnRequest
   EXPECT_EQ(rect.top, screen.y - 25);
   EXPECT_EQ(rect.right, screen.x + 50);
   EXPECT_EQ(rect.bottom, screen.y - 5);
-  NotifyFrom(Scale(1), L"scale_timetiphide");
+  // Out of the timeline, onto the grid above it.
+  const RECT grid = Grid()->GetPos();
+  vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, (grid.left + grid.right) / 2, (grid.top + grid.bottom) / 2);
+  ui().Pump();
   EXPECT_FALSE(IsWindowVisible(tip->GetHWND()));
 }
 
@@ -383,19 +385,28 @@ TEST_F(FrontdeskReplayPageTest, TheListeningBarHidesTenSecondsAfterTheMouseLeftI
   ShownPage();
   DirectUICore::CControlUI* bar = ui().Find(L"tymbrAudio");
   ASSERT_NE(bar, nullptr);
+  const HWND window = Manager().GetPaintWindow();
+  const auto moveOnto = [&](DirectUICore::CControlUI* control) {
+    const RECT place = control->GetPos();
+    vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, (place.left + place.right) / 2,
+                                    (place.top + place.bottom) / 2);
+    ui().Pump();
+  };
   bar->SetVisible(true);
   ui().Pump();
-  NotifyFrom(bar, L"mouseleave");
+  moveOnto(bar);
+  moveOnto(Grid());
   ui().Advance(9'990);
   EXPECT_TRUE(bar->IsVisible());
   ui().Advance(20);
-  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_FALSE(bar->IsVisible()) << "ten seconds after the mouse left it";
 
   bar->SetVisible(true);
   ui().Pump();
-  NotifyFrom(bar, L"mouseleave");
+  moveOnto(bar);
+  moveOnto(Grid());
   ui().Advance(5'000);
-  NotifyFrom(bar, L"mouseenter");
+  moveOnto(bar);
   ui().Advance(20'000);
   EXPECT_TRUE(bar->IsVisible()) << "the mouse came back";
 
