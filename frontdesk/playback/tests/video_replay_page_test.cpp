@@ -273,6 +273,8 @@ TEST_F(FrontdeskReplayPageTest, StopAllStopsEveryCellAndDropsEveryWaitingPlay) {
 TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchronousGroupAskFirst) {
   CVideoReplayPage& page = ShownPage();
   page.SetPending(2, {100u, 50u});
+  // A live cell's close (the live page's cells share the window) reaches
+  // this page too.
   NotifyFrom(ui().Find(L"VideoWnd0"), L"closevideo", 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 0) << "only a playback cell closes a playback cell";
   EXPECT_EQ(page.Pending(2).pendingTime, 100u);
@@ -315,8 +317,11 @@ TEST_F(FrontdeskReplayPageTest, EscapeReturnsAFullScreenCellOnlyWhileThePlayback
   ShownPage();
   Send(WM_KEYDOWN, VK_ESCAPE);
   EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
-  ReplayWndList::GetInstance()->cellFullScreen = 1;
-  NotifyFrom(Cell(1), L"CancelFullScreen", 1);
+  // The cell's menu puts it in full screen; a double click brings it back.
+  Plays(1, em_Playback);
+  ASSERT_TRUE(celltest::PickCellMenuItem(ui(), Cell(1)->GetHWND(), L"menu_full"));
+  ASSERT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 1);
+  celltest::DoubleClickCell(Cell(1)->GetHWND());
   EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
 }
 
