@@ -91,7 +91,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void SetFullScreenMark(bool on);
 
   // Cells and grid.
-  void SelectCell(CReplayWndUI* cell);
   // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
   // centre of the selected cell's timeline.
   void ShowPlayTime(uint32_t t) override;
@@ -219,6 +218,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   UI_DECLARE_EVENT_TABLE(CVideoReplayPage)
 
  private:
+  void SelectCell(CReplayWndUI* cell);
   // Frame.
   DirectUICore::CControlUI* FindControl(const wchar_t* name) const override;
   void FindCells();
@@ -408,9 +408,13 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   // Cell tools, downloads, the store check and heat areas
   // (video_replay_page_tools.cpp, _side.cpp).
  public:
+  // The volume slider's handler: the value for the selected cell; false
+  // when refused.
+  bool SetVolume(int value);
+
+ private:
   // `selectedAtClick`: the option's state as the click left it.
   bool ToggleSound(bool selectedAtClick);
-  bool SetVolume(int value);
   bool ShowSoundState(HWND window);
   void ToggleDigitalZoom(bool selectedAtClick);
   bool CreateEvent();
@@ -422,8 +426,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void RequestHeatFlowForDay(const std::string& serial);
   void PassHeatToCell(const SdkHotPicInfo& heat);
   void RedrawHeatOverlays();
-
- private:
   PlayWndInfo CurrentRecord() const override;
   void OnSpeakButton(DirectUICore::TNotifyUI& msg);
   void OnVolumeChanged(DirectUICore::TNotifyUI& msg);

@@ -21,20 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "devices/monitor_page.h"
-#include "base/stores/org_tree_cache.h"
-#include "base/helpers/local_date.h"
-#include "ui/controls/replay_scale_ui.h"
-#include "playback/tymbr_cache.h"
-#include "playback/page/video_replay_page.h"
-#include "shell/main_wnd/main_wnd.h"
-#include "base/wm_ui_ids.h"
-#include "testkit/real_time_pump.h"
 #include "base/app_context.h"
+#include "base/helpers/local_date.h"
+#include "base/stores/org_tree_cache.h"
+#include "base/wm_ui_ids.h"
+#include "devices/monitor_page.h"
+#include "playback/page/video_replay_page.h"
+#include "playback/tymbr_cache.h"
+#include "shell/main_wnd/main_wnd.h"
+#include "testkit/real_time_pump.h"
+#include "tests/cell_mouse.h"
+#include "tests/video_world_fixture.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "ui/lang_text.h"
 #include "video/cells/replay_wnd_ui.h"
 #include "video/cells/video_wnd_lists.h"
-#include "tests/video_world_fixture.h"
 
 namespace {
 
@@ -318,15 +319,6 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
 
 namespace {
 
-// Right-clicks the cell's picture and picks `item` of the menu it opens;
-// false when no menu or no such item showed.
-bool PickReplayCellMenuItem(vexuidriver::UiDriver& ui, CReplayWndUI* cell, const wchar_t* item) {
-  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONDOWN, 60, 60, MK_RBUTTON);
-  vexwin32::headless::InjectMouse(cell->GetHWND(), WM_RBUTTONUP, 60, 60);
-  if (!PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs)) return false;
-  return ui.Click(item);
-}
-
 RECT ReplayMonitorOf(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof(info);
@@ -355,7 +347,7 @@ TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonit
   RECT inGrid{};
   GetWindowRect(cell->GetHWND(), &inGrid);
 
-  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_full"));
+  ASSERT_TRUE(celltest::PickCellMenuItem(ui(), cell->GetHWND(), L"menu_full"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == cell; }, kReplayPageWaitMs))
       << "the page takes the cell full screen";
   EXPECT_EQ(page->CurrentCell(), cell);
@@ -375,7 +367,7 @@ TEST_F(FrontdeskReplayPageE2eTest, APlayingCellsFullScreenMenuItemCoversItsMonit
     return "; its state is " + std::to_string(record.emState) + ", the cell's " + std::to_string(cell->LastState());
   }();
 
-  ASSERT_TRUE(PickReplayCellMenuItem(ui(), cell, L"menu_exit_fullscreen"));
+  ASSERT_TRUE(celltest::PickCellMenuItem(ui(), cell->GetHWND(), L"menu_exit_fullscreen"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return page->FullScreenCell() == nullptr; }, kReplayPageWaitMs));
   EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
   main->GetPaintManager().UpdateLayout();

@@ -183,9 +183,8 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
       },
       kToolsWaitMs))
       << "the store's POS bindings";
-  auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
-  ASSERT_NE(edit, nullptr) << "the demonstration account holds the cash-overlay right";
-  edit->SetText(vexbase::Utf8ToWide(kToolsTradeNo));
+  ASSERT_TRUE(ui().Type(L"EditPosSearch", vexbase::Utf8ToWide(kToolsTradeNo)))
+      << "the demonstration account holds the cash-overlay right";
   ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
   // The till has several cameras: the page lists them, one is chosen.
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"VtCashDevSelect"); }, kToolsWaitMs))
@@ -206,7 +205,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
   }
   EXPECT_GT(cameras, 1);
   ASSERT_NE(chosen, nullptr) << "the world's binding of the till to camera 50001";
-  main->GetPaintManager().SendNotify(chosen, L"click");
+  ASSERT_TRUE(ClickControl(chosen)) << "the camera's row is in view";
   SdkCashOverlaySetting setting{};
   GetMainPtr()->GetCashOverlaySetting(&setting);
   const int64_t start = StringToTime(kToolsTradeTime) - setting.nAdvanceTime;
@@ -320,9 +319,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, AnOrderSearchPlaysTheTradesMomentAndShowsIts
   area.dwChannelId = kToolsTillChannel;
   CashInfoCache::GetInstance()->AddArea(area);
   ASSERT_TRUE(CashInfoCache::GetInstance()->HasChannel(kToolsTradeStore, kToolsTillCamera, kToolsTillChannel));
-  auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
-  ASSERT_NE(edit, nullptr);
-  edit->SetText(vexbase::Utf8ToWide(kToolsTradeNo));
+  ASSERT_TRUE(ui().Type(L"EditPosSearch", vexbase::Utf8ToWide(kToolsTradeNo)));
   ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"VtCashDevSelect"); }, kToolsWaitMs));
   auto* list = dynamic_cast<DirectUICore::CContainerUI*>(ui().Find(L"VtCashDevList"));
@@ -335,7 +332,7 @@ TEST_F(FrontdeskReplayToolsE2eTest, AnOrderSearchPlaysTheTradesMomentAndShowsIts
     if (device && device->deviceId == kToolsTillCamera && device->channelId == kToolsTillChannel) chosen = button;
   }
   ASSERT_NE(chosen, nullptr) << "the till's camera 50001";
-  main->GetPaintManager().SendNotify(chosen, L"click");
+  ASSERT_TRUE(ClickControl(chosen)) << "the camera's row is in view";
   SdkCashOverlaySetting setting{};
   GetMainPtr()->GetCashOverlaySetting(&setting);
   const int64_t trade = StringToTime(kToolsTradeTime);

@@ -11,15 +11,16 @@
 
 #include <apigate/cash_records.h>
 
-#include "video/overlays/dlg_cash_info.h"
-#include "video/overlays/cash_info_cache.h"
-#include "playback/scale_time_tip_dlg.h"
 #include "base/upload_statistics.h"
 #include "base/wm_ui_ids.h"
-#include "testkit/layout_check.h"
-#include "ui/lang_text.h"
-#include "video/video_play_controller.h"
+#include "playback/scale_time_tip_dlg.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/layout_check.h"
+#include "tests/cell_mouse.h"
+#include "ui/lang_text.h"
+#include "video/overlays/cash_info_cache.h"
+#include "video/overlays/dlg_cash_info.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ class FrontdeskReplayPageTest : public ReplayPageFixture {
       count += message.msg == msg && message.wParam == reinterpret_cast<WPARAM>(window) ? 1 : 0;
     }
     return count;
+  }
+  // Moves the mouse over the playing cell, which then shows its close
+  // button, and clicks that button; false when it did not show.
+  bool ClickCloseButton(int number) {
+    if (!hub().qzsdk().playStates.count(Cell(number)->GetHWND())) Plays(number, em_Playback);
+    vexwin32::headless::InjectMouse(Cell(number)->GetHWND(), WM_MOUSEMOVE, 20, 20);
+    ui().Pump();
+    const bool clicked = ClickControl(Cell(number)->FindControl(L"BtnVideoClose"));
+    ui().Pump();
+    return clicked;
   }
 };
 
@@ -130,9 +141,9 @@ TEST_F(FrontdeskReplayPageTest, SelectingACellDrawsItPostsItsStatesAndTheSpeaker
   hub().qzsdk().speakerStates.clear();
   Scale(3)->SetSourceMode(CVideoReplayPage::kSourceCloud);
 
-  NotifyFrom(Cell(2), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(2)->GetHWND());
   ui().Advance(100);
-  NotifyFrom(Cell(3), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(3)->GetHWND());
   EXPECT_EQ(page.CurrentCell(), Cell(3));
   EXPECT_FALSE(Cell(2)->IsSelected());
   EXPECT_TRUE(Cell(3)->IsSelected());
@@ -150,9 +161,10 @@ TEST_F(FrontdeskReplayPageTest, SelectingACellDrawsItPostsItsStatesAndTheSpeaker
 
   GetAppContext()->nSyncPlayback = 1;
   ui().ClearRecords();
-  NotifyFrom(Cell(4), L"VideoSelect", 1);
+  celltest::ClickCell(Cell(4)->GetHWND());
   EXPECT_EQ(PostedWith(WM_UI_PAUSE_STATE, Cell(4)->GetHWND()), 0) << "synchronous cells pause together";
   EXPECT_EQ(PostedWith(WM_UI_TALK_STATE, Cell(4)->GetHWND()), 1);
+  // A live cell's selection (its wParam 0) reaches this page too.
   NotifyFrom(Cell(5), L"VideoSelect", 0);
   EXPECT_EQ(page.CurrentCell(), Cell(4)) << "a selection without its wParam changes nothing";
 }
@@ -170,7 +182,7 @@ TEST_F(FrontdeskReplayPageTest, AResizedWindowGivesTheCellsTheirShareOfTheNewGri
   EXPECT_EQ(Cell(4)->GetFixedHeight(), height);
   EXPECT_EQ(height - before, 100) << "200 more pixels shared by two rows";
 
-  NotifyFrom(Cell(2), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(2)->GetHWND());
   SetWindowPos(Main(), nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOMOVE | SWP_NOZORDER);
   ui().Pump();
   EXPECT_EQ(page.ExpandedCell(), Cell(2));
@@ -182,7 +194,7 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReSixteenScreen"));
   ui().Pump();
-  NotifyFrom(Cell(7), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(7)->GetHWND());
   EXPECT_EQ(page.ExpandedCell(), Cell(7));
   EXPECT_TRUE(Cell(7)->expanded);
   EXPECT_EQ(VisibleCells(), 1);
@@ -192,7 +204,7 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   EXPECT_FALSE(ui().Enabled(L"BtnReOneScreen"));
   EXPECT_EQ(page.SplitCount(), 16);
 
-  NotifyFrom(Cell(7), L"CancelExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(7)->GetHWND());
   EXPECT_EQ(page.ExpandedCell(), nullptr);
   EXPECT_FALSE(Cell(7)->expanded);
   EXPECT_EQ(VisibleCells(), 16);
@@ -200,19 +212,21 @@ TEST_F(FrontdeskReplayPageTest, AnExpandedCellCoversTheGridAndRestoringBringsBac
   EXPECT_FALSE(ui().Enabled(L"BtnReSixteenScreen"));
   EXPECT_TRUE(ui().Enabled(L"BtnReOneScreen"));
 
-  NotifyFrom(Cell(3), L"ExpandScreen", 1);
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
+  ASSERT_TRUE(page.ExpandedCell() == Cell(3));
   ASSERT_TRUE(ui().Click(L"BtnReNineScreen"));
   ui().Pump();
   EXPECT_EQ(page.ExpandedCell(), nullptr) << "a split change drops the expansion";
   EXPECT_FALSE(Cell(3)->expanded);
   EXPECT_EQ(VisibleCells(), 9);
   EXPECT_EQ(Cell(3)->GetFixedHeight(), (Grid()->GetHeight() - 2 * Grid()->GetChildPadding()) / 3);
+  // A live cell's expansion (another wParam) reaches this page too.
   NotifyFrom(Cell(3), L"ExpandScreen", 2);
   EXPECT_EQ(page.ExpandedCell(), nullptr) << "any other wParam is not an expansion";
 }
 
 TEST_F(FrontdeskReplayPageTest, TheTimelineColumnScrollsToTheSelectedCellUnlessItsRowIsAlreadyInView) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReTwentyFiveScreen"));
   ui().Pump();
   DirectUICore::CContainerUI* body = ScaleBody();
@@ -224,16 +238,16 @@ TEST_F(FrontdeskReplayPageTest, TheTimelineColumnScrollsToTheSelectedCellUnlessI
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
     body->SetScrollPos(SIZE{0, 0});
-    page.SelectCell(Cell(c.cell));
+    celltest::ClickCell(Cell(c.cell)->GetHWND());
     EXPECT_EQ(body->GetScrollPos().cy, c.expectedTopRow * 26);
   }
   body->SetScrollPos(SIZE{0, 10 * 26});
-  page.SelectCell(Cell(13));
+  celltest::ClickCell(Cell(13)->GetHWND());
   EXPECT_EQ(body->GetScrollPos().cy, 10 * 26) << "row 13 is the third row in view";
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
   body->SetScrollPos(SIZE{0, 0});
-  page.SelectCell(Cell(4));
+  celltest::ClickCell(Cell(4)->GetHWND());
   EXPECT_EQ(body->GetScrollPos().cy, 0) << "four rows always fit";
 }
 
@@ -259,10 +273,12 @@ TEST_F(FrontdeskReplayPageTest, StopAllStopsEveryCellAndDropsEveryWaitingPlay) {
 TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchronousGroupAskFirst) {
   CVideoReplayPage& page = ShownPage();
   page.SetPending(2, {100u, 50u});
+  // A live cell's close (the live page's cells share the window) reaches
+  // this page too.
   NotifyFrom(ui().Find(L"VideoWnd0"), L"closevideo", 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 0) << "only a playback cell closes a playback cell";
   EXPECT_EQ(page.Pending(2).pendingTime, 100u);
-  NotifyFrom(Cell(2), L"closevideo", 2);
+  ASSERT_TRUE(ClickCloseButton(2));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 1);
   EXPECT_EQ(page.Pending(2).pendingTime, 0u);
 
@@ -270,7 +286,7 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
   ReplayWndList::GetInstance()->nSyncCount = 3;
   Cell(3)->SetScaleDeviceSn("SN-3");
   Scale(3)->SetCloudState(playback::CReplayScaleUI::kHasRecords);
-  NotifyFrom(Cell(3), L"closevideo", 3);
+  ASSERT_TRUE(ClickCloseButton(3));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "one of three stops alone";
   EXPECT_EQ(Cell(3)->GetScaleDeviceSn(), "");
   EXPECT_EQ(Scale(3)->GetCloudState(), playback::CReplayScaleUI::kUnknown);
@@ -278,12 +294,12 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
 
   ReplayWndList::GetInstance()->nSyncCount = 2;
   ui().AnswerModal(1);
-  NotifyFrom(Cell(4), L"closevideo", 4);
+  ASSERT_TRUE(ClickCloseButton(4));
   EXPECT_EQ(ui().ModalCount(), 1);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "continuing keeps every cell";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 2);
   ui().AnswerModal(2);
-  NotifyFrom(Cell(4), L"closevideo", 4);
+  ASSERT_TRUE(ClickCloseButton(4));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2 + 25) << "closing the group stops all";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 0);
 
@@ -301,38 +317,61 @@ TEST_F(FrontdeskReplayPageTest, EscapeReturnsAFullScreenCellOnlyWhileThePlayback
   ShownPage();
   Send(WM_KEYDOWN, VK_ESCAPE);
   EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
-  ReplayWndList::GetInstance()->cellFullScreen = 1;
-  NotifyFrom(Cell(1), L"CancelFullScreen", 1);
+  // The cell's menu puts it in full screen; a double click brings it back.
+  Plays(1, em_Playback);
+  ASSERT_TRUE(celltest::PickCellMenuItem(ui(), Cell(1)->GetHWND(), L"menu_full"));
+  ASSERT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 1);
+  celltest::DoubleClickCell(Cell(1)->GetHWND());
   EXPECT_EQ(ReplayWndList::GetInstance()->cellFullScreen, 0);
 }
 
 TEST_F(FrontdeskReplayPageTest, DraggingOrZoomingATimelineMovesCellsOneToNineTogetherOnlyInSynchronousPlayback) {
   ShownPage();
-  for (int n = 1; n <= 10; ++n) Scale(n)->SetCentreTime(1'000u);
-  NotifyFrom(Scale(4), L"scale_timechangedmove", 5'000, 4);
-  for (int n : {1, 9}) EXPECT_EQ(Scale(n)->GetCentreTime(), 1'000u) << "multiple playback: " << n;
+  ASSERT_TRUE(ui().Click(L"BtnReSixteenScreen"));
+  ui().Pump();
+  for (int n = 1; n <= 10; ++n) Scale(n)->SetCentreTime(1'000'000u);
+  // The mouse drags cell 4's timeline 100 pixels to the left (later
+  // times), then turns the wheel over it (a closer zoom).
+  const auto drag = [&] {
+    const RECT place = Scale(4)->GetPos();
+    const int y = (place.top + place.bottom) / 2;
+    const int x = (place.left + place.right) / 2;
+    const HWND window = Manager().GetPaintWindow();
+    vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x, y);
+    vexwin32::headless::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    for (int step = 1; step <= 4; ++step) {
+      vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x - 25 * step, y, MK_LBUTTON);
+    }
+    vexwin32::headless::InjectMouse(window, WM_LBUTTONUP, x - 100, y);
+    ui().Pump();
+  };
+  drag();
+  ASSERT_GT(Scale(4)->GetCentreTime(), 1'000'000u) << "the dragged timeline moved";
+  for (int n : {1, 9}) EXPECT_EQ(Scale(n)->GetCentreTime(), 1'000'000u) << "multiple playback: " << n;
 
   GetAppContext()->nSyncPlayback = 1;
-  NotifyFrom(Scale(4), L"scale_timechangedmove", 5'000, 4);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), 5'000u) << n;
-  EXPECT_EQ(Scale(10)->GetCentreTime(), 1'000u);
-  NotifyFrom(Scale(4), L"scale_scalezoom", 3, 4);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetZoomLevel(), 3) << n;
-  EXPECT_EQ(Scale(10)->GetZoomLevel(), 1);
+  drag();
+  const uint32_t dragged = Scale(4)->GetCentreTime();
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), dragged) << n;
+  EXPECT_EQ(Scale(10)->GetCentreTime(), 1'000'000u);
+  const int level = Scale(4)->GetZoomLevel();
+  ASSERT_TRUE(ui().Wheel(Scale(4)->GetName(), 120));
+  ASSERT_EQ(Scale(4)->GetZoomLevel(), level + 1) << "the wheel zoomed the timeline";
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetZoomLevel(), level + 1) << n;
+  EXPECT_EQ(Scale(10)->GetZoomLevel(), level);
 }
 
-TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseAndHidesOnRequest) {
+TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseOverATimelineAndHidesWhenItLeaves) {
   CVideoReplayPage& page = ShownPage();
-  DirectUICore::TNotifyUI show{};
-  show.type = L"scale_timetipshow";
-  show.sender = Scale(1);
-  show.wParam = 1'700'003'600;
-  show.mouse = POINT{300, 200};
-  page.Notify(show);
+  const RECT place = Scale(1)->GetPos();
+  const POINT over{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  const HWND window = Manager().GetPaintWindow();
+  vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, over.x, over.y);
+  ui().Pump();
   CScaleTimeTipDlg* tip = page.TimeTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_TRUE(IsWindowVisible(tip->GetHWND()));
-  POINT screen{300, 200};
+  POINT screen = over;
   ClientToScreen(Main(), &screen);
   RECT rect{};
   GetWindowRect(tip->GetHWND(), &rect);
@@ -340,7 +379,10 @@ TEST_F(FrontdeskReplayPageTest, TheTimeTipAppearsBesideTheMouseAndHidesOnRequest
   EXPECT_EQ(rect.top, screen.y - 25);
   EXPECT_EQ(rect.right, screen.x + 50);
   EXPECT_EQ(rect.bottom, screen.y - 5);
-  NotifyFrom(Scale(1), L"scale_timetiphide");
+  // Out of the timeline, onto the grid above it.
+  const RECT grid = Grid()->GetPos();
+  vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, (grid.left + grid.right) / 2, (grid.top + grid.bottom) / 2);
+  ui().Pump();
   EXPECT_FALSE(IsWindowVisible(tip->GetHWND()));
 }
 
@@ -348,19 +390,28 @@ TEST_F(FrontdeskReplayPageTest, TheListeningBarHidesTenSecondsAfterTheMouseLeftI
   ShownPage();
   DirectUICore::CControlUI* bar = ui().Find(L"tymbrAudio");
   ASSERT_NE(bar, nullptr);
+  const HWND window = Manager().GetPaintWindow();
+  const auto moveOnto = [&](DirectUICore::CControlUI* control) {
+    const RECT place = control->GetPos();
+    vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, (place.left + place.right) / 2,
+                                    (place.top + place.bottom) / 2);
+    ui().Pump();
+  };
   bar->SetVisible(true);
   ui().Pump();
-  NotifyFrom(bar, L"mouseleave");
+  moveOnto(bar);
+  moveOnto(Grid());
   ui().Advance(9'990);
   EXPECT_TRUE(bar->IsVisible());
   ui().Advance(20);
-  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_FALSE(bar->IsVisible()) << "ten seconds after the mouse left it";
 
   bar->SetVisible(true);
   ui().Pump();
-  NotifyFrom(bar, L"mouseleave");
+  moveOnto(bar);
+  moveOnto(Grid());
   ui().Advance(5'000);
-  NotifyFrom(bar, L"mouseenter");
+  moveOnto(bar);
   ui().Advance(20'000);
   EXPECT_TRUE(bar->IsVisible()) << "the mouse came back";
 
@@ -389,7 +440,7 @@ TEST_F(FrontdeskReplayPageTest, SplitOneMakesTheFirstCellCurrentAndUnmutesAPlayb
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
   Plays(1, em_Playback, 1);
   ASSERT_TRUE(ui().Click(L"BtnReOneScreen"));
   ui().Pump();
@@ -483,13 +534,16 @@ TEST_F(FrontdeskReplayPageTest, TheBarsPauseHoldsTheSelectedCellsReceiptAndPlayL
   const CDlgCashInfo* receipt = cell->ReceiptWindow();
   ASSERT_TRUE(receipt && receipt->HasReceipt());
 
-  NotifyFrom(ui().Find(L"BtnRePause"), L"click");
+  ASSERT_TRUE(ui().Click(L"BtnRePause"));
   EXPECT_TRUE(hub().Called("HubletQzSdk.SetPausePlay 1"));
   EXPECT_TRUE(receipt->ScrollPaused());
   const int ticks = receipt->Ticks();
   for (int step = 0; step < 4; ++step) ui().Advance(CDlgCashInfo::kScrollPeriodMs);
   EXPECT_EQ(receipt->Ticks(), ticks);
-  NotifyFrom(ui().Find(L"BtnReplayPlay"), L"click");
+  // The player reports the cell paused: the bar offers play instead.
+  hub().qzsdk().playStates[cell->GetHWND()].nPaused = 1;
+  Send(WM_UI_PAUSE_STATE, VexHandleValue(cell->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnReplayPlay"));
   EXPECT_FALSE(receipt->ScrollPaused());
   ui().Advance(CDlgCashInfo::kScrollPeriodMs);
   EXPECT_EQ(receipt->Ticks(), ticks + 1);

@@ -11,14 +11,15 @@
 
 #include <vector>
 
-#include "base/stores/device_item.h"
-#include "devices/monitor_page.h"
-#include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
-#include "testkit/org_node_record.h"
-#include "ui/lang_text.h"
+#include "devices/monitor_page.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/org_node_record.h"
+#include "tests/cell_mouse.h"
+#include "ui/lang_text.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupOneOfWhoseCellsPlaysTakesNoDevi
 }
 
 TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupTakesADeviceBeforeItsCellsPlay) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   GetAppContext()->nSyncPlayback = 1;
   AddDevice("sn-b", 40);
   SdkChannelInfo device = hub().device().channels["sn-b"];
@@ -262,7 +263,7 @@ TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupTakesADeviceBeforeItsCellsPlay)
   // selection moved on.
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
   Send(WM_UI_DEVICE_TOKEN, 0, 1);
   ASSERT_EQ(CallsOf("GetCloudStorageContent").size(), 1u);
   EXPECT_EQ(CallsOf("GetCloudStorageContent").front().key, "sn-b");
@@ -490,7 +491,7 @@ TEST_F(FrontdeskReplayRestartTest, AStreamLimitRestartsTheCellAtTheRateTheLimitN
   } cases[] = {{1000, "HubletDevice.SetDeviceRateType sn-x 0"}, {500, "HubletDevice.SetDeviceRateType sn-x 1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit);
-    page.SelectCell(Cell(1));
+    celltest::ClickCell(Cell(1)->GetHWND());
     hub().qzsdk().playStates[Cell(3)->GetHWND()] = RecordIn(Cell(3)->GetHWND(), "sn-x", em_RVC);
     const size_t before = hub().qzsdk().startedPlays.size();
     Send(WM_UI_STREAM_LIMIT, reinterpret_cast<WPARAM>(Cell(3)->GetHWND()), c.limit);
@@ -541,7 +542,7 @@ TEST_F(FrontdeskReplayRestartTest, RestoreReplaysTheSavedPlaysOfIdleOnlineChanne
 // cell's always; in synchronous playback the group's timelines stay. A cell
 // whose new play has not loaded yet takes no time of the play it replaced.
 TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
   for (int n : {1, 2, 4}) {
@@ -549,7 +550,7 @@ TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
     Cell(n)->UpdatePlayState(hub().qzsdk().playStates[Cell(n)->GetHWND()], n == 4 ? 6 : 8);
   }
   Plays(3, em_RVC);
-  page.SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   const uint32_t start = kPlayT - 3600;
   const struct {
     const char* name;
@@ -580,10 +581,10 @@ TEST_F(FrontdeskReplayRestartTest, PlayTimesMoveTheTimelinesOfPlaybackCells) {
 // cell of the group in synchronous playback); a refused full frame rate
 // says so.
 TEST_F(FrontdeskReplayRestartTest, TheSpeedAnswerShowsTheSelectedCellsSpeed) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  page.SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   PlayWndInfo other = RecordIn(Cell(2)->GetHWND(), "sn-s", em_Playback);
   other.nSpeedLevel = 2;
   const std::wstring shown = ui().Text(L"BtnReSpeed");
@@ -612,7 +613,7 @@ TEST_F(FrontdeskReplayRestartTest, TheFullFrameRateBoxShowsForADeviceThatCanSwit
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  page.SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   ReplayWndList::GetInstance()->entries.clear();
   PlayRequest fullRate{};
   fullRate.nRecordSource = 3;

@@ -4,6 +4,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/menu.h>
 
 #include <vector>
 
@@ -187,9 +188,10 @@ TEST_F(FrontdeskReplayRecordsTest, TheSourceMenuAsksOnlyTheListsTheOldSourceDidN
     Scale(1)->SetCloudState(c.cloudState);
     Scale(1)->SetDeviceState(c.deviceState);
     hub().qzsdk().replayCalls.clear();
-    DirectUICore::CControlUI item;
-    item.SetName(c.item);
-    NotifyFrom(&item, L"itemclick");
+    ASSERT_TRUE(ui().Click(L"BtnReVideoSource"));
+    ASSERT_NE(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "the source button's menu";
+    ASSERT_TRUE(ui().Click(c.item));
+    ui().Pump();
     EXPECT_EQ(CallsOf("GetCloudStorageContent").size(), c.cloudAsked);
     EXPECT_EQ(CallsOf("QueryLocalHistory").size(), c.localAsked);
   }

@@ -22,17 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "base/stores/device_item.h"
-#include "video/overlays/hot_area_dlg.h"
-#include "base/stores/org_tree_cache.h"
+#include "base/helpers/formats.h"
 #include "base/online_check_dialog.h"
-#include "tests/north_store.h"
+#include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
 #include "playback/tests/recording_online_check_dialog.h"
-#include "testkit/layout_check.h"
-#include "base/helpers/formats.h"
-#include "ui/lang_text.h"
 #include "playback/tests/video_replay_page_fixture.h"
+#include "testkit/layout_check.h"
+#include "tests/cell_mouse.h"
+#include "tests/north_store.h"
+#include "ui/lang_text.h"
+#include "video/overlays/hot_area_dlg.h"
 
 namespace {
 
@@ -167,15 +168,15 @@ TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueAndFallsToZeroOnThe
 }
 
 TEST_F(FrontdeskReplayToolsTest, ATalkStateOfACellShowsItsMuteAndVolumeAndOfAnyOtherWindowIsLeftAlone) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   const HWND two = Cell(2)->GetHWND();
   hub().qzsdk().muteFlags[two] = 1;
   hub().qzsdk().volumes[two] = 35;
   Option(L"BtnReplaySpeak")->Selected(false, false);
-  EXPECT_FALSE(page.ShowSoundState(Main())) << "not a playback cell";
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(Main()), 0);
   EXPECT_FALSE(Option(L"BtnReplaySpeak")->IsSelected());
 
-  EXPECT_TRUE(page.ShowSoundState(two));
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(two), 0);
   EXPECT_TRUE(Option(L"BtnReplaySpeak")->IsSelected()) << "muted";
   EXPECT_EQ(vexbase::WideToUtf8(Option(L"BtnReplaySpeak")->GetToolTip()), Text("STRING_CANCEL_SPEAK_VEP"));
   EXPECT_FALSE(Slider()->IsEnabled()) << "the cell plays nothing";
@@ -191,24 +192,25 @@ TEST_F(FrontdeskReplayToolsTest, ATalkStateOfACellShowsItsMuteAndVolumeAndOfAnyO
   ASSERT_NE(listen, nullptr);
   EXPECT_EQ(listen->GetBorderSize(), 0);
   PlaysCamera(2).nAudioState = 2;
-  EXPECT_TRUE(page.ShowSoundState(two));
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(two), 0);
   EXPECT_EQ(listen->GetBorderSize(), 2) << "the listening button sounds";
   EXPECT_EQ(listen->GetBorderColor(), 0xFFFF860Du);
   EXPECT_NE(std::wstring(listen->GetBkImage()).find(L"tymbr_playing.png"), std::wstring::npos);
 }
 
 TEST_F(FrontdeskReplayToolsTest, TheZoomSwitchSetsTheFlagAndResetsOnlyPlayingCellsKeepingARatioModeOfTheDevice) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   PlaysCamera(1);
   PlaysCamera(3, "sn-till");
   hub().Script("HubletDevice.GetDeviceWndRatio", 1);
-  // Read unselected: zoom on, every playing cell's zoom reset.
-  page.ToggleDigitalZoom(false);
+  // The switch starts selected; the click reads it unselected: zoom on,
+  // every playing cell's zoom reset.
+  ASSERT_TRUE(ui().Click(L"BtnReplayScale"));
   EXPECT_EQ(ReplayWndList::GetInstance()->zoomMode, 1);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowScale 0.0"), 2) << "the two playing cells, not the empty 23";
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowRatio 1"), 0);
   // Read selected: zoom off; the devices keep ratio mode 1, which they get back.
-  page.ToggleDigitalZoom(true);
+  ASSERT_TRUE(ui().Click(L"BtnReplayScale"));
   EXPECT_EQ(ReplayWndList::GetInstance()->zoomMode, 0);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowRatio 1"), 2);
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetWindowScale 0.0"), 2);
@@ -287,9 +289,9 @@ struct ToolMessageLog {
 };
 
 TEST_F(FrontdeskReplayToolsTest, SnapshotAndReportEventSendTheSelectedCellsWindowToTheMainWindow) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
   ToolMessageLog::seen.clear();
   ToolMessageLog::previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(Main(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolMessageLog::Proc)));
@@ -393,7 +395,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   PlaysCamera(2);
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   std::error_code error;
   std::filesystem::create_directories(GetConfigPtr()->GetRecordSavePath(), error);
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
@@ -404,7 +406,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   EXPECT_EQ(Cell(2)->RecordingSeconds(), 0) << "the recording cell's clock runs";
   EXPECT_EQ(Cell(1)->RecordingSeconds(), -1);
 
-  page.SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   ASSERT_TRUE(ui().Click(L"BtnReRecord"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1) << "whichever cell is selected";
   hub().qzsdk().recordingWindow = nullptr;
@@ -422,7 +424,7 @@ TEST_F(FrontdeskReplayToolsTest, TheButtonStopsARecordingAnotherPageStartedAndTh
   hub().qzsdk().recordingWindow = Cell(1)->GetHWND();
   Send(WM_UI_RECORD_STARTED, 0, 0);
   ASSERT_EQ(Cell(1)->RecordingSeconds(), 0);
-  Page().SelectCell(Cell(1));
+  celltest::ClickCell(Cell(1)->GetHWND());
   ui().Find(L"VideoReplayLayout")->SetVisible(false);
   ClearNote();
   Send(WM_UI_RECORD_STOPPED, 1, 0);
@@ -462,14 +464,15 @@ TEST_F(FrontdeskReplayToolsTest, TheSearchFieldSendsWhatWasTypedNeverItsPlacehol
   auto* edit = dynamic_cast<DirectUICore::CEditUI*>(ui().Find(L"EditPosSearch"));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "the layout's placeholder";
-  Manager().SendNotify(edit, L"return");
+  ASSERT_TRUE(ui().Click(L"EditPosSearch"));
+  EXPECT_EQ(edit->GetText(), L"") << "the placeholder goes while the field has the focus";
+  ASSERT_TRUE(ui().Key(VK_RETURN));
   ui().Pump();
-  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "return on the placeholder";
-  Manager().SendNotify(edit, L"setfocus");
-  EXPECT_EQ(edit->GetText(), L"");
-  Manager().SendNotify(edit, L"killfocus");
-  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "restored while empty";
-  edit->SetText(std::wstring(60, L'9'));
+  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "return on the empty field";
+  ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
+  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "restored once the field lost the focus empty";
+  EXPECT_TRUE(hub().qzsdk().tradeSearches.empty()) << "the search button on the placeholder";
+  ASSERT_TRUE(ui().Type(L"EditPosSearch", std::wstring(60, L'9')));
   ASSERT_TRUE(ui().Click(L"BtnPosSearch"));
   ASSERT_EQ(hub().qzsdk().tradeSearches.size(), 1u);
   EXPECT_EQ(hub().qzsdk().tradeSearches[0], std::string(49, '9'));
@@ -599,7 +602,7 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
   EXPECT_EQ(button->GetTag(), reinterpret_cast<uint64_t>(OrgTreeCache::GetInstance()->FindStoreDevice(kToolStore, 22, 2)));
   EXPECT_TRUE(hub().qzsdk().tradePlays.empty()) << "nothing plays before a choice";
 
-  Manager().SendNotify(button, L"click");
+  ASSERT_TRUE(ClickControl(button));
   ui().Pump();
   ASSERT_EQ(hub().qzsdk().tradePlays.size(), 1u);
   EXPECT_EQ(hub().qzsdk().tradePlays[0].deviceId, 22);
@@ -617,9 +620,9 @@ TEST_F(FrontdeskReplayToolsTest, ASearchOfTwoCamerasListsThemByTradeAndAChosenCa
 // --- download menu and launchers
 
 TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCameraWithTheListeningRight) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   ClearNote();
-  EXPECT_FALSE(page.OnDownloadClicked());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   EXPECT_EQ(Note(), Text("STRING_DOWNLOAD_NO_PLAY_VEP"));
   EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr);
 
@@ -627,12 +630,12 @@ TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCamera
   PlaysCamera(1);
   hub().Script("HubletMain.FindTymbrBind", 1);
   hub().login().missingRights = {133};
-  EXPECT_TRUE(page.OnDownloadClicked());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   const HWND first = GetAppContext()->hDownloadDlg;
   EXPECT_NE(first, nullptr) << "without right 133 the video download opens at once";
   EXPECT_EQ(hub().CallCount("HubletMain.FindTymbrBind"), 0);
 
-  EXPECT_TRUE(page.OpenVideoDownload());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   ui().Pump();
   EXPECT_FALSE(IsWindow(first)) << "the first dialog closed before the second opened";
   EXPECT_NE(GetAppContext()->hDownloadDlg, nullptr);
@@ -640,12 +643,14 @@ TEST_F(FrontdeskReplayToolsTest, TheDownloadButtonOffersAudioOnlyForABoundCamera
   SendMessageW(GetAppContext()->hDownloadDlg, WM_CLOSE, 0, 0);
   ui().Pump();
 
-  hub().login().missingRights = {16};
+  hub().login().missingRights = {16, 133};
   ClearNote();
-  EXPECT_FALSE(page.OpenVideoDownload());
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
   EXPECT_EQ(Note(), Text("STRING_DOWNLOAD_RIGHT_TIP_VEP"));
+  EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr);
   hub().login().missingRights = {};
-  EXPECT_TRUE(page.OnDownloadClicked()) << "the menu";
+  ASSERT_TRUE(ui().Click(L"BtnVideoDownLoad"));
+  EXPECT_NE(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "the menu";
   EXPECT_EQ(hub().CallCount("HubletMain.FindTymbrBind"), 1);
   EXPECT_EQ(GetAppContext()->hDownloadDlg, nullptr) << "a menu, not yet a dialog";
 }

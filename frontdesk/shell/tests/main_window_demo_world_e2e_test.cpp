@@ -2,7 +2,8 @@
 // app centre's pages show the world's data: the face list's arrivals show
 // their customers' faces, the tool set's floor plan its drawing, the
 // scan-code overlay today's scans and the plate records their captures;
-// none shows the failure picture.
+// none shows the failure picture. A store's report icon in the device tree
+// opens the store's reports.
 #include <gtest/gtest.h>
 #include <hublet/hublet_cfg.h>
 #include <vexor/directui/container.h>
@@ -10,14 +11,16 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/image_codec.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "appcenter/store_report_dlg.h"
 #include "shell/tests/main_window_pages_fixture.h"
-#include "ui/pictures/download_pic_ui.h"
 #include "ui/pickers/store_list_dlg.h"
+#include "ui/pictures/download_pic_ui.h"
 
 namespace {
 
@@ -85,8 +88,7 @@ TEST_F(FrontdeskMainWindowDemoWorldE2eTest, TheScanCodeOverlayCountsTodaysScans)
   ASSERT_NE(page, nullptr);
   for (const wchar_t* button : {L"BtnSelect", L"BtnSearch"}) {
     DirectUICore::CControlUI* control = page->FindSubControl(button);
-    ASSERT_NE(control, nullptr);
-    control->GetManager()->SendNotify(control, L"click");
+    ASSERT_TRUE(ClickControl(control)) << vexbase::WideToUtf8(button);
   }
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"LblOverlayNum") == std::to_wstring(scans); }, kPagesWaitMs))
       << "today's count: " << vexbase::WideToUtf8(ui().Text(L"LblOverlayNum"));
@@ -110,6 +112,62 @@ TEST_F(FrontdeskMainWindowDemoWorldE2eTest, EveryPlateRecordShowsItsCapture) {
     EXPECT_TRUE(PumpUntilRealTime([&] { return IsPicture(picture->GetLocalPath()); }, kPagesWaitMs))
         << "row " << i << ": " << picture->GetLocalPath();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The device tree's visible row whose name label starts with `name`
+// followed by its counts; null when none shows.
+DirectUICore::CContainerUI* TreeRow(vexuidriver::UiDriver& ui, const std::wstring& name) {
+  auto* tree = dynamic_cast<DirectUICore::CListUI*>(ui.Find(L"GroupDeviceList"));
+  for (int i = 0; tree && i < tree->GetCount(); ++i) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(tree->GetItemAt(i));
+    DirectUICore::CControlUI* label = row && row->IsVisible() ? row->FindSubControl(L"GroupName") : nullptr;
+    if (label && label->GetText().rfind(name + L"   ", 0) == 0) return row;
+  }
+  return nullptr;
+}
+
+// A store with reports shows the report icon in its row of the device tree;
+// its click asks the service for the store's reports, which open in their
+// dialog under the store's name, one block a report.
+TEST_F(FrontdeskMainWindowDemoWorldE2eTest, AStoresReportIconInTheDeviceTreeOpensTheStoresReports) {
+  ASSERT_NO_FATAL_FAILURE(SignIntoDemo());
+  const auto reported = std::find_if(world_.stores.begin(), world_.stores.end(),
+                                     [](const cloudsim::Store& store) { return store.reportCount > 1; });
+  ASSERT_NE(reported, world_.stores.end()) << "a store of the world with reports";
+  for (const wchar_t* group : {L"All stores", L"East region", L"Harbour City"}) {
+    ASSERT_TRUE(PumpUntilRealTime([&] { return TreeRow(ui(), group) != nullptr; }, kPagesWaitMs))
+        << vexbase::WideToUtf8(group);
+    ASSERT_TRUE(ClickControl(TreeRow(ui(), group)->FindSubControl(L"GroupName"))) << vexbase::WideToUtf8(group);
+    ui().Pump();
+  }
+  const std::wstring storeName = vexbase::Utf8ToWide(reported->name);
+  DirectUICore::CControlUI* icon = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        DirectUICore::CContainerUI* row = TreeRow(ui(), storeName);
+        icon = row ? row->FindSubControl(L"StoreReportIcon") : nullptr;
+        return icon && icon->IsVisible();
+      },
+      kPagesWaitMs))
+      << "the report icon of " << reported->name;
+  std::wstring title;
+  int blocks = -1;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
+    if (auto* dialog = dynamic_cast<CStoreReportDlg*>(&window)) {
+      title = dialog->FindControl(L"lbStoreName")->GetText();
+      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"list"));
+      blocks = list ? list->GetCount() : -1;
+    }
+    window.Close(2);
+  });
+  ASSERT_TRUE(ClickControl(icon));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !title.empty(); }, kPagesWaitMs)) << "the store's reports opened";
+  EXPECT_EQ(title, storeName);
+  EXPECT_EQ(blocks, reported->reportCount);
 }
 
 }  // namespace

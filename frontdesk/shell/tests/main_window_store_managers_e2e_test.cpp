@@ -118,7 +118,9 @@ TEST_F(FrontdeskMainWindowStoreManagersE2eTest, TheEditorShowsTheStoresAndTheSav
     }
     ui().Click(L"BtnClose");
   });
-  settings->GetPaintManager().SendNotify(settings->FindControl(L"BtnHumanViewStorers"), L"click");
+  // The managers' button shows once a notification by message is ticked.
+  ASSERT_TRUE(ClickControl(settings->FindControl(L"BtnHumanMessage")));
+  ASSERT_TRUE(ClickControl(settings->FindControl(L"BtnHumanViewStorers")));
   ASSERT_TRUE(PumpUntilRealTime([&] { return listed >= 0; }, kPagesWaitMs)) << "the list opened after the save";
 
   EXPECT_TRUE(editor.opened);

@@ -497,16 +497,10 @@ TEST_F(FrontdeskMainWndTest, InspectionItemsAskForDetailsByTheirCaption) {
   }
 }
 
-TEST_F(FrontdeskMainWndTest, StoreDetailsAreAskedByTheIconAndShownWithTheStoresName) {
+// (The report icon of a store row is clicked in the demonstration world's
+// end-to-end test.)
+TEST_F(FrontdeskMainWndTest, AStoresDetailsAnswerShowsItsCodeAndItsPlaceInTheTree) {
   Open();
-  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnMenu");
-  ASSERT_NE(pm, nullptr);
-  DirectUICore::CButtonUI icon;
-  icon.SetName(L"StoreReportIcon");
-  icon.SetTag(12);
-  pm->SendNotify(&icon, L"click");
-  EXPECT_EQ(hub().main().storeDetailRequests, std::vector<int>{12});
-
   SdkStoreDetailInfo detail{};
   detail.nStoreId = 12;
   std::strcpy(detail.achStoreCode, "S-12");

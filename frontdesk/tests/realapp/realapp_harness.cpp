@@ -222,6 +222,18 @@ size_t Image::DiffersFrom(const Image& other) const {
 
 size_t Image::DistinctColours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
 
+double Image::Share(uint32_t colour, int tolerance) const {
+  if (Empty()) return 0;
+  const auto near = [&](uint32_t pixel) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > tolerance)
+        return false;
+    }
+    return true;
+  };
+  return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), near)) / static_cast<double>(pixels.size());
+}
+
 bool Image::SavePng(const std::string& path) const {
   if (Empty()) return false;
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -119,6 +119,9 @@ struct Image {
   size_t DiffersFrom(const Image& other) const;
   // How many different colours it holds (a flat fill has 1).
   size_t DistinctColours() const;
+  // The share (0..1) of its pixels whose every channel lies within
+  // `tolerance` of `colour`'s (0 when it is empty).
+  double Share(uint32_t colour, int tolerance = 0) const;
   bool SavePng(const std::string& path) const;
 };
 

@@ -14,11 +14,6 @@ namespace {
 
 constexpr uint32_t kPageWhite = 0xFFFFFF;  // the event centre draws its list on white
 
-double Share(const realapp::Image& image, uint32_t colour) {
-  if (image.Empty()) return 0;
-  return static_cast<double>(std::count(image.pixels.begin(), image.pixels.end(), colour)) / image.pixels.size();
-}
-
 int Brightest(const realapp::Image& image) {
   int brightest = 0;
   for (uint32_t pixel : image.pixels) {
@@ -43,10 +38,10 @@ TEST(FrontdeskRealAppUrlStart, ThePageItNamesOpensInTheAppCentreOnceTheStoresAre
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const realapp::Image shown = session.screen().Grab(page);
-        return Share(shown, kPageWhite) > 0.5 && shown.DistinctColours() > 3;
+        return shown.Share(kPageWhite) > 0.5 && shown.DistinctColours() > 3;
       },
       30000))
-      << "the event centre's web page fills the page with its list: " << Share(session.screen().Grab(page), kPageWhite);
+      << "the event centre's web page fills the page with its list: " << session.screen().Grab(page).Share(kPageWhite);
   session.SaveScreen("event-centre");
   // The page's button is drawn chosen: its text is white, the others' grey.
   const realapp::Control chosen = *session.probe().Find("BtnEventCenter");

@@ -25,18 +25,8 @@ constexpr uint32_t kWebAppPageWhite = 0xFFFFFF;
 constexpr uint32_t kWebAppPageGreen = 0x22AA44;
 constexpr int kWebsiteServiceIndex = 9;
 
-double WebAppShare(const realapp::Image& image, uint32_t colour) {
-  if (image.Empty()) return 0;
-  size_t matching = 0;
-  for (const uint32_t pixel : image.pixels) {
-    bool near = true;
-    for (int shift : {0, 8, 16}) {
-      near = near && std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 8;
-    }
-    matching += near;
-  }
-  return static_cast<double>(matching) / static_cast<double>(image.pixels.size());
-}
+// The pages' colours, give or take the scaler's rounding.
+constexpr int kWebAppColourTolerance = 8;
 
 std::string WebsiteBase(const Json::Value& ready) {
   for (const Json::Value& service : ready["services"]) {
@@ -139,11 +129,11 @@ void ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute route) {
     EXPECT_TRUE(realapp::WaitUntil(
         [&] {
           const realapp::Image shown = session.screen().Grab(area);
-          return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
+          return shown.Share(kWebAppPageWhite, kWebAppColourTolerance) > 0.5 && shown.DistinctColours() > 3;
         },
         30000))
-        << "white share " << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen(page.app)
-        << ")";
+        << "white share " << session.screen().Grab(area).Share(kWebAppPageWhite, kWebAppColourTolerance) << " ("
+        << session.SaveScreen(page.app) << ")";
   }
 }
 
@@ -232,7 +222,7 @@ void ExpectTheEventCentreListsTheWorldsEvents(const EventCentreCase& c) {
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const realapp::Image shown = session.screen().Grab(area);
-        return WebAppShare(shown, kWebAppPageWhite) > 0.5 && shown.DistinctColours() > 3;
+        return shown.Share(kWebAppPageWhite, kWebAppColourTolerance) > 0.5 && shown.DistinctColours() > 3;
       },
       30000))
       << "the table on white (" << session.SaveScreen("event-centre") << ")";
@@ -265,10 +255,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
   ASSERT_FALSE(area.Empty());
   // The event list on white fills the control.
-  ASSERT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageWhite) > 0.8; },
-                                 30000))
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session.screen().Grab(area).Share(kWebAppPageWhite, kWebAppColourTolerance) > 0.8; }, 30000))
       << "share of the page's colour in " << area.Text() << ": "
-      << WebAppShare(session.screen().Grab(area), kWebAppPageWhite) << " (" << session.SaveScreen("page") << ")";
+      << session.screen().Grab(area).Share(kWebAppPageWhite, kWebAppColourTolerance) << " ("
+      << session.SaveScreen("page") << ")";
   const std::string size = "width=" + std::to_string(area.Width()) + "&height=" + std::to_string(area.Height());
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -288,8 +279,8 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   }
   EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
   // The press turns the page's ground green around the list.
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(area), kWebAppPageGreen) > 0.8; },
-                                 10000));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session.screen().Grab(area).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; }, 10000));
   ASSERT_TRUE(session.screen().Type("q"));
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -311,10 +302,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
       },
       10000))
       << largerSize << " last reported: " << WebAppEvents(session.sim(), "size").back();
-  EXPECT_TRUE(realapp::WaitUntil([&] { return WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) > 0.8; },
-                                 10000))
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session.screen().Grab(larger).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; }, 10000))
       << "share of the page's colour in " << larger.Text() << ": "
-      << WebAppShare(session.screen().Grab(larger), kWebAppPageGreen) << " (" << session.SaveScreen("maximised") << ")";
+      << session.screen().Grab(larger).Share(kWebAppPageGreen, kWebAppColourTolerance) << " ("
+      << session.SaveScreen("maximised") << ")";
 }
 
 }  // namespace

@@ -248,11 +248,7 @@ TEST_F(FrontdeskPickersE2eTest, TheUserPickerListsAStoresUsersAndRefusesTheTwent
           ui().Click(L"OK_Center");
         });
       }
-      boxes[static_cast<size_t>(index)]->SetCheck(true, false);
-      DirectUICore::TNotifyUI click;
-      click.type = L"click";
-      click.sender = boxes[static_cast<size_t>(index)];
-      dialog.GetPaintManager().SendNotify(click);
+      ASSERT_TRUE(ClickControl(boxes[static_cast<size_t>(index)])) << "user " << index << " in view";
     }
     EXPECT_FALSE(boxes[20]->GetCheck());
     ui().Click(L"BtnSave");

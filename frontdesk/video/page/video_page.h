@@ -73,7 +73,6 @@ class CVideoPage : public CBasePage {
   int ConfirmTourLayout(int rows, int columns);
   void PlayInCell(const char* deviceSn, int index);
   HWND SelectFreeCell(bool continueScan);
-  void SelectCell(CVideoWndUI* cell);
   void ExpandCell();
   void CancelExpand();
   void ExchangeCells(CVideoWndUI* a, CVideoWndUI* b);
@@ -104,6 +103,7 @@ class CVideoPage : public CBasePage {
   UI_DECLARE_EVENT_TABLE(CVideoPage)
 
  private:
+  void SelectCell(CVideoWndUI* cell);
   void OnSplitButton(DirectUICore::TNotifyUI& msg);
   void OnCustomSplit(DirectUICore::TNotifyUI& msg);
   void OnChangeScreen(DirectUICore::TNotifyUI& msg);

@@ -93,6 +93,7 @@ class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   void OnChooseEventType(DirectUICore::TNotifyUI&);
   void OnShowDetail(DirectUICore::TNotifyUI&);
   void OnScoreChanged(DirectUICore::TNotifyUI&);
+  void OnScoreLeft(DirectUICore::TNotifyUI&);
   void OnDescriptionChanged(DirectUICore::TNotifyUI&);
   void OnFileNameChanged(DirectUICore::TNotifyUI&);
   UI_DECLARE_EVENT_TABLE(CSnapShotDlg)

@@ -200,9 +200,19 @@ void CSnapShotDlg::ShowScoreFields() {
   SetText(L"LblTotalScore", snapshot_rules::TotalScoreText(eventType_));
 }
 
+// A score out of range empties the box at once; one within it is written
+// with two decimals when the user leaves the box.
 void CSnapShotDlg::OnScoreChanged(DirectUICore::TNotifyUI& msg) {
-  const std::optional<std::wstring> checked = snapshot_rules::CheckedScoreText(eventType_, msg.sender->GetText());
-  if (checked && *checked != msg.sender->GetText()) msg.sender->SetText(*checked);
+  if (const std::optional<std::wstring> typed = snapshot_rules::TypedScoreText(eventType_, msg.sender->GetText())) {
+    msg.sender->SetText(*typed);
+  }
+}
+
+void CSnapShotDlg::OnScoreLeft(DirectUICore::TNotifyUI& msg) {
+  const std::wstring text = msg.sender->GetText();
+  if (text.empty()) return;
+  const std::optional<std::wstring> checked = snapshot_rules::CheckedScoreText(eventType_, text);
+  if (checked && *checked != text) msg.sender->SetText(*checked);
 }
 
 void CSnapShotDlg::FillLevels() {

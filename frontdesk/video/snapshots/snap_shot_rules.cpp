@@ -81,6 +81,12 @@ std::optional<std::wstring> CheckedScoreText(const EventTempleItem& item, const 
   return TwoDecimalsText(value);
 }
 
+std::optional<std::wstring> TypedScoreText(const EventTempleItem& item, const std::wstring& typed) {
+  const std::optional<std::wstring> checked = CheckedScoreText(item, typed);
+  if (typed.empty() || !checked || !checked->empty()) return std::nullopt;
+  return std::wstring();
+}
+
 std::vector<std::wstring> LevelEntries(std::vector<EventLevelInfo> levels) {
   if (levels.empty()) {
     return {LangText("STRING_EVENT_LVA_STG"), LangText("STRING_EVENT_LVB_STG"), LangText("STRING_EVENT_LVC_STG"),

@@ -38,10 +38,14 @@ std::wstring ScoreCharacters(const EventTempleItem& item);
 // The total score label ("%.2f" followed by the points sign), empty when
 // the item shows none.
 std::wstring TotalScoreText(const EventTempleItem& item);
-// The box's text after the user typed `typed`: nullopt when the item's
-// score is not checked (the text stays as typed), else the formatted
-// value or an empty box.
+// The box's text once the user left it holding `typed`: nullopt when the
+// item's score is not checked (the text stays as typed), else the
+// formatted value or an empty box.
 std::optional<std::wstring> CheckedScoreText(const EventTempleItem& item, const std::wstring& typed);
+// The box's text while the user is typing `typed`: an empty box once the
+// value is outside the item's range, else nullopt (a score is typed one
+// key at a time, so "1" on the way to "1.5" stays as it is).
+std::optional<std::wstring> TypedScoreText(const EventTempleItem& item, const std::wstring& typed);
 
 // The entries of the priority box: keys of the four default levels, or one
 // text per level of the service sorted by level number.

@@ -15,18 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "video/overlays/cash_info_cache.h"
-#include "inspection/online_check/collection_dlg.h"
-#include "video/overlays/dlg_cash_info.h"
-#include "base/stores/keliu_logic.h"
 #include "base/app_context.h"
+#include "base/online_check_dialog.h"
+#include "base/stores/keliu_logic.h"
 #include "base/wm_ui_ids.h"
-#include "ui/controls/replay_scale_ui.h"
+#include "inspection/online_check/collection_dlg.h"
 #include "testkit/fake_fixture.h"
+#include "tests/cell_mouse.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/cells/replay_wnd_ui.h"
 #include "video/cells/video_wnd_lists.h"
+#include "video/overlays/cash_info_cache.h"
+#include "video/overlays/dlg_cash_info.h"
 
 namespace {
 
@@ -307,22 +309,26 @@ TEST_F(FrontdeskReplayCellTest, ThePlaybackMenuLeavesOutTheLiveItemsAndADoubleCl
 
 TEST_F(FrontdeskReplayCellTest, TheListenButtonNeedsAPlaybackWindowOfARealDevice) {
   CReplayWndUI* cell = page_->cell();
+  DirectUICore::CControlUI* listenTool = cell->FindControl(L"BtnTymbrWnd");
+  DirectUICore::CControlUI* listen = cell->FindControl(L"BtnTymbr");
+  ASSERT_NE(listenTool, nullptr);
+  ASSERT_NE(listen, nullptr);
   PlayWndInfo& record = Playing(em_RVC);
   cell->UpdatePlayState(record, kCellStreamShown);
-  DirectUICore::TNotifyUI click;
-  click.type = L"click";
-  click.sender = cell->FindControl(L"BtnTymbr");
-  ASSERT_NE(click.sender, nullptr);
-  cell->Notify(click);
-  EXPECT_FALSE(hub().Called("HubletQzSdk.SetMixMuteSpeaker 0"));
-  EXPECT_FALSE(hub().Called("HubletQzSdk.SetMixMuteSpeaker 1"));
+  EXPECT_FALSE(listenTool->IsVisible()) << "a live window offers no listening";
   record = Playing(em_Playback);
+  record.nAudioState = 1;
+  cell->UpdatePlayState(record, kCellStreamShown);
+  ASSERT_TRUE(listenTool->IsVisible()) << "a playback window with a listening track";
+  ASSERT_TRUE(ClickControl(listen));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetMixMuteSpeaker 0"), 1) << "its sound is turned on";
   record.nAudioState = 2;
-  cell->Notify(click);
+  ASSERT_TRUE(ClickControl(listen));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetMixMuteSpeaker 1"), 1) << "a listening window is muted";
   record.nShareFlag = 1;
-  cell->Notify(click);
+  ASSERT_TRUE(ClickControl(listen));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.SetMixMuteSpeaker 1"), 1) << "a virtual device has no audio";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.SetMixMuteSpeaker 0"), 1);
 }
 
 TEST_F(FrontdeskReplayCellTest, AReceiptShowsWhenThePlayTimeReachesItsTradeTime) {
@@ -472,13 +478,11 @@ TEST_F(FrontdeskReplayCellTest, AnotherMonitorTakesTheCellAndFreeingItBringsItBa
   }
   ASSERT_NE(second, nullptr);
   CReplayWndUI* cell = page_->cell();
-  DirectUICore::CMenuElementUI item;
-  item.SetName(L"menu_monitor");
-  item.SetTag(static_cast<uint64_t>(second->number));
-  DirectUICore::TNotifyUI click;
-  click.type = L"itemclick";
-  click.sender = &item;
-  cell->Notify(click);
+  Playing(em_Playback);
+  ASSERT_TRUE(celltest::OpenCellMenu(Cell()));
+  ASSERT_TRUE(ui().Click(L"menu_muli_screen"));
+  ASSERT_EQ(ui().Tag(L"menu_monitor"), static_cast<uint64_t>(second->number)) << "the free second monitor";
+  ASSERT_TRUE(ui().Click(L"menu_monitor"));
   vexwin32::headless::PumpUntilIdle();
   RECT rc{};
   GetWindowRect(Cell(), &rc);
@@ -486,15 +490,19 @@ TEST_F(FrontdeskReplayCellTest, AnotherMonitorTakesTheCellAndFreeingItBringsItBa
   EXPECT_EQ(rc.left, second->rect.left);
   EXPECT_EQ(second->window, Cell());
   EXPECT_EQ(cell->FindControl(L"LbShowName")->GetText(), std::to_wstring(second->number));
+  // The monitor the cell holds offers to close it (the right press
+  // selects the cell first).
+  ASSERT_TRUE(celltest::OpenCellMenu(Cell()));
   page_->notices.clear();
-  item.SetName(L"menu_close_screen");
-  cell->Notify(click);
+  ASSERT_TRUE(ui().Click(L"menu_muli_screen"));
+  ASSERT_TRUE(ui().Click(L"menu_monitor_token"));
+  ASSERT_TRUE(ui().Click(L"menu_close_screen"));
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(cell->IsOnMonitor());
   EXPECT_EQ(second->window, nullptr);
   EXPECT_EQ(second->state, 0);
   EXPECT_EQ(GetParent(Cell()), page_->GetHWND());
-  EXPECT_TRUE(page_->notices.empty());
+  EXPECT_TRUE(page_->notices.empty()) << testing::PrintToString(page_->notices);
 }
 
 TEST_F(FrontdeskReplayCellTest, TheFlowWindowShowsAtTheCellsBottomOnlyWhileThePlaybackProgresses) {
@@ -537,10 +545,9 @@ TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {
       {"other playback", 1765000000, 0, 9, 7, 1},
   };
   CReplayWndUI* cell = page_->cell();
-  DirectUICore::TNotifyUI click;
-  click.type = L"click";
-  click.sender = cell->FindControl(L"BtnCollection");
-  ASSERT_NE(click.sender, nullptr);
+  // An online inspection of the cell's store is in progress (the next
+  // test's set-up hands in the inspection area's own source again).
+  SetOnlineCheckDialogSource({nullptr, [] { return 101; }});
   for (const Case& c : cases) {
     PlayWndInfo& record = Playing(em_Playback);
     record.llPlayTime = c.playTime;
@@ -548,7 +555,10 @@ TEST_F(FrontdeskReplayCellTest, CollectAsksThePickerForTheWindowsChannelPair) {
     record.nRate = c.rate;
     record.nPlaybackDeviceAutoId = c.altDevice;
     record.nPlaybackChannelId = 4;
-    cell->Notify(click);
+    vexwin32::headless::InjectMouse(Cell(), WM_MOUSEMOVE, 20, 20);
+    vexwin32::headless::PumpUntilIdle();
+    ASSERT_TRUE(ClickControl(cell->FindControl(L"BtnCollection")))
+        << c.name << ": the cell offers its collection button";
     CCollectionDlg* picker = CCollectionDlg::Get();
     ASSERT_NE(picker, nullptr) << c.name;
     EXPECT_EQ(picker->ChannelDevice(), c.device) << c.name;

@@ -97,9 +97,6 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
     for (const EventPicture& slot : Dialog().Slots()) mask += snapshot_rules::SlotFilled(slot) ? '1' : '0';
     return mask;
   }
-  void Notify(const wchar_t* control, const wchar_t* type) {
-    Dialog().GetPaintManager().SendNotify(Control(control), type);
-  }
   // The item ticked in the picker the dialog opens once the templates
   // arrived, listed under its template's own entry (added when missing).
   void ChooseEventType(const EventTempleItem& item) {
@@ -130,9 +127,13 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
     store.nUserId = 5;
     hub().main().stores[kStore] = store;
   }
+  // Empties the score box and types `text` into it key by key, then
+  // leaves it for the description box, as the user does.
   void TypeScore(const std::wstring& text) {
-    Control(L"EditScore")->SetText(text);
-    Notify(L"EditScore", L"textchanged");
+    ASSERT_TRUE(ui().Click(L"EditScore"));
+    for (size_t left = ui().Text(L"EditScore").size(); left > 0; --left) ASSERT_TRUE(ui().Key(VK_BACK));
+    ASSERT_TRUE(ui().Type(L"EditScore", text));
+    ASSERT_TRUE(ui().Click(L"EditEventDes"));
   }
 
   HWND cell_ = nullptr;
@@ -229,7 +230,7 @@ TEST_F(FrontdeskSnapshotDlgTest, SlotNavigationFollowsTheFilledSlots) {
       if (std::wstring(click) == L"BtnAdd") {
         AddPicture();
       } else {
-        Notify(click, L"click");
+        ASSERT_TRUE(ui().Click(click));
       }
     }
     EXPECT_EQ(Dialog().CurrentSlot(), c.current);
@@ -247,27 +248,34 @@ TEST(FrontdeskSnapshotRules, TheScoreBoxKeepsOnlyScoresWithinTheItemsRange) {
   const EventTempleItem normal = SnapItem(1, 0, 2, "Shelf", 0, 10.0f, 1);
   const EventTempleItem deduction = SnapItem(1, 0, 3, "Floor", 0, -5.0f, 3);
   const EventTempleItem tiny = SnapItem(1, 0, 4, "Door", 0, 0.001f, 1);
+  // While typing only a value out of range empties the box; once the box
+  // is left its value is written with two decimals.
   const struct {
     const char* name;
     const EventTempleItem& item;
     const wchar_t* typed;
-    std::optional<std::wstring> shown;
+    std::optional<std::wstring> whileTyping;
+    std::optional<std::wstring> left;
   } cases[] = {
-      {"below the maximum", normal, L"5", L"5.00"},
-      {"a fraction", normal, L"9.5", L"9.50"},
-      {"the maximum itself", normal, L"10", L""},
-      {"above the maximum", normal, L"12", L""},
-      {"deduction within", deduction, L"-3", L"-3.00"},
-      {"deduction at its maximum", deduction, L"-5", L"-5.00"},
-      {"deduction zero", deduction, L"0", L"0.00"},
-      {"deduction positive", deduction, L"1", L""},
-      {"deduction beyond", deduction, L"-6", L""},
-      {"no checked range", tiny, L"7", std::nullopt},
+      {"a first digit", normal, L"1", std::nullopt, L"1.00"},
+      {"a point on the way to a fraction", normal, L"9.", std::nullopt, L"9.00"},
+      {"a fraction", normal, L"9.5", std::nullopt, L"9.50"},
+      {"the maximum itself", normal, L"10", L"", L""},
+      {"above the maximum", normal, L"12", L"", L""},
+      {"a deduction's sign", deduction, L"-", std::nullopt, L"0.00"},
+      {"deduction within", deduction, L"-3", std::nullopt, L"-3.00"},
+      {"deduction at its maximum", deduction, L"-5", std::nullopt, L"-5.00"},
+      {"deduction zero", deduction, L"0", std::nullopt, L"0.00"},
+      {"deduction positive", deduction, L"1", L"", L""},
+      {"deduction beyond", deduction, L"-6", L"", L""},
+      {"no checked range", tiny, L"7", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(snapshot_rules::CheckedScoreText(c.item, c.typed), c.shown);
+    EXPECT_EQ(snapshot_rules::TypedScoreText(c.item, c.typed), c.whileTyping);
+    EXPECT_EQ(snapshot_rules::CheckedScoreText(c.item, c.typed), c.left);
   }
+  EXPECT_EQ(snapshot_rules::TypedScoreText(normal, L""), std::nullopt) << "a box emptied by backspace stays empty";
 }
 
 TEST(FrontdeskSnapshotRules, TheScoreRowAndTotalFollowTheItemsFlags) {
@@ -352,6 +360,8 @@ TEST_F(FrontdeskSnapshotDlgTest, TheEventTypeScoreAndDetailFollowTheChosenItem) 
   EXPECT_EQ(ui().Text(L"EditScore"), L"") << "the maximum itself is refused";
   TypeScore(L"7");
   EXPECT_EQ(ui().Text(L"EditScore"), L"7.00");
+  TypeScore(L"9.5");
+  EXPECT_EQ(ui().Text(L"EditScore"), L"9.50") << "a fraction typed key by key, written with two decimals on leaving";
   std::wstring shownStandard;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     auto& detail = dynamic_cast<inspection::DlgTempleItemDetail&>(window);

@@ -101,11 +101,10 @@ class FrontdeskSnapshotE2eTest : public VideoWorldTest {
                                   kWorldWaitMs))
         << "the templates reached the dialog";
     EXPECT_EQ(ui().Text(L"LbEventChoose"), L"Store check - Shelves - Empty shelf");
-    DirectUICore::CControlUI* score = Dialog().FindControl(L"EditScore");
     EXPECT_TRUE(ui().Visible(L"HLayOutScore"));
-    score->SetText(L"1.5");
-    Dialog().GetPaintManager().SendNotify(score, L"textchanged");
-    EXPECT_EQ(score->GetText(), L"1.50");
+    ASSERT_TRUE(ui().Type(L"EditScore", L"1.5"));
+    ASSERT_TRUE(ui().Click(L"EditEventDes")) << "the score box left";
+    EXPECT_EQ(ui().Text(L"EditScore"), L"1.50");
   }
   // Once the store's users arrived: the event type, a score and one
   // assignee.

@@ -13,11 +13,12 @@
 
 #include <cstring>
 #include "testkit/fake_fixture.h"
+#include "tests/cell_mouse.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/cells/video_cell_menu.h"
-#include "video/video_play_controller.h"
 #include "video/tests/video_test_page.h"
+#include "video/video_play_controller.h"
 
 namespace {
 
@@ -335,13 +336,11 @@ TEST_F(FrontdeskVideoCellTest, ASecondMonitorTakesTheCellAndADoubleClickBringsIt
   }
   ASSERT_NE(second, nullptr);
   CVideoWndUI* cell = page_->cell();
-  DirectUICore::CMenuElementUI item;
-  item.SetName(L"menu_monitor");
-  item.SetTag(static_cast<uint64_t>(second->number));
-  DirectUICore::TNotifyUI click;
-  click.type = L"itemclick";
-  click.sender = &item;
-  cell->Notify(click);
+  Live(CellWindow());
+  ASSERT_TRUE(celltest::OpenCellMenu(CellWindow()));
+  ASSERT_TRUE(ui().Click(L"menu_muli_screen")) << "two monitors: the cell's menu offers them";
+  ASSERT_EQ(ui().Tag(L"menu_monitor"), static_cast<uint64_t>(second->number)) << "the free second monitor";
+  ASSERT_TRUE(ui().Click(L"menu_monitor"));
   vexwin32::headless::PumpUntilIdle();
   RECT rc{};
   GetWindowRect(CellWindow(), &rc);

@@ -8,12 +8,13 @@
 
 #include <string>
 
-#include "tests/main_wnd_fixture.h"
 #include "playback/page/video_replay_page.h"
+#include "tests/cell_mouse.h"
+#include "tests/main_wnd_fixture.h"
 #include "video/cells/replay_wnd_ui.h"
+#include "video/cells/video_wnd_ui.h"
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/cells/video_wnd_ui.h"
 
 namespace {
 
@@ -142,12 +143,8 @@ TEST_F(FrontdeskVideoGridLayoutTest, TheLiveCellsFollowTheWindowMaximiseFullScre
 TEST_F(FrontdeskVideoGridLayoutTest, AnExpandedCellFollowsTheGridsNewHeight) {
   Window();
   CVideoPage& page = *Window().videoPage();
-  page.SelectCell(page.Cell(1));
-  DirectUICore::TNotifyUI expand{};
-  expand.type = L"ExpandScreen";
-  expand.sender = page.Cell(1);
-  page.Notify(expand);
-  ui().Pump();
+  celltest::DoubleClickCell(page.Cell(1)->GetHWND());
+  ASSERT_FALSE(page.Cell(0)->IsVisible()) << "the double click expanded the cell";
   ResizeMain(1200, 760);
   EXPECT_EQ(page.Cell(1)->GetHeight(), LiveGrid()->GetHeight());
   EXPECT_FALSE(page.Cell(0)->IsVisible());

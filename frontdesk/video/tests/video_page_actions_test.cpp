@@ -13,17 +13,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/main_wnd_fixture.h"
 #include "base/online_check_dialog.h"
-#include "inspection/online_check/online_check_dlg.h"
-#include "video/tests/multi_snapshot_closer.h"
 #include "base/wm_ui_ids.h"
+#include "inspection/online_check/online_check_dlg.h"
+#include "tests/cell_mouse.h"
+#include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
+#include "video/cells/video_wnd_ui.h"
+#include "video/page/video_page.h"
 #include "video/snapshots/report_event_dlg.h"
 #include "video/snapshots/snap_shot_dlg.h"
-#include "video/page/video_page.h"
+#include "video/tests/multi_snapshot_closer.h"
 #include "video/video_play_controller.h"
-#include "video/cells/video_wnd_ui.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST_F(FrontdeskVideoActionsTest, ARunningRecordingStopsFromAnyCellAndItsEndOpen
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   // The cell's menu item starts it the way the button does.
-  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(0), L"VideoRecord");
+  ASSERT_TRUE(celltest::PickCellMenuItem(ui(), Cell(0)->GetHWND(), L"menu_video_record"));
   ui().Pump();
   const std::string path = vexbase::WideToUtf8(page.LastRecordingPath());
   ASSERT_FALSE(path.empty());
@@ -244,7 +245,8 @@ TEST_F(FrontdeskVideoActionsTest, ARunningRecordingStopsFromAnyCellAndItsEndOpen
   EXPECT_EQ(Cell(0)->RecordingSeconds(), 0) << "the recording cell shows its badge";
   EXPECT_EQ(Cell(3)->RecordingSeconds(), -1);
 
-  page.SelectCell(Cell(3));
+  celltest::ClickCell(Cell(3)->GetHWND());
+  ASSERT_EQ(page.SelectedCell(), Cell(3));
   ASSERT_TRUE(ui().Click(L"BtnRecordVideo"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StopRecordMp4"), 1) << "another cell selected: the recording stops";
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartRecordMp4 " + path), 1) << "and nothing new starts";

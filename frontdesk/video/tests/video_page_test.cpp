@@ -9,18 +9,19 @@
 #include <cstring>
 
 #include "base/stores/device_item.h"
-#include "devices/monitor_page.h"
 #include "base/stores/org_group.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/stores/poll_store.h"
-#include "tests/main_wnd_fixture.h"
 #include "base/wm_ui_ids.h"
+#include "devices/monitor_page.h"
 #include "testkit/real_time_pump.h"
+#include "tests/cell_mouse.h"
+#include "tests/main_wnd_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
+#include "video/cells/video_wnd_ui.h"
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
-#include "video/cells/video_wnd_ui.h"
 
 namespace {
 
@@ -147,11 +148,11 @@ TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndS
   EXPECT_TRUE(hub().Called("HubletCfg.SetScreenXY"));
   EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3);
 
-  page.SelectCell(Cell(7));
+  celltest::ClickCell(Cell(7)->GetHWND());
   page.SetLayout(2, 2);
   EXPECT_EQ(page.SelectedCell(), Cell(0)) << "a hidden selection moves to cell 0";
   page.SetLayout(3, 3);
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   page.SetLayout(2, 2);
   EXPECT_EQ(page.SelectedCell(), Cell(2)) << "a visible selection stays";
   page.SetLayout(3, 5);
@@ -177,7 +178,7 @@ TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCe
   EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(0)->GetHWND());
 
   Occupy(2, em_Playback);
-  page.SelectCell(Cell(0));
+  celltest::ClickCell(Cell(0)->GetHWND());
   PlayRequest("sn-other", 1);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SWITCH_WND_VEP"));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "nothing opened";
@@ -348,7 +349,7 @@ TEST_F(FrontdeskVideoPageTest, TheSelectedCellsPlayIsWatchedOnTheGuiThreadAndALi
 
 TEST_F(FrontdeskVideoPageTest, TheSelectedCellGoesFullScreenAndBackAndATourChangeShowsAndSavesTheGrid) {
   CVideoPage& page = Page();
-  page.SelectCell(Cell(2));
+  celltest::ClickCell(Cell(2)->GetHWND());
   Send(WM_UI_CELL_FULLSCREEN, 0, 0);
   EXPECT_EQ(page.FullScreenCell(), Cell(2));
   EXPECT_EQ(MonitorList()[0].window, Cell(2)->GetHWND()) << "on the monitor under the cursor";
@@ -405,9 +406,22 @@ TEST_F(FrontdeskVideoPageTest, PlayPausesTheSelectedCellStopAllStopsEveryCellAnd
   auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(ui().Find(L"VolumnSlider"));
   ASSERT_NE(slider, nullptr);
   EXPECT_FALSE(slider->IsEnabled()) << "enabled once a cell with sound is selected";
-  slider->SetValue(40);
-  ui().ManagerOf(L"VolumnSlider")->SendNotify(slider, L"valuechanged");
-  EXPECT_EQ(slider->GetValue(), 0) << "refused without a playing cell";
+  // A camera with sound plays in the selected cell.
+  hub().Script("HubletQzSdk.CheckDeviceFunction", 1);
+  Occupy(0, em_RVC);
+  Send(WM_UI_TALK_STATE, VexHandleValue(Cell(0)->GetHWND()));
+  ASSERT_TRUE(slider->IsEnabled());
+  const RECT track = slider->GetPos();
+  const POINT twoFifths{track.left + (track.right - track.left) * 2 / 5, (track.top + track.bottom) / 2};
+  ASSERT_TRUE(ui().ClickAt(*slider->GetManager(), twoFifths));
+  const int volume = slider->GetValue();
+  EXPECT_GT(volume, 0);
+  const std::string setVolume = "HubletQzSdk.SetSpeakerVol " + std::to_string(volume);
+  EXPECT_EQ(hub().CallCount(setVolume), 1) << "the playing cell takes the volume";
+  hub().qzsdk().playStates.erase(Cell(0)->GetHWND());
+  ASSERT_TRUE(ui().ClickAt(*slider->GetManager(), twoFifths));
+  EXPECT_EQ(slider->GetValue(), 0) << "refused once the cell no longer plays";
+  EXPECT_EQ(hub().CallCount(setVolume), 1);
 
   ASSERT_TRUE(ui().Click(L"BtnStopAll"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return hub().CallCount("HubletQzSdk.StopPlayerWindow") >= CVideoPage::kCells; },
@@ -448,10 +462,9 @@ TEST_F(FrontdeskVideoPageTest, OnALowEndMachineALiveStartChecksTheProcessorLoadE
 
 TEST_F(FrontdeskVideoPageTest, AnExpandedCellFillsTheGridTakesADeviceFromAListAndGivesTheGridBack) {
   CVideoPage& page = Page();
-  page.SelectCell(Cell(3));
   for (int i = 0; i < 4; ++i) Occupy(i, em_Playback);
-  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"ExpandScreen");
-  ui().Pump();
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
+  EXPECT_EQ(page.SelectedCell(), Cell(3)) << "the press selects the cell";
   EXPECT_EQ(VisibleCells(), 1);
   EXPECT_TRUE(Cell(3)->IsVisible());
   EXPECT_EQ(Cell(3)->expandedMode, 1);
@@ -461,8 +474,7 @@ TEST_F(FrontdeskVideoPageTest, AnExpandedCellFillsTheGridTakesADeviceFromAListAn
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "the 1x1 rule: the selected cell, busy or not";
   EXPECT_EQ(page.SelectedCell(), Cell(3));
 
-  ui().ManagerOf(L"VideoLayout")->SendNotify(Cell(3), L"CancelExpandScreen");
-  ui().Pump();
+  celltest::DoubleClickCell(Cell(3)->GetHWND());
   EXPECT_EQ(VisibleCells(), 4);
   EXPECT_EQ(Cell(3)->expandedMode, 0);
   EXPECT_FALSE(ui().Enabled(L"BtnFourScreen"));
