@@ -4,6 +4,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
+#include <vexor/directui/dropdown.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
 #include <vexor/langsel/language_table.h>
@@ -114,6 +115,40 @@ bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   if (!MiddleOf(control, &middle)) return false;
   DirectUICore::CPaintManagerUI& manager = *control->GetManager();
   return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+}
+
+// The keys go to the control's window, as the keyboard stays with the
+// window a click went to while a drop-down it opened is shown.
+bool FrontdeskUiBase::PressKeyIn(DirectUICore::CControlUI* control, UINT virtualKey) {
+  if (!control || !control->GetManager()) return false;
+  const HWND window = control->GetManager()->GetPaintWindow();
+  namespace hl = vexwin32::headless;
+  bool ok = hl::InjectKey(window, virtualKey, true);
+  if (ok && virtualKey == VK_BACK) ok = hl::InjectText(window, L"\b");
+  ok = ok && hl::InjectKey(window, virtualKey, false);
+  ui().Pump();
+  return ok;
+}
+
+bool FrontdeskUiBase::RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text) {
+  if (!ClickControl(control)) return false;
+  for (size_t held = control->GetText().size(); held > 0; --held) {
+    if (!PressKeyIn(control, VK_BACK)) return false;
+  }
+  const bool typed = vexwin32::headless::InjectText(control->GetManager()->GetPaintWindow(), text);
+  ui().Pump();
+  return typed;
+}
+
+bool FrontdeskUiBase::PickComboItem(DirectUICore::CControlUI* combo, int index) {
+  if (!ClickControl(combo)) return false;
+  ui().Pump();
+  DirectUICore::CDropDownWnd* list = DirectUICore::CDropDownWnd::GetCurrent();
+  if (!list || list->GetAnchor() != combo) return false;
+  const std::wstring row = combo->GetName() + L"_item" + std::to_wstring(index);
+  const bool picked = ClickControl(list->GetPaintManager().FindControl(row.c_str()));
+  ui().Pump();
+  return picked;
 }
 
 void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {

@@ -38,6 +38,16 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
+  // Clicks into a shown edit or editable combo, erases what it holds with
+  // backspaces and types `text` as characters, as a user retypes a field;
+  // false when it could not be clicked.
+  bool RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text);
+  // A key pressed and released in the window of the control a click
+  // focused (backspace brings its character, as on a keyboard).
+  bool PressKeyIn(DirectUICore::CControlUI* control, UINT virtualKey);
+  // Opens a shown combo's list with a click and clicks its item `index`;
+  // false when the list did not open or has no such row.
+  bool PickComboItem(DirectUICore::CControlUI* combo, int index);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);

@@ -122,7 +122,7 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
       drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
   ASSERT_NE(remove, nullptr);
   ui().AnswerModal(1);
-  drafts->GetManager()->SendNotify(remove, L"click");
+  ASSERT_TRUE(ClickControl(remove));
   EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/draft/destroy") || Asked("/store/examine/destroy"); }))
       << "a row's delete reaches the service";
 
@@ -192,7 +192,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   auto* finished = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamCompleteList"));
   DirectUICore::CControlUI* look = finished->GetManager()->FindSubControlByName(finished->GetItemAt(0), L"BtnItemDetails");
   ASSERT_NE(look, nullptr);
-  finished->GetManager()->SendNotify(look, L"click");
+  ASSERT_TRUE(ClickControl(look));
   EXPECT_TRUE(PumpUntilRealTime([&] { return !::IsWindowEnabled(main); })) << "the details dialog over the main window";
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Click(L"BtnClose") && ::IsWindowEnabled(main); }));
   EXPECT_EQ(GetAppContext()->nCurTab, 4) << "a look stays on the app centre";
@@ -204,7 +204,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   DirectUICore::CControlUI* resume = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemContinue");
   ASSERT_NE(resume, nullptr);
   const int draftId = static_cast<int>(resume->GetTag());
-  drafts->GetManager()->SendNotify(resume, L"click");
+  ASSERT_TRUE(ClickControl(resume));
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
   ASSERT_TRUE(PumpUntilRealTime([&] {
     return dialog.GetHWND() && ::IsWindowVisible(dialog.GetHWND()) && dialog.PageMode() == inspection::kPageDraft;
@@ -225,7 +225,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   DirectUICore::CControlUI* remove = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
   ASSERT_NE(remove, nullptr);
   ui().AnswerModal(1);
-  drafts->GetManager()->SendNotify(remove, L"click");
+  ASSERT_TRUE(ClickControl(remove));
   EXPECT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/destroy").empty(); }));
   EXPECT_TRUE(PumpUntilRealTime([&] {
     return sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size() > pagesBefore;
@@ -430,13 +430,12 @@ TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALive
   ASSERT_TRUE(ui().Click(L"BtnExamQueryBegin"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; }));
 
-  // The expired task's begin: the tip, and the app centre stays.
-  auto* tasks = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamTaskList"));
-  tasks->GetManager()->SendNotify(TaskPart(2, L"BtnBeginCheck"), L"click");
-  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_PASSED_EXPIRY_DATE"); }));
+  // The expired task offers no begin: a click on its mark leaves the app
+  // centre; a live task's begin goes to the live view.
+  ASSERT_TRUE(ClickControl(TaskPart(2, L"LbTimeExpired")));
+  ui().Pump();
   EXPECT_EQ(GetAppContext()->nCurTab, 4);
-  // A live task's begin: the live view.
-  tasks->GetManager()->SendNotify(TaskPart(0, L"BtnBeginCheck"), L"click");
+  ASSERT_TRUE(ClickControl(TaskPart(0, L"BtnBeginCheck")));
   EXPECT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 1; })) << "the live view";
 }
 
