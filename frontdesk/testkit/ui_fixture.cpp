@@ -110,6 +110,25 @@ bool FrontdeskUiBase::ClickControl(DirectUICore::CControlUI* control) {
   return MiddleOf(control, &middle) && ui().ClickAt(*control->GetManager(), middle);
 }
 
+// A list moves a few pixels a turn: enough turns for a long check list.
+constexpr int kMostWheelTurns = 400;
+
+bool FrontdeskUiBase::WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller) {
+  for (int turn = 0; turn <= kMostWheelTurns; ++turn) {
+    POINT middle{};
+    if (!MiddleOf(control, &middle)) return false;
+    for (DirectUICore::CControlUI* hit = control->GetManager()->FindControl(middle); hit; hit = hit->GetParent()) {
+      if (hit == control) return true;
+    }
+    // At the scroller's right edge, where its scroll bar is: a control
+    // inside it may take the wheel for itself (a combo steps its entries).
+    const RECT place = scroller->GetPos();
+    const POINT edge{place.right - 3, (place.top + place.bottom) / 2};
+    if (turn < kMostWheelTurns && !ui().WheelAt(*scroller->GetManager(), edge, -WHEEL_DELTA)) return false;
+  }
+  return false;
+}
+
 bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   POINT middle{};
   if (!MiddleOf(control, &middle)) return false;

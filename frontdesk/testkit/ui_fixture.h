@@ -38,6 +38,10 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
+  // Turns the mouse wheel over `scroller`'s scroll bar until the control's middle is
+  // its own to a click (a row below the shown part of a list); false when
+  // the turns do not bring it.
+  bool WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller);
   // Clicks into a shown edit or editable combo, erases what it holds with
   // backspaces and types `text` as characters, as a user retypes a field;
   // false when it could not be clicked.

@@ -132,19 +132,19 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
     }
     return nullptr;
   }
-  // Types `text` into the row's score box as the edit reports it.
+  // Retypes the row's score box with `text`.
   void TypeScore(CDlgOnlineCheck& dialog, Node* row, const std::wstring& text) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
-    box->SetText(text);
-    dialog.GetPaintManager().SendNotify(box, L"textchanged");
-    ui().Pump();
+    ASSERT_TRUE(WheelIntoView(box, dialog.List()));
+    ASSERT_TRUE(RetypeControl(box, text));
   }
-  // Leaves the row's score box as the edit reports it.
+  // Leaves the row's score box by a click on the dialog's score line.
   void LeaveScore(CDlgOnlineCheck& dialog, Node* row) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
-    dialog.GetPaintManager().SendNotify(box, L"killfocus");
+    ASSERT_TRUE(box->IsFocused());
+    ASSERT_TRUE(ClickControl(dialog.FindControl(L"LbScore")));
     ui().Pump();
   }
   std::wstring RowScore(Node* row) {
@@ -287,7 +287,7 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   create->Selected(true, false);
   if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) appointee->SetVisible(true);
   ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
-  TypeScore(dialog, front, L"150");
+  TypeScore(dialog, front, L"15");
   EXPECT_EQ(RowScore(front), L"10.00");
   EXPECT_FALSE(create->IsSelected()) << "full marks need no event";
   if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) {
@@ -303,6 +303,12 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   EXPECT_EQ(RowScore(front), L"") << "an emptied box stays empty while typed in";
   LeaveScore(dialog, front);
   EXPECT_EQ(RowScore(front), L"");
+  // The taboo item's group is folded: the user unfolds it first.
+  auto* unfold = inspection::RowControl<DirectUICore::COptionUI>(smoking->parent(), L"BtnStretch");
+  ASSERT_NE(unfold, nullptr);
+  ASSERT_TRUE(WheelIntoView(unfold, dialog.List()));
+  ASSERT_TRUE(ClickControl(unfold));
+  ui().Pump();
   TypeScore(dialog, smoking, L"-");
   EXPECT_EQ(RowScore(smoking), L"-") << "a taboo score is being typed";
   EXPECT_EQ(ui().Text(L"LbScore"), L"13.00");
