@@ -136,6 +136,7 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
   void TypeScore(CDlgOnlineCheck& dialog, Node* row, const std::wstring& text) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(UnfoldRow(dialog, row));
     ASSERT_TRUE(WheelIntoView(box, dialog.List()));
     ASSERT_TRUE(RetypeControl(box, text));
   }
@@ -303,12 +304,6 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   EXPECT_EQ(RowScore(front), L"") << "an emptied box stays empty while typed in";
   LeaveScore(dialog, front);
   EXPECT_EQ(RowScore(front), L"");
-  // The taboo item's group is folded: the user unfolds it first.
-  auto* unfold = inspection::RowControl<DirectUICore::COptionUI>(smoking->parent(), L"BtnStretch");
-  ASSERT_NE(unfold, nullptr);
-  ASSERT_TRUE(WheelIntoView(unfold, dialog.List()));
-  ASSERT_TRUE(ClickControl(unfold));
-  ui().Pump();
   TypeScore(dialog, smoking, L"-");
   EXPECT_EQ(RowScore(smoking), L"-") << "a taboo score is being typed";
   EXPECT_EQ(ui().Text(L"LbScore"), L"13.00");
