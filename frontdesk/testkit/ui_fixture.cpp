@@ -5,6 +5,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
 #include <vexor/directui/dropdown.h>
+#include <vexor/directui/progress.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
 #include <vexor/langsel/language_table.h>
@@ -157,6 +158,31 @@ bool FrontdeskUiBase::RetypeControl(DirectUICore::CControlUI* control, const std
   const bool typed = vexwin32::headless::InjectText(control->GetManager()->GetPaintWindow(), text);
   ui().Pump();
   return typed;
+}
+
+bool FrontdeskUiBase::DragSliderTo(DirectUICore::CSliderUI* slider, int value) {
+  if (!slider || !slider->GetManager() || !slider->IsVisible() || !slider->IsEnabled()) return false;
+  DirectUICore::CPaintManagerUI& manager = *slider->GetManager();
+  manager.UpdateLayout();
+  const HWND window = manager.GetPaintWindow();
+  namespace hl = vexwin32::headless;
+  const RECT thumb = slider->GetThumbRect();
+  const RECT place = slider->GetPos();
+  const int y = (thumb.top + thumb.bottom) / 2;
+  int x = (thumb.left + thumb.right) / 2;
+  if (!hl::InjectMouse(window, WM_MOUSEMOVE, x, y, 0) || !hl::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON))
+    return false;
+  ui().Pump();
+  const int step = slider->GetValue() < value ? 1 : -1;
+  while (slider->GetValue() != value && x >= place.left && x <= place.right) {
+    x += step;
+    hl::InjectMouse(window, WM_MOUSEMOVE, x, y, MK_LBUTTON);
+    ui().Pump();
+  }
+  const bool reached = slider->GetValue() == value;
+  hl::InjectMouse(window, WM_LBUTTONUP, x, y, 0);
+  ui().Pump();
+  return reached && slider->GetValue() == value;
 }
 
 bool FrontdeskUiBase::PickComboItem(DirectUICore::CControlUI* combo, int index) {

@@ -17,6 +17,7 @@
 class CFrontdeskApp;
 namespace DirectUICore {
 class CControlUI;
+class CSliderUI;
 }
 
 class FrontdeskUiBase : public ::testing::Test {
@@ -49,6 +50,11 @@ class FrontdeskUiBase : public ::testing::Test {
   // A key pressed and released in the window of the control a click
   // focused (backspace brings its character, as on a keyboard).
   bool PressKeyIn(DirectUICore::CControlUI* control, UINT virtualKey);
+  // Drags a shown horizontal slider's thumb along its track until it
+  // stands at `value` and lets it go there, as a user sets a slider (one
+  // "valuechanged" at the release); false when no point of the track
+  // gives that value.
+  bool DragSliderTo(DirectUICore::CSliderUI* slider, int value);
   // Opens a shown combo's list with a click and clicks its item `index`;
   // false when the list did not open or has no such row.
   bool PickComboItem(DirectUICore::CControlUI* combo, int index);
