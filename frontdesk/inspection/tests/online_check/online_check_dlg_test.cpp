@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,18 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
   StartCheck(dialog);
   Node* front = RowNamed(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
+  // A lowered score and a picture: the event box takes the tick and shows
+  // the appointee's picker.
+  TypeScore(dialog, front, L"3");
+  const std::string evidence = DataFolder() + "front-shelf.jpg";
+  std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
+  ExamItemPicture picture;
+  picture.localPath = vexbase::Utf8ToWide(evidence);
+  dialog.List()->SetRowPictures(front, {picture});
+  auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
+  ASSERT_NE(create, nullptr);
+  ASSERT_TRUE(ClickControl(create));
+  ASSERT_TRUE(create->IsSelected());
   auto* select = inspection::RowControl(front, L"BtnSelect");
   ASSERT_NE(select, nullptr);
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
@@ -568,18 +581,18 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
     picker.chosenUsers = {dan};
     picker.Close(1);
   });
-  dialog.GetPaintManager().SendNotify(select, L"click");
+  ASSERT_TRUE(ClickControl(select));
   ui().Pump();
   auto* label = inspection::RowControl(front, L"LblAppointeeName");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(std::wstring(label->GetText()), L"Dan");
   EXPECT_EQ(std::wstring(label->GetUserData()), L"41");
 
+  // Without the right, unticked and ticked again: refused.
   hub().login().missingRights = {CDlgOnlineCheck::kEventRight};
-  auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
-  ASSERT_NE(create, nullptr);
-  create->Selected(true, false);
-  dialog.GetPaintManager().SendNotify(create, L"click");
+  ASSERT_TRUE(ClickControl(create));
+  ASSERT_FALSE(create->IsSelected());
+  ASSERT_TRUE(ClickControl(create));
   ui().Pump();
   EXPECT_FALSE(create->IsSelected()) << "without right 30 no event";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EVENT_RIGHT_TIP_VEP"));
