@@ -284,11 +284,18 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   Node* smoking = RowNamed(dialog, L"smoking");
   ASSERT_NE(front, nullptr);
   ASSERT_NE(smoking, nullptr);
+  // The event ticked as a user can: points lost and a picture taken.
+  TypeScore(dialog, front, L"3");
+  const std::string evidence = DataFolder() + "front-shelf.jpg";
+  std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
+  ExamItemPicture picture;
+  picture.localPath = vexbase::Utf8ToWide(evidence);
+  dialog.List()->SetRowPictures(front, {picture});
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  create->Selected(true, false);
-  if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) appointee->SetVisible(true);
-  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
+  ASSERT_TRUE(ClickControl(create));
+  ASSERT_TRUE(create->IsSelected());
+  ASSERT_TRUE(inspection::RowControl(front, L"HLayOutAppointee")->IsVisible());
   TypeScore(dialog, front, L"15");
   EXPECT_EQ(RowScore(front), L"10.00");
   EXPECT_FALSE(create->IsSelected()) << "full marks need no event";
