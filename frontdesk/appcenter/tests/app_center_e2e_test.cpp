@@ -14,6 +14,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,56 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     if (sim_) sim_->Stop();
   }
   virtual void BeforeSignIn() {}
+  // The shown controls named `name` under `root`.
+  static void CollectShown(DirectUICore::CControlUI* root, const wchar_t* name,
+                           std::vector<DirectUICore::CControlUI*>* found) {
+    if (!root || !root->IsVisible()) return;
+    if (root->GetName() == name) found->push_back(root);
+    if (auto* box = dynamic_cast<DirectUICore::CContainerUI*>(root)) {
+      for (int i = 0; i < box->GetCount(); ++i) CollectShown(box->GetItemAt(i), name, found);
+    }
+  }
+  // Opens the device tree's groups by clicks on their names until the
+  // report mark of the store shows, and clicks the mark.
+  bool ClickStoreReportMark(DirectUICore::CPaintManagerUI& pm, int64_t storeId) {
+    std::vector<std::wstring> opened;
+    for (int round = 0; round < 60; ++round) {
+      ui().Pump();
+      pm.UpdateLayout();
+      std::vector<DirectUICore::CControlUI*> marks;
+      CollectShown(pm.GetRoot(), L"StoreReportIcon", &marks);
+      for (DirectUICore::CControlUI* mark : marks) {
+        if (mark->GetTag() == static_cast<uint64_t>(storeId)) return ClickControl(mark);
+      }
+      std::vector<DirectUICore::CControlUI*> names;
+      CollectShown(pm.GetRoot(), L"GroupName", &names);
+      DirectUICore::CControlUI* next = nullptr;
+      for (DirectUICore::CControlUI* group : names) {
+        if (std::find(opened.begin(), opened.end(), group->GetText()) == opened.end()) {
+          next = group;
+          break;
+        }
+      }
+      if (!next) return false;
+      opened.push_back(next->GetText());
+      if (!ClickControl(next)) return false;
+      // A group already open folds at the click: a second click opens it again.
+      ui().Pump();
+      pm.UpdateLayout();
+      std::vector<DirectUICore::CControlUI*> after;
+      CollectShown(pm.GetRoot(), L"GroupName", &after);
+      if (after.size() < names.size() && !ClickControl(FindShownGroup(pm, opened.back()))) return false;
+    }
+    return false;
+  }
+  DirectUICore::CControlUI* FindShownGroup(DirectUICore::CPaintManagerUI& pm, const std::wstring& text) {
+    std::vector<DirectUICore::CControlUI*> names;
+    CollectShown(pm.GetRoot(), L"GroupName", &names);
+    for (DirectUICore::CControlUI* group : names) {
+      if (group->GetText() == text) return group;
+    }
+    return nullptr;
+  }
   int Rows(const wchar_t* list) {
     auto* control = dynamic_cast<DirectUICore::CListUI*>(ui().Find(list));
     return control ? control->GetCount() : -1;
@@ -152,10 +203,7 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   // The store's report icon: its reports arrive and show, one block each.
   DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnAppCenter");
   ASSERT_NE(pm, nullptr);
-  DirectUICore::CButtonUI icon;
-  icon.SetName(L"StoreReportIcon");
-  icon.SetTag(static_cast<uint64_t>(reported->id));
-  pm->SendNotify(&icon, L"click");
+  ASSERT_TRUE(ClickStoreReportMark(*pm, reported->id)) << "the report mark beside " << reported->name;
   ASSERT_TRUE(PumpUntilRealTime([&] { return !reasons_.empty(); })) << "the report dialog";
   EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
   EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
