@@ -170,6 +170,8 @@ bool FrontdeskUiBase::DragSliderTo(DirectUICore::CSliderUI* slider, int value) {
   const RECT place = slider->GetPos();
   const int y = (thumb.top + thumb.bottom) / 2;
   int x = (thumb.left + thumb.right) / 2;
+  // A press gives its window the focus first, as a click does on screen.
+  if (GetFocus() != window) ::SetFocus(window);
   if (!hl::InjectMouse(window, WM_MOUSEMOVE, x, y, 0) || !hl::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON))
     return false;
   ui().Pump();

@@ -179,7 +179,9 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   auto* light = dynamic_cast<DirectUICore::CSliderUI*>(dlg_->FindControl(L"LightSlider"));
   ASSERT_NE(light, nullptr);
   ASSERT_TRUE(light->IsEnabled());
-  ASSERT_TRUE(DragSliderTo(light, 70));
+  // A read still arriving disables the page a moment (a press then
+  // starts no drag and sends nothing): the user drags again.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return DragSliderTo(light, 70); }, kDevconfigE2eWaitMs));
   ASSERT_TRUE(WaitForCommand(before, "set_picture_brightness_req", &sent));
   EXPECT_EQ(sent.data["value"].asInt(), 70);
   // Each page waits for its write's answer: the business layer holds a
