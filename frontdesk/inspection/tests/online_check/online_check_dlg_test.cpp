@@ -141,6 +141,20 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
     ASSERT_TRUE(WheelIntoView(box, dialog.List()));
     ASSERT_TRUE(RetypeControl(box, text));
   }
+  // The row's event ticked as a user can: points lost (a score of 3) and
+  // a picture taken.
+  void TickEventOnAPicture(CDlgOnlineCheck& dialog, Node* row) {
+    TypeScore(dialog, row, L"3");
+    const std::string evidence = DataFolder() + "evidence.jpg";
+    std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
+    ExamItemPicture picture;
+    picture.localPath = vexbase::Utf8ToWide(evidence);
+    dialog.List()->SetRowPictures(row, {picture});
+    auto* create = inspection::RowControl<DirectUICore::COptionUI>(row, L"BtnCreateEvent");
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(ClickControl(create));
+    ASSERT_TRUE(create->IsSelected());
+  }
   // Leaves the row's score box by a click on the dialog's score line.
   void LeaveScore(CDlgOnlineCheck& dialog, Node* row) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
@@ -284,17 +298,9 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   Node* smoking = RowNamed(dialog, L"smoking");
   ASSERT_NE(front, nullptr);
   ASSERT_NE(smoking, nullptr);
-  // The event ticked as a user can: points lost and a picture taken.
-  TypeScore(dialog, front, L"3");
-  const std::string evidence = DataFolder() + "front-shelf.jpg";
-  std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
-  ExamItemPicture picture;
-  picture.localPath = vexbase::Utf8ToWide(evidence);
-  dialog.List()->SetRowPictures(front, {picture});
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  ASSERT_TRUE(ClickControl(create));
-  ASSERT_TRUE(create->IsSelected());
+  ASSERT_NO_FATAL_FAILURE(TickEventOnAPicture(dialog, front));
   ASSERT_TRUE(inspection::RowControl(front, L"HLayOutAppointee")->IsVisible());
   TypeScore(dialog, front, L"15");
   EXPECT_EQ(RowScore(front), L"10.00");
@@ -569,18 +575,10 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
   StartCheck(dialog);
   Node* front = RowNamed(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
-  // A lowered score and a picture: the event box takes the tick and shows
-  // the appointee's picker.
-  TypeScore(dialog, front, L"3");
-  const std::string evidence = DataFolder() + "front-shelf.jpg";
-  std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
-  ExamItemPicture picture;
-  picture.localPath = vexbase::Utf8ToWide(evidence);
-  dialog.List()->SetRowPictures(front, {picture});
+  // The event box ticked shows the appointee's picker.
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  ASSERT_TRUE(ClickControl(create));
-  ASSERT_TRUE(create->IsSelected());
+  ASSERT_NO_FATAL_FAILURE(TickEventOnAPicture(dialog, front));
   auto* select = inspection::RowControl(front, L"BtnSelect");
   ASSERT_NE(select, nullptr);
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {

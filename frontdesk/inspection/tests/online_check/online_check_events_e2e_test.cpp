@@ -148,7 +148,9 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
     ASSERT_NE(card, nullptr);
     if (auto* pick = dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem"))) {
-      if (!pick->IsSelected()) ASSERT_TRUE(ClickControl(pick));
+      if (!pick->IsSelected()) {
+        ASSERT_TRUE(ClickControl(pick));
+      }
       EXPECT_TRUE(pick->IsSelected());
     }
     if (DirectUICore::CControlUI* score = card->FindSubControl(L"LbEventScore")) scores.insert(score->GetText());

@@ -319,7 +319,9 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
   auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
   ASSERT_NE(pick, nullptr);
-  if (!pick->IsSelected()) ASSERT_TRUE(ClickControl(pick));
+  if (!pick->IsSelected()) {
+    ASSERT_TRUE(ClickControl(pick));
+  }
   ASSERT_TRUE(pick->IsSelected());
   ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
