@@ -50,8 +50,10 @@ void CAppCenterPage::OnTemplateTyped(DirectUICore::TNotifyUI&) {
     entries.push_back({item->GetTag(), item->GetText()});
   }
   const std::vector<inspection::ExamListEntry> matches = inspection::FilterComboEntries(entries, box->GetText());
-  if (matches.empty()) return;
+  // The menu of the text typed before goes in any case: left open, it
+  // would offer entries the box's text no longer matches.
   DirectUICore::CMenuWnd::CloseCurrent();
+  if (matches.empty()) return;
   auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", m_pPaintManager);
   if (!menu->CreateMenu(m_pOwner->GetHWND())) {
     delete menu;

@@ -84,7 +84,6 @@ class CAppCenterPage : public CBasePage,
   // the current kind (the one whose tab button is disabled), page 1 of
   // it, and the texts the filters give the requests.
   int GetListKind() const;
-  int ListMode() const { return GetListKind(); }
   int QueryFirstPage();
   // Page 1 of the current list when the online check is the page shown
   // (with the right to the lists): it opens with its rows.
@@ -114,9 +113,6 @@ class CAppCenterPage : public CBasePage,
   void OnTemplateTyped(DirectUICore::TNotifyUI& msg);
   void OnTemplateMenuItem(DirectUICore::TNotifyUI& msg);
   LRESULT OnExamTemplates(WPARAM wParam, LPARAM lParam, bool& handled);
-  // The status box of a list kind: the audit box offers "unpassed", my
-  // checks do not (a selected "unpassed" goes back to "All").
-  void ShowAuditStatusEntries(int kind);
   // What the batch export dialog starts from: the filter bar's choices.
   inspection::BatchExportFilter BatchExportFilterOfPage() const;
 
@@ -172,6 +168,9 @@ class CAppCenterPage : public CBasePage,
  private:
   // Shows the list `kind` and its filter bar, as its tab button does.
   void SetListMode(int kind);
+  // The status box of a list kind: the audit box offers "unpassed", my
+  // checks do not (a selected "unpassed" goes back to "All").
+  void ShowAuditStatusEntries(int kind);
   // One native application: its button, its page control, its page.
   struct NativeApp {
     DirectUICore::CControlUI* button = nullptr;

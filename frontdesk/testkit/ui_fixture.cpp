@@ -4,6 +4,8 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
+#include <vexor/directui/dropdown.h>
+#include <vexor/directui/progress.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
 #include <vexor/langsel/language_table.h>
@@ -109,11 +111,91 @@ bool FrontdeskUiBase::ClickControl(DirectUICore::CControlUI* control) {
   return MiddleOf(control, &middle) && ui().ClickAt(*control->GetManager(), middle);
 }
 
+// A list moves a few pixels a turn: enough turns for a long check list.
+constexpr int kMostWheelTurns = 400;
+
+bool FrontdeskUiBase::WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller) {
+  for (int turn = 0; turn <= kMostWheelTurns; ++turn) {
+    POINT middle{};
+    if (!MiddleOf(control, &middle)) return false;
+    for (DirectUICore::CControlUI* hit = control->GetManager()->FindControl(middle); hit; hit = hit->GetParent()) {
+      if (hit == control) return true;
+    }
+    // At the scroller's right edge, where its scroll bar is: a control
+    // inside it may take the wheel for itself (a combo steps its entries).
+    const RECT place = scroller->GetPos();
+    const POINT edge{place.right - 3, (place.top + place.bottom) / 2};
+    if (turn < kMostWheelTurns && !ui().WheelAt(*scroller->GetManager(), edge, -WHEEL_DELTA)) return false;
+  }
+  return false;
+}
+
 bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   POINT middle{};
   if (!MiddleOf(control, &middle)) return false;
   DirectUICore::CPaintManagerUI& manager = *control->GetManager();
   return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+}
+
+// The keys go to the control's window, as the keyboard stays with the
+// window a click went to while a drop-down it opened is shown.
+bool FrontdeskUiBase::PressKeyIn(DirectUICore::CControlUI* control, UINT virtualKey) {
+  if (!control || !control->GetManager()) return false;
+  const HWND window = control->GetManager()->GetPaintWindow();
+  namespace hl = vexwin32::headless;
+  bool ok = hl::InjectKey(window, virtualKey, true);
+  if (ok && virtualKey == VK_BACK) ok = hl::InjectText(window, L"\b");
+  ok = ok && hl::InjectKey(window, virtualKey, false);
+  ui().Pump();
+  return ok;
+}
+
+bool FrontdeskUiBase::RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text) {
+  if (!ClickControl(control)) return false;
+  for (size_t held = control->GetText().size(); held > 0; --held) {
+    if (!PressKeyIn(control, VK_BACK)) return false;
+  }
+  const bool typed = vexwin32::headless::InjectText(control->GetManager()->GetPaintWindow(), text);
+  ui().Pump();
+  return typed;
+}
+
+bool FrontdeskUiBase::DragSliderTo(DirectUICore::CSliderUI* slider, int value) {
+  if (!slider || !slider->GetManager() || !slider->IsVisible() || !slider->IsEnabled()) return false;
+  DirectUICore::CPaintManagerUI& manager = *slider->GetManager();
+  manager.UpdateLayout();
+  const HWND window = manager.GetPaintWindow();
+  namespace hl = vexwin32::headless;
+  const RECT thumb = slider->GetThumbRect();
+  const RECT place = slider->GetPos();
+  const int y = (thumb.top + thumb.bottom) / 2;
+  int x = (thumb.left + thumb.right) / 2;
+  // A press gives its window the focus first, as a click does on screen.
+  if (GetFocus() != window) ::SetFocus(window);
+  if (!hl::InjectMouse(window, WM_MOUSEMOVE, x, y, 0) || !hl::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON))
+    return false;
+  ui().Pump();
+  const int step = slider->GetValue() < value ? 1 : -1;
+  while (slider->GetValue() != value && x >= place.left && x <= place.right) {
+    x += step;
+    hl::InjectMouse(window, WM_MOUSEMOVE, x, y, MK_LBUTTON);
+    ui().Pump();
+  }
+  const bool reached = slider->GetValue() == value;
+  hl::InjectMouse(window, WM_LBUTTONUP, x, y, 0);
+  ui().Pump();
+  return reached && slider->GetValue() == value;
+}
+
+bool FrontdeskUiBase::PickComboItem(DirectUICore::CControlUI* combo, int index) {
+  if (!ClickControl(combo)) return false;
+  ui().Pump();
+  DirectUICore::CDropDownWnd* list = DirectUICore::CDropDownWnd::GetCurrent();
+  if (!list || list->GetAnchor() != combo) return false;
+  const std::wstring row = combo->GetName() + L"_item" + std::to_wstring(index);
+  const bool picked = ClickControl(list->GetPaintManager().FindControl(row.c_str()));
+  ui().Pump();
+  return picked;
 }
 
 void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {

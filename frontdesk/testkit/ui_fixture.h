@@ -17,6 +17,7 @@
 class CFrontdeskApp;
 namespace DirectUICore {
 class CControlUI;
+class CSliderUI;
 }
 
 class FrontdeskUiBase : public ::testing::Test {
@@ -38,6 +39,25 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
+  // Turns the mouse wheel over `scroller`'s scroll bar until the control's middle is
+  // its own to a click (a row below the shown part of a list); false when
+  // the turns do not bring it.
+  bool WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller);
+  // Clicks into a shown edit or editable combo, erases what it holds with
+  // backspaces and types `text` as characters, as a user retypes a field;
+  // false when it could not be clicked.
+  bool RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text);
+  // A key pressed and released in the window of the control a click
+  // focused (backspace brings its character, as on a keyboard).
+  bool PressKeyIn(DirectUICore::CControlUI* control, UINT virtualKey);
+  // Drags a shown horizontal slider's thumb along its track until it
+  // stands at `value` and lets it go there, as a user sets a slider (one
+  // "valuechanged" at the release); false when no point of the track
+  // gives that value.
+  bool DragSliderTo(DirectUICore::CSliderUI* slider, int value);
+  // Opens a shown combo's list with a click and clicks its item `index`;
+  // false when the list did not open or has no such row.
+  bool PickComboItem(DirectUICore::CControlUI* combo, int index);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);

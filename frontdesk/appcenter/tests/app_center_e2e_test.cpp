@@ -14,6 +14,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,56 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     if (sim_) sim_->Stop();
   }
   virtual void BeforeSignIn() {}
+  // The shown controls named `name` under `root`.
+  static void CollectShown(DirectUICore::CControlUI* root, const wchar_t* name,
+                           std::vector<DirectUICore::CControlUI*>* found) {
+    if (!root || !root->IsVisible()) return;
+    if (root->GetName() == name) found->push_back(root);
+    if (auto* box = dynamic_cast<DirectUICore::CContainerUI*>(root)) {
+      for (int i = 0; i < box->GetCount(); ++i) CollectShown(box->GetItemAt(i), name, found);
+    }
+  }
+  // Opens the device tree's groups by clicks on their names until the
+  // report mark of the store shows, and clicks the mark.
+  bool ClickStoreReportMark(DirectUICore::CPaintManagerUI& pm, int64_t storeId) {
+    std::vector<std::wstring> opened;
+    for (int round = 0; round < 60; ++round) {
+      ui().Pump();
+      pm.UpdateLayout();
+      std::vector<DirectUICore::CControlUI*> marks;
+      CollectShown(pm.GetRoot(), L"StoreReportIcon", &marks);
+      for (DirectUICore::CControlUI* mark : marks) {
+        if (mark->GetTag() == static_cast<uint64_t>(storeId)) return ClickControl(mark);
+      }
+      std::vector<DirectUICore::CControlUI*> names;
+      CollectShown(pm.GetRoot(), L"GroupName", &names);
+      DirectUICore::CControlUI* next = nullptr;
+      for (DirectUICore::CControlUI* group : names) {
+        if (std::find(opened.begin(), opened.end(), group->GetText()) == opened.end()) {
+          next = group;
+          break;
+        }
+      }
+      if (!next) return false;
+      opened.push_back(next->GetText());
+      if (!ClickControl(next)) return false;
+      // A group already open folds at the click: a second click opens it again.
+      ui().Pump();
+      pm.UpdateLayout();
+      std::vector<DirectUICore::CControlUI*> after;
+      CollectShown(pm.GetRoot(), L"GroupName", &after);
+      if (after.size() < names.size() && !ClickControl(FindShownGroup(pm, opened.back()))) return false;
+    }
+    return false;
+  }
+  DirectUICore::CControlUI* FindShownGroup(DirectUICore::CPaintManagerUI& pm, const std::wstring& text) {
+    std::vector<DirectUICore::CControlUI*> names;
+    CollectShown(pm.GetRoot(), L"GroupName", &names);
+    for (DirectUICore::CControlUI* group : names) {
+      if (group->GetText() == text) return group;
+    }
+    return nullptr;
+  }
   int Rows(const wchar_t* list) {
     auto* control = dynamic_cast<DirectUICore::CListUI*>(ui().Find(list));
     return control ? control->GetCount() : -1;
@@ -122,7 +173,7 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
       drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
   ASSERT_NE(remove, nullptr);
   ui().AnswerModal(1);
-  drafts->GetManager()->SendNotify(remove, L"click");
+  ASSERT_TRUE(ClickControl(remove));
   EXPECT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/draft/destroy") || Asked("/store/examine/destroy"); }))
       << "a row's delete reaches the service";
 
@@ -152,10 +203,7 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   // The store's report icon: its reports arrive and show, one block each.
   DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnAppCenter");
   ASSERT_NE(pm, nullptr);
-  DirectUICore::CButtonUI icon;
-  icon.SetName(L"StoreReportIcon");
-  icon.SetTag(static_cast<uint64_t>(reported->id));
-  pm->SendNotify(&icon, L"click");
+  ASSERT_TRUE(ClickStoreReportMark(*pm, reported->id)) << "the report mark beside " << reported->name;
   ASSERT_TRUE(PumpUntilRealTime([&] { return !reasons_.empty(); })) << "the report dialog";
   EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
   EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
@@ -192,7 +240,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   auto* finished = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamCompleteList"));
   DirectUICore::CControlUI* look = finished->GetManager()->FindSubControlByName(finished->GetItemAt(0), L"BtnItemDetails");
   ASSERT_NE(look, nullptr);
-  finished->GetManager()->SendNotify(look, L"click");
+  ASSERT_TRUE(ClickControl(look));
   EXPECT_TRUE(PumpUntilRealTime([&] { return !::IsWindowEnabled(main); })) << "the details dialog over the main window";
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Click(L"BtnClose") && ::IsWindowEnabled(main); }));
   EXPECT_EQ(GetAppContext()->nCurTab, 4) << "a look stays on the app centre";
@@ -204,7 +252,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   DirectUICore::CControlUI* resume = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemContinue");
   ASSERT_NE(resume, nullptr);
   const int draftId = static_cast<int>(resume->GetTag());
-  drafts->GetManager()->SendNotify(resume, L"click");
+  ASSERT_TRUE(ClickControl(resume));
   inspection::CDlgOnlineCheck& dialog = inspection::CDlgOnlineCheck::GetInstance();
   ASSERT_TRUE(PumpUntilRealTime([&] {
     return dialog.GetHWND() && ::IsWindowVisible(dialog.GetHWND()) && dialog.PageMode() == inspection::kPageDraft;
@@ -225,7 +273,7 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   DirectUICore::CControlUI* remove = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
   ASSERT_NE(remove, nullptr);
   ui().AnswerModal(1);
-  drafts->GetManager()->SendNotify(remove, L"click");
+  ASSERT_TRUE(ClickControl(remove));
   EXPECT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/destroy").empty(); }));
   EXPECT_TRUE(PumpUntilRealTime([&] {
     return sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size() > pagesBefore;
@@ -430,13 +478,12 @@ TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALive
   ASSERT_TRUE(ui().Click(L"BtnExamQueryBegin"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; }));
 
-  // The expired task's begin: the tip, and the app centre stays.
-  auto* tasks = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"CkExamTaskList"));
-  tasks->GetManager()->SendNotify(TaskPart(2, L"BtnBeginCheck"), L"click");
-  EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Text(L"note") == LangText("STRING_PASSED_EXPIRY_DATE"); }));
+  // The expired task offers no begin: a click on its mark leaves the app
+  // centre; a live task's begin goes to the live view.
+  ASSERT_TRUE(ClickControl(TaskPart(2, L"LbTimeExpired")));
+  ui().Pump();
   EXPECT_EQ(GetAppContext()->nCurTab, 4);
-  // A live task's begin: the live view.
-  tasks->GetManager()->SendNotify(TaskPart(0, L"BtnBeginCheck"), L"click");
+  ASSERT_TRUE(ClickControl(TaskPart(0, L"BtnBeginCheck")));
   EXPECT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 1; })) << "the live view";
 }
 

@@ -89,9 +89,7 @@ class FrontdeskAppCenterFiltersTest : public FrontdeskUiTest {
     return dynamic_cast<DirectUICore::CCalendarUI*>(Control(name));
   }
   void Click(const wchar_t* name) {
-    DirectUICore::CControlUI* c = Control(name);
-    ASSERT_NE(c, nullptr) << vexbase::WideToUtf8(name);
-    host_->GetPaintManager().SendNotify(c, L"click");
+    ASSERT_TRUE(ClickControl(Control(name))) << vexbase::WideToUtf8(name);
     ui().Pump();
   }
   // A day picked in the calendar's month pop-up, as the user picks it.
@@ -306,16 +304,15 @@ TEST_F(FrontdeskAppCenterFiltersTest, TheTemplateBoxFillsFromItsAnswerAndTypingM
     SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
     DirectUICore::CMenuWnd::CloseCurrent();
     ui().Pump();
-    box->SetText(c.typed);
-    host_->GetPaintManager().SendNotify(box, L"textchanged");
-    ui().Pump();
+    ASSERT_TRUE(RetypeControl(box, c.typed));
     EXPECT_EQ(MenuTexts(), c.menu);
   }
 
   // A pick in the menu selects the entry with its tag, and that searches.
-  box->SetText(L"mdws");
-  host_->GetPaintManager().SendNotify(box, L"return");
-  ui().Pump();
+  DirectUICore::CMenuWnd::CloseCurrent();
+  ASSERT_TRUE(RetypeControl(box, L"mdws"));
+  DirectUICore::CMenuWnd::CloseCurrent();
+  ASSERT_TRUE(PressKeyIn(box, VK_RETURN));
   DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
   ASSERT_NE(menu, nullptr);
   auto* item = dynamic_cast<DirectUICore::CMenuElementUI*>(menu->GetItemList()->GetItemAt(0));
@@ -327,27 +324,6 @@ TEST_F(FrontdeskAppCenterFiltersTest, TheTemplateBoxFillsFromItsAnswerAndTypingM
   EXPECT_EQ(box->GetCurSel(), 2);
   EXPECT_EQ(box->GetToolTip(), names[2]);
   EXPECT_EQ(Requests(), std::vector<std::string>{"query 1 1 1 16 u= s= a= st= t=62 .."});
-}
-
-TEST_F(FrontdeskAppCenterFiltersTest, MyChecksDropTheUnpassedStatusAndTheAuditBoxOffersItAgain) {
-  DirectUICore::CComboUI* status = Combo(L"CbExamAuditStatus");
-  ASSERT_NE(status, nullptr);
-  ASSERT_EQ(status->GetCount(), 4);
-  status->SelectItem(2, false, false);  // passed
-  page_->ShowAuditStatusEntries(CAppCenterPage::kListMine);
-  EXPECT_EQ(status->GetCount(), 3);
-  EXPECT_EQ(status->GetCurSel(), 2) << "another status stays";
-  page_->ShowAuditStatusEntries(CAppCenterPage::kListAudit);
-  ASSERT_EQ(status->GetCount(), 4);
-  EXPECT_EQ(status->GetItemAt(3)->GetText(), L"unpassed");
-  page_->ShowAuditStatusEntries(CAppCenterPage::kListAudit);
-  EXPECT_EQ(status->GetCount(), 4) << "offered once";
-  status->SelectItem(3, false, false);
-  page_->ShowAuditStatusEntries(CAppCenterPage::kListMine);
-  EXPECT_EQ(status->GetCurSel(), 0) << "\"unpassed\" goes back to \"All\"";
-  EXPECT_EQ(status->GetCount(), 3);
-  EXPECT_TRUE(status->IsEnabled());
-  EXPECT_TRUE(Requests().empty()) << "the box changes without a search";
 }
 
 }  // namespace

@@ -211,12 +211,11 @@ TEST_F(FrontdeskStoreReportDialogsTest, BulletinsSwitchByTheListAndTheNewsLinkEn
     EXPECT_EQ(second->GetToolTipWidth(), 218);
     EXPECT_EQ(second->GetFixedHeight(), 48);
     EXPECT_EQ(TextOf(window, L"lbTitle"), L"Version 5");
-    second->Selected(true);
+    ASSERT_TRUE(ClickControl(second));
     ui().Pump();
     EXPECT_EQ(TextOf(window, L"lbDesc"), L"Heat maps");
     EXPECT_EQ(Part(window, L"btnViewDetail")->GetTag(), 8u);
-    auto& pm = dynamic_cast<DirectUICore::CAppWindow&>(window).GetPaintManager();
-    pm.SendNotify(Part(window, L"btnViewDetail"), L"click");
+    ASSERT_TRUE(ClickControl(Part(window, L"btnViewDetail")));
     ui().Pump();
     window.Close(2);
   });

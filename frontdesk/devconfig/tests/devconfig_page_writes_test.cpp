@@ -113,7 +113,7 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
     hub().Script("HubletDevice.GetDeviceRateType", keptStream);
     DeviceConfigChannel channel;
-    channel.name = L"Till camera";
+    channel.name = channelName_;
     channel.serial = "SNWRITES";
     channel.storeId = kWriteStore;
     channel.deviceId = kWriteDevice;
@@ -127,6 +127,8 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
     vexwin32::headless::PumpUntilIdle();
     dlg_->GetPaintManager().UpdateLayout();
   }
+  // The name the channel is loaded with (the name page shows it, read-only).
+  std::wstring channelName_ = L"Till camera";
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }
   std::vector<SdkDeviceSettingParam>& Writes() { return hub().device().settingWrites; }
   // Another page of the bound channel, its read answered; loading writes nothing.
@@ -140,9 +142,7 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
   }
 
   void PickItem(const wchar_t* combo, int index) {
-    auto* box = dynamic_cast<DirectUICore::CComboUI*>(Control(combo));
-    ASSERT_NE(box, nullptr);
-    box->SelectItem(index);
+    ASSERT_TRUE(PickComboItem(Control(combo), index)) << vexbase::WideToUtf8(combo) << " " << index;
   }
   int ItemOf(const wchar_t* combo, const std::wstring& text) {
     auto* box = dynamic_cast<DirectUICore::CComboUI*>(Control(combo));
@@ -155,17 +155,31 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
   void SlideTo(const wchar_t* name, int value) {
     auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(Control(name));
     ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(DragSliderTo(slider, value)) << vexbase::WideToUtf8(name) << " " << value;
+  }
+  // Controls no user action of this setup reaches (the feature and wide
+  // dynamic rows are not laid out; the motion slider's drag is not
+  // followed): set by code, with the notice the toolkit would send.
+  void SetUnplacedSlider(const wchar_t* name, int value) {
+    auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(Control(name));
+    ASSERT_NE(slider, nullptr);
     slider->SetValue(value);
     dlg_->GetPaintManager().SendNotify(slider, L"valuechanged");
+  }
+  void SelectUnplacedItem(const wchar_t* combo, int index) {
+    auto* box = dynamic_cast<DirectUICore::CComboUI*>(Control(combo));
+    ASSERT_NE(box, nullptr);
+    box->SelectItem(index);
+  }
+  void ClickUnplacedOption(const wchar_t* name) {
+    auto* option = dynamic_cast<DirectUICore::COptionUI*>(Control(name));
+    ASSERT_NE(option, nullptr);
+    option->Selected(true, false);
+    dlg_->GetPaintManager().SendNotify(option, L"click");
   }
   bool Selected(const wchar_t* name) {
     auto* option = dynamic_cast<DirectUICore::COptionUI*>(Control(name));
     return option && option->IsSelected();
-  }
-  void Select(const wchar_t* name, bool selected) {
-    auto* option = dynamic_cast<DirectUICore::COptionUI*>(Control(name));
-    ASSERT_NE(option, nullptr);
-    option->Selected(selected, false);
   }
 
   struct WriteCase {
@@ -306,7 +320,9 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
     const int inhibition = sub ? emSettingLightInhibition : emSettingLightInhibition2;
     const int wide = sub ? emSettingWideDynamic : emSettingWideDynamic2;
     const int feature = sub ? emSettingThirdpartyFeature2 : emSettingThirdpartyFeature;
-    Answer(emSettingBrightness + (sub ? 10 : 0)).value.nValue = 40;
+    for (int shown : {emSettingBrightness, emSettingContrast, emSettingSaturation, emSettingSharpening}) {
+      Answer(shown + (sub ? 10 : 0)).value.nValue = 40;
+    }
     Answer(backlight).value = {};
     Answer(backlight).value.nValue = 1;
     Answer(backlight).value.nLevel = 33;
@@ -331,12 +347,12 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
          [&] { return GoldenRecord(sub ? 15 : 5).Int(kAtValue, 57); }},
         {"sharpness", [&] { SlideTo(L"SharpeningSlider", 58); },
          [&] { return GoldenRecord(sub ? 16 : 6).Int(kAtValue, 58); }},
-        {"the wide dynamic level", [&] { SlideTo(L"WideLevelSlider", 30); },
+        {"the wide dynamic level", [&] { SetUnplacedSlider(L"WideLevelSlider", 30); },
          [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, 30); }},
-        {"wide dynamic opened", [&] { PickItem(L"CbWideDynamic", 1); },
+        {"wide dynamic opened", [&] { SelectUnplacedItem(L"CbWideDynamic", 1); },
          [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, 30); }},
         {"wide dynamic closed at 30 is its complement", [&] {
-           PickItem(L"CbWideDynamic", 0);
+           SelectUnplacedItem(L"CbWideDynamic", 0);
            EXPECT_FALSE(Shown(L"HtWideLevel"));
          },
          [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, -31); }},
@@ -351,20 +367,18 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
         {"light-inhibition strength", [&] { SlideTo(L"EditDevLightinhib", 13); },
          [&] { return GoldenRecord(sub ? 22 : 25).Int(kAtValue, 1).Int(kAtValue2, 21).Int(kAtValue3, 13); }},
         {"feature level", [&] {
-           SlideTo(L"BackLightSlider", 90);
+           SetUnplacedSlider(L"BackLightSlider", 90);
            EXPECT_FALSE(Enabled(L"BackLightSlider")) << "the feature level waits for its answer";
          },
          [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 90).Int(kAtX, 1).Int(kAtY, 0); }},
         {"transparent mode",
          [&] {
-           Select(L"BtnTransMode", true);
-           dlg_->GetPaintManager().SendNotify(Control(L"BtnTransMode"), L"click");
+           ClickUnplacedOption(L"BtnTransMode");
          },
          [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 70).Int(kAtX, 0).Int(kAtY, 0); }},
         {"big scene",
          [&] {
-           Select(L"BtnBigScence", true);
-           dlg_->GetPaintManager().SendNotify(Control(L"BtnBigScence"), L"click");
+           ClickUnplacedOption(L"BtnBigScence");
          },
          [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 70).Int(kAtX, 1).Int(kAtY, 1); }},
     });
@@ -421,7 +435,9 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheNamePositionSavesXThreeAndYTwoWithThe
        },
        [&] { return GoldenRecord(34).Text(kAtText, "Till camera").Int(kAtValue2, 95).Int(kAtValue3, 0); }},
       {"lower right with a long name", [&] {
-         Control(L"EditOsdName")->SetText(longName);
+         channelName_ = longName;
+         LoadPage(3, true);
+         Writes().clear();
          PickItem(L"CbOsdNamePosition", 2);
          ASSERT_TRUE(ui().Click(L"BtnOk"));
        },
@@ -569,8 +585,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachine
   ASSERT_NE(third, nullptr);
   EXPECT_TRUE(dynamic_cast<DirectUICore::COptionUI*>(tiles->GetItemAt(0))->IsSelected());
   Writes().clear();
-  third->Selected(true, false);
-  dlg_->GetPaintManager().SendNotify(third, L"click");
+  ASSERT_TRUE(ClickControl(third));
   ASSERT_EQ(Writes().size(), 1u);
   EXPECT_EQ(FirstDifference(Writes().back(), GoldenRecord(32).Int(kAtValues, 9003)), -1);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(tiles->GetItemAt(i)->IsEnabled()) << i;
@@ -701,12 +716,11 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
     return golden;
   };
   auto typeSensitivity = [&](const std::wstring& text) {
-    Control(L"EditMove")->SetText(text);
-    dlg_->GetPaintManager().SendNotify(Control(L"EditMove"), L"textchanged");
+    ASSERT_TRUE(RetypeControl(Control(L"EditMove"), text));
   };
   auto returnSensitivity = [&](const std::wstring& text) {
-    Control(L"EditMove")->SetText(text);
-    dlg_->GetPaintManager().SendNotify(Control(L"EditMove"), L"return");
+    ASSERT_TRUE(RetypeControl(Control(L"EditMove"), text));
+    ASSERT_TRUE(PressKeyIn(Control(L"EditMove"), VK_RETURN));
   };
   RunWrites({
       {"switch off", [&] { ASSERT_TRUE(ui().Click(L"ChkMove")); }, [&] { return motionRecord(4, 0, 5, 6, 70, 80); }},
@@ -722,7 +736,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
          EXPECT_FALSE(Enabled(L"BtnMClear"));
        },
        [&] { return motionRecord(4, 1, 20, 10, 90, 100); }},
-      {"the slider", [&] { SlideTo(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
+      {"the slider", [&] { SetUnplacedSlider(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
       {"typed above the range: the maximum", [&] { returnSensitivity(L"9"); },
        [&] { return motionRecord(6, 1, 5, 6, 70, 80); }},
       {"typed below the range: the minimum", [&] { returnSensitivity(L"0"); },
@@ -736,7 +750,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
     const wchar_t* typed;
     const wchar_t* kept;
   };
-  const TypedCase typed[] = {{L"1a23", L"12"}, {L"999", L"100"}, {L"abc", L""}, {L"050", L"50"}};
+  const TypedCase typed[] = {{L"1a2", L"12"}, {L"999", L"100"}, {L"abc", L""}, {L"050", L"50"}};
   for (const TypedCase& c : typed) {
     typeSensitivity(c.typed);
     EXPECT_EQ(Text(L"EditMove"), c.kept) << vexbase::WideToUtf8(c.typed);

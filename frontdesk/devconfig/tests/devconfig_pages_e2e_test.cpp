@@ -130,7 +130,7 @@ class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
     auto* combo = dynamic_cast<DirectUICore::CComboUI*>(dlg_->FindControl(name));
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(combo->IsEnabled()) << "an administrator may change it";
-    combo->SelectItem(index);
+    ASSERT_TRUE(PickComboItem(combo, index));
   }
 
   std::string worldFile_;
@@ -179,8 +179,9 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   auto* light = dynamic_cast<DirectUICore::CSliderUI*>(dlg_->FindControl(L"LightSlider"));
   ASSERT_NE(light, nullptr);
   ASSERT_TRUE(light->IsEnabled());
-  light->SetValue(70);
-  dlg_->GetPaintManager().SendNotify(light, L"valuechanged");
+  // A read still arriving disables the page a moment (a press then
+  // starts no drag and sends nothing): the user drags again.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return DragSliderTo(light, 70); }, kDevconfigE2eWaitMs));
   ASSERT_TRUE(WaitForCommand(before, "set_picture_brightness_req", &sent));
   EXPECT_EQ(sent.data["value"].asInt(), 70);
   // Each page waits for its write's answer: the business layer holds a
@@ -218,14 +219,12 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   // SD card: recording off sends the stop word and no mode.
   ASSERT_TRUE(OpenPage(11, {emSettingSDCardInfo, emSettingRecordMode, emSettingStoragePlan})) << vexbase::WideToUtf8(Text(L"TipContent"));
   before = Commands().size();
-  // The switch and the save as the toolkit sends them, with no answer
-  // handled in between (a read still arriving shows the page anew).
+  // The switch and the save clicked.
   auto* record = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSDCardRecord"));
   ASSERT_NE(record, nullptr);
   ASSERT_FALSE(record->IsSelected()) << "the world's card records";
-  record->Selected(true, false);
-  dlg_->GetPaintManager().SendNotify(record, L"click");
-  dlg_->GetPaintManager().SendNotify(dlg_->FindControl(L"BtnSDCardSave"), L"click");
+  ASSERT_TRUE(ClickControl(record));
+  ASSERT_TRUE(ClickControl(dlg_->FindControl(L"BtnSDCardSave")));
   ASSERT_TRUE(WaitForCommand(before, "stop_device_tfcard_record_req", &sent)) << [&] {
     std::string words;
     for (size_t i = before; i < Commands().size(); ++i) words += Commands()[i].word + " ";

@@ -110,6 +110,9 @@ LRESULT CDlgOnlineCheck::OnMenuClosed(WPARAM, LPARAM, bool& handled) {
 void CDlgOnlineCheck::ShowComboFilter(DirectUICore::CComboUI* combo, const wchar_t* elementName) {
   if (!combo) return;
   const std::vector<ExamListEntry> matches = FilterComboEntries(EntriesOfCombo(combo), combo->GetText());
+  // The menu of the text typed before goes in any case: left open, it
+  // would offer entries the combo's text no longer matches.
+  DirectUICore::CMenuWnd::CloseCurrent();
   if (matches.empty()) return;
   auto* menu = new DirectUICore::CMenuWnd(kSearchMenuLayout, &GetPaintManager());
   if (!menu->CreateMenu(GetHWND())) {

@@ -145,11 +145,12 @@ TEST_F(FrontdeskCheckEventWindowsTest, TheTickedEventsAverageIsTheItemsScoreAndI
   for (int i = 0; i < 3; ++i) {
     auto* pick = dynamic_cast<DirectUICore::COptionUI*>(Card(window, i)->FindSubControl(L"CbAsCheckItem"));
     ASSERT_NE(pick, nullptr);
-    pick->Selected(false, false);
-    window.GetPaintManager().SendNotify(pick, L"click", 0);
+    ASSERT_TRUE(pick->IsSelected());
+    ASSERT_TRUE(ClickControl(pick));
+    EXPECT_FALSE(pick->IsSelected());
   }
   EXPECT_EQ(window.FindControl(L"LblCheckScore")->GetText(), L"0.00");
-  window.GetPaintManager().SendNotify(window.FindControl(L"BtnOk"), L"click", 0);
+  ASSERT_TRUE(ClickControl(window.FindControl(L"BtnOk")));
   EXPECT_TRUE(taken.empty());
   EXPECT_FALSE(::IsWindowVisible(window.GetHWND()));
 
@@ -164,7 +165,7 @@ TEST_F(FrontdeskCheckEventWindowsTest, TheTickedEventsAverageIsTheItemsScoreAndI
   EXPECT_EQ(window.FindControl(L"LbCheckResult")->GetText(), LangText("STRING_RELATE_EVENT_SCORE_OC"));
   EXPECT_TRUE(window.FindControl(L"LbScore")->IsVisible());
   EXPECT_EQ(window.FindControl(L"LblCheckScore")->GetText(), L"4.50");
-  window.GetPaintManager().SendNotify(window.FindControl(L"BtnOk"), L"click", 0);
+  ASSERT_TRUE(ClickControl(window.FindControl(L"BtnOk")));
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].first, CDlgCheckRelateEvent::kScored);
   EXPECT_FLOAT_EQ(taken[0].second, 4.5f);

@@ -212,8 +212,10 @@ TEST_F(FrontdeskStandardPicViewerTest, OnePictureShowsNoButtonsAndAStartOutsideS
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->Current(), -1);
     EXPECT_FALSE(viewer->FindControl(L"lb_preview")->IsVisible());
-    // A click on a tile still selects it.
-    viewer->GetPaintManager().SendNotify(viewer->Tiles()[1], L"click");
+    // A click on a tile, once its picture shows, still selects it.
+    ASSERT_TRUE(viewerprobe::PaintUntil(*viewer, [&] { return viewerprobe::ShowsItsFile(viewer->Tiles()[1]); }));
+    ASSERT_TRUE(viewer->Tiles()[1]->IsEnabled());
+    ASSERT_TRUE(ClickControl(viewer->Tiles()[1]));
     EXPECT_EQ(viewer->Current(), 1);
     EXPECT_TRUE(viewer->FindControl(L"lb_preview")->IsVisible());
     viewer->Close(1);

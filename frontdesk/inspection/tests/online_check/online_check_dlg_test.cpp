@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,19 +133,34 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
     }
     return nullptr;
   }
-  // Types `text` into the row's score box as the edit reports it.
+  // Retypes the row's score box with `text`.
   void TypeScore(CDlgOnlineCheck& dialog, Node* row, const std::wstring& text) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
-    box->SetText(text);
-    dialog.GetPaintManager().SendNotify(box, L"textchanged");
-    ui().Pump();
+    ASSERT_TRUE(UnfoldRow(dialog, row));
+    ASSERT_TRUE(WheelIntoView(box, dialog.List()));
+    ASSERT_TRUE(RetypeControl(box, text));
   }
-  // Leaves the row's score box as the edit reports it.
+  // The row's event ticked as a user can: points lost (a score of 3) and
+  // a picture taken.
+  void TickEventOnAPicture(CDlgOnlineCheck& dialog, Node* row) {
+    TypeScore(dialog, row, L"3");
+    const std::string evidence = DataFolder() + "evidence.jpg";
+    std::ofstream(evidence, std::ios::binary) << std::string(2048, 'j');
+    ExamItemPicture picture;
+    picture.localPath = vexbase::Utf8ToWide(evidence);
+    dialog.List()->SetRowPictures(row, {picture});
+    auto* create = inspection::RowControl<DirectUICore::COptionUI>(row, L"BtnCreateEvent");
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(ClickControl(create));
+    ASSERT_TRUE(create->IsSelected());
+  }
+  // Leaves the row's score box by a click on the dialog's score line.
   void LeaveScore(CDlgOnlineCheck& dialog, Node* row) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
-    dialog.GetPaintManager().SendNotify(box, L"killfocus");
+    ASSERT_TRUE(box->IsFocused());
+    ASSERT_TRUE(ClickControl(dialog.FindControl(L"LbScore")));
     ui().Pump();
   }
   std::wstring RowScore(Node* row) {
@@ -284,10 +300,9 @@ TEST_F(FrontdeskOnlineCheckTest, ATypedScoreIsClampedTheTabooDashWaitsAndFullMar
   ASSERT_NE(smoking, nullptr);
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  create->Selected(true, false);
-  if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) appointee->SetVisible(true);
-  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
-  TypeScore(dialog, front, L"150");
+  ASSERT_NO_FATAL_FAILURE(TickEventOnAPicture(dialog, front));
+  ASSERT_TRUE(inspection::RowControl(front, L"HLayOutAppointee")->IsVisible());
+  TypeScore(dialog, front, L"15");
   EXPECT_EQ(RowScore(front), L"10.00");
   EXPECT_FALSE(create->IsSelected()) << "full marks need no event";
   if (DirectUICore::CControlUI* appointee = inspection::RowControl(front, L"HLayOutAppointee")) {
@@ -560,6 +575,10 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
   StartCheck(dialog);
   Node* front = RowNamed(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
+  // The event box ticked shows the appointee's picker.
+  auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
+  ASSERT_NE(create, nullptr);
+  ASSERT_NO_FATAL_FAILURE(TickEventOnAPicture(dialog, front));
   auto* select = inspection::RowControl(front, L"BtnSelect");
   ASSERT_NE(select, nullptr);
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
@@ -567,18 +586,18 @@ TEST_F(FrontdeskOnlineCheckTest, AppointeesGoToOneRowOrToEveryBatchTickedRowAndT
     picker.chosenUsers = {dan};
     picker.Close(1);
   });
-  dialog.GetPaintManager().SendNotify(select, L"click");
+  ASSERT_TRUE(ClickControl(select));
   ui().Pump();
   auto* label = inspection::RowControl(front, L"LblAppointeeName");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(std::wstring(label->GetText()), L"Dan");
   EXPECT_EQ(std::wstring(label->GetUserData()), L"41");
 
+  // Without the right, unticked and ticked again: refused.
   hub().login().missingRights = {CDlgOnlineCheck::kEventRight};
-  auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
-  ASSERT_NE(create, nullptr);
-  create->Selected(true, false);
-  dialog.GetPaintManager().SendNotify(create, L"click");
+  ASSERT_TRUE(ClickControl(create));
+  ASSERT_FALSE(create->IsSelected());
+  ASSERT_TRUE(ClickControl(create));
   ui().Pump();
   EXPECT_FALSE(create->IsSelected()) << "without right 30 no event";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EVENT_RIGHT_TIP_VEP"));

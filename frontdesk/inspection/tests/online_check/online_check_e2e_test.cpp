@@ -317,9 +317,14 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   DirectUICore::CControlUI* reject = dialog.FindControl(L"BtnAduitNoPass");
   ASSERT_NE(reject, nullptr);
   // The auditor answers every item (the modify-all menu's "max").
-  dialog.List()->MarkAllFull(dialog.GetCheckKind());
+  ui().AnswerModal(1);
+  ASSERT_TRUE(ClickControl(dialog.FindControl(L"BtnCleanUp")));
+  menu = DirectUICore::CMenuWnd::GetCurrent();
+  ASSERT_NE(menu, nullptr) << "the modify-all menu";
+  ASSERT_TRUE(ClickControl(menu->GetPaintManager().FindControl(L"menu_modify_max")));
+  ui().Pump();
   ASSERT_TRUE(dialog.List()->IsCheckComplete(dialog.GetCheckKind()));
-  dialog.GetPaintManager().SendNotify(reject, L"click");
+  ASSERT_TRUE(ClickControl(reject));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
                                 kOnlineWaitMs));
   const cloudsim::JournalEntry audit = sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").front();

@@ -121,7 +121,7 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     events.push_back(ItemEvent(8105, kEventsStore, item, "2026-02-14 09:00:00", "8"));
   });
 
-  dialog.GetPaintManager().SendNotify(related, L"click");
+  ASSERT_TRUE(ClickControl(related));
   inspection::CDlgCheckRelateEvent* window = inspection::CDlgCheckRelateEvent::GetInstance();
   ASSERT_TRUE(PumpUntilRealTime([&] { return window->GetHWND() && IsWindowVisible(window->GetHWND()); },
                                 kEventsWaitMs))
@@ -148,13 +148,16 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
     ASSERT_NE(card, nullptr);
     if (auto* pick = dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem"))) {
-      pick->Selected(true, false);
+      if (!pick->IsSelected()) {
+        ASSERT_TRUE(ClickControl(pick));
+      }
+      EXPECT_TRUE(pick->IsSelected());
     }
     if (DirectUICore::CControlUI* score = card->FindSubControl(L"LbEventScore")) scores.insert(score->GetText());
   }
   EXPECT_EQ(scores, (std::set<std::wstring>{L"4", L"8"}));
   ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
-  window->GetPaintManager().SendNotify(window->FindControl(L"BtnOk"), L"click");
+  ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
   DirectUICore::CControlUI* box = inspection::RowControl(row, L"EditExamScore");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(std::wstring(box->GetText()), L"6.00");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "inspection/check_list/widget_check_item.h"
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "base/app_context.h"
@@ -114,6 +115,17 @@ class DialogTest : public FrontdeskUiTest {
     PicLoadQueue::Get().StopLoader();
     PicLoadQueue::Get().Clear();
     FrontdeskUiTest::TearDown();
+  }
+
+  // Unfolds the row's group by its fold button when the row is folded
+  // away, as a user opens it; false when the row stays hidden.
+  bool UnfoldRow(inspection::CDlgOnlineCheck& dialog, DirectUICore::Node* row) {
+    if (!row || !row->data().listElement) return false;
+    if (row->data().listElement->IsVisible()) return true;
+    DirectUICore::CControlUI* fold = inspection::RowControl(row->parent(), L"BtnStretch");
+    if (!fold || !WheelIntoView(fold, dialog.List()) || !ClickControl(fold)) return false;
+    ui().Pump();
+    return row->data().listElement->IsVisible();
   }
 
   RecordingTarget main_;

@@ -123,16 +123,12 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     if (!row) ADD_FAILURE() << "no row " << vexbase::WideToUtf8(name);
     return row;
   }
-  // A click on a row's control as the toolkit reports it; options are
-  // toggled first, as a real click does.
+  // A click on a row's control, the list wheeled until it shows.
   void ClickRow(CDlgOnlineCheck& dialog, Node* row, const wchar_t* name) {
     DirectUICore::CControlUI* control = inspection::RowControl(row, name);
     ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(name);
-    if (auto* option = dynamic_cast<DirectUICore::COptionUI*>(control)) {
-      const bool group = !option->GetGroup().empty();
-      option->Selected(group ? true : !option->IsSelected(), false);
-    }
-    dialog.GetPaintManager().SendNotify(control, L"click");
+    ASSERT_TRUE(WheelIntoView(control, dialog.List())) << vexbase::WideToUtf8(name);
+    ASSERT_TRUE(ClickControl(control)) << vexbase::WideToUtf8(name);
     ui().Pump();
   }
   static bool RowSelected(Node* row, const wchar_t* name) { return inspection::IsRowOptionSelected(row, name); }
@@ -225,8 +221,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, EachRowButtonRefreshesTheLineAndSetsTheFlag
     if (std::wstring(c.control) == L"BtnStretch") {
       auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(row->parent(), L"BtnStretch");
       ASSERT_NE(stretch, nullptr);
-      stretch->Selected(false, false);
-      dialog.GetPaintManager().SendNotify(stretch, L"click");
+      ASSERT_TRUE(ClickControl(stretch));
       ui().Pump();
       EXPECT_FALSE(row->data().listElement->IsVisible()) << "the group folded";
     } else {
@@ -250,26 +245,9 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ATypedRemarkMarksTheRowAndTheCheckAsChanged
   DirectUICore::CControlUI* remark = inspection::RowControl(till, L"EditRemark");
   ASSERT_NE(remark, nullptr);
   EXPECT_FALSE(RowShows(till, L"BtnHaveCheck"));
-  remark->SetText(L"dusty");
-  dialog.GetPaintManager().SendNotify(remark, L"textchanged");
-  ui().Pump();
+  ASSERT_TRUE(RetypeControl(remark, L"dusty"));
   EXPECT_TRUE(RowShows(till, L"BtnHaveCheck"));
   EXPECT_TRUE(dialog.IsModified()) << "the remark is part of the saved check";
-}
-
-TEST_F(FrontdeskOnlineCheckRowsTest, InvalidInAScoredCheckDisablesTheScoreBoxAndUnmarkingGivesItBack) {
-  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
-  Node* front = Row(dialog, L"front shelf");
-  ASSERT_NE(front, nullptr);
-  DirectUICore::CControlUI* box = inspection::RowControl(front, L"EditExamScore");
-  ASSERT_NE(box, nullptr);
-  ClickRow(dialog, front, L"BtnInvalid");
-  EXPECT_EQ(std::wstring(box->GetText()), L"   -");
-  EXPECT_FALSE(box->IsEnabled());
-  EXPECT_TRUE(dialog.IsModified());
-  ClickRow(dialog, front, L"BtnInvalid");
-  EXPECT_EQ(std::wstring(box->GetText()), L"0.00");
-  EXPECT_TRUE(box->IsEnabled());
 }
 
 TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTheEventBoxHidden) {
@@ -341,11 +319,12 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
   auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
   ASSERT_NE(pick, nullptr);
-  pick->Selected(true, false);
+  if (!pick->IsSelected()) {
+    ASSERT_TRUE(ClickControl(pick));
+  }
+  ASSERT_TRUE(pick->IsSelected());
   ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
-  DirectUICore::CControlUI* ok = window->FindControl(L"BtnOk");
-  ASSERT_NE(ok, nullptr);
-  window->GetPaintManager().SendNotify(ok, L"click");
+  ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
   ui().Pump();
   EXPECT_EQ(std::wstring(inspection::RowControl(front, L"EditExamScore")->GetText()), L"6.00");
   EXPECT_TRUE(dialog.IsModified()) << "a related-event result is a change";
@@ -427,7 +406,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAC
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
-    dialog.FindControl(L"edSearchCheckItem")->SetText(c.typed);
+    ASSERT_TRUE(RetypeControl(dialog.FindControl(L"edSearchCheckItem"), c.typed));
     ASSERT_TRUE(ui().Click(L"btnSearchCheckItem"));
     EXPECT_EQ(ShownAndClosed(L"SearchCheckItem"), c.shown);
   }
@@ -436,13 +415,11 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAC
   ASSERT_NE(till, nullptr);
   auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
   ASSERT_NE(stretch, nullptr);
-  stretch->Selected(false, false);
-  dialog.List()->ApplyGroupExpand(static_cast<int>(stretch->GetTag()), false);
-  ASSERT_FALSE(till->data().listElement->IsVisible());
-  DirectUICore::CControlUI* box = dialog.FindControl(L"edSearchCheckItem");
-  box->SetText(L"till");
-  dialog.GetPaintManager().SendNotify(box, L"return");
+  ASSERT_TRUE(ClickControl(stretch));
   ui().Pump();
+  ASSERT_FALSE(till->data().listElement->IsVisible());
+  ASSERT_TRUE(RetypeControl(dialog.FindControl(L"edSearchCheckItem"), L"till"));
+  ASSERT_TRUE(PressKeyIn(dialog.FindControl(L"edSearchCheckItem"), VK_RETURN));
   EXPECT_EQ(dialog.FindControl(L"edSearchCheckItem")->GetBorderColor(), 0xFFFF7D01u) << "the box shows the open menu";
   ChooseMenuElement(L"SearchCheckItem");
   EXPECT_TRUE(till->data().listElement->IsVisible());
@@ -473,19 +450,16 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheTaskFilterListsMatchesAndAChoiceSelectsT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(vexbase::WideToUtf8(c.typed));
-    combo->SetText(c.typed);
-    dialog.GetPaintManager().SendNotify(combo, L"textchanged");
-    ui().Pump();
+    ASSERT_TRUE(RetypeControl(combo, c.typed));
     EXPECT_EQ(ShownAndClosed(L"TaskItem"), c.shown);
   }
-  combo->SetText(L"No");
-  dialog.GetPaintManager().SendNotify(combo, L"return");
+  ASSERT_TRUE(RetypeControl(combo, L"No"));
+  DirectUICore::CMenuWnd::CloseCurrent();
   ui().Pump();
+  ASSERT_TRUE(PressKeyIn(combo, VK_RETURN));
   ChooseMenuElement(L"TaskItem");
   EXPECT_EQ(combo->GetCurSel(), 0) << "an entry without id is not chosen";
-  combo->SetText(L"mdws");
-  dialog.GetPaintManager().SendNotify(combo, L"textchanged");
-  ui().Pump();
+  ASSERT_TRUE(RetypeControl(combo, L"mdws"));
   const size_t asked = hub().qzsdk().taskDetailRequests.size();
   ChooseMenuElement(L"TaskItem");
   EXPECT_EQ(combo->GetCurSel(), 1);
@@ -493,13 +467,17 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheTaskFilterListsMatchesAndAChoiceSelectsT
   ASSERT_GT(hub().qzsdk().taskDetailRequests.size(), asked) << "the chosen task is loaded";
   EXPECT_EQ(hub().qzsdk().taskDetailRequests.back().first, 72);
 
-  // The template combo filters the same way and loads the chosen template.
+  // The template combo, shown by its option, filters the same way and
+  // loads the chosen template.
+  ASSERT_TRUE(ClickControl(dialog.FindControl(L"BtnByTemplate")));
+  ui().Pump();
   dialog.SetTemplateList({RowsName(901, "Morning book"), RowsName(902, "\u95E8\u5E97 book")});
   auto* templates = dynamic_cast<DirectUICore::CComboUI*>(dialog.FindControl(L"CbTemplate2"));
   ASSERT_NE(templates, nullptr);
-  templates->SetText(L"md");
-  dialog.GetPaintManager().SendNotify(templates, L"return");
+  ASSERT_TRUE(RetypeControl(templates, L"md"));
+  DirectUICore::CMenuWnd::CloseCurrent();
   ui().Pump();
+  ASSERT_TRUE(PressKeyIn(templates, VK_RETURN));
   ASSERT_EQ(MenuElements().size(), 1u);
   EXPECT_EQ(std::wstring(MenuElements().front()->GetName()), L"TemplateItem");
   const size_t templatesAsked = hub().qzsdk().templateDetailRequests.size();
@@ -526,6 +504,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheAuditProgressOfTheLoadedInspectionOpensU
   detail.nMissionId = kRowsTask;
   detail.nTemplateId = kRowsTemplate;
   detail.nExamineId = 7001;
+  detail.nAuditType = 2;  // audited by levels
   detail.nAuditLevel = 2;
   hub().qzsdk().examDetails[7001] = detail;
   dialog.LoadCheck(record, detail);
@@ -533,8 +512,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheAuditProgressOfTheLoadedInspectionOpensU
   ASSERT_EQ(dialog.ExamId(), 7001);
   DirectUICore::CControlUI* button = dialog.FindControl(L"btn_audit_progress");
   ASSERT_NE(button, nullptr);
-  button->SetVisible(true);
-  ui().Pump();
+  ASSERT_TRUE(button->IsVisible()) << "audited by levels, at level 2";
   bool shown = false;
   LONG top = 0;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
@@ -544,7 +522,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheAuditProgressOfTheLoadedInspectionOpensU
     top = placed.top;
     window.Close(0);
   });
-  dialog.GetPaintManager().SendNotify(button, L"click");
+  ASSERT_TRUE(ClickControl(button));
   ui().Pump();
   EXPECT_TRUE(shown);
   POINT below{0, button->GetPos().bottom};

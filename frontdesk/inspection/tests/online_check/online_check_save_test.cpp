@@ -72,14 +72,12 @@ class FrontdeskOnlineCheckSaveTest : public fakecheck::DialogTest {
   void TypeRowScore(CDlgOnlineCheck& dialog, Node* row, const std::wstring& text) {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
-    box->SetText(text);
-    dialog.GetPaintManager().SendNotify(box, L"textchanged");
-    ui().Pump();
+    ASSERT_TRUE(UnfoldRow(dialog, row));
+    ASSERT_TRUE(WheelIntoView(box, dialog.List()));
+    ASSERT_TRUE(RetypeControl(box, text));
   }
   void Click(CDlgOnlineCheck& dialog, const wchar_t* name) {
-    DirectUICore::CControlUI* control = dialog.FindControl(name);
-    ASSERT_NE(control, nullptr);
-    dialog.GetPaintManager().SendNotify(control, L"click");
+    ASSERT_TRUE(ClickControl(dialog.FindControl(name))) << vexbase::WideToUtf8(name);
     ui().Pump();
   }
   // The create answer as the business layer hands it to the relay.
@@ -244,8 +242,8 @@ TEST_F(FrontdeskOnlineCheckSaveTest, ASubmissionWithoutLostPointsSendsAtOnceAndI
     dialog.List()->SetRowPictures(till, {picture});
     auto* create = inspection::RowControl<DirectUICore::COptionUI>(till, L"BtnCreateEvent");
     ASSERT_NE(create, nullptr);
-    create->Selected(true, false);
-    dialog.GetPaintManager().SendNotify(create, L"click");
+    ASSERT_TRUE(WheelIntoView(create, dialog.List()));
+    ASSERT_TRUE(ClickControl(create));
     ui().Pump();
     ASSERT_TRUE(create->IsSelected());
     AnswerThroughTheRelay(SaveAnswer(0, 0, c.idText));

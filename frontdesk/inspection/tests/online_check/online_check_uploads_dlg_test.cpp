@@ -79,7 +79,8 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
   }
   void Click(CDlgOnlineCheck& dialog, DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
-    dialog.GetPaintManager().SendNotify(control, L"click");
+    ASSERT_TRUE(WheelIntoView(control, dialog.List())) << vexbase::WideToUtf8(control->GetName());
+    ASSERT_TRUE(ClickControl(control));
     ui().Pump();
   }
   // The business layer's answer for an upload, stored under `url`.
@@ -356,11 +357,12 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, DeletingTheLastPictureOfAnEventMarked
   picture.localPath = vexbase::Utf8ToWide(file.string());
   picture.url = L"https://files.example/b/evidence.jpg";
   dialog.List()->SetRowPictures(front, {picture, picture});
+  // A lowered score and the pictures: the event box takes the tick.
+  ASSERT_TRUE(RetypeControl(inspection::RowControl(front, L"EditExamScore"), L"3"));
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  create->SetVisible(true);
-  create->Selected(true, false);
-  ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
+  Click(dialog, create);
+  ASSERT_TRUE(create->IsSelected());
 
   Click(dialog, inspection::RowControl(front, L"BtnDeleteImage2"));
   ASSERT_EQ(dialog.List()->RowPictures(front)->size(), 1u);
@@ -381,15 +383,17 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASubmissionNamesTheEventMarkedItemsTh
   ASSERT_NE(front, nullptr);
   auto* score = inspection::RowControl(front, L"EditExamScore");
   ASSERT_NE(score, nullptr);
-  score->SetText(L"3");
-  dialog.GetPaintManager().SendNotify(score, L"textchanged");
+  ASSERT_TRUE(RetypeControl(score, L"3"));
+  // The event is ticked on a picture whose file then goes.
   ExamItemPicture gone;
+  WriteFileOf(TestFile("gone.jpg"), 2048);
   gone.localPath = TestFile("gone.jpg").wstring();
   dialog.List()->SetRowPictures(front, {gone});
   auto* create = inspection::RowControl<DirectUICore::COptionUI>(front, L"BtnCreateEvent");
   ASSERT_NE(create, nullptr);
-  create->SetVisible(true);
-  create->Selected(true, false);
+  Click(dialog, create);
+  ASSERT_TRUE(create->IsSelected());
+  std::filesystem::remove(TestFile("gone.jpg"));
   int summaries = 0;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     ++summaries;
@@ -451,7 +455,8 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
   standard->SetTagAt(1, a.size());
   standard->SetTagAt(2, 0);
   standard->SetTagAt(3, b.size());
-  Click(dialog, standard);
+  dialog.GetPaintManager().SendNotify(standard, L"click");
+  ui().Pump();
   ASSERT_EQ(hub().qzsdk().signedUrlRequests.size(), 1u);
   EXPECT_EQ(hub().qzsdk().signedUrlRequests[0], (std::vector<std::string>{vexbase::WideToUtf8(a), vexbase::WideToUtf8(b)}));
   EXPECT_FALSE(dialog.List()->IsEnabled()) << "until the answer";
@@ -463,7 +468,8 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
 
   hub().qzsdk().signedUrls = {"https://files.example/s/a.jpg?sign=1", "https://files.example/s/b.jpg?sign=2"};
   inspection::StandardPicWiewDlg::SetDownloader([](const char*, const char*) { return 0; });
-  Click(dialog, standard);
+  dialog.GetPaintManager().SendNotify(standard, L"click");
+  ui().Pump();
   bool viewerShown = false;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     viewerShown = dynamic_cast<inspection::StandardPicWiewDlg*>(&window) != nullptr;
@@ -495,14 +501,16 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ATilesVideoOpensOnlyAsAWebAddress) {
   DirectUICore::CControlUI* video = inspection::RowControl(front, L"btnVideoOk1");
   ASSERT_NE(video, nullptr);
   video->SetUserData(L"https://files.example/v/clip.mp4");
-  Click(dialog, video);
+  dialog.GetPaintManager().SendNotify(video, L"click");
+  ui().Pump();
   std::vector<std::string> calls = shell().Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_NE(calls.back().find("https://files.example/v/clip.mp4"), std::string::npos) << calls.back();
 
   const size_t before = shell().Calls().size();
   video->SetUserData(L"/home/inspector/clip.mp4");
-  Click(dialog, video);
+  dialog.GetPaintManager().SendNotify(video, L"click");
+  ui().Pump();
   EXPECT_EQ(shell().Calls().size(), before) << "a local path from the service is never run";
   EXPECT_EQ(Notice(), LangText("STRING_VIDEO_NOT_OPENED_TIP"));
 }

@@ -174,9 +174,12 @@ bool UiDriver::DoubleClick(const UIString& name) {
 bool UiDriver::Wheel(const UIString& name, int delta) {
   CPaintManagerUI* pm = nullptr;
   POINT pt{};
-  if (!Centre(name, &pm, &pt)) return false;
+  return Centre(name, &pm, &pt) && WheelAt(*pm, pt, delta);
+}
+
+bool UiDriver::WheelAt(CPaintManagerUI& pm, POINT client, int delta) {
   const WPARAM keys = static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
-  const bool ok = Mouse(*pm, WM_MOUSEMOVE, pt, 0) && Mouse(*pm, WM_MOUSEWHEEL, pt, keys);
+  const bool ok = Mouse(pm, WM_MOUSEMOVE, client, 0) && Mouse(pm, WM_MOUSEWHEEL, client, keys);
   Pump();
   return ok;
 }

@@ -67,6 +67,7 @@ class UiDriver {
   bool RightClick(const UIString& name);
   bool Wheel(const UIString& name, int delta);
   bool ClickAt(CPaintManagerUI& pm, POINT client, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP);
+  bool WheelAt(CPaintManagerUI& pm, POINT client, int delta);
   // Picks a day as the user does: a date field is clicked to open its
   // month pop-up, where the day's month is shown and the day clicked; a
   // month grid is shown the month and clicked on the day. False when a
