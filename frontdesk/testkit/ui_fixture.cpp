@@ -116,6 +116,40 @@ bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
 }
 
+bool FrontdeskUiBase::HoverControl(DirectUICore::CControlUI* control) {
+  POINT middle{};
+  if (!MiddleOf(control, &middle)) return false;
+  const bool moved =
+      vexwin32::headless::InjectMouse(control->GetManager()->GetPaintWindow(), WM_MOUSEMOVE, middle.x, middle.y);
+  ui().Pump();
+  return moved;
+}
+
+bool FrontdeskUiBase::ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control) {
+  constexpr int kMostNotches = 400;
+  POINT middle{};
+  if (!control || !MiddleOf(box, &middle)) return false;
+  const HWND window = box->GetManager()->GetPaintWindow();
+  for (int notch = 0; notch <= kMostNotches; ++notch) {
+    box->GetManager()->UpdateLayout();
+    const RECT view = box->GetPos();
+    const RECT place = control->GetPos();
+    if (place.top >= view.top && place.bottom <= view.bottom) return true;
+    const int delta = place.top < view.top ? WHEEL_DELTA : -WHEEL_DELTA;
+    const WPARAM keys = static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
+    if (!vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, middle.x, middle.y) ||
+        !vexwin32::headless::InjectMouse(window, WM_MOUSEWHEEL, middle.x, middle.y, keys)) {
+      return false;
+    }
+    ui().Pump();
+  }
+  return false;
+}
+
+bool FrontdeskUiBase::PressEnterIn(DirectUICore::CControlUI* field) {
+  return ClickControl(field) && ui().Key(VK_RETURN);
+}
+
 void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {
   for (const wchar_t* field : {L"CbAccount", L"EditPwd"}) {
     if (auto* control = ui().Find(field)) control->SetText(L"");

@@ -38,6 +38,16 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
+  // Moves the mouse onto the middle of a shown control (the control under
+  // it before gets its leave); false when it has no window or no place.
+  bool HoverControl(DirectUICore::CControlUI* control);
+  // Turns the mouse wheel over a shown list (or other scrolling box) until
+  // the control inside it lies wholly within the box, as a user scrolls to
+  // a row below the visible ones; false when it never comes into view.
+  bool ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control);
+  // Clicks into a shown field and presses Enter, as a user ends a typed
+  // entry; false when the click could not be made.
+  bool PressEnterIn(DirectUICore::CControlUI* field);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);
