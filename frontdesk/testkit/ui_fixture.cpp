@@ -146,6 +146,13 @@ bool FrontdeskUiBase::ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore
   return false;
 }
 
+bool FrontdeskUiBase::TypeInto(DirectUICore::CControlUI* field, const std::wstring& text) {
+  if (!ClickControl(field)) return false;
+  const bool typed = vexwin32::headless::InjectText(field->GetManager()->GetPaintWindow(), text);
+  ui().Pump();
+  return typed;
+}
+
 bool FrontdeskUiBase::PressEnterIn(DirectUICore::CControlUI* field) {
   return ClickControl(field) && ui().Key(VK_RETURN);
 }

@@ -45,6 +45,9 @@ class FrontdeskUiBase : public ::testing::Test {
   // the control inside it lies wholly within the box, as a user scrolls to
   // a row below the visible ones; false when it never comes into view.
   bool ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control);
+  // Clicks into a shown field and types the text as characters; false
+  // when the click could not be made.
+  bool TypeInto(DirectUICore::CControlUI* field, const std::wstring& text);
   // Clicks into a shown field and presses Enter, as a user ends a typed
   // entry; false when the click could not be made.
   bool PressEnterIn(DirectUICore::CControlUI* field);
