@@ -1,6 +1,7 @@
 // The real client under Xvfb against the simulator's demonstration world:
 // a human alarm whose picture the storage does not give still plays from
-// the ▶ over its (empty) thumbnail, clicked through the X server.
+// the ▶ over its (empty) thumbnail, clicked through the X server; an
+// alarm's offline note keeps the spaces typed between its words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kHumanPlayWaitMs = 45000;
 constexpr int kHumanPlayStorageService = 100;
+constexpr int kHumanPlayBaseService = 14;
 
 class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
  protected:
@@ -86,6 +88,32 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromIts
       << "the detail's video cell";
   EXPECT_TRUE(session_.screen().Moves(cells.front().rect.Inset(8), kHumanPlayWaitMs)) << "the recording plays";
   session_.SaveScreen("alarm-detail-without-picture");
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, AnOfflineNoteKeepsTheSpacesBetweenItsWordsAndIsSentTrimmed) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "btnDeal"));
+  ASSERT_TRUE(session_.Click("btnDeal")) << "the first row's offline processing";
+  ASSERT_TRUE(session_.WaitForWindow("COfflineProcessDlg", kHumanPlayWaitMs));
+  ASSERT_TRUE(session_.WaitForControl("EditProcessInfo"));
+  ASSERT_TRUE(session_.Click("EditProcessInfo"));
+  ASSERT_TRUE(session_.screen().Type(" called the guard "));
+  std::string typed;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : Shown("EditProcessInfo", "COfflineProcessDlg")) typed = control.text;
+        return typed == " called the guard ";
+      },
+      kHumanPlayWaitMs))
+      << "the note as typed: \"" << typed << "\"";
+  session_.SaveScreen("offline-note");
+  ASSERT_TRUE(session_.Click("BtnSubmit"));
+  std::vector<Json::Value> deals;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(deals = session_.sim().JournalFor(kHumanPlayBaseService, "/Human/alarm_deal")).empty(); },
+      kHumanPlayWaitMs))
+      << "the processing sent";
+  EXPECT_EQ(realapp::RequestValue(deals.back(), "contents"), "called the guard") << "sent trimmed";
 }
 
 }  // namespace
