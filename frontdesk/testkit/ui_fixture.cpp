@@ -118,9 +118,11 @@ bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
 
 bool FrontdeskUiBase::HoverControl(DirectUICore::CControlUI* control) {
   POINT middle{};
-  if (!MiddleOf(control, &middle)) return false;
-  const bool moved =
-      vexwin32::headless::InjectMouse(control->GetManager()->GetPaintWindow(), WM_MOUSEMOVE, middle.x, middle.y);
+  return MiddleOf(control, &middle) && HoverAt(*control->GetManager(), middle);
+}
+
+bool FrontdeskUiBase::HoverAt(DirectUICore::CPaintManagerUI& manager, POINT point) {
+  const bool moved = vexwin32::headless::InjectMouse(manager.GetPaintWindow(), WM_MOUSEMOVE, point.x, point.y);
   ui().Pump();
   return moved;
 }

@@ -17,6 +17,7 @@
 class CFrontdeskApp;
 namespace DirectUICore {
 class CControlUI;
+class CPaintManagerUI;
 }
 
 class FrontdeskUiBase : public ::testing::Test {
@@ -41,6 +42,8 @@ class FrontdeskUiBase : public ::testing::Test {
   // Moves the mouse onto the middle of a shown control (the control under
   // it before gets its leave); false when it has no window or no place.
   bool HoverControl(DirectUICore::CControlUI* control);
+  // Moves the mouse to a point of a window's client area.
+  bool HoverAt(DirectUICore::CPaintManagerUI& manager, POINT point);
   // Turns the mouse wheel over a shown list (or other scrolling box) until
   // the control inside it lies wholly within the box, as a user scrolls to
   // a row below the visible ones; false when it never comes into view.
