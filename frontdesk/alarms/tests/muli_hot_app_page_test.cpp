@@ -118,8 +118,7 @@ class FrontdeskMuliHotPageTest : public FrontdeskUiTest {
   void Click(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     ASSERT_NE(c, nullptr) << vexbase::WideToUtf8(name);
-    host_->GetPaintManager().SendNotify(c, L"click");
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(c)) << vexbase::WideToUtf8(name);
   }
   LRESULT Answer(UINT msg, WPARAM code, LPARAM lParam = 0) {
     const LRESULT r = SendMessageW(host_->GetHWND(), msg, code, lParam);
@@ -352,8 +351,7 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   // without uploading them.
   auto* third = dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(2))->GetItemAt(1);
   ASSERT_EQ(third->GetName(), CMuliHot_AppPage::kTilePictureName);
-  host_->GetPaintManager().SendNotify(third, L"click");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(third));
   EXPECT_EQ(page_->SelectedIndex(), 2);
   ASSERT_FALSE(main().muliHotMarkSets.empty());
   const FakeMain::MuliHotMarkSet& kept = main().muliHotMarkSets.back();
@@ -417,9 +415,7 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   // but not saved.
   map->points[3] = MuliPoint(500, 800, 4000, 4000);
   auto* row = dynamic_cast<DirectUICore::CContainerUI*>(Control(L"htMuliHotDevice"));
-  host_->GetPaintManager().SendNotify(dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(0))->GetItemAt(1),
-                                      L"click");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(0))->GetItemAt(1)));
   ASSERT_EQ(main().muliHotMarkSets.size(), 1u);
   EXPECT_EQ(main().muliHotMarkSets[0].send, 0);
   Click(L"btnMuliHotShow");
