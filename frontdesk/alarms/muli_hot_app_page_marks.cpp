@@ -90,6 +90,9 @@ void CMuliHot_AppPage::BuildDeviceTiles() {
     auto* picture = new CDownLoadPicUI();
     picture->SetName(kTilePictureName);
     picture->SetTag(i);
+    // A camera whose screenshot has not come can still be chosen (and be
+    // given a new background).
+    picture->SetClickableWhileMissing(true);
     tile->Add(picture);
     picture->SetUrl(vexbase::FieldText(marks_[i].back_img, sizeof(marks_[i].back_img)));
     picture->SetLocalFile(TilePicturePath(marks_[i]));

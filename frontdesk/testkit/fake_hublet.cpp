@@ -317,6 +317,7 @@ int FakeMain::DealHumanAlarm(const char* alarmIds, const SdkHumanAlarmDeal* deal
   fakehub::RecordCall("HubletMain.DealHumanAlarm");
   humanAlarmDeals.push_back(std::string(alarmIds ? alarmIds : "") + " " +
                             (deal ? std::to_string(deal->deal_way) + " " + std::to_string(deal->alarm_id) : "-"));
+  humanAlarmDealTexts.push_back(deal ? vexbase::FieldText(deal->contents, sizeof(deal->contents)) : "");
   return static_cast<int>(fakehub::ScriptedValue("HubletMain.DealHumanAlarm"));
 }
 

@@ -69,6 +69,7 @@ class FakeMain : public FakeHubletMainBase {
 
   // "<ids> <deal way> <alarm id>" of each human-alarm deal.
   std::vector<std::string> humanAlarmDeals;
+  std::vector<std::string> humanAlarmDealTexts;  // each deal's contents
   std::vector<int> storeDetailRequests;
   // "<address> <path>" of each picture download.
   std::vector<std::string> pictureDownloads;

@@ -160,6 +160,45 @@ bool FrontdeskUiBase::RetypeControl(DirectUICore::CControlUI* control, const std
   return typed;
 }
 
+bool FrontdeskUiBase::HoverControl(DirectUICore::CControlUI* control) {
+  POINT middle{};
+  return MiddleOf(control, &middle) && HoverAt(*control->GetManager(), middle);
+}
+
+bool FrontdeskUiBase::HoverAt(DirectUICore::CPaintManagerUI& manager, POINT point) {
+  const bool moved = vexwin32::headless::InjectMouse(manager.GetPaintWindow(), WM_MOUSEMOVE, point.x, point.y);
+  ui().Pump();
+  return moved;
+}
+
+bool FrontdeskUiBase::ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control) {
+  constexpr int kMostNotches = 400;
+  POINT middle{};
+  if (!control || !MiddleOf(box, &middle)) return false;
+  const HWND window = box->GetManager()->GetPaintWindow();
+  for (int notch = 0; notch <= kMostNotches; ++notch) {
+    box->GetManager()->UpdateLayout();
+    const RECT view = box->GetPos();
+    const RECT place = control->GetPos();
+    if (place.top >= view.top && place.bottom <= view.bottom) return true;
+    const int delta = place.top < view.top ? WHEEL_DELTA : -WHEEL_DELTA;
+    const WPARAM keys = static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
+    if (!vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, middle.x, middle.y) ||
+        !vexwin32::headless::InjectMouse(window, WM_MOUSEWHEEL, middle.x, middle.y, keys)) {
+      return false;
+    }
+    ui().Pump();
+  }
+  return false;
+}
+
+bool FrontdeskUiBase::TypeInto(DirectUICore::CControlUI* field, const std::wstring& text) {
+  if (!ClickControl(field)) return false;
+  const bool typed = vexwin32::headless::InjectText(field->GetManager()->GetPaintWindow(), text);
+  ui().Pump();
+  return typed;
+}
+
 bool FrontdeskUiBase::DragSliderTo(DirectUICore::CSliderUI* slider, int value) {
   if (!slider || !slider->GetManager() || !slider->IsVisible() || !slider->IsEnabled()) return false;
   DirectUICore::CPaintManagerUI& manager = *slider->GetManager();
@@ -196,6 +235,10 @@ bool FrontdeskUiBase::PickComboItem(DirectUICore::CControlUI* combo, int index) 
   const bool picked = ClickControl(list->GetPaintManager().FindControl(row.c_str()));
   ui().Pump();
   return picked;
+}
+
+bool FrontdeskUiBase::PressEnterIn(DirectUICore::CControlUI* field) {
+  return ClickControl(field) && ui().Key(VK_RETURN);
 }
 
 void FrontdeskUiBase::SubmitLogin(const std::string& account, const std::string& password) {

@@ -18,6 +18,7 @@ class CFrontdeskApp;
 namespace DirectUICore {
 class CControlUI;
 class CSliderUI;
+class CPaintManagerUI;
 }
 
 class FrontdeskUiBase : public ::testing::Test {
@@ -58,6 +59,21 @@ class FrontdeskUiBase : public ::testing::Test {
   // Opens a shown combo's list with a click and clicks its item `index`;
   // false when the list did not open or has no such row.
   bool PickComboItem(DirectUICore::CControlUI* combo, int index);
+  // Moves the mouse onto the middle of a shown control (the control under
+  // it before gets its leave); false when it has no window or no place.
+  bool HoverControl(DirectUICore::CControlUI* control);
+  // Moves the mouse to a point of a window's client area.
+  bool HoverAt(DirectUICore::CPaintManagerUI& manager, POINT point);
+  // Turns the mouse wheel over a shown list (or other scrolling box) until
+  // the control inside it lies wholly within the box, as a user scrolls to
+  // a row below the visible ones; false when it never comes into view.
+  bool ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control);
+  // Clicks into a shown field and types the text as characters; false
+  // when the click could not be made.
+  bool TypeInto(DirectUICore::CControlUI* field, const std::wstring& text);
+  // Clicks into a shown field and presses Enter, as a user ends a typed
+  // entry; false when the click could not be made.
+  bool PressEnterIn(DirectUICore::CControlUI* field);
   // Clears the login dialog's fields (an account remembered by an earlier
   // test may fill them), types the account and password and presses login.
   void SubmitLogin(const std::string& account, const std::string& password);

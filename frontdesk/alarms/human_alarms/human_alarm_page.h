@@ -67,10 +67,6 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void QueryPlans(int page);
   void EnablePlanControls(bool on);
   void ResetPlanFilters();
-  void UpdateBatchButtons(bool evaluate);
-  // Plan ids of the checked rows joined by ",": kind 2 all, 0 the
-  // protecting, 1 the removed ones.
-  std::string CollectCheckedPlans(int kind) const;
   // The settings tab's operation log.
   bool ReadOpQuery(SdkHumanAlarmOpQueryParam* out, bool focusOnError);
   void QueryOpLog(int page);
@@ -88,6 +84,10 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   const SdkHumanAlarmInfo* FindAlarm(int id) const;
 
  private:
+  void UpdateBatchButtons(bool evaluate);
+  // Plan ids of the checked rows joined by ",": kind 2 all, 0 the
+  // protecting, 1 the removed ones.
+  std::string CollectCheckedPlans(int kind) const;
   DirectUICore::CControlUI* Find(const wchar_t* name) const;
   bool RootShown() const;
   bool Shown(const wchar_t* name) const;

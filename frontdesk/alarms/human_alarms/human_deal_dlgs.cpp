@@ -68,11 +68,11 @@ void COfflineProcessDlg::Init() {
   if (submit_) submit_->SetEnabled(false);
 }
 
+// The typed text stays as typed: trimming it here would take each space
+// away the moment it is typed at the end, so words could not be parted.
+// The submission sends it trimmed.
 void COfflineProcessDlg::OnTextChanged(DirectUICore::TNotifyUI&) {
-  if (!edit_) return;
-  const std::wstring trimmed = HumanDealTrim(edit_->GetText());
-  if (submit_) submit_->SetEnabled(!trimmed.empty());
-  if (trimmed != edit_->GetText()) edit_->SetText(trimmed);
+  if (edit_ && submit_) submit_->SetEnabled(!HumanDealTrim(edit_->GetText()).empty());
 }
 
 SdkHumanAlarmDeal COfflineProcessDlg::BuildDeal(const std::wstring& text) const {

@@ -167,10 +167,21 @@ class FrontdeskHumanAlarmDialogsTest : public FrontdeskUiTest {
   static DirectUICore::CControlUI* In(DirectUICore::CAppWindow* dialog, const wchar_t* name) {
     return dialog->FindControl(name);
   }
-  static void ClickIn(DirectUICore::CAppWindow* dialog, const wchar_t* name) {
+  // A dialog's control clicked; the dialog shown first as its page shows
+  // it once filled.
+  void ClickIn(DirectUICore::CAppWindow* dialog, const wchar_t* name) {
     DirectUICore::CControlUI* control = dialog->FindControl(name);
-    ASSERT_NE(control, nullptr) << name;
-    dialog->GetPaintManager().SendNotify(control, L"click");
+    ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(name);
+    if (!::IsWindowVisible(dialog->GetHWND())) dialog->ShowWindow(true);
+    ASSERT_TRUE(ClickControl(control)) << vexbase::WideToUtf8(name);
+  }
+  // A dialog's field cleared and typed into.
+  void TypeIn(DirectUICore::CAppWindow* dialog, const wchar_t* name, const std::wstring& text) {
+    DirectUICore::CControlUI* field = dialog->FindControl(name);
+    ASSERT_NE(field, nullptr) << vexbase::WideToUtf8(name);
+    if (!::IsWindowVisible(dialog->GetHWND())) dialog->ShowWindow(true);
+    field->SetText(L"");
+    ASSERT_TRUE(TypeInto(field, text)) << vexbase::WideToUtf8(name);
   }
 
   DirectUICore::CAppWindow* host_ = nullptr;
@@ -187,7 +198,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRe
   receiver.dwUserId = 77;
   dialog->chosenIds = {77};
   dialog->receivers = {receiver};
-  In(dialog, L"EditEndHour1")->SetText(L"6");
+  TypeIn(dialog, L"EditEndHour1", L"6");
   ClickIn(dialog, L"BtnHumanSave");
   ASSERT_EQ(hub().main().addedHumanPlans.size(), 1u);
   EXPECT_EQ(hub().main().addedHumanPlans[0].id, 0);
@@ -264,11 +275,11 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, PeriodRowsAddDeleteAndReportOverlapsOnThe
   const wchar_t* values[3][4] = {{L"8", L"0", L"10", L"0"}, {L"11", L"0", L"12", L"0"}, {L"13", L"0", L"14", L"0"}};
   const wchar_t* fields[4] = {L"EditStartHour", L"EditStartMin", L"EditEndHour", L"EditEndMin"};
   for (int row = 0; row < 3; ++row)
-    for (int f = 0; f < 4; ++f) In(dialog, (fields[f] + std::to_wstring(row + 1)).c_str())->SetText(values[row][f]);
+    for (int f = 0; f < 4; ++f) TypeIn(dialog, (fields[f] + std::to_wstring(row + 1)).c_str(), values[row][f]);
   ClickIn(dialog, L"BtnHumanSetTime2");
   EXPECT_EQ(dialog->Periods().VisibleRows(), 2);
   EXPECT_EQ(In(dialog, L"EditStartHour2")->GetText(), L"13") << "the rows below move up";
-  In(dialog, L"EditStartHour2")->SetText(L"9");
+  TypeIn(dialog, L"EditStartHour2", L"9");
   std::vector<SdkHumanAlarmTime> periods;
   EXPECT_FALSE(dialog->Periods().Validate(&periods));
   EXPECT_EQ(dialog->Periods().ErrorText(1), L"the same with 08:00-10:00 time,please reset.");
@@ -284,15 +295,16 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTicked
   EXPECT_FALSE(In(batch, L"htBatchHumanUser")->IsVisible());
   EXPECT_EQ(In(batch, L"lbHumanTitle")->GetText(),
             LangText("STRING_HUMANALARM_SET_DTL") + L" - " + LangText("STRING_BATCH_HUMANTIME"));
-  In(batch, L"EditStartHour1")->SetText(L"10");
-  In(batch, L"EditEndHour1")->SetText(L"10");
-  EXPECT_EQ(batch->Save(), -2) << "10:00-10:00 is refused";
+  TypeIn(batch, L"EditStartHour1", L"10");
+  TypeIn(batch, L"EditEndHour1", L"10");
+  ClickIn(batch, L"BtnHumanSave");
+  EXPECT_TRUE(hub().main().humanPlanChanges.empty()) << "10:00-10:00 is refused";
   EXPECT_EQ(batch->Periods().ErrorText(0), LangText("STRING_STORETIME_TIP_DTL"));
-  In(batch, L"EditEndHour1")->SetText(L"12");
+  TypeIn(batch, L"EditEndHour1", L"12");
   ClickIn(batch, L"BtnSetTime1");
-  In(batch, L"EditStartHour2")->SetText(L"13");
-  In(batch, L"EditEndHour2")->SetText(L"17");
-  EXPECT_EQ(batch->Save(), 0);
+  TypeIn(batch, L"EditStartHour2", L"13");
+  TypeIn(batch, L"EditEndHour2", L"17");
+  ClickIn(batch, L"BtnHumanSave");
   ASSERT_FALSE(hub().main().humanPlanChanges.empty());
   EXPECT_EQ(hub().main().humanPlanChanges.back(),
             R"(Time 3,4 [{"s_tm":"10:00","e_tm":"12:00"},{"s_tm":"13:00","e_tm":"17:00"}])");
@@ -316,17 +328,17 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, OfflineDealSendsTheIdsAndCutsTheTextOnACh
   ASSERT_NE(first, nullptr);
   HWND firstWindow = first->GetHWND();
   EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled());
-  In(first, L"EditProcessInfo")->SetText(L"   ");
-  first->GetPaintManager().SendNotify(In(first, L"EditProcessInfo"), L"textchanged");
+  TypeIn(first, L"EditProcessInfo", L"   ");
   EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled()) << "spaces only";
-  EXPECT_EQ(In(first, L"EditProcessInfo")->GetText(), L"");
-  In(first, L"EditProcessInfo")->SetText(L" called the guard ");
-  first->GetPaintManager().SendNotify(In(first, L"EditProcessInfo"), L"textchanged");
-  EXPECT_EQ(In(first, L"EditProcessInfo")->GetText(), L"called the guard");
+  ClickIn(first, L"BtnSubmit");
+  EXPECT_TRUE(hub().main().humanAlarmDeals.empty());
+  TypeIn(first, L"EditProcessInfo", L" called the guard ");
+  EXPECT_EQ(In(first, L"EditProcessInfo")->GetText(), L" called the guard ") << "spaces between words stay";
   EXPECT_TRUE(In(first, L"BtnSubmit")->IsEnabled());
   ClickIn(first, L"BtnSubmit");
   ASSERT_EQ(hub().main().humanAlarmDeals.size(), 1u);
   EXPECT_EQ(hub().main().humanAlarmDeals[0], "12,15,31 0 0");
+  EXPECT_EQ(hub().main().humanAlarmDealTexts[0], "called the guard") << "sent trimmed";
 
   COfflineProcessDlg* second = COfflineProcessDlg::Show(host_->GetHWND(), {12});
   ui().Pump();
@@ -377,6 +389,10 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpen
   ASSERT_NE(dialog, nullptr);
   dialog->NewSetting({});
   dialog->SetSelectedDevices({Device(101), Device(102)});
+  // The managers' button shows once a notification by message is ticked.
+  ClickIn(dialog, L"BtnHumanMessage");
+  ui().Pump();
+  if (IsWindow(GetAppContext()->hNotifyMsg)) DestroyWindow(GetAppContext()->hNotifyMsg);
 
   ClickIn(dialog, L"BtnHumanViewStorers");
   EXPECT_EQ(hub().CallCount("HubletMain.GetHumanStoreManager2"), 1);
@@ -393,7 +409,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpen
     editorOpened = editor != nullptr;
     if (!editor) return;
     shownRecords = editor->managers.size();
-    editor->GetPaintManager().SendNotify(editor->FindControl(L"BtnClose"), L"click");
+    ASSERT_TRUE(ClickControl(editor->FindControl(L"BtnClose")));
   });
   ::SendMessageW(dialog->GetHWND(), WM_UI_HUMAN_STORE_MANAGERS_EDIT, 0, 0);
   EXPECT_TRUE(editorOpened);
@@ -415,11 +431,11 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
   ASSERT_TRUE(editor.Create(rule->GetHWND(), L"managers", WS_POPUP, 0));
   bool enabledAfterRefusal = false;
   ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    editor.GetPaintManager().SendNotify(editor.FindControl(L"BtnOk"), L"click");
+    ASSERT_TRUE(ClickControl(editor.FindControl(L"BtnOk")));
     EXPECT_FALSE(::IsWindowEnabled(editor.GetHWND())) << "waiting for the answer";
     ::SendMessageW(editor.GetHWND(), WM_UI_STORE_MANAGER_UPDATED, 20001, 0);
     enabledAfterRefusal = ::IsWindowEnabled(editor.GetHWND()) != FALSE;
-    editor.GetPaintManager().SendNotify(editor.FindControl(L"BtnClose"), L"click");
+    ASSERT_TRUE(ClickControl(editor.FindControl(L"BtnClose")));
   });
   EXPECT_EQ(editor.ShowModal(), 2u) << "the user could close it";
   EXPECT_TRUE(enabledAfterRefusal) << "a refused save takes input again";

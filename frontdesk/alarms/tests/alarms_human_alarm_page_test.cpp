@@ -187,9 +187,21 @@ class FrontdeskHumanAlarmPageTest : public FrontdeskUiTest {
     Layout();
     return result;
   }
-  void Notify(const wchar_t* name, const wchar_t* type) {
-    host_->GetPaintManager().SendNotify(host_->FindControl(name), type);
+  // Clears a field, types into it and presses Enter.
+  void TypeAndEnter(const wchar_t* name, const std::wstring& text) {
+    host_->FindControl(name)->SetText(L"");
+    ASSERT_TRUE(ui().Type(name, text));
+    ASSERT_TRUE(ui().Key(VK_RETURN));
     Layout();
+  }
+  // Ticks or unticks a plan row's box with the mouse.
+  void TickPlan(int row, bool on) {
+    auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", row, L"BtnHumanSetChoose"));
+    ASSERT_NE(box, nullptr);
+    if (box->GetCheck() != on) {
+      ASSERT_TRUE(ClickControl(box));
+    }
+    ASSERT_EQ(box->GetCheck(), on);
   }
   DirectUICore::CListUI* List(const wchar_t* name) {
     return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(name));
@@ -197,13 +209,6 @@ class FrontdeskHumanAlarmPageTest : public FrontdeskUiTest {
   DirectUICore::CControlUI* RowControl(const wchar_t* list, int row, const wchar_t* name) {
     auto* item = dynamic_cast<DirectUICore::CContainerUI*>(List(list)->GetItemAt(row));
     return item ? item->FindSubControl(name) : nullptr;
-  }
-  // A row control's click as the toolkit reports it (the picture tile over
-  // the play mark stays disabled while its picture is missing).
-  void ClickControl(DirectUICore::CControlUI* control) {
-    ASSERT_NE(control, nullptr);
-    host_->GetPaintManager().SendNotify(control, L"click");
-    Layout();
   }
   void AnswerAlarms(int pageNo, int total, std::vector<SdkHumanAlarmInfo> alarms) {
     hub().main().humanAlarmPaging = HumanAlarmPage{pageNo, 20, total, 0, nullptr};
@@ -330,8 +335,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
   EXPECT_EQ(picture->FrameCount(), 2);
   EXPECT_EQ(picture->GetLocalPath(), hub().config().GetHumanPicPath() + "100.jpg");
 
-  host_->FindControl(L"edFaceAlarmNum")->SetText(L"7");
-  Notify(L"edFaceAlarmNum", L"return");
+  ASSERT_NO_FATAL_FAILURE(TypeAndEnter(L"edFaceAlarmNum", L"7"));
   EXPECT_EQ(hub().main().humanAlarmQueries.back().page_num, 3) << "reduced to the last page";
   AnswerAlarms(3, 41, Alarms(140, 1));
   EXPECT_EQ(List(L"listFaceAlarm")->GetCount(), 1);
@@ -376,14 +380,14 @@ TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedWhenTakenWithoutAQuery
 TEST_F(FrontdeskHumanAlarmPageTest, RowActionsOpenTheDetailDealAndLookUp) {
   page_->ResetAlarmFilters();
   AnswerAlarms(1, 3, Alarms(300, 3));
-  ClickControl(RowControl(L"listFaceAlarm", 1, L"btnVideoOk"));
+  ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 1, L"btnVideoOk")));
   EXPECT_EQ(g_humanDetails, std::vector<int>{301});
   hub().Script("HubletQzSdk.GetChannelPlayState", 3);
-  ClickControl(RowControl(L"listFaceAlarm", 1, L"btnVideoOk"));
+  ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 1, L"btnVideoOk")));
   EXPECT_EQ(g_humanDetails.size(), 1u) << "a touring channel gets the notice instead";
   EXPECT_NE(GetAppContext()->hNotifyMsg, nullptr);
 
-  ClickControl(RowControl(L"listFaceAlarm", 2, L"btnCreateEvent"));
+  ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 2, L"btnCreateEvent")));
   EXPECT_TRUE(hub().Called("HubletQzSdk.CheckStoreWidget"));
 
   // The widget is usable: the event's picture gets the alarm's frames.
@@ -453,20 +457,15 @@ TEST_F(FrontdeskHumanAlarmPageTest, PlanRowsAndBatchButtonsFollowTheCheckedPlans
                         {true, true, true, true, true, true},
                         {false, false, false, false, false, false}};
   for (const Case& c : cases) {
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", 0, L"BtnHumanSetChoose"))->SetCheck(c.first, false);
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", 1, L"BtnHumanSetChoose"))->SetCheck(c.second, false);
-    page_->UpdateBatchButtons(true);
+    ASSERT_NO_FATAL_FAILURE(TickPlan(0, c.first));
+    ASSERT_NO_FATAL_FAILURE(TickPlan(1, c.second));
     EXPECT_EQ(ui().Enabled(L"btnHumanBatchProtect"), c.protect) << c.first << c.second;
     EXPECT_EQ(ui().Enabled(L"btnHumanBatchRemove"), c.remove) << c.first << c.second;
     EXPECT_EQ(ui().Enabled(L"btnHumanBatchMore"), c.more) << c.first << c.second;
     EXPECT_EQ(ui().Enabled(L"btnHumanBatchDelete"), c.remove2) << c.first << c.second;
   }
-  dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", 0, L"BtnHumanSetChoose"))->SetCheck(true, false);
-  dynamic_cast<DirectUICore::CCheckBoxUI*>(RowControl(L"listFaceAlarmSet", 1, L"BtnHumanSetChoose"))->SetCheck(true, false);
-  EXPECT_EQ(page_->CollectCheckedPlans(2), "1,2");
-  EXPECT_EQ(page_->CollectCheckedPlans(0), "1");
-  EXPECT_EQ(page_->CollectCheckedPlans(1), "2");
-  page_->UpdateBatchButtons(true);
+  ASSERT_NO_FATAL_FAILURE(TickPlan(0, true));
+  ASSERT_NO_FATAL_FAILURE(TickPlan(1, true));
   ASSERT_TRUE(ui().Click(L"btnHumanBatchRemove"));
   EXPECT_EQ(hub().main().humanPlanChanges.back(), "State 1,2 1");
   EXPECT_FALSE(ui().Enabled(L"btnHumanBatchMore")) << "batch buttons wait for the next check";
@@ -474,9 +473,11 @@ TEST_F(FrontdeskHumanAlarmPageTest, PlanRowsAndBatchButtonsFollowTheCheckedPlans
   host_->FindControl(L"EditHumanStoreSearch")->SetText(L"");
   ASSERT_TRUE(ui().Type(L"EditHumanStoreSearch", L"50% #1 & 2"));
   EXPECT_EQ(ui().Text(L"EditHumanStoreSearch"), L"50 1  2") << "the search refuses & # %";
-  host_->FindControl(L"EditHumanStoreSearch")->SetText(L"North & South");
-  Notify(L"BtnHumanStoreSearch", L"click");
-  EXPECT_STREQ(hub().main().humanPlanQueries.back().store_name, "North & South");
+  host_->FindControl(L"EditHumanStoreSearch")->SetText(L"");
+  ASSERT_TRUE(ui().Type(L"EditHumanStoreSearch", L"North South"));
+  ASSERT_TRUE(ui().Click(L"BtnHumanStoreSearch"));
+  Layout();
+  EXPECT_STREQ(hub().main().humanPlanQueries.back().store_name, "North South");
   EXPECT_EQ(hub().main().humanPlanQueries.back().page_num, 1);
 }
 
@@ -504,11 +505,12 @@ TEST_F(FrontdeskHumanAlarmPageTest, TheLogOpensOnTheLastSevenDaysAndAPlaceholder
   EXPECT_EQ(RowControl(L"listHumanOp", 0, L"LbOpUser")->GetText(), L"amy(Amy Lee)");
   EXPECT_EQ(RowControl(L"listHumanOp", 0, L"LbOpContent")->GetText().size(), 511u);
 
-  host_->FindControl(L"EditHumanOpSearch")->SetText(LangText("STRING_HUUMAN_OP_SEARCH"));
-  Notify(L"BtnHumanOpSearch", L"click");
+  ASSERT_EQ(ui().Text(L"EditHumanOpSearch"), LangText("STRING_HUUMAN_OP_SEARCH")) << "the untouched field's placeholder";
+  ASSERT_TRUE(ui().Click(L"BtnHumanOpSearch"));
+  Layout();
   EXPECT_STREQ(hub().main().humanOpQueries.back().user_name, "") << "the placeholder's own text is no filter";
-  host_->FindControl(L"EditHumanOpSearch")->SetText(L"amy");
-  Notify(L"EditHumanOpSearch", L"return");
+  Send(WM_UI_HUMAN_OPERATIONS, 0);
+  ASSERT_NO_FATAL_FAILURE(TypeAndEnter(L"EditHumanOpSearch", L"amy"));
   EXPECT_STREQ(hub().main().humanOpQueries.back().user_name, "amy");
 }
 

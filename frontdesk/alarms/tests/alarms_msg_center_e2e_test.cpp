@@ -16,6 +16,7 @@
 #include <string>
 
 #include "alarms/msg_center_dlg.h"
+#include "alarms/tests/msg_centre_by_mouse.h"
 #include "ui/lang_text.h"
 #include "cloudsim/services.h"
 #include "base/stores/org_tree_cache.h"
@@ -89,6 +90,12 @@ class FrontdeskMsgCenterE2eTest : public SimWorldTest {
     }
     return -1;
   }
+  void OpenCentreAt(int category) {
+    ASSERT_TRUE(OpenMessageCentreAt(
+        ui(), [this](DirectUICore::CControlUI* control) { return ClickControl(control); }, category,
+        kCentreE2eWaitMs))
+        << "the centre at the category's tab";
+  }
   size_t ReadStates() const {
     return sim_->JournalFor(cloudsim::kMessageService, "/user/message/updateState").size();
   }
@@ -118,11 +125,15 @@ TEST_F(FrontdeskMsgCenterE2eTest, APulledHumanAlarmMessageIsListedAndItsReadStat
   EXPECT_EQ(item->GetBkColor(), CMsgCenterDlg::kUnreadColour);
   EXPECT_EQ(item->GetUserData(), L"") << "a picture-less human alarm opens nothing";
 
+  // The user opens the centre from the title bar, picks the category's tab
+  // and clicks the message.
+  ASSERT_NO_FATAL_FAILURE(OpenCentreAt(MSG_CATEGORY_HUMAN_ALARM));
   const size_t before = ReadStates();
-  item->GetManager()->SendNotify(item, L"itemclick");
+  ASSERT_TRUE(ScrollIntoView(list, item));
+  ASSERT_TRUE(ClickControl(item));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ReadStates() == before + 1; }, kCentreE2eWaitMs)) << "the read state";
   EXPECT_EQ(item->GetBkColor(), CMsgCenterDlg::kReadColour);
-  item->GetManager()->SendNotify(item, L"itemclick");
+  ASSERT_TRUE(ClickControl(item));
   PumpUntilRealTime([] { return false; }, 300);
   EXPECT_EQ(ReadStates(), before + 1) << "sent once";
 }
@@ -151,15 +162,10 @@ TEST_F(FrontdeskMsgCenterPagesE2eTest, TheSignInPullsAPageOfSystemMessagesAndMor
   const int first = MessageRows(list);
   EXPECT_GT(first, 0);
   EXPECT_LT(first, 61) << "one page, not all";
-  CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
-  // The user picks the system tab.
-  auto* tabs = dynamic_cast<DirectUICore::CListUI*>(centre->FindControl(L"ListPage"));
-  DirectUICore::CControlUI* systemTab = centre->TabOf(MSG_CATEGORY_SYSTEM);
-  ASSERT_TRUE(tabs && systemTab);
-  tabs->SelectItem(tabs->GetItemIndex(systemTab), false, false);
-  systemTab->GetManager()->SendNotify(systemTab, L"itemclick");
+  ASSERT_NO_FATAL_FAILURE(OpenCentreAt(MSG_CATEGORY_SYSTEM));
   DirectUICore::CControlUI* more = MoreButton(list);
-  more->GetManager()->SendNotify(more, L"click");
+  ASSERT_TRUE(ScrollIntoView(list, more)) << "the more row at the list's end";
+  ASSERT_TRUE(ClickControl(more));
   ASSERT_TRUE(PumpUntilRealTime([&] { return MessageRows(list) > first; }, kCentreE2eWaitMs))
       << "more loads the next page; rows " << MessageRows(list);
   EXPECT_GE(sim_->JournalFor(cloudsim::kMessageService, "/user/message/cursor").size(), 2u);

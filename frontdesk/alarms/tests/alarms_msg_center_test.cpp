@@ -89,10 +89,14 @@ class FrontdeskMsgCenterTest : public FrontdeskUiTest {
     const auto& calls = hub().Calls();
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
+  // The centre shown as the title bar's button shows it, the category's
+  // tab and then the row clicked.
   void ClickItem(int category, int row) {
+    if (!IsWindowVisible(dialog_->GetHWND())) dialog_->Show();
+    ASSERT_TRUE(ClickControl(dialog_->TabOf(category)));
     DirectUICore::CControlUI* item = dialog_->ListOf(category)->GetItemAt(row);
-    item->GetManager()->SendNotify(item, L"itemclick");
-    ui().Pump();
+    ASSERT_TRUE(ScrollIntoView(dialog_->ListOf(category), item));
+    ASSERT_TRUE(ClickControl(item));
   }
 
   RecordingTarget main_;

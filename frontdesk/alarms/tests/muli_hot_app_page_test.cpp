@@ -118,8 +118,19 @@ class FrontdeskMuliHotPageTest : public FrontdeskUiTest {
   void Click(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     ASSERT_NE(c, nullptr) << vexbase::WideToUtf8(name);
-    host_->GetPaintManager().SendNotify(c, L"click");
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(c)) << vexbase::WideToUtf8(name);
+  }
+  // Clicks a placed point of the map where it is drawn.
+  void ClickPoint(CMarkMapUI* map, int index) {
+    ui().Pixel(host_->GetHWND(), 0, 0);  // paints the map, which places its points' hit areas
+    const RECT hit = map->HitRect(index);
+    ASSERT_LT(hit.left, hit.right) << "point " << index << " is drawn";
+    ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{(hit.left + hit.right) / 2, (hit.top + hit.bottom) / 2}));
+  }
+  // Clears a field and types into it.
+  void TypeIn(const wchar_t* name, const std::wstring& text) {
+    Control(name)->SetText(L"");
+    ASSERT_TRUE(TypeInto(Control(name), text)) << vexbase::WideToUtf8(name);
   }
   LRESULT Answer(UINT msg, WPARAM code, LPARAM lParam = 0) {
     const LRESULT r = SendMessageW(host_->GetHWND(), msg, code, lParam);
@@ -251,10 +262,10 @@ TEST_F(FrontdeskMuliHotPageTest, AStoreWithoutAFloorPlanIsAskedForAndAChosenPict
   EXPECT_EQ(page_->CurrentStep(), CMuliHot_AppPage::kStepUpload);
   CloseNotice();
 
-  Control(L"etMuliHotX")->SetText(L"8000");
-  Control(L"etMuliHotY")->SetText(L"5000");
-  Control(L"etMuliPointX")->SetText(L"12");
-  Control(L"etMuliPointY")->SetText(L"x");
+  TypeIn(L"etMuliHotX", L"8000");
+  TypeIn(L"etMuliHotY", L"5000");
+  TypeIn(L"etMuliPointX", L"12");
+  TypeIn(L"etMuliPointY", L"x");
   Click(L"btnMuliHotCadSave");
   ASSERT_EQ(main().muliHotPlanSets.size(), 1u);
   const SdkMuliHotCadInfo& sent = main().muliHotPlanSets[0].first;
@@ -315,8 +326,7 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_TRUE(Control(L"btnMuliHotMarkCenter")->IsEnabled());
 
   // A point with a floor-plan position: shown, with the modify button.
-  host_->GetPaintManager().SendNotify(map, L"ShowMarkOp", 1, 1);
-  ui().Pump();
+  ClickPoint(map, 1);
   ASSERT_TRUE(Visible(L"htMuliHotMarkOp"));
   const RECT m = map->GetPos();
   const RECT bar = Control(L"htMuliHotMarkOp")->GetPos();
@@ -328,20 +338,18 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_FALSE(Visible(L"btnMuliHotMarkSave"));
 
   // The centre has none: entry mode, 11 pixels below it.
-  host_->GetPaintManager().SendNotify(map, L"ShowMarkOp", 1, 0);
-  ui().Pump();
+  ClickPoint(map, 0);
   EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().top, m.top + (m.bottom - m.top) * 500 / 1000 + 11);
   EXPECT_TRUE(Visible(L"etMuliHotMarkX"));
   EXPECT_FALSE(Visible(L"lbMuliHotMarkOp"));
-  Control(L"etMuliHotMarkX")->SetText(L"-40");
-  Control(L"etMuliHotMarkY")->SetText(L"2500");
+  TypeIn(L"etMuliHotMarkX", L"-40");
+  TypeIn(L"etMuliHotMarkY", L"2500");
   Click(L"btnMuliHotMarkSave");
   EXPECT_FALSE(Visible(L"htMuliHotMarkOp"));
   EXPECT_EQ(map->points[0].cad_x, -40);
   EXPECT_EQ(map->points[0].cad_y, 2500);
 
-  host_->GetPaintManager().SendNotify(map, L"ShowMarkOp", 1, 1);
-  ui().Pump();
+  ClickPoint(map, 1);
   Click(L"btnMuliHotMarkMod");
   EXPECT_TRUE(Visible(L"etMuliHotMarkX")) << "modify asks again";
   EXPECT_EQ(map->points[1].cad_x, 3000) << "kept until saved";
@@ -352,8 +360,7 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   // without uploading them.
   auto* third = dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(2))->GetItemAt(1);
   ASSERT_EQ(third->GetName(), CMuliHot_AppPage::kTilePictureName);
-  host_->GetPaintManager().SendNotify(third, L"click");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(third));
   EXPECT_EQ(page_->SelectedIndex(), 2);
   ASSERT_FALSE(main().muliHotMarkSets.empty());
   const FakeMain::MuliHotMarkSet& kept = main().muliHotMarkSets.back();
@@ -417,9 +424,7 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   // but not saved.
   map->points[3] = MuliPoint(500, 800, 4000, 4000);
   auto* row = dynamic_cast<DirectUICore::CContainerUI*>(Control(L"htMuliHotDevice"));
-  host_->GetPaintManager().SendNotify(dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(0))->GetItemAt(1),
-                                      L"click");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(0))->GetItemAt(1)));
   ASSERT_EQ(main().muliHotMarkSets.size(), 1u);
   EXPECT_EQ(main().muliHotMarkSets[0].send, 0);
   Click(L"btnMuliHotShow");

@@ -128,7 +128,7 @@ class FrontdeskMuliHotPageE2eTest : public HostedPageTest<CMuliHot_AppPage, Vide
   void Click(const wchar_t* name) {
     DirectUICore::CControlUI* c = Control(name);
     ASSERT_NE(c, nullptr);
-    host_->GetPaintManager().SendNotify(c, L"click");
+    ASSERT_TRUE(ClickControl(c)) << vexbase::WideToUtf8(name);
   }
   std::wstring Notice() {
     return IsWindow(GetAppContext()->hNotifyMsg) ? std::wstring(ui().Text(L"note")) : std::wstring();

@@ -118,10 +118,15 @@ class FrontdeskCashOverPlayTest : public FrontdeskUiTest {
     ui().Pump();
     return dialog;
   }
-  void Click(CCashOverPlayDlg* dialog, DirectUICore::CControlUI* control, const wchar_t* type = L"click") {
+  void Click(CCashOverPlayDlg*, DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
-    dialog->GetPaintManager().SendNotify(control, type);
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(control));
+  }
+  // Clears a field, types into it and presses Enter.
+  void TypeAndEnter(DirectUICore::CControlUI* field, const std::wstring& text) {
+    field->SetText(L"");
+    ASSERT_TRUE(TypeInto(field, text));
+    ASSERT_TRUE(PressEnterIn(field));
   }
   std::wstring TextOf(CCashOverPlayDlg* dialog, const wchar_t* name) {
     DirectUICore::CControlUI* control = dialog->FindControl(name);
@@ -340,6 +345,8 @@ TEST_F(FrontdeskCashOverPlayTest, AStoreWithoutBoundCamerasShowsNoTilesAndKeepsT
 TEST_F(FrontdeskCashOverPlayTest, SwitchingCameraAsksItsTradesAndMarksItsTilePlaying) {
   CCashOverPlayDlg* dialog = OpenDay();
   ASSERT_NE(dialog, nullptr);
+  // The user picks another camera once the first one's trades are in.
+  TradesArrive(dialog, {PlayTestTrade("T-1", PlayTestSeconds(10, 0))});
   std::vector<DirectUICore::CControlUI*> buttons = CameraButtons(dialog);
   ASSERT_EQ(buttons.size(), 2u);
   Click(dialog, buttons[1]);
@@ -372,20 +379,21 @@ TEST_F(FrontdeskCashOverPlayTest, TheOrderSearchPlaysAFoundTradeOrSaysItIsNotThe
   TradesArrive(dialog, {PlayTestTrade("T-1", PlayTestSeconds(10, 0)), PlayTestTrade("T-7", PlayTestSeconds(15, 30))});
   DirectUICore::CControlUI* edit = dialog->FindControl(L"EditPosSearch");
   EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP"));
-  Click(dialog, edit, L"setfocus");
-  EXPECT_EQ(edit->GetText(), L"");
-  Click(dialog, edit, L"killfocus");
-  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP"));
+  Click(dialog, edit);
+  EXPECT_EQ(edit->GetText(), L"") << "the hint goes when the field is clicked into";
+  Click(dialog, dialog->FindControl(L"BtnCashLoop"));
+  Click(dialog, dialog->FindControl(L"BtnCashLoop"));
+  EXPECT_EQ(edit->GetText(), LangText("STRING_CASH_SEARCH_TIP")) << "and comes back when another control is clicked";
   const size_t plays = Plays().size();
   Click(dialog, dialog->FindControl(L"BtnPosSearch"));
   EXPECT_EQ(Plays().size(), plays) << "the hint is no order number";
 
-  edit->SetText(L"  T-404 ");
-  Click(dialog, edit, L"return");
+  TypeAndEnter(edit, L"  T-404 ");
   EXPECT_EQ(Plays().size(), plays);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_PLAY_ORDER_VEP"));
 
-  edit->SetText(L"T-7");
+  edit->SetText(L"");
+  ASSERT_TRUE(TypeInto(edit, L"T-7"));
   Click(dialog, dialog->FindControl(L"BtnPosSearch"));
   ASSERT_EQ(Plays().size(), plays + 1);
   EXPECT_EQ(Plays().back().first, PlayTestSeconds(15, 29, 50));
@@ -397,6 +405,7 @@ TEST_F(FrontdeskCashOverPlayTest, PauseAndPlayToggleThePlayer) {
   CCashOverPlayDlg* dialog = OpenDay();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(TextOf(dialog, L"BtnCashPlay"), LangText("STRING_PAUSE_MD"));
+  TradesArrive(dialog, {PlayTestTrade("T-1", PlayTestSeconds(10, 0))});
   Click(dialog, dialog->FindControl(L"BtnCashPlay"));
   EXPECT_EQ(TextOf(dialog, L"BtnCashPlay"), LangText("STRING_PLAY_BTD"));
   Click(dialog, dialog->FindControl(L"BtnCashPlay"));

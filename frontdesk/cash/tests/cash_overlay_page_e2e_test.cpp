@@ -186,7 +186,7 @@ class FrontdeskCashOverlayPageE2eTest : public HostedPageTest<CCashOverlay_AppPa
   }
   void Click(DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
-    host_->GetPaintManager().SendNotify(control, L"click");
+    ASSERT_TRUE(ClickControl(control));
   }
 
   std::string worldPath_;
@@ -247,7 +247,9 @@ TEST_F(FrontdeskCashOverlayPageE2eTest, YesterdaysFiguresOrdersReceiptAndTheOrde
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     auto* receipt = dynamic_cast<DirectUICore::CAppWindow*>(&window);
     receiptShown = receipt && receipt->FindControl(L"BtnCashVideo") != nullptr;
-    if (receipt) receipt->GetPaintManager().SendNotify(receipt->FindControl(L"BtnCashVideo"), L"click");
+    if (receipt) {
+      EXPECT_TRUE(ClickControl(receipt->FindControl(L"BtnCashVideo")));
+    }
   });
   Click(RowControl(row, L"BtnCashInfo"));
   ASSERT_TRUE(PumpUntilRealTime([] { return OpenCashOverPlayWindow() != nullptr; }, kOverlayWaitMs))

@@ -160,9 +160,9 @@ class FrontdeskCashOverlayPageTest : public FrontdeskUiTest {
     SendMessageW(Owner(), WM_UI_POS_DATA, 3, reinterpret_cast<LPARAM>(&paging));
     ui().Pump();
   }
-  void Notify(const wchar_t* name, const wchar_t* type, DirectUICore::CControlUI* sender = nullptr) {
-    host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), type);
-    ui().Pump();
+  void Click(DirectUICore::CControlUI* control) {
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(ClickControl(control));
   }
   // Types over the pager's page number, as the user does.
   bool TypePageNumber(const std::wstring& text) {
@@ -400,7 +400,7 @@ TEST_F(FrontdeskCashOverlayPageTest, MostAndFewestStoresFollowTheStoreEntries) {
   ASSERT_EQ(tiles->GetCount(), 2) << "a pair without a device entry is skipped";
   auto* first = dynamic_cast<DirectUICore::CContainerUI*>(tiles->GetItemAt(0));
   EXPECT_EQ(first->GetItemAt(1)->GetText(), L"Door");
-  Notify(nullptr, L"click", first->GetItemAt(0));
+  Click(first->GetItemAt(0));
   ASSERT_EQ(page().playbacks.size(), 1u);
   EXPECT_EQ(page().playbacks[0].nStoreId, 101);
   EXPECT_EQ(page().playbacks[0].anCallerValues[0], 7);
@@ -634,7 +634,7 @@ TEST_F(FrontdeskCashOverlayPageTest, ReceiptAndVideoOfAnOrderFollowItsBindings) 
   SeedNorthStore({OverlayCamera(7, 1, "SN-A", "Door"), OverlayCamera(8, 2, "SN-B", "Till cam")});
   SendOrders(1, 3, {OverlayTrade(101, "t-1", "ONE", "2026-12-15 09:00:00", 11),
                     OverlayTrade(101, "t-2", "NONE", "2026-12-15 09:10:00", 12)});
-  Notify(nullptr, L"click", RowControl(0, L"BtnCashInfo"));
+  Click(RowControl(0, L"BtnCashInfo"));
   EXPECT_EQ(page().KeptTradeId(), "t-1");
   ASSERT_EQ(hub().device().posBindRequests.size(), 1u);
   EXPECT_EQ(hub().device().posBindRequests[0], "101");
@@ -656,7 +656,7 @@ TEST_F(FrontdeskCashOverlayPageTest, ReceiptAndVideoOfAnOrderFollowItsBindings) 
     SCOPED_TRACE(c.cameras.size());
     page().opened.clear();
     hub().device().posBindings[101] = c.cameras;
-    Notify(nullptr, L"click", RowControl(0, L"BtnCashVideo"));
+    Click(RowControl(0, L"BtnCashVideo"));
     PostMessageW(Owner(), WM_UI_NO_BOUND_DEVICE, 3, 0);
     ui().Pump();
     EXPECT_EQ(page().opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
@@ -665,7 +665,7 @@ TEST_F(FrontdeskCashOverlayPageTest, ReceiptAndVideoOfAnOrderFollowItsBindings) 
   // The trade's query starts a second before its time, on the chosen camera.
   page().opened.clear();
   hub().device().posBindings[101] = {{8, 2}};
-  Notify(nullptr, L"click", RowControl(0, L"BtnCashVideo"));
+  Click(RowControl(0, L"BtnCashVideo"));
   SendMessageW(Owner(), WM_UI_CASH_OVERLAY_INFO, 0, 0);
   ASSERT_FALSE(page().playbacks.empty());
   const SdkTradeListParam& q = page().playbacks.back();

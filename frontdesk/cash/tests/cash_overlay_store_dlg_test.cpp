@@ -41,11 +41,13 @@ class FrontdeskCashOverlayStoreDlgTest : public FrontdeskUiTest {
   std::wstring Name(int row) {
     return dialog_->GetPaintManager().FindSubControlByName(list_->GetItemAt(row), L"LbStoreName")->GetText();
   }
-  void Press(const wchar_t* name, const wchar_t* type = L"click") {
-    dialog_->GetPaintManager().SendNotify(dialog_->FindControl(name), type);
-    ui().Pump();
+  void Press(const wchar_t* name) { ASSERT_TRUE(ClickControl(dialog_->FindControl(name))) << vexbase::WideToUtf8(name); }
+  // Clears a field and types into it.
+  void Edit(const wchar_t* name, const std::wstring& text) {
+    DirectUICore::CControlUI* field = dialog_->FindControl(name);
+    field->SetText(L"");
+    ASSERT_TRUE(TypeInto(field, text)) << vexbase::WideToUtf8(name);
   }
-  void Edit(const wchar_t* name, const std::wstring& text) { dialog_->FindControl(name)->SetText(text); }
   void ExpectButtons(bool first, bool last) {
     EXPECT_EQ(ui().Enabled(L"BtnBegin"), first);
     EXPECT_EQ(ui().Enabled(L"BtnPre"), first);
@@ -76,7 +78,7 @@ TEST_F(FrontdeskCashOverlayStoreDlgTest, FortyOneStoresGiveThreePages) {
   EXPECT_EQ(Name(0), L"Store 21");
   ExpectButtons(true, true);
   Edit(L"EditNum", L"9");
-  Press(L"EditNum", L"return");
+  ASSERT_TRUE(PressEnterIn(dialog_->FindControl(L"EditNum")));
   EXPECT_EQ(ui().Text(L"EditNum"), L"3") << "a number above the pages is lowered";
 }
 

@@ -239,9 +239,9 @@ TEST_F(FrontdeskCashProtectAnalysis, TheStoreRankingViewPagesAndGoesBack) {
   EXPECT_EQ(Text(L"lbCashpasTotal"), L"3");
   EXPECT_TRUE(Enabled(L"btnCashpasBegin"));
   // Enter with 5 of 3 pages asks for page 3.
-  host_->FindControl(L"edCashpasNum")->SetText(L"5");
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"edCashpasNum"), L"return");
-  ui().Pump();
+  host_->FindControl(L"edCashpasNum")->SetText(L"");
+  ASSERT_TRUE(TypeInto(host_->FindControl(L"edCashpasNum"), L"5"));
+  ASSERT_TRUE(PressEnterIn(host_->FindControl(L"edCashpasNum")));
   EXPECT_EQ(hub().main().analysisQueries.back().second.nPage, 3);
   Send(WM_UI_CASH_RANK_STORE, 0, 1);
   // A store row filters the exception tab; back returns without a query.

@@ -441,7 +441,7 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
     viewed = vexbase::FieldText(info.Head().achTradeId);
     auto* receipt = dynamic_cast<DirectUICore::CContainerUI*>(info.FindControl(L"CashInfoExpend"));
     receiptRows = receipt ? receipt->GetCount() : 0;
-    info.GetPaintManager().SendNotify(info.FindControl(L"btnVideo"), L"click");
+    ASSERT_TRUE(ClickControl(info.FindControl(L"btnVideo")));
     playing = PumpUntilRealTime([] { return OpenCashProtectPlayWindow() != nullptr; }, kProtectWaitMs);
   });
   const int modals = ui().ModalCount();
@@ -472,7 +472,7 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
     DirectUICore::CControlUI* button =
         choice.GetPaintManager().FindSubControlByName(choice.GetPaintManager().GetRoot(), L"BtnDlOverlayVideo");
     ASSERT_NE(button, nullptr);
-    choice.GetPaintManager().SendNotify(button, L"click");
+    ASSERT_TRUE(ClickControl(button));
   };
   ui().AnswerModal(overlayDownload);
   const int choices = ui().ModalCount();

@@ -309,9 +309,9 @@ TEST_F(FrontdeskCashProtectHouse, PagerTurnsAndTheTabIgnoresAnswersWhileHidden) 
     EXPECT_EQ(LastQuery().nPage, step.page) << step.button;
     Send(WM_UI_CASH_HOUSE_LIST, 0);
   }
-  host_->FindControl(L"edCashhNum")->SetText(L"99");
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"edCashhNum"), L"return");
-  ui().Pump();
+  host_->FindControl(L"edCashhNum")->SetText(L"");
+  ASSERT_TRUE(TypeInto(host_->FindControl(L"edCashhNum"), L"99"));
+  ASSERT_TRUE(PressEnterIn(host_->FindControl(L"edCashhNum")));
   EXPECT_EQ(LastQuery().nPage, 3) << "Enter is capped at the page count";
 
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));

@@ -314,9 +314,9 @@ TEST_F(FrontdeskCashProtectList, TabsSubKindsAndSkusMakeTheQueries) {
     EXPECT_TRUE(ui().Enabled(L"btnCashpEnd"));
 
     // Typing 99 of 5 pages asks for page 5; "<" from it asks for 4.
-    list.FindControl(L"edCashpNum")->SetText(L"99");
-    list.GetPaintManager().SendNotify(list.FindControl(L"edCashpNum"), L"return");
-    ui().Pump();
+    list.FindControl(L"edCashpNum")->SetText(L"");
+    ASSERT_TRUE(TypeInto(list.FindControl(L"edCashpNum"), L"99"));
+    ASSERT_TRUE(PressEnterIn(list.FindControl(L"edCashpNum")));
     EXPECT_EQ(hub().main().viewTradeQueries.back().nPage, 5);
     Answer(list, WM_UI_CASH_VIEW_LIST, 0, 6);
     ui().Pump();

@@ -121,6 +121,14 @@ class CashProtectPageTest : public FrontdeskUiTest {
   DirectUICore::CContainerUI* Tiles() {
     return dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"TtCashe"));
   }
+  // The mouse comes onto a tile over its margin, as it does moving in from
+  // beside it (the middle lies on the tile's picture and labels).
+  bool HoverTileEdge(DirectUICore::CControlUI* tile) {
+    if (!tile) return false;
+    host_->GetPaintManager().UpdateLayout();
+    const RECT place = tile->GetPos();
+    return HoverAt(host_->GetPaintManager(), POINT{(place.left + place.right) / 2, place.top + 3});
+  }
   DirectUICore::CControlUI* TilePart(int tile, const wchar_t* name) {
     return host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(tile), name);
   }

@@ -131,7 +131,7 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
 
   // Hovering the two-line tile shows every line, the second indented.
   ASSERT_NE(page_->ExceptPopup(), nullptr);
-  host_->GetPaintManager().SendNotify(Tiles()->GetItemAt(0), L"mouseenter");
+  ASSERT_TRUE(HoverTileEdge(Tiles()->GetItemAt(0)));
   ui().Pump();
   host_->GetPaintManager().UpdateLayout();
   DirectUICore::CControlUI* popup = page_->ExceptPopup();
@@ -142,17 +142,18 @@ TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTh
   EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(lines->GetItemAt(1))->GetTextPadding().left, 70);
   EXPECT_EQ(popup->GetPos().bottom - popup->GetPos().top, 330 + (2 + 1) * 24 - 24);
   EXPECT_EQ(popup->GetPos().left, Tiles()->GetItemAt(0)->GetPos().left);
-  // The cursor is not over the popup when the 200 ms check runs.
+  // The cursor has left the popup when the 200 ms check runs.
+  ASSERT_TRUE(HoverAt(host_->GetPaintManager(), POINT{2, 2}));
   ui().Advance(250);
   EXPECT_FALSE(popup->IsVisible());
   // A single flagged trade with a one-line title has no popup.
-  host_->GetPaintManager().SendNotify(Tiles()->GetItemAt(1), L"mouseenter");
+  ASSERT_TRUE(HoverTileEdge(Tiles()->GetItemAt(1)));
   ui().Pump();
   EXPECT_FALSE(popup->IsVisible());
 
-  host_->FindControl(L"edCasheNum")->SetText(L"99");
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"edCasheNum"), L"return");
-  ui().Pump();
+  host_->FindControl(L"edCasheNum")->SetText(L"");
+  ASSERT_TRUE(TypeInto(host_->FindControl(L"edCasheNum"), L"99"));
+  ASSERT_TRUE(PressEnterIn(host_->FindControl(L"edCasheNum")));
   ASSERT_EQ(ExceptTabQueries().size(), 2u);
   EXPECT_EQ(ExceptTabQueries()[1].first.nPage, 3);
 
@@ -221,12 +222,10 @@ TEST_F(FrontdeskCashProtectPage, PlaceholdersGiveWayOnFocusAndComeBackWhenEmpty)
   ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
   DirectUICore::CControlUI* product = host_->FindControl(L"etProductName");
   ASSERT_EQ(product->GetText(), LangText("STRING_PLEASE_ENTER_NAME_PRODUCT"));
-  host_->GetPaintManager().SendNotify(product, L"setfocus");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(product));
   EXPECT_EQ(product->GetText(), L"");
   EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFF333333u);
-  host_->GetPaintManager().SendNotify(product, L"killfocus");
-  ui().Pump();
+  ASSERT_TRUE(ClickControl(host_->FindControl(L"etCashePos"))) << "the focus goes to another field";
   EXPECT_EQ(product->GetText(), LangText("STRING_PLEASE_ENTER_NAME_PRODUCT"));
   EXPECT_EQ(dynamic_cast<DirectUICore::CLabelUI*>(product)->GetTextColor(), 0xFFBBBBBBu);
 }

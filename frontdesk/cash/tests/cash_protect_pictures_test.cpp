@@ -65,7 +65,7 @@ TEST_F(FrontdeskCashProtectPictures, TilesShowTheirBadgeAndThePopupItsLinesInden
   const RECT second = host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(1), L"LbCount")->GetPos();
   EXPECT_NE(At(second.left + 2, second.top + 2), kProtectBadge) << "one warning has no badge";
 
-  host_->GetPaintManager().SendNotify(Tiles()->GetItemAt(0), L"mouseenter");
+  ASSERT_TRUE(HoverTileEdge(Tiles()->GetItemAt(0)));
   ui().Pump();
   DirectUICore::CControlUI* popup = page_->ExceptPopup();
   ASSERT_TRUE(popup && popup->IsVisible());

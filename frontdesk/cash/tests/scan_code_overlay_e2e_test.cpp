@@ -112,8 +112,7 @@ class FrontdeskScanCodeE2eTest : public SimWorldTest {
     page_.OnShow();
   }
   void Click(const wchar_t* name, DirectUICore::CControlUI* sender = nullptr) {
-    host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), L"click");
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(sender ? sender : host_->FindControl(name))) << vexbase::WideToUtf8(name ? name : L"");
   }
   DirectUICore::CListUI* List(const wchar_t* name) {
     return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(name));

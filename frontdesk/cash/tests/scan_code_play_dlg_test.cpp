@@ -117,13 +117,17 @@ class FrontdeskScanPlayDlgTest : public FrontdeskUiTest {
     auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(dialog->FindControl(L"DeviceLayout"));
     return tiles ? dynamic_cast<DirectUICore::CButtonUI*>(tiles->GetItemAt(index)) : nullptr;
   }
-  void Click(CScanCodeOverPlayDlg* dialog, DirectUICore::CControlUI* control, const wchar_t* type = L"click") {
+  void Click(CScanCodeOverPlayDlg*, DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
-    dialog->GetPaintManager().SendNotify(control, type);
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(control));
   }
-  void Click(CScanCodeOverPlayDlg* dialog, const wchar_t* name, const wchar_t* type = L"click") {
-    Click(dialog, dialog->FindControl(name), type);
+  void Click(CScanCodeOverPlayDlg* dialog, const wchar_t* name) {
+    ASSERT_NO_FATAL_FAILURE(Click(dialog, dialog->FindControl(name))) << vexbase::WideToUtf8(name);
+  }
+  // The screen chooser opened, then its one- or four-screen button.
+  void ChooseScreens(CScanCodeOverPlayDlg* dialog, const wchar_t* button) {
+    if (!dialog->FindControl(button)->IsVisible()) Click(dialog, L"BtnChangeSCreen");
+    Click(dialog, button);
   }
   void Search(CScanCodeOverPlayDlg* dialog, const std::wstring& text) {
     dialog->FindControl(L"EditCommodityId")->SetText(text);
@@ -221,7 +225,7 @@ TEST_F(FrontdeskScanPlayDlgTest, ADeviceClickPlaysInTheCellChooseCellGives) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     hub().qzsdk().playStates.clear();
-    Click(dialog, c.screens == 1 ? L"BtnOneScreen" : L"BtnFourScreen");
+    ChooseScreens(dialog, c.screens == 1 ? L"BtnOneScreen" : L"BtnFourScreen");
     Select(dialog, c.current);
     ASSERT_EQ(dialog->CurrentIndex(), c.current);
     for (int cell : c.busy) Busy(dialog, cell, 90 + cell);
@@ -319,23 +323,27 @@ TEST_F(FrontdeskScanPlayDlgTest, FocusEmptiesThePlaceholderAndOpensTheHistoryOnl
   CScanCodeOverPlayDlg* dialog = HandOver(1);
   DirectUICore::CControlUI* edit = dialog->FindControl(L"EditCommodityId");
   ASSERT_EQ(edit->GetText(), LangText("STRING_SCAN_SEARCH_TIP"));
-  Click(dialog, L"EditCommodityId", L"setfocus");
+  Click(dialog, edit);
   EXPECT_EQ(edit->GetText(), L"");
   EXPECT_EQ(DirectUICore::CMenuWnd::GetCurrent(), nullptr) << "an empty history opens no menu";
-  Click(dialog, L"EditCommodityId", L"killfocus");
-  EXPECT_EQ(edit->GetText(), LangText("STRING_SCAN_SEARCH_TIP"));
+  Click(dialog, L"lbTitleName");
+  EXPECT_EQ(edit->GetText(), LangText("STRING_SCAN_SEARCH_TIP")) << "the hint is back once the field is left empty";
 
   Search(dialog, L"A-1");
   Search(dialog, L"B-2");
-  edit->SetText(LangText("STRING_SCAN_SEARCH_TIP"));
-  Click(dialog, L"EditCommodityId", L"setfocus");
+  // The user empties the field and leaves it: its hint is back, and the
+  // next click into it opens the history.
+  Click(dialog, edit);
+  edit->SetText(L"");
+  Click(dialog, L"lbTitleName");
+  Click(dialog, edit);
   DirectUICore::CMenuWnd* menu = DirectUICore::CMenuWnd::GetCurrent();
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->GetItemList()->GetCount(), 2);
   DirectUICore::CControlUI* second = menu->GetItemList()->GetItemAt(1);
   EXPECT_EQ(second->GetName(), L"CommodityId");
   EXPECT_EQ(second->GetText(), L"B-2");
-  dialog->GetPaintManager().SendNotify(second, L"itemclick");
+  ASSERT_TRUE(ClickControl(second));
   EXPECT_EQ(edit->GetText(), L"B-2");
   DirectUICore::CMenuWnd::CloseCurrent();
   ui().Pump();
@@ -364,11 +372,11 @@ TEST_F(FrontdeskScanPlayDlgTest, PlayerNoticesReachTheCellsTimelinesAndDeviceBut
   // Unchecking the box hides the tips; checking it lets them show again.
   auto* overlay = dynamic_cast<DirectUICore::CCheckBoxUI*>(dialog->FindControl(L"BtnShowOverlayInfo"));
   ASSERT_NE(overlay, nullptr);
-  overlay->SetCheck(false, false);
+  ASSERT_TRUE(overlay->GetCheck());
   Click(dialog, overlay);
+  EXPECT_FALSE(overlay->GetCheck());
   EXPECT_FALSE(dialog->OverlayInfo());
   EXPECT_FALSE(dialog->Cell(0)->TipVisible());
-  overlay->SetCheck(true, false);
   Click(dialog, overlay);
   EXPECT_TRUE(dialog->Cell(0)->TipVisible());
 
@@ -441,7 +449,7 @@ TEST_F(FrontdeskScanPlayDlgTest, ScreenButtonsAndClosingHideTheDialogAndStopEver
   Click(dialog, L"BtnChangeSCreen");
   EXPECT_TRUE(dialog->FindControl(L"ScreenContainer")->IsVisible());
   EXPECT_EQ(change->GetBkImage(), L"file='BTN_SCREEN_CHANGE.png' source='195,0,260,65'");
-  Click(dialog, L"BtnOneScreen");
+  ChooseScreens(dialog, L"BtnOneScreen");
   EXPECT_EQ(dialog->ScreenMode(), 1);
   EXPECT_FALSE(dialog->FindControl(L"BtnOneScreen")->IsEnabled());
   EXPECT_TRUE(dialog->FindControl(L"BtnFourScreen")->IsEnabled());
@@ -453,7 +461,7 @@ TEST_F(FrontdeskScanPlayDlgTest, ScreenButtonsAndClosingHideTheDialogAndStopEver
   EXPECT_EQ(dialog->FindControl(shown)->GetHeight(), area->GetHeight()) << "the current cell over the whole area";
   for (int i = 0; i < kScanPlayCellCount; ++i)
     EXPECT_EQ(dialog->FindControl(L"cellBox" + std::to_wstring(i))->IsVisible(), i == dialog->CurrentIndex());
-  Click(dialog, L"BtnFourScreen");
+  ChooseScreens(dialog, L"BtnFourScreen");
   EXPECT_EQ(dialog->ScreenMode(), 4);
   EXPECT_TRUE(dialog->FindControl(L"cellBox3")->IsVisible());
   ui().Pump();

@@ -159,8 +159,7 @@ class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
   }
   void Click(DirectUICore::CControlUI* sender) {
     ASSERT_NE(sender, nullptr);
-    host_->GetPaintManager().SendNotify(sender, L"click");
-    ui().Pump();
+    ASSERT_TRUE(ClickControl(sender));
   }
   DirectUICore::CListUI* List(const wchar_t* name) {
     return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(name));
@@ -286,7 +285,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
         },
         kScanPlayWaitMs);
     keptFirst = ScanPlayFileBytes(CKeepPicUI::PictureFolder() + "901a.jpg");
-    info->GetPaintManager().SendNotify(info->FindControl(L"BtnTitleClose"), L"click");
+    EXPECT_TRUE(ClickControl(info->FindControl(L"BtnTitleClose")));
   });
   Click(RowControl(L"detailList", firstRow, L"BtnScanInfo"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return answered && CDlgScanCodeOverlayInfo::Open() == nullptr; },

@@ -143,8 +143,8 @@ class FrontdeskCarLicensePageTest : public FrontdeskUiTest {
     Layout();
     return result;
   }
-  void Notify(const wchar_t* name, const wchar_t* type, DirectUICore::CControlUI* sender = nullptr) {
-    host_->GetPaintManager().SendNotify(sender ? sender : host_->FindControl(name), type);
+  void Click(DirectUICore::CControlUI* control) {
+    ASSERT_TRUE(ClickControl(control));
     Layout();
   }
   DirectUICore::CListUI* List() { return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listCar")); }
@@ -318,8 +318,10 @@ TEST_F(FrontdeskCarLicensePageTest, PagesFollowTheAnswerAndTheTypedPageIsKeptInR
     SCOPED_TRACE(vexbase::WideToUtf8(step.control) + (step.typed ? vexbase::WideToUtf8(step.typed) : ""));
     if (step.typed) {
       auto* number = host_->FindControl(L"edCarNum");
-      number->SetText(step.typed);
-      Notify(L"edCarNum", L"return");
+      number->SetText(L"");
+      ASSERT_TRUE(TypeInto(number, step.typed));
+      ASSERT_TRUE(PressEnterIn(number));
+      Layout();
     } else {
       ASSERT_TRUE(ui().Click(step.control));
       Layout();
@@ -361,7 +363,7 @@ TEST_F(FrontdeskCarLicensePageTest, QuickDatesGiveTheirRangesAndRangesHighlightT
     SCOPED_TRACE(vexbase::WideToUtf8(c.button) + " " + std::to_string(c.now));
     MoveClockTo(c.now);
     const size_t queries = ListCalls().size();
-    Notify(c.button, L"click");
+    Click(host_->FindControl(c.button));
     EXPECT_EQ(ListCalls().size(), queries) << "a quick date sends nothing";
     EXPECT_EQ(page().HighlightedRange(), c.button);
     EXPECT_EQ(host_->FindControl(c.button)->GetBkImage(), L"file='Human_Alarm/BTN_SELECTDATE.png'");
@@ -387,20 +389,20 @@ TEST_F(FrontdeskCarLicensePageTest, RowActionsFindTheirRecordAndTheMergeInterval
   EXPECT_EQ(RowControl(1, L"LbCarTag")->GetToolTip(), L"Regular, Staff");
   EXPECT_EQ(RowControl(1, L"btnCarTag")->GetTag(), 1u);
 
-  Notify(nullptr, L"click", RowControl(1, L"btnCarArrive"));
-  Notify(nullptr, L"click", RowControl(2, L"btnCarVideo"));
+  Click(RowControl(1, L"btnCarArrive"));
+  Click(RowControl(2, L"btnCarVideo"));
   const size_t queries = ListCalls().size();
   page().tagAnswer = 1;
   page().tagChange = 1;
   hub().main().plateTags.push_back(PlateTag("", 12, "Van"));
-  Notify(nullptr, L"click", RowControl(0, L"btnCarTag"));
+  Click(RowControl(0, L"btnCarTag"));
   EXPECT_EQ(page().opened, (std::vector<std::string>{"arrivals R2", "detail R3", "tags R1"}));
   EXPECT_EQ(ListCalls().size(), queries + 1) << "a taken tag dialog asks the page again";
   EXPECT_EQ(dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCarTag"))->GetCount(), 4)
       << "changed tags refill the combo";
 
   RowControl(0, L"btnCarVideo")->SetTag(3);
-  Notify(nullptr, L"click", RowControl(0, L"btnCarVideo"));
+  Click(RowControl(0, L"btnCarVideo"));
   EXPECT_EQ(page().opened.size(), 3u) << "an index beyond the records does nothing";
 
   AnswerList(1, 3, 3);

@@ -151,14 +151,20 @@ TEST_F(FrontdeskCarLicenseTest, TheArrivalsDialogPagesListOneAndComesBackAfterCl
   EXPECT_TRUE(dialog->FindControl(L"btnCarEnd")->IsEnabled());
   ASSERT_TRUE(ClickControl(dialog->FindControl(L"btnCarEnd")));
   EXPECT_EQ(hub().main().plateListQueries.back().page, 3);
-  dialog->FindControl(L"edCarNum")->SetText(L"0");
-  dialog->GetPaintManager().SendNotify(dialog->FindControl(L"edCarNum"), L"return");
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_LIST, 0, 1);
+  DirectUICore::CControlUI* pageField = dialog->FindControl(L"edCarNum");
+  pageField->SetText(L"");
+  ASSERT_TRUE(TypeInto(pageField, L"0"));
+  ASSERT_TRUE(PressEnterIn(pageField));
   EXPECT_EQ(hub().main().plateListQueries.back().page, 0);
 
+  // The last row lies below the visible ones: the user scrolls to it.
+  ::SendMessageW(dialog->GetHWND(), WM_UI_CAR_LIST, 0, 1);
   auto* rows = dynamic_cast<DirectUICore::CListUI*>(dialog->FindControl(L"listCar"));
   DirectUICore::CControlUI* video =
       dynamic_cast<DirectUICore::CContainerUI*>(rows->GetItemAt(19))->FindSubControl(L"btnCarVideo");
-  dialog->GetPaintManager().SendNotify(video, L"click");
+  ASSERT_TRUE(ScrollIntoView(rows, video));
+  ASSERT_TRUE(ClickControl(video));
   ASSERT_NE(CCarDetailDlg::Open(), nullptr) << "the row's detail";
   EXPECT_EQ(CCarDetailDlg::Open()->FindControl(L"lbCarNum")->GetText(), L"粤B7");
   ::SendMessageW(CCarDetailDlg::Open()->GetHWND(), WM_CLOSE, 0, 0);

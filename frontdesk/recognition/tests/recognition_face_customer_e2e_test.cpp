@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "alarms/msg_center_dlg.h"
+#include "alarms/tests/msg_centre_by_mouse.h"
 #include "cloudsim/services.h"
 #include "base/stores/org_tree_cache.h"
 #include "recognition/faces/face_guide_dlg.h"
@@ -70,6 +71,14 @@ class FrontdeskFaceCustomerE2eTest : public SimWorldTest {
     char head[3] = {};
     return in.read(head, 3) && std::string(head, 3) == "\xFF\xD8\xFF";
   }
+  // The message centre opened at its face-shop tab and the arrival's row
+  // clicked.
+  void ClickArrival(DirectUICore::CControlUI* item) {
+    auto click = [this](DirectUICore::CControlUI* control) { return ClickControl(control); };
+    ASSERT_TRUE(OpenMessageCentreAt(ui(), click, MSG_CATEGORY_FACE, kCustomerE2eWaitMs)) << "the face-shop tab";
+    ASSERT_TRUE(ScrollIntoView(CMsgCenterDlg::GetInstance()->ListOf(MSG_CATEGORY_FACE), item));
+    ASSERT_TRUE(ClickControl(item));
+  }
   std::string StorageAddress(const std::string& name) const {
     return sim_->BaseUrl(cloudsim::kStorageService) + "/" + sim_->options().storageBucket + "/" + name;
   }
@@ -92,9 +101,7 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
   DirectUICore::CControlUI* first = ArrivalItem(dan);
   EXPECT_EQ(first->GetUserData(), L"faceshopmsg");
   ASSERT_NE(GetLoginPtr()->HasRight(2), 0) << "the demonstration account has the message centre";
-  CMsgCenterDlg::GetInstance()->Show();
-  EXPECT_TRUE(CMsgCenterDlg::GetInstance()->TabOf(MSG_CATEGORY_FACE)->IsVisible()) << "and its face-shop tab";
-  first->GetManager()->SendNotify(first, L"itemclick");
+  ASSERT_NO_FATAL_FAILURE(ClickArrival(first));
   ASSERT_TRUE(PumpUntilRealTime([] { return Shows(L"lbFaceName", L"Dan Wu"); }, kCustomerE2eWaitMs))
       << "the customer window with the first customer";
   EXPECT_FALSE(IsWindowVisible(CMsgCenterDlg::GetInstance()->GetHWND()));
@@ -142,7 +149,7 @@ TEST_F(FrontdeskFaceCustomerE2eTest, ArrivalMessagesOpenTheirCustomersWithFigure
   // The second is queued in the strip; its tile shows it with the world's
   // figures.
   DirectUICore::CControlUI* second = ArrivalItem(cai);
-  second->GetManager()->SendNotify(second, L"itemclick");
+  ASSERT_NO_FATAL_FAILURE(ClickArrival(second));
   ASSERT_TRUE(PumpUntilRealTime([&] { return dialog->FaceList().size() == 2; }, kCustomerE2eWaitMs))
       << "the second customer in the strip";
   EXPECT_EQ(dialog->CurrentIndex(), 0);

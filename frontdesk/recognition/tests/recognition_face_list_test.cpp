@@ -116,9 +116,13 @@ class FrontdeskFaceListPageTest : public FrontdeskUiTest {
   HWND Owner() const { return host_->GetHWND(); }
   std::wstring Text(const wchar_t* name) { return host_->FindControl(name)->GetText(); }
   bool Shown(const wchar_t* name) { return host_->FindControl(name)->IsVisible(); }
-  void Notify(const wchar_t* name, const wchar_t* type = L"click", WPARAM wParam = 0) {
-    host_->GetPaintManager().SendNotify(host_->FindControl(name), type, wParam);
-    ui().Pump();
+  void Click(const wchar_t* name) { ASSERT_TRUE(ClickControl(host_->FindControl(name))) << vexbase::WideToUtf8(name); }
+  // Clears a field, types into it and presses Enter.
+  void TypeAndEnter(const wchar_t* name, const std::wstring& text) {
+    DirectUICore::CControlUI* field = host_->FindControl(name);
+    field->SetText(L"");
+    ASSERT_TRUE(TypeInto(field, text));
+    ASSERT_TRUE(PressEnterIn(field));
   }
   DirectUICore::CListUI* List() { return dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listBlack")); }
   DirectUICore::CControlUI* InRow(int row, const wchar_t* name) {
@@ -204,17 +208,21 @@ TEST_F(FrontdeskFaceListPageTest, EachQuickRangeAsksItsDaysAndTheFirstMatchingBu
       {"a Sunday's week is today alone", 2023, 11, 12, L"btnFaceListWeek", 11, 12, 0, L"btnFaceListOne"},
       {"the 7th's month is the last seven days", 2023, 11, 7, L"btnFaceListMonth", 11, 1, 6, L"btnFaceListSeven"},
       {"this week from Sunday", 2023, 11, 15, L"btnFaceListWeek", 11, 12, 3, L"btnFaceListWeek"},
+      {"February's three months start in December", 2024, 2, 10, L"btnFaceListThrMonth", 12, 1, 71,
+       L"btnFaceListThrMonth"},
       {"January's last month is December", 2024, 1, 10, L"btnFaceListPreMonth", 12, 1, 30, L"btnFaceListPreMonth"},
       {"January's three months start in November", 2024, 1, 10, L"btnFaceListThrMonth", 11, 1, 70,
        L"btnFaceListThrMonth"},
-      {"February's three months start in December", 2024, 2, 10, L"btnFaceListThrMonth", 12, 1, 71,
-       L"btnFaceListThrMonth"},
   };
+  // Each case's button is another than the one the case before
+  // highlighted: a highlighted button takes no click.
+  page().OnShow();
+  Answer(0, 1, {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetNow(FaceTestSeconds(c.year, c.month, c.day, 15));
-    host_->FindControl(c.button)->SetEnabled(true);
-    Notify(c.button);
+    Click(c.button);
+    Answer(0, 1, {});
     const int firstYear = c.firstMonth > c.month ? c.year - 1 : c.year;
     EXPECT_EQ(LastQuery().start_time, FaceTestSeconds(firstYear, c.firstMonth, c.firstDay, 0));
     EXPECT_EQ(LastQuery().days, c.days);
@@ -223,14 +231,12 @@ TEST_F(FrontdeskFaceListPageTest, EachQuickRangeAsksItsDaysAndTheFirstMatchingBu
   }
   // A custom range equal to "nearly 7 days" highlights it; another none.
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
-  // (The test answers no query, so the filters are enabled by hand.)
   auto* calendar = dynamic_cast<DirectUICore::CCalendarExUI*>(host_->FindControl(L"btnFaceTimeCustom"));
   ASSERT_NE(calendar, nullptr);
-  calendar->SetEnabled(true);
   ASSERT_TRUE(ui().PickDateRange(*calendar, {2023, 11, 8}, {2023, 11, 14}));
   EXPECT_EQ(LastQuery().days, 6);
   EXPECT_EQ(page().Highlighted(), host_->FindControl(L"btnFaceListSeven"));
-  calendar->SetEnabled(true);
+  Answer(0, 1, {});
   ASSERT_TRUE(ui().PickDateRange(*calendar, {2023, 9, 28}, {2023, 10, 5}));
   EXPECT_EQ(LastQuery().start_time, FaceTestSeconds(2023, 9, 28, 0));
   EXPECT_EQ(LastQuery().days, 7);
@@ -243,17 +249,16 @@ TEST_F(FrontdeskFaceListPageTest, ThePagerAsksTheChosenPageAndAnEmptyBoxAsksPage
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
   page().OnShow();
   Answer(41, 1, {FaceTestArrival("a1", "501", 1)});
-  Notify(L"btnBlackNext");
+  Click(L"btnBlackNext");
   EXPECT_EQ(LastQuery().page, 2);
   Answer(41, 2, {FaceTestArrival("a1", "501", 1)});
-  Notify(L"btnBlackEnd");
+  Click(L"btnBlackEnd");
   EXPECT_EQ(LastQuery().page, 3);
   Answer(41, 3, {FaceTestArrival("a1", "501", 1)});
-  host_->FindControl(L"edBlackNum")->SetText(L"7");
-  Notify(L"edBlackNum", L"return");
+  TypeAndEnter(L"edBlackNum", L"7");
   EXPECT_EQ(LastQuery().page, 3) << "limited to the last page";
   Answer(41, 3, {FaceTestArrival("a1", "501", 1)});
-  Notify(L"btnBlackBegin");
+  Click(L"btnBlackBegin");
   EXPECT_EQ(LastQuery().page, 1);
   Answer(41, 1, {FaceTestArrival("a1", "501", 1)});
   host_->FindControl(L"edBlackNum")->SetText(L"");
@@ -296,7 +301,7 @@ TEST_F(FrontdeskFaceListPageTest, AFailedAnswerLeadsToNoDataOrToTheGuideWhoseCon
   setenv("VEXOR_SERVICE_INI", settings.c_str(), 1);
   EXPECT_EQ(BlacklistConsoleAddress(),
             "portal.example.test/#/Customer/StoreRecord?token=tok+en%261&username=dana%2Bb%40shop");
-  Notify(L"btnBlackSet");
+  Click(L"btnBlackSet");
   const std::string wanted =
       "launch xdg-open https://portal.example.test/#/Customer/StoreRecord?token=tok+en%261&username=dana%2Bb%40shop";
   EXPECT_TRUE(vextest::WaitUntil([&] {
@@ -313,7 +318,7 @@ TEST_F(FrontdeskFaceListPageTest, TheStorePickerOffersTheFaceStoresAndItsChoiceI
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
   page().OnShow();
   Answer(1, 1, {FaceTestArrival("a1", "501", 1)});
-  Notify(L"btnFaceListStores");
+  Click(L"btnFaceListStores");
   EXPECT_TRUE(hub().Called("HubletMain.GetFaceStore"));
   SendMessageW(Owner(), WM_UI_FACE_STORES, 3, 0);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_FACESTORE_FL"));

@@ -577,9 +577,9 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
   EXPECT_EQ(own->GetName(), L"btnFaceUserTagMove");
   DirectUICore::CControlUI* userBadge = faces.FindControl(L"btnFaceUserDel");
   DirectUICore::CControlUI* allBadge = faces.FindControl(L"btnFaceAllDel");
-  faces.GetPaintManager().SendNotify(FaceShopTagButton(faces, L"vtFaceAllTag", L"+B"), L"mouseenter");
+  ASSERT_TRUE(HoverControl(FaceShopTagButton(faces, L"vtFaceAllTag", L"+B")));
   EXPECT_FALSE(allBadge->IsVisible()) << "no company badge in face mode";
-  faces.GetPaintManager().SendNotify(own, L"mouseenter");
+  ASSERT_TRUE(HoverControl(own));
   LayOut(faces);
   ASSERT_TRUE(userBadge->IsVisible());
   EXPECT_EQ(userBadge->GetPos().right, own->GetPos().right);
@@ -600,7 +600,7 @@ TEST_F(FrontdeskFaceShopTest, DeleteBadgesSitOnTheirTagAndPlateDeletionsWaitForT
   DirectUICore::CControlUI* van = FaceShopTagButton(plates, L"vtFaceAllTag", L"+Van");
   ASSERT_NE(van, nullptr);
   DirectUICore::CControlUI* badge = plates.FindControl(L"btnFaceAllDel");
-  plates.GetPaintManager().SendNotify(van, L"mouseenter");
+  ASSERT_TRUE(HoverControl(van));
   ASSERT_TRUE(badge->IsVisible());
   EXPECT_EQ(badge->GetTag(), 40u) << "the company badge holds the tag id";
   ASSERT_TRUE(ClickControl(badge));

@@ -184,7 +184,7 @@ void CDownLoadPicUI::OnPictureOutcome(PicLoadOutcome outcome) {
 void CDownLoadPicUI::DoEvent(DirectUICore::TEventUI& event) {
   switch (event.type) {
     case DirectUICore::UIEVENT_BUTTONUP:
-      if (IsEnabled() && clickable_) SendNotify(L"click");
+      if ((IsEnabled() || clickableWhileMissing_) && clickable_) SendNotify(L"click");
       return;
     case DirectUICore::UIEVENT_DBLCLICK: {
       if (!opensFile_) return;

@@ -42,6 +42,9 @@ class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
   std::wstring GetFilePath() const { return shownFile_; }
   std::string GetLocalPath() const { return localPath_; }
   void SetClickable(bool on);
+  // A tile that stands for a choice (a camera) takes its click while its
+  // picture is still missing or failed, too.
+  void SetClickableWhileMissing(bool on) { clickableWhileMissing_ = on; }
   void SetOpensFile(bool on);
 
   // Queues the download when the local file is missing and the address is
@@ -84,6 +87,7 @@ class CDownLoadPicUI : public DirectUICore::CVerticalLayoutUI {
   bool widePathSet_ = false;
   std::wstring shownFile_;
   bool clickable_ = true;
+  bool clickableWhileMissing_ = false;
   bool opensFile_ = true;
   uint64_t ticket_ = 0;
   int failureShows_ = 0;

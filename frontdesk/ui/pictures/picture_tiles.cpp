@@ -61,6 +61,14 @@ void CHumanPicUI::SetFrames(const HumanPicFrame* frames, int count) {
   frames_.insert(frames_.end(), frames, frames + frameCount_);
 }
 
+void CHumanPicUI::SetEnabled(bool enabled) {
+  if (enabled) {
+    CDownLoadPicUI::SetEnabled(true);
+  } else {
+    DirectUICore::CControlUI::SetEnabled(false);
+  }
+}
+
 void CHumanPicUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   CDownLoadPicUI::DoPaint(dc, paint);
   if (!LocalFileExists()) return;

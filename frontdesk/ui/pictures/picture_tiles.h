@@ -44,6 +44,10 @@ class CHumanPicUI : public CDownLoadPicUI {
   const std::vector<HumanPicFrame>& Frames() const { return frames_; }
 
   void DoPaint(vexgfx::DrawContext& dc, const RECT& paint) override;
+  // A picture not yet loaded (or given up) takes no click of its own, but
+  // the controls laid over it (a row's play mark) stay enabled and still
+  // take theirs.
+  void SetEnabled(bool enabled) override;
 
  private:
   void PaintFrames(vexgfx::DrawContext& dc);

@@ -1,0 +1,119 @@
+// The real client under Xvfb against the simulator's demonstration world:
+// a human alarm whose picture the storage does not give still plays from
+// the ▶ over its (empty) thumbnail, clicked through the X server; an
+// alarm's offline note keeps the spaces typed between its words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kHumanPlayWaitMs = 45000;
+constexpr int kHumanPlayStorageService = 100;
+constexpr int kHumanPlayBaseService = 14;
+
+class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start(realapp::Session::Options{}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
+  }
+  // The storage answers every human-alarm picture of the world with a
+  // page of "not found".
+  void TakeTheAlarmPicturesAway() {
+    for (int id = 7001; id <= 7007; ++id) {
+      Json::Value fault(Json::objectValue);
+      fault["service"] = kHumanPlayStorageService;
+      fault["method"] = "GET";
+      fault["path"] = "/vexor-sim/human/" + std::to_string(id) + ".jpg";
+      fault["kind"] = "html404";
+      ASSERT_TRUE(session_.sim().Command("/fault", fault)) << id;
+    }
+  }
+  std::vector<realapp::Control> Shown(const std::string& name, const std::string& windowClass = "CMainWnd") {
+    std::vector<realapp::Control> found;
+    for (const realapp::Control& control : session_.probe().Controls(windowClass)) {
+      if (control.name == name && control.visible && !control.rect.Empty()) found.push_back(control);
+    }
+    return found;
+  }
+  // Whether a thumbnail shows no picture: the placeholder and the failure
+  // picture are light grounds, the ▶ over them a small part.
+  bool LightGround(const realapp::Rect& area) {
+    const realapp::Image tile = session_.screen().Grab(area);
+    if (tile.Empty()) return false;
+    size_t light = 0;
+    for (const uint32_t pixel : tile.pixels) {
+      const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+      light += std::min({r, g, b}) >= 225;
+    }
+    return light * 10 >= tile.pixels.size() * 6;
+  }
+  // The ▶ of a row whose thumbnail shows no picture.
+  std::optional<realapp::Control> PlayOverAnEmptyThumbnail() {
+    for (const realapp::Control& tile : Shown("hpicInvosion")) {
+      if (!LightGround(tile.rect.Inset(2))) continue;
+      for (const realapp::Control& play : Shown("btnVideoOk")) {
+        const bool over = play.rect.CentreX() > tile.rect.left && play.rect.CentreX() < tile.rect.right &&
+                          play.rect.CentreY() > tile.rect.top && play.rect.CentreY() < tile.rect.bottom;
+        if (over) return play;
+      }
+    }
+    return std::nullopt;
+  }
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromItsPlayMark) {
+  ASSERT_NO_FATAL_FAILURE(TakeTheAlarmPicturesAway());
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+  ASSERT_TRUE(session_.Click("BtnFaceAlarm"));
+  std::optional<realapp::Control> play;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (play = PlayOverAnEmptyThumbnail()).has_value(); }, kHumanPlayWaitMs))
+      << "a row whose picture failed, with its play mark";
+  session_.SaveScreen("alarm-without-picture");
+  session_.screen().Click(play->rect.CentreX(), play->rect.CentreY());
+  ASSERT_TRUE(session_.WaitForWindow("CHumanAlarmDetailDlg", kHumanPlayWaitMs)) << "the play mark opens the detail";
+  std::vector<realapp::Control> cells;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !(cells = Shown("videoWnd", "CHumanAlarmDetailDlg")).empty(); },
+                                 kHumanPlayWaitMs))
+      << "the detail's video cell";
+  EXPECT_TRUE(session_.screen().Moves(cells.front().rect.Inset(8), kHumanPlayWaitMs)) << "the recording plays";
+  session_.SaveScreen("alarm-detail-without-picture");
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, AnOfflineNoteKeepsTheSpacesBetweenItsWordsAndIsSentTrimmed) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "btnDeal"));
+  ASSERT_TRUE(session_.Click("btnDeal")) << "the first row's offline processing";
+  ASSERT_TRUE(session_.WaitForWindow("COfflineProcessDlg", kHumanPlayWaitMs));
+  ASSERT_TRUE(session_.WaitForControl("EditProcessInfo"));
+  ASSERT_TRUE(session_.Click("EditProcessInfo"));
+  ASSERT_TRUE(session_.screen().Type(" called the guard "));
+  std::string typed;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : Shown("EditProcessInfo", "COfflineProcessDlg")) typed = control.text;
+        return typed == " called the guard ";
+      },
+      kHumanPlayWaitMs))
+      << "the note as typed: \"" << typed << "\"";
+  session_.SaveScreen("offline-note");
+  ASSERT_TRUE(session_.Click("BtnSubmit"));
+  std::vector<Json::Value> deals;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(deals = session_.sim().JournalFor(kHumanPlayBaseService, "/Human/alarm_deal")).empty(); },
+      kHumanPlayWaitMs))
+      << "the processing sent";
+  EXPECT_EQ(realapp::RequestValue(deals.back(), "contents"), "called the guard") << "sent trimmed";
+}
+
+}  // namespace
