@@ -93,6 +93,15 @@ class FrontdeskVideoAlarmPageE2eTest : public VideoWorldTest {
     ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{rc.left + x, (rc.top + rc.bottom) / 2}));
     ui().Pump();
   }
+  // The dialog's own close button, as the user presses it.
+  void CloseVideoDialog(CDlgVedioAlarm& dialog) {
+    DirectUICore::CControlUI* close = ui().Find(dialog.GetPaintManager(), L"BtnClose");
+    ASSERT_NE(close, nullptr);
+    const RECT rc = close->GetPos();
+    ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    ui().Pump();
+    ASSERT_FALSE(IsWindowVisible(dialog.GetHWND())) << "the dialog closed";
+  }
   std::vector<cloudsim::JournalEntry> Asked(const char* path) const {
     return sim_->JournalFor(cloudsim::kBaseService, path);
   }
@@ -161,28 +170,35 @@ TEST_F(FrontdeskVideoAlarmPageE2eTest, ListsRefreshesMarksTwoProcessedAndPlaysAn
   EXPECT_EQ(played, secondMarked + 1);
   EXPECT_EQ(page_->GetItemText(2, 7), LangText("STRING_MARK_DO_AEP"));
 
-  // The ticked alarm's video plays in the first cell of the alarm dialog.
-  ASSERT_NO_FATAL_FAILURE(ClickRowAt(2, 35));
+  // Paging brought answers whose data differ from the one before, which the
+  // player module takes for new alarms: with the default automatic opening
+  // it queued their cameras, and the alarm dialog opened on its own and
+  // plays them one a second from then on (on a loaded machine some play
+  // already). The user closes it, which stops them and lets the rest go.
   CDlgVedioAlarm* dialog = page_->VideoDialog();
   ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(dialog->GetHWND()) != 0; }, kWorldWaitMs))
+      << "the dialog opened for the changed answers";
+  ASSERT_NO_FATAL_FAILURE(CloseVideoDialog(*dialog));
   ASSERT_EQ(AlarmWndList::GetInstance()->windows.size(), 6u);
+  ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() == 0; }, kWorldWaitMs))
+      << AlarmWndList::GetInstance()->CountPlaying() << " cells still play";
+  ASSERT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 0);
+
+  // The ticked alarm's video plays in the first cell of the alarm dialog.
+  ASSERT_NO_FATAL_FAILURE(ClickRowAt(2, 35));
   const HWND cell = AlarmWndList::GetInstance()->windows.front();
   const uint32_t before = CentrePixelOf(cell);
-  // The player module queues cameras of its own when an answer changes
-  // (paging changes it here); they are let go so that only the ticked
-  // alarm plays.
-  const int queued = GetQzSdkPtr()->GetAlarmPlayCount();
-  GetQzSdkPtr()->ClearAlarmPlayList();
   ASSERT_TRUE(ui().Click(L"BtnOpenVedio"));
   EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
   // The ticked alarm's camera is queued, and the dialog's next one-second
   // step takes it (on a loaded machine that step may come while the
   // click's own messages are pumped, so the queue may be empty already).
-  EXPECT_LE(GetQzSdkPtr()->GetAlarmPlayCount(), 1) << "the ticked alarm's camera queued; before: " << queued;
+  EXPECT_LE(GetQzSdkPtr()->GetAlarmPlayCount(), 1) << "the ticked alarm's camera queued";
   ASSERT_TRUE(PumpUntilRealTime([] { return AlarmWndList::GetInstance()->CountPlaying() >= 1; }, kWorldWaitMs))
       << "the dialog started the alarm's player";
   EXPECT_EQ(AlarmWndList::GetInstance()->CountPlaying(), 1) << "only the ticked alarm plays";
-  EXPECT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 0) << "nothing else queued; before: " << queued;
+  EXPECT_EQ(GetQzSdkPtr()->GetAlarmPlayCount(), 0) << "nothing else queued";
   PlayWndInfo record{};
   ASSERT_TRUE(PumpUntilPlayingBack(cell, &record, kWorldWaitMs))
       << "the cloud record of the alarm's time";
