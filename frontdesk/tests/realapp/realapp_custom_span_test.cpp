@@ -37,9 +37,14 @@ class FrontdeskRealAppCustomSpan : public FrontdeskRealAppExport {
 TEST_F(FrontdeskRealAppCustomSpan, ASpanBeginningInARecordsLastMinutesStartsWithTheNextRecordAndCompletes) {
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  // Just after midnight the day holds no two such records yet: the day
+  // before does.
   std::optional<int64_t> boundary;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (boundary = RecordBoundary()).has_value(); }, 20000))
-      << "no two records of the day follow each other";
+  if (!realapp::WaitUntil([&] { return (boundary = RecordBoundary()).has_value(); }, 20000)) {
+    ASSERT_NO_FATAL_FAILURE(ListTheDayBefore());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return (boundary = RecordBoundary()).has_value(); }, 20000))
+        << "no two records of the day before follow each other";
+  }
   // A minute before the boundary to three minutes after it: the module
   // begins at a minute after it, and the two minutes left stay.
   const int64_t from = *boundary - 60;

@@ -27,7 +27,7 @@ TEST_F(FrontdeskRealAppDownloadOutage, ARecordServerDownMidwayFailsTheRowWithWhy
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(40, 30, &from, &to));
+  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(40, &from, &to));
   // At the camera's rate the download lasts the span's seconds.
   Json::Value pace(Json::objectValue);
   pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);

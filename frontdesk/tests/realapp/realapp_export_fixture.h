@@ -31,6 +31,9 @@ constexpr double kExportFrameRate = 25;
 constexpr int kExportComposeWaitMs = 200000;
 // The longest record file a whole-file download composes within that wait.
 constexpr int64_t kWholeFileLongestSeconds = 120;
+// The span of the exports that are still composing their watermark while
+// the test acts.
+constexpr int64_t kComposingSpanSeconds = 600;
 // The world's first camera: its recorder's day holds device records.
 constexpr char kExportStore[] = "Harbour City Store 1";
 constexpr char kExportChannel[] = "Entrance[";
@@ -176,18 +179,61 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return shortest;
   }
 
-  // The longest file the dialog lists, waited for.
+  // The longest part on the dialog's day of a file it lists, waited for: a
+  // file may begin the day before (just after midnight) or end the day
+  // after, and the span's ends typed are times of the dialog's day.
   std::optional<ListedFile> LongestListedFile() {
     std::optional<ListedFile> longest;
     realapp::WaitUntil(
         [&] {
-          for (const ListedFile& file : ListedFiles()) {
+          const int64_t dayStart = DialogDayStart();
+          if (dayStart == 0) return false;
+          for (ListedFile file : ListedFiles()) {
+            file.start = std::max(file.start, dayStart);
+            file.end = std::min(file.end, dayStart + 86400);
             if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
           }
           return longest.has_value();
         },
         20000);
     return longest;
+  }
+
+  // The dialog's longest file on its day, of `least` seconds at least: the
+  // day before's when the dialog's day holds none (just after midnight
+  // today holds minutes of records at most).
+  void ListALongFile(int64_t least, std::optional<ListedFile>* longest) {
+    *longest = LongestListedFile();
+    if (*longest && (*longest)->end - (*longest)->start >= least) return;
+    ASSERT_NO_FATAL_FAILURE(ListTheDayBefore());
+    *longest = LongestListedFile();
+    ASSERT_TRUE(*longest) << "no record file listed the day before";
+    ASSERT_GE((*longest)->end - (*longest)->start, least) << "the day before's longest file";
+  }
+
+  // The open download dialog lists the day before the one it listed.
+  void ListTheDayBefore() {
+    const int64_t dayStart = DialogDayStart();
+    ASSERT_NE(dayStart, 0) << "the dialog's day: " << session_.probe().Text("CurDate").value_or("");
+    ASSERT_NO_FATAL_FAILURE(ListTheDayOf(dayStart - 1));
+  }
+
+  // The open download dialog lists the day of `at`: when it lists another,
+  // it is cancelled, that day picked in the calendar row, and the dialog
+  // opened again.
+  void ListTheDayOf(int64_t at) {
+    const std::time_t t = static_cast<std::time_t>(at);
+    std::tm day{};
+    localtime_r(&t, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    const int64_t dayStart = static_cast<int64_t>(std::mktime(&day));
+    if (DialogDayStart() == dayStart) return;
+    ASSERT_NO_FATAL_FAILURE(CancelTheDownloadDialog());
+    ASSERT_NO_FATAL_FAILURE(PickDay(day));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayStart; }, 10000))
+        << "the dialog lists the day of " << at << ": " << session_.probe().Text("CurDate").value_or("");
   }
 
   // Shows the month of `day` in the calendar row and clicks its day button.
@@ -226,35 +272,21 @@ class FrontdeskRealAppExport : public ::testing::Test {
   }
 
   // Playback, the camera, Download: the dialog's shortest record file of
-  // the day. In the first hour after midnight the day holds only files of
-  // many minutes, which take longer to compose than the test waits (the
-  // watermark pass encodes every picture again); the camera's short file
-  // is then the day before's.
+  // the day. In the first hour after midnight the day holds no file or
+  // only files of many minutes, which take longer to compose than the test
+  // waits (the watermark pass encodes every picture again); the camera's
+  // short file is then the day before's.
   void ListTheCamerasDay(std::optional<ListedFile>* listed) {
     ASSERT_TRUE(session_.Click("BtnRecordReplay"));
     ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
     ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
     *listed = ShortestListedFile();
-    ASSERT_TRUE(*listed) << "no record file listed";
-    if ((*listed)->end - (*listed)->start <= kWholeFileLongestSeconds) {
+    if (*listed && (*listed)->end - (*listed)->start <= kWholeFileLongestSeconds) {
       ASSERT_TRUE(ScrollIntoView(&**listed)) << "the file's row is not shown";
       return;
     }
-    const int64_t dayStart = DialogDayStart();
-    ASSERT_NE(dayStart, 0) << "the dialog's day: " << session_.probe().Text("CurDate").value_or("");
-    ASSERT_NO_FATAL_FAILURE(CancelTheDownloadDialog());
-    const std::time_t before = static_cast<std::time_t>(dayStart - 1);
-    std::tm day{};
-    localtime_r(&before, &day);
-    ASSERT_NO_FATAL_FAILURE(PickDay(day));
-    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-    std::tm dayBefore = day;
-    dayBefore.tm_hour = dayBefore.tm_min = dayBefore.tm_sec = 0;
-    dayBefore.tm_isdst = -1;
-    const int64_t dayBeforeStart = static_cast<int64_t>(std::mktime(&dayBefore));
-    ASSERT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayBeforeStart; }, 10000))
-        << "the dialog lists the day before: " << session_.probe().Text("CurDate").value_or("");
+    ASSERT_NO_FATAL_FAILURE(ListTheDayBefore());
     *listed = ShortestListedFile();
     ASSERT_TRUE(*listed) << "no record file listed the day before";
     ASSERT_LE((*listed)->end - (*listed)->start, kWholeFileLongestSeconds) << "the camera's short file";
@@ -293,27 +325,27 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.Click("BtnDownload")) << "the Downloads tab";
   }
 
-  // Up to `seconds` (at least `least`) of the day's longest file, from a
-  // whole minute after its start, typed into the open dialog and asked for
-  // as one file.
-  void AskForASpanOfTheLongestFile(int64_t seconds, int64_t least, int64_t* from, int64_t* to) {
-    const std::optional<ListedFile> longest = LongestListedFile();
-    ASSERT_TRUE(longest) << "no record file listed";
-    *from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-    *to = std::min(*from + seconds, longest->end);
-    ASSERT_GE(*to - *from, least) << "the day's longest file";
+  // `seconds` of the day's longest file (or of the day before's, when the
+  // day holds no such file yet), from a whole minute inside it, typed into
+  // the open dialog and asked for as one file.
+  void AskForASpanOfTheLongestFile(int64_t seconds, int64_t* from, int64_t* to) {
+    std::optional<ListedFile> longest;
+    ASSERT_NO_FATAL_FAILURE(ListALongFile(seconds + 60, &longest));
+    *from = longest->start / 60 * 60 + 60;
+    *to = *from + seconds;
     ASSERT_NO_FATAL_FAILURE(TypeTheSpan(*from, *to));
     ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   }
 
-  // Ten minutes of the camera's longest file of the day asked for as one
-  // file, waited for until their watermark is composed (which takes
-  // minutes: every picture is encoded again).
+  // Ten minutes of the camera's longest file of the day (or of the day
+  // before, when the day holds no such file yet) asked for as one file,
+  // waited for until their watermark is composed (which takes minutes:
+  // every picture is encoded again).
   void ExportTenMinutesUntilTheWatermarkIsComposed() {
     ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
     ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
     int64_t from = 0, to = 0;
-    ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(600, 300, &from, &to));
+    ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(kComposingSpanSeconds, &from, &to));
     ASSERT_NO_FATAL_FAILURE(StartTheDownload());
     ASSERT_TRUE(realapp::WaitUntil(
         [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))

@@ -216,11 +216,10 @@ double ListedBytes(const std::string& text) {
 TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFiles) {
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  const std::optional<ListedFile> longest = LongestListedFile();
-  ASSERT_TRUE(longest) << "no record file listed";
-  const int64_t from = std::max(longest->start, DialogDayStart()) / 60 * 60 + 60;
-  const int64_t to = std::min(from + 40, longest->end);
-  ASSERT_GE(to - from, 30) << "the day's longest file";
+  std::optional<ListedFile> longest;
+  ASSERT_NO_FATAL_FAILURE(ListALongFile(40 + 60, &longest));
+  const int64_t from = longest->start / 60 * 60 + 60;
+  const int64_t to = from + 40;
   // The box ticked first, then the span: it stays ticked.
   const std::optional<realapp::Control> box = session_.probe().Find("CBoxCustomTimer");
   ASSERT_TRUE(box && box->visible);
@@ -298,6 +297,7 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
   // ended meanwhile): refused, with the reason.
   ASSERT_NO_FATAL_FAILURE(PlayTheCameraAgain());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  ASSERT_NO_FATAL_FAILURE(ListTheDayOf(from));
   ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from, to));
   ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   ASSERT_TRUE(session_.Click("BtnDownFile"));
@@ -410,28 +410,8 @@ TEST_F(FrontdeskRealAppExportOpen, PlayOpensTheFinishedMp4InTheDesktopsPlayer) {
 TEST_F(FrontdeskRealAppExport, ACustomSpanDownloadsWithItsProgressPausedAndResumedIntoOneMp4OfTheSpan) {
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  // The span's ends are times of the dialog's day: a file of the list may
-  // begin the day before (just after midnight), so only its part on the
-  // day counts.
-  const int64_t dayStart = DialogDayStart();
-  ASSERT_NE(dayStart, 0) << "the dialog's day: " << session_.probe().Text("CurDate").value_or("");
-  const auto onTheDay = [&](ListedFile file) {
-    file.start = std::max(file.start, dayStart);
-    file.end = std::min(file.end, dayStart + 86400);
-    return file;
-  };
   std::optional<ListedFile> longest;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        for (const ListedFile& listed : ListedFiles()) {
-          const ListedFile file = onTheDay(listed);
-          if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
-        }
-        return longest.has_value();
-      },
-      20000))
-      << "no record file listed";
-  if (longest->end - longest->start <= 600) GTEST_SKIP() << "the day holds no record of some minutes yet";
+  ASSERT_NO_FATAL_FAILURE(ListALongFile(600, &longest));
   // Half a minute from five minutes into the record, from a whole minute.
   const int64_t from = (longest->start + 300) / 60 * 60 + 60;
   const int64_t to = from + 30;
