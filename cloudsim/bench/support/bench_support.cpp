@@ -154,10 +154,23 @@ double ContextSwitchesOf(const std::string& statusPath) {
   return switches;
 }
 
-// Sums a reading of each thread of the process by thread name.
-std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read) {
+// The waits of a thread (voluntary switches) from its status file.
+double WaitsOf(const std::string& statusPath) {
+  std::ifstream in(statusPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+  }
+  return 0;
+}
+
+// Sums a reading of each thread of the process by thread name; the first
+// thread's under kFirstThread when `firstApart`.
+std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read,
+                                              bool firstApart = false) {
   std::map<std::string, double> byName;
   const std::string folder = TaskFolder(pid);
+  const std::string first = std::to_string(pid == 0 ? getpid() : pid);
   DIR* tasks = opendir(folder.c_str());
   if (tasks == nullptr) return byName;
   while (const dirent* task = readdir(tasks)) {
@@ -165,7 +178,8 @@ std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<dou
     std::string name;
     double seconds = 0;
     const std::string thread = folder + task->d_name;
-    if (ReadStatLine(thread + "/stat", &name, &seconds)) byName[name] += read(thread);
+    if (!ReadStatLine(thread + "/stat", &name, &seconds)) continue;
+    byName[firstApart && first == task->d_name ? std::string(kFirstThread) : name] += read(thread);
   }
   closedir(tasks);
   return byName;
@@ -183,6 +197,10 @@ std::map<std::string, double> ThreadCpuSecondsByName(pid_t pid) {
 
 std::map<std::string, double> ThreadWakeUpsByName(pid_t pid) {
   return SumByThreadName(pid, [](const std::string& thread) { return ContextSwitchesOf(thread + "/status"); });
+}
+
+std::map<std::string, double> ThreadWaitsByName(pid_t pid) {
+  return SumByThreadName(pid, [](const std::string& thread) { return WaitsOf(thread + "/status"); }, true);
 }
 
 std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,
