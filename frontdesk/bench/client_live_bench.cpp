@@ -203,6 +203,9 @@ struct Round {
   double beforeMb = 0;  // the round's client before its first open
   double openMb = 0;    // resident with the cells playing
   double closedMb = 0;  // after "turn off all"
+  // The parts of the resident size before the open and after "turn off all".
+  benchsupport::ResidentParts beforeParts;
+  benchsupport::ResidentParts closedParts;
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
   std::string screen;  // the screen after the window
@@ -250,6 +253,16 @@ struct MemorySample {
 struct MemoryFigures {
   std::vector<MemorySample> samples;
   std::vector<double> closedMb;
+  // The parts of the resident size before the open, at the watch's last
+  // sample and after the last "turn off all".
+  benchsupport::ResidentParts beforeParts;
+  benchsupport::ResidentParts watchedParts;
+  benchsupport::ResidentParts closedParts;
+  // The streams the cells played in the watch's last sample: on fewer than
+  // four processors the client's load rule may have switched them all to
+  // their smooth streams.
+  int mainStreams = 0;
+  int subStreams = 0;
 };
 
 class ClientBench {
@@ -279,6 +292,7 @@ class ClientBench {
     idleWaits_ = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
     idleSeconds_ = std::chrono::duration<double>(Clock::now() - settleStart).count();
     before_ = benchsupport::ResidentMb(pid);
+    beforeParts_ = benchsupport::ResidentPartsOf(pid);
     return true;
   }
 
@@ -300,6 +314,7 @@ class ClientBench {
   bool PlayRound(int cells, Round* round, std::string* error) {
     round->cells = cells;
     round->beforeMb = before_;
+    round->beforeParts = beforeParts_;
     const benchsupport::DecodeCost mainBefore = benchsupport::RemeasuredCost(references_.main);
     const benchsupport::DecodeCost subBefore = benchsupport::RemeasuredCost(references_.sub);
     if (!PickAndOpen(cells, round, error)) return false;
@@ -325,6 +340,7 @@ class ClientBench {
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
+    round->closedParts = benchsupport::ResidentPartsOf(pid);
     round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main, true));
     round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub, true));
     return true;
@@ -355,17 +371,21 @@ class ClientBench {
   // replay buffers hold their minute, and kPlateauWatch on; then rounds of
   // "open all" and "turn off all".
   bool SettleMemory(MemoryFigures* figures, std::string* error) {
+    figures->beforeParts = beforeParts_;
     Round round;
     round.cells = kSettleCells;
     if (!PickAndOpen(kSettleCells, &round, error)) return false;
     const auto opened = Clock::now();
     const pid_t pid = session_.client().Pid();
     while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
+      const clientbench::PictureReading sampleStart = clientbench::ReadPictures(session_);
       Wait(kSampleEvery);
+      CountStreams(sampleStart, clientbench::ReadPictures(session_), figures);
       const std::optional<int64_t> replay = session_.probe().ReplayBytes();
       if (!replay) return Failed("the client did not say what its replay buffers hold", error);
       figures->samples.push_back({std::chrono::duration<double>(Clock::now() - opened).count(),
                                   benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
+      figures->watchedParts = benchsupport::ResidentPartsOf(pid);
     }
     clientbench::DismissPrompts(session_, usualWindows_);
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
@@ -382,10 +402,24 @@ class ClientBench {
     }
     Wait(kGiveBack);
     figures->closedMb.push_back(benchsupport::ResidentMb(pid));
+    figures->closedParts = benchsupport::ResidentPartsOf(pid);
     return true;
   }
 
   double Before() const { return before_; }
+
+  // The streams of the windows given pictures from `start` to `end`, by
+  // their picture's width.
+  void CountStreams(const clientbench::PictureReading& start, const clientbench::PictureReading& end,
+                    MemoryFigures* figures) const {
+    figures->mainStreams = figures->subStreams = 0;
+    for (const auto& [window, count] : end) {
+      const auto before = start.find(window);
+      if (count.presented <= (before == start.end() ? 0 : before->second.presented)) continue;
+      if (count.width == references_.main.atStart.width) ++figures->mainStreams;
+      if (count.width == references_.sub.atStart.width) ++figures->subStreams;
+    }
+  }
 
  private:
   bool Failed(const std::string& why, std::string* error) {
@@ -580,6 +614,7 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
+  benchsupport::ResidentParts beforeParts_;
   std::map<std::string, double> idleWaits_;
   double idleSeconds_ = 0;
   // The stores' channel rows in tree order, and those found offline or of
@@ -612,6 +647,15 @@ std::string RateNote(const std::vector<Round>& rounds) {
   return text;
 }
 
+// "anonymous +4.1, files +9.8, shared +0.0": how each part of the resident
+// size grew from `from` to `to`.
+std::string PartsGrowth(const benchsupport::ResidentParts& from, const benchsupport::ResidentParts& to) {
+  char text[120];
+  std::snprintf(text, sizeof text, "anonymous %+.1f, files %+.1f, shared %+.1f", to.anonymousMb - from.anonymousMb,
+                to.filesMb - from.filesMb, to.sharedMb - from.sharedMb);
+  return text;
+}
+
 void PrintRound(int number, const Round& round) {
   std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference, %.2f of the paced decode (%llu main, %llu sub"
               " pictures decoded",
@@ -626,8 +670,8 @@ void PrintRound(int number, const Round& round) {
               round.mainCost.pacedCpuPerPicture * 1000, round.subCost.pacedCpuPerPicture * 1000, round.MeanFps(),
               round.slowestFps, round.slowestFirstMs, Median(round.firstMs));
   if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
-  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB)\n", round.openMb, round.closedMb,
-              round.closedMb - round.beforeMb);
+  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB: %s)\n", round.openMb, round.closedMb,
+              round.closedMb - round.beforeMb, PartsGrowth(round.beforeParts, round.closedParts).c_str());
   std::fflush(stdout);
 }
 
@@ -804,14 +848,16 @@ void PrintMemory(const MemoryFigures& figures, double before) {
                 " started again\n",
                 last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
   }
-  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB\n",
-              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb);
+  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB"
+              " (the cells then played %d main and %d sub streams)\n",
+              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb,
+              figures.mainStreams, figures.subStreams);
   const double restAtFull = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
   const double rest = (last.residentMb - before - last.replayMb) / kSettleCells;
   std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s: resident %.1f MB less %.1f"
-              " MB before the open and the buffers; %.1f MB when they were full)\n",
+              " MB before the open and the buffers; %.1f MB when they were full; the resident size grew by %s MB)\n",
               rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, last.seconds, last.residentMb, before,
-              restAtFull);
+              restAtFull, PartsGrowth(figures.beforeParts, figures.watchedParts).c_str());
   // The watch's last five minutes: the rest's highest reading over its
   // first.
   const double watchFrom = last.seconds - std::chrono::duration<double>(kPlateauWatch).count();
@@ -837,8 +883,9 @@ void PrintMemory(const MemoryFigures& figures, double before) {
     worst = std::max(worst, closed - before);
   }
   std::printf("\n   after \"turn off all\" (worst) %+6.1f MB = %.2f of the target %.0f MB; %+.1f MB from the first to the"
-              " last\n",
-              worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, figures.closedMb.back() - figures.closedMb.front());
+              " last (the last against before: %s MB)\n",
+              worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, figures.closedMb.back() - figures.closedMb.front(),
+              PartsGrowth(figures.beforeParts, figures.closedParts).c_str());
   std::fflush(stdout);
 }
 
