@@ -12,9 +12,15 @@
 // picture, lets them play 3 s and then measures a window of 8 s,
 // after which "turn off all" closes them. Ten rounds go through the splits
 // (1, 4, 9, 16, 25 twice, or the splits named on the command line in
-// turn). The client's players count, per window, the pictures they decode
-// and hand to it (read through the client's test probe before and after
-// the window); the client's CPU comes from /proc.
+// turn). Each round has a client of its own, started afresh (with its own
+// X server, simulator and data folder) and signed in: a client whose
+// processor-load rule (below) once switched its cameras to their smooth
+// streams keeps them there in its device settings, so on one client the
+// rounds after the 25 cells played sub streams and measured another load
+// than they claimed. The rule itself is the client's, untouched. The
+// client's players count, per window, the pictures they decode and hand
+// to it (read through the client's test probe before and after the
+// window); the client's CPU comes from /proc.
 //
 // Printed per split, each figure as a ratio to its target and each beside
 // the rate the cells were really given pictures at:
@@ -40,7 +46,12 @@
 //    at 16 cells (printed without a ratio for the other splits);
 // and per round, and for the worst of the ten: the resident size after
 // "turn off all" (once the client had ten seconds to give memory back)
-// against the size before the first open: within 20 MB.
+// against the size before the round's open: within 20 MB; and, without a
+// target, the wake-ups a second of the client's threads outside the
+// players' video and sound threads: its message loop's thread (the UI
+// thread) and the others by name, signed in before the first open and in
+// each split's windows (a thread's waits that ended, voluntary switches
+// read from /proc).
 //
 // `client_live_bench memory` judges memory where it settles instead: a live
 // cell keeps a minute of its stream for its replay, so 16 cells are opened
@@ -73,6 +84,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -188,8 +200,12 @@ struct Round {
   double slowestFirstMs = 0;
   std::vector<double> firstMs;  // each cell's first picture
   int withoutPicture = 0;
+  double beforeMb = 0;  // the round's client before its first open
   double openMb = 0;    // resident with the cells playing
   double closedMb = 0;  // after "turn off all"
+  // The parts of the resident size before the open and after "turn off all".
+  benchsupport::ResidentParts beforeParts;
+  benchsupport::ResidentParts closedParts;
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
   std::string screen;  // the screen after the window
@@ -197,6 +213,9 @@ struct Round {
   // thread name.
   std::map<std::string, double> threadCpu;
   std::map<std::string, double> threadWakeUps;
+  // The window's waits that ended (wake-ups) by thread name, the message
+  // loop's thread apart.
+  std::map<std::string, double> threadWaits;
 
   double ReferenceSeconds() const {
     return static_cast<double>(mainDecoded) * mainCost.cpuPerPicture +
@@ -234,12 +253,24 @@ struct MemorySample {
 struct MemoryFigures {
   std::vector<MemorySample> samples;
   std::vector<double> closedMb;
+  // The parts of the resident size before the open, at the watch's last
+  // sample and after the last "turn off all".
+  benchsupport::ResidentParts beforeParts;
+  benchsupport::ResidentParts watchedParts;
+  benchsupport::ResidentParts closedParts;
+  // The streams the cells played in the watch's last sample: on fewer than
+  // four processors the client's load rule may have switched them all to
+  // their smooth streams.
+  int mainStreams = 0;
+  int subStreams = 0;
 };
 
 class ClientBench {
  public:
-  ClientBench(realapp::Session& session, const References& references)
-      : session_(session), references_(references) {}
+  // `leftOut`: the channel rows found offline or of a lower rate, kept
+  // from one round's client to the next.
+  ClientBench(realapp::Session& session, const References& references, std::set<clientbench::ChannelRowKey>& leftOut)
+      : session_(session), references_(references), leftOut_(leftOut) {}
 
   bool Prepare(std::string* error) {
     if (!session_.WaitForWindow("CMainWnd", kSignInWaitMs)) return Failed("no main window", error);
@@ -253,10 +284,22 @@ class ClientBench {
     }
     if (WatermarkPicture().empty()) return Failed("the client drew no watermark picture", error);
     usualWindows_ = clientbench::ShownWindowClasses(session_);
+    // No cell plays yet: the wake-ups of a client that waits for the user.
+    const pid_t pid = session_.client().Pid();
+    const std::map<std::string, double> waitsStart = benchsupport::ThreadWaitsByName(pid);
+    const auto settleStart = Clock::now();
     Wait(kSettle);
-    before_ = benchsupport::ResidentMb(session_.client().Pid());
+    idleWaits_ = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
+    idleSeconds_ = std::chrono::duration<double>(Clock::now() - settleStart).count();
+    before_ = benchsupport::ResidentMb(pid);
+    beforeParts_ = benchsupport::ResidentPartsOf(pid);
     return true;
   }
+
+  // The wake-ups of the client's threads while it waited for the user, and
+  // the seconds over which they were counted.
+  const std::map<std::string, double>& IdleWaits() const { return idleWaits_; }
+  double IdleSeconds() const { return idleSeconds_; }
 
   // The watermark picture the client drew for the account, which its
   // players lay over their pictures; empty when there is none.
@@ -270,6 +313,8 @@ class ClientBench {
 
   bool PlayRound(int cells, Round* round, std::string* error) {
     round->cells = cells;
+    round->beforeMb = before_;
+    round->beforeParts = beforeParts_;
     const benchsupport::DecodeCost mainBefore = benchsupport::RemeasuredCost(references_.main);
     const benchsupport::DecodeCost subBefore = benchsupport::RemeasuredCost(references_.sub);
     if (!PickAndOpen(cells, round, error)) return false;
@@ -280,12 +325,14 @@ class ClientBench {
     const double cpuStart = benchsupport::ProcessCpuSeconds(pid);
     const std::map<std::string, double> threadCpuStart = benchsupport::ThreadCpuSecondsByName(pid);
     const std::map<std::string, double> wakeUpsStart = benchsupport::ThreadWakeUpsByName(pid);
+    const std::map<std::string, double> waitsStart = benchsupport::ThreadWaitsByName(pid);
     const auto startTime = Clock::now();
     Wait(kWindow);
     const clientbench::PictureReading end = clientbench::ReadPictures(session_);
     round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
     round->threadCpu = Growth(threadCpuStart, benchsupport::ThreadCpuSecondsByName(pid));
     round->threadWakeUps = Growth(wakeUpsStart, benchsupport::ThreadWakeUpsByName(pid));
+    round->threadWaits = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
     round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
@@ -293,6 +340,7 @@ class ClientBench {
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
+    round->closedParts = benchsupport::ResidentPartsOf(pid);
     round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main, true));
     round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub, true));
     return true;
@@ -323,17 +371,21 @@ class ClientBench {
   // replay buffers hold their minute, and kPlateauWatch on; then rounds of
   // "open all" and "turn off all".
   bool SettleMemory(MemoryFigures* figures, std::string* error) {
+    figures->beforeParts = beforeParts_;
     Round round;
     round.cells = kSettleCells;
     if (!PickAndOpen(kSettleCells, &round, error)) return false;
     const auto opened = Clock::now();
     const pid_t pid = session_.client().Pid();
     while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
+      const clientbench::PictureReading sampleStart = clientbench::ReadPictures(session_);
       Wait(kSampleEvery);
+      CountStreams(sampleStart, clientbench::ReadPictures(session_), figures);
       const std::optional<int64_t> replay = session_.probe().ReplayBytes();
       if (!replay) return Failed("the client did not say what its replay buffers hold", error);
       figures->samples.push_back({std::chrono::duration<double>(Clock::now() - opened).count(),
                                   benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
+      figures->watchedParts = benchsupport::ResidentPartsOf(pid);
     }
     clientbench::DismissPrompts(session_, usualWindows_);
     if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
@@ -350,10 +402,24 @@ class ClientBench {
     }
     Wait(kGiveBack);
     figures->closedMb.push_back(benchsupport::ResidentMb(pid));
+    figures->closedParts = benchsupport::ResidentPartsOf(pid);
     return true;
   }
 
   double Before() const { return before_; }
+
+  // The streams of the windows given pictures from `start` to `end`, by
+  // their picture's width.
+  void CountStreams(const clientbench::PictureReading& start, const clientbench::PictureReading& end,
+                    MemoryFigures* figures) const {
+    figures->mainStreams = figures->subStreams = 0;
+    for (const auto& [window, count] : end) {
+      const auto before = start.find(window);
+      if (count.presented <= (before == start.end() ? 0 : before->second.presented)) continue;
+      if (count.width == references_.main.atStart.width) ++figures->mainStreams;
+      if (count.width == references_.sub.atStart.width) ++figures->subStreams;
+    }
+  }
 
  private:
   bool Failed(const std::string& why, std::string* error) {
@@ -548,10 +614,13 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
+  benchsupport::ResidentParts beforeParts_;
+  std::map<std::string, double> idleWaits_;
+  double idleSeconds_ = 0;
   // The stores' channel rows in tree order, and those found offline or of
   // a lower rate.
   std::vector<clientbench::ChannelRowKey> channelRows_;
-  std::set<clientbench::ChannelRowKey> leftOut_;
+  std::set<clientbench::ChannelRowKey>& leftOut_;
   std::set<std::string> usualWindows_;
 
 };
@@ -578,7 +647,16 @@ std::string RateNote(const std::vector<Round>& rounds) {
   return text;
 }
 
-void PrintRound(int number, const Round& round, double before) {
+// "anonymous +4.1, files +9.8, shared +0.0": how each part of the resident
+// size grew from `from` to `to`.
+std::string PartsGrowth(const benchsupport::ResidentParts& from, const benchsupport::ResidentParts& to) {
+  char text[120];
+  std::snprintf(text, sizeof text, "anonymous %+.1f, files %+.1f, shared %+.1f", to.anonymousMb - from.anonymousMb,
+                to.filesMb - from.filesMb, to.sharedMb - from.sharedMb);
+  return text;
+}
+
+void PrintRound(int number, const Round& round) {
   std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference, %.2f of the paced decode (%llu main, %llu sub"
               " pictures decoded",
               number, round.cells, round.cpuSeconds, round.CpuRatio(), round.PacedCpuRatio(),
@@ -592,8 +670,8 @@ void PrintRound(int number, const Round& round, double before) {
               round.mainCost.pacedCpuPerPicture * 1000, round.subCost.pacedCpuPerPicture * 1000, round.MeanFps(),
               round.slowestFps, round.slowestFirstMs, Median(round.firstMs));
   if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
-  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB)\n", round.openMb, round.closedMb,
-              round.closedMb - before);
+  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB: %s)\n", round.openMb, round.closedMb,
+              round.closedMb - round.beforeMb, PartsGrowth(round.beforeParts, round.closedParts).c_str());
   std::fflush(stdout);
 }
 
@@ -629,7 +707,32 @@ void PrintThreads(const std::vector<Round>& rounds) {
   std::printf("\n");
 }
 
-void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int cores) {
+// The wake-ups a second of the client's threads outside the players' own
+// (named Player...: the video and sound threads): its message loop's thread,
+// and the others in all with the busiest names.
+constexpr size_t kWaitNamesPrinted = 6;
+void PrintWaits(const char* what, const std::map<std::string, double>& waits, double seconds) {
+  if (seconds <= 0) return;
+  double first = 0, others = 0;
+  std::vector<std::pair<double, std::string>> byName;
+  for (const auto& [name, count] : waits) {
+    if (name == benchsupport::kFirstThread) {
+      first = count;
+    } else if (name.rfind("Player", 0) != 0) {
+      others += count;
+      byName.emplace_back(count, name);
+    }
+  }
+  std::sort(byName.rbegin(), byName.rend());
+  std::printf("   %s, wake-ups a second outside the players' threads: the UI thread %.0f, the other threads %.0f (",
+              what, first / seconds, others / seconds);
+  for (size_t i = 0; i < byName.size() && i < kWaitNamesPrinted; ++i) {
+    std::printf("%s%s %.0f", i == 0 ? "" : ", ", byName[i].second.c_str(), byName[i].first / seconds);
+  }
+  std::printf(")\n");
+}
+
+void PrintSplit(int cells, const std::vector<Round>& rounds, int cores) {
   if (rounds.empty()) return;
   const std::string note = RateNote(rounds);
   std::printf("%2d cells, %zu rounds (%.1f s windows; %s)\n", cells, rounds.size(), rounds.front().windowSeconds,
@@ -644,7 +747,7 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
     firsts.insert(firsts.end(), round.firstMs.begin(), round.firstMs.end());
     needed = std::max(needed, round.CoresNeeded());
     first = std::max(first, round.slowestFirstMs);
-    perCell = std::max(perCell, (round.openMb - before) / round.cells);
+    perCell = std::max(perCell, (round.openMb - round.beforeMb) / round.cells);
     other += round.otherDecoded;
   }
   if (needed > cores) {
@@ -666,6 +769,13 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
     std::printf("   CPU against raw decode      no ratio: no picture of the references' sizes decoded%s\n", note.c_str());
   }
   PrintThreads(rounds);
+  std::map<std::string, double> waits;
+  double windows = 0;
+  for (const Round& round : rounds) {
+    for (const auto& [name, count] : round.threadWaits) waits[name] += count;
+    windows += round.windowSeconds;
+  }
+  PrintWaits("playing", waits, windows);
   double slowest = benchsupport::kFullRate * 10.0;
   for (const Round& round : rounds) slowest = std::min(slowest, round.slowestFps);
   std::printf("   delivered rate (slowest)    %6.1f fps = %.2f of the target %d fps%s\n", slowest,
@@ -686,16 +796,17 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, double before, int 
   std::fflush(stdout);
 }
 
-void PrintTurnOff(const std::vector<Round>& rounds, double before) {
+void PrintTurnOff(const std::vector<Round>& rounds) {
   double worst = -1e9;
   int over = 0;
   for (const Round& round : rounds) {
-    worst = std::max(worst, round.closedMb - before);
-    if (round.closedMb - before > kTurnOffTargetMb) ++over;
+    worst = std::max(worst, round.closedMb - round.beforeMb);
+    if (round.closedMb - round.beforeMb > kTurnOffTargetMb) ++over;
   }
-  std::printf("after \"turn off all\" (worst of %zu rounds) %+.1f MB against %.1f MB before the first open = %.2f of"
-              " the target %.0f MB; %d rounds above it\n",
-              rounds.size(), worst, before, worst / kTurnOffTargetMb, kTurnOffTargetMb, over);
+  std::printf("after \"turn off all\" (worst of %zu rounds) %+.1f MB against the size before the round's open = %.2f"
+              " of the target %.0f MB; %d rounds above it (each round's own client: the 20 rounds of one client are"
+              " \"client_live_bench memory\"'s)\n",
+              rounds.size(), worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, over);
   std::fflush(stdout);
 }
 
@@ -737,14 +848,16 @@ void PrintMemory(const MemoryFigures& figures, double before) {
                 " started again\n",
                 last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
   }
-  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB\n",
-              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb);
+  std::printf("   replay buffers full at %.0f s %6.1f MB = %.1f MB a cell (a minute of each stream); at %.0f s %.1f MB"
+              " (the cells then played %d main and %d sub streams)\n",
+              plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb,
+              figures.mainStreams, figures.subStreams);
   const double restAtFull = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
   const double rest = (last.residentMb - before - last.replayMb) / kSettleCells;
   std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s: resident %.1f MB less %.1f"
-              " MB before the open and the buffers; %.1f MB when they were full)\n",
+              " MB before the open and the buffers; %.1f MB when they were full; the resident size grew by %s MB)\n",
               rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, last.seconds, last.residentMb, before,
-              restAtFull);
+              restAtFull, PartsGrowth(figures.beforeParts, figures.watchedParts).c_str());
   // The watch's last five minutes: the rest's highest reading over its
   // first.
   const double watchFrom = last.seconds - std::chrono::duration<double>(kPlateauWatch).count();
@@ -770,10 +883,49 @@ void PrintMemory(const MemoryFigures& figures, double before) {
     worst = std::max(worst, closed - before);
   }
   std::printf("\n   after \"turn off all\" (worst) %+6.1f MB = %.2f of the target %.0f MB; %+.1f MB from the first to the"
-              " last\n",
-              worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, figures.closedMb.back() - figures.closedMb.front());
+              " last (the last against before: %s MB)\n",
+              worst, worst / kTurnOffTargetMb, kTurnOffTargetMb, figures.closedMb.back() - figures.closedMb.front(),
+              PartsGrowth(figures.beforeParts, figures.closedParts).c_str());
   std::fflush(stdout);
 }
+
+// A client of its own signed in to a simulator of its own on an X server of
+// its own, prepared for the rounds: the client on the cores given, the X
+// server and the simulator on the others. Start again replaces the one
+// before with a fresh one (a data folder of its own: nothing the earlier
+// client chose or kept carries over).
+class ClientRun {
+ public:
+  ClientRun(const realapp::Session::Options& options, clientbench::OwnProcessorsLoad& ownLoad,
+            const std::vector<int>& otherCores, const References& references,
+            std::set<clientbench::ChannelRowKey>& leftOut)
+      : options_(options), ownLoad_(ownLoad), otherCores_(otherCores), references_(references), leftOut_(leftOut) {}
+
+  bool Start(std::string* error) {
+    bench_.reset();
+    session_.reset();
+    session_ = std::make_unique<realapp::Session>();
+    if (!session_->Start(options_, error)) return false;
+    ownLoad_.Follow(session_->client().Pid());
+    if (!otherCores_.empty()) {
+      clientbench::MoveToCores(session_->x().Pid(), otherCores_);
+      clientbench::MoveToCores(session_->sim().Pid(), otherCores_);
+    }
+    bench_ = std::make_unique<ClientBench>(*session_, references_, leftOut_);
+    return bench_->Prepare(error);
+  }
+
+  ClientBench& Bench() { return *bench_; }
+
+ private:
+  const realapp::Session::Options options_;
+  clientbench::OwnProcessorsLoad& ownLoad_;
+  const std::vector<int> otherCores_;
+  const References& references_;
+  std::set<clientbench::ChannelRowKey>& leftOut_;
+  std::unique_ptr<realapp::Session> session_;
+  std::unique_ptr<ClientBench> bench_;
+};
 
 // The splits named on the command line, or all of them.
 bool SplitsFrom(int argc, char** argv, std::vector<int>* splits) {
@@ -818,26 +970,24 @@ int main(int argc, char** argv) {
   clientbench::OwnProcessorsLoad ownLoad(loadFolder.path(), cores.size(), VEXOR_PROGRAM);
   realapp::Session::Options options;
   if (ownLoad.Usable()) options.program = ownLoad.Launcher();
-  realapp::Session session;
-  if (!session.Start(options, &error)) return Fail(error);
-  ownLoad.Follow(session.client().Pid());
   const std::vector<int> others = OtherCores(cores);
-  if (!others.empty()) {
-    clientbench::MoveToCores(session.x().Pid(), others);
-    clientbench::MoveToCores(session.sim().Pid(), others);
-  }
-  ClientBench bench(session, references);
-  if (!bench.Prepare(&error)) return Fail(error);
+  std::set<clientbench::ChannelRowKey> leftOut;
+  ClientRun run(options, ownLoad, others, references, leftOut);
+  if (!run.Start(&error)) return Fail(error);
   std::printf("client_live_bench: bin/vexor maximised at 1920x1080 with the watermark (%s), live 1080p25 cells; the"
-              " client on %zu cores, the X server and the simulator on %zu others; %s\n",
-              bench.WatermarkPicture().c_str(), cores.size(), others.size(),
+              " client on %zu cores, the X server and the simulator on %zu others; %s; %s\n",
+              run.Bench().WatermarkPicture().c_str(), cores.size(), others.size(),
               ownLoad.Usable() ? "the processor load the client reads (its rule of 80 %) is its own on its cores"
                                : "the processor load the client reads (its rule of 80 %) is the whole machine's: no"
-                                 " mount namespace could be made for it");
+                                 " mount namespace could be made for it",
+              memory ? "one client throughout"
+                     : "each round on a client of its own, started afresh (a rate its rule chose in one round is not"
+                       " the next round's)");
+  PrintWaits("signed in, no cell open", run.Bench().IdleWaits(), run.Bench().IdleSeconds());
   if (memory) {
     MemoryFigures figures;
-    const bool settled = bench.SettleMemory(&figures, &error);
-    PrintMemory(figures, bench.Before());
+    const bool settled = run.Bench().SettleMemory(&figures, &error);
+    PrintMemory(figures, run.Bench().Before());
     return settled ? 0 : Fail(error);
   }
   std::vector<Round> rounds;
@@ -845,12 +995,12 @@ int main(int argc, char** argv) {
   for (int number = 1; number <= kRounds && played; ++number) {
     Round round;
     const int cells = splits[static_cast<size_t>(number - 1) % splits.size()];
-    played = bench.PlayRound(cells, &round, &error);
+    played = (number == 1 || run.Start(&error)) && run.Bench().PlayRound(cells, &round, &error);
     if (!played) {
       Fail("round " + std::to_string(number) + ": " + error + "\nthe figures of the rounds before it:");
       break;
     }
-    PrintRound(number, round, bench.Before());
+    PrintRound(number, round);
     rounds.push_back(round);
   }
   if (rounds.empty()) return 1;
@@ -862,9 +1012,9 @@ int main(int argc, char** argv) {
     for (const Round& round : rounds) {
       if (round.cells == cells) ofSplit.push_back(round);
     }
-    PrintSplit(cells, ofSplit, bench.Before(), static_cast<int>(cores.size()));
+    PrintSplit(cells, ofSplit, static_cast<int>(cores.size()));
   }
-  PrintTurnOff(rounds, bench.Before());
+  PrintTurnOff(rounds);
   std::printf("the screen of the last round of each split: %s\n",
               rounds.back().screen.substr(0, rounds.back().screen.rfind('/') + 1).c_str());
   return played ? 0 : 1;

@@ -154,10 +154,23 @@ double ContextSwitchesOf(const std::string& statusPath) {
   return switches;
 }
 
-// Sums a reading of each thread of the process by thread name.
-std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read) {
+// The waits of a thread (voluntary switches) from its status file.
+double WaitsOf(const std::string& statusPath) {
+  std::ifstream in(statusPath);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+  }
+  return 0;
+}
+
+// Sums a reading of each thread of the process by thread name; the first
+// thread's under kFirstThread when `firstApart`.
+std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read,
+                                              bool firstApart = false) {
   std::map<std::string, double> byName;
   const std::string folder = TaskFolder(pid);
+  const std::string first = std::to_string(pid == 0 ? getpid() : pid);
   DIR* tasks = opendir(folder.c_str());
   if (tasks == nullptr) return byName;
   while (const dirent* task = readdir(tasks)) {
@@ -165,7 +178,8 @@ std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<dou
     std::string name;
     double seconds = 0;
     const std::string thread = folder + task->d_name;
-    if (ReadStatLine(thread + "/stat", &name, &seconds)) byName[name] += read(thread);
+    if (!ReadStatLine(thread + "/stat", &name, &seconds)) continue;
+    byName[firstApart && first == task->d_name ? std::string(kFirstThread) : name] += read(thread);
   }
   closedir(tasks);
   return byName;
@@ -183,6 +197,10 @@ std::map<std::string, double> ThreadCpuSecondsByName(pid_t pid) {
 
 std::map<std::string, double> ThreadWakeUpsByName(pid_t pid) {
   return SumByThreadName(pid, [](const std::string& thread) { return ContextSwitchesOf(thread + "/status"); });
+}
+
+std::map<std::string, double> ThreadWaitsByName(pid_t pid) {
+  return SumByThreadName(pid, [](const std::string& thread) { return WaitsOf(thread + "/status"); }, true);
 }
 
 std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,
@@ -218,6 +236,21 @@ double ResidentMb(pid_t pid) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   return 0;
+}
+
+ResidentParts ResidentPartsOf(pid_t pid) {
+  std::ifstream in(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  ResidentParts parts;
+  std::string line;
+  const auto field = [&line](const char* name, double* mb) {
+    if (line.rfind(name, 0) == 0) *mb = std::stod(line.substr(std::char_traits<char>::length(name))) / 1024.0;
+  };
+  while (std::getline(in, line)) {
+    field("RssAnon:", &parts.anonymousMb);
+    field("RssFile:", &parts.filesMb);
+    field("RssShmem:", &parts.sharedMb);
+  }
+  return parts;
 }
 
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {

@@ -96,6 +96,9 @@ struct Surface {
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
   bool shared = false;
+  // The same shared pixels as an image of the presenting connection.
+  XImage* presentImage = nullptr;
+  XShmSegmentInfo presentShm{};
   std::vector<uint32_t> pixels;  // when not shared
   bool colourKeyed = false;
   uint32_t colourKey = 0;  // 0xRRGGBB
@@ -173,8 +176,11 @@ std::mutex g_backendMutex;
 
 class X11Backend final : public vexwin32::IDisplayBackend {
  public:
-  explicit X11Backend(::Display* display) : dpy_(display) {
+  // `presenter`, a second connection to the same server, or null: shared
+  // pictures go out through it (see Present).
+  X11Backend(::Display* display, ::Display* presenter) : dpy_(display), presenter_(presenter) {
     screen_ = DefaultScreen(dpy_);
+    if (presenter_) presentGc_ = DefaultGC(presenter_, DefaultScreen(presenter_));
     root_ = RootWindow(dpy_, screen_);
     visual_ = DefaultVisual(dpy_, screen_);
     depth_ = DefaultDepth(dpy_, screen_);
@@ -198,6 +204,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     std::lock_guard lock(mutex_);
     for (auto& [handle, surface] : surfaces_) Release(surface);
+    if (presenter_) XCloseDisplay(presenter_);
     XCloseDisplay(dpy_);
   }
 
@@ -301,7 +308,17 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     GC gc = DefaultGC(dpy_, screen_);
     const unsigned w = static_cast<unsigned>(rc.right - rc.left), h = static_cast<unsigned>(rc.bottom - rc.top);
     if (s.colourKeyed) ShapeByColourKey(s);
-    if (s.shared) {
+    if (s.presentImage && !s.colourKeyed) {
+      // The sync's reply comes on the presenting connection, which no
+      // message loop waits on: a loop waiting on the window connection's
+      // descriptor would wake for every reply another thread's picture
+      // brings and find nothing to do. The window connection's requests
+      // not yet known to be done (a move, a resize, a map) are finished
+      // first, so the server does not take the picture before them.
+      if (LastKnownRequestProcessed(dpy_) + 1 < NextRequest(dpy_)) XSync(dpy_, False);
+      XShmPutImage(presenter_, s.xid, presentGc_, s.presentImage, rc.left, rc.top, rc.left, rc.top, w, h, False);
+      XSync(presenter_, False);  // the buffer may be drawn again only once the server read it
+    } else if (s.shared) {
       XShmPutImage(dpy_, s.xid, gc, s.image, rc.left, rc.top, rc.left, rc.top, w, h, False);
       XSync(dpy_, False);  // the buffer may be drawn again only once the server read it
     } else {
@@ -602,6 +619,13 @@ class X11Backend final : public vexwin32::IDisplayBackend {
 
   void Release(Surface& s) {
     if (!s.image) return;
+    if (s.presentImage) {
+      XShmDetach(presenter_, &s.presentShm);
+      XSync(presenter_, False);
+      s.presentImage->data = nullptr;
+      XDestroyImage(s.presentImage);
+      s.presentImage = nullptr;
+    }
     if (s.shared) {
       XShmDetach(dpy_, &s.shm);
       XSync(dpy_, False);
@@ -634,6 +658,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     g_lastError = 0;
     const bool attached = s.shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy_, &s.shm) &&
                           (XSync(dpy_, False), g_lastError == 0);
+    if (attached) AttachForPresenting(s, width, height);
     shmctl(s.shm.shmid, IPC_RMID, nullptr);  // goes when both sides detach
     if (!attached) {
       if (s.shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s.shm.shmaddr);
@@ -646,6 +671,29 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     s.image->data = s.shm.shmaddr;
     s.shared = true;
     return true;
+  }
+
+  // The surface's shared pixels attached on the presenting connection too
+  // (before the segment is marked for removal); without it the surface is
+  // presented through the window connection.
+  void AttachForPresenting(Surface& s, int width, int height) {
+    if (!presenter_) return;
+    s.presentShm = XShmSegmentInfo{};
+    XImage* image = XShmCreateImage(presenter_, DefaultVisual(presenter_, DefaultScreen(presenter_)),
+                                    static_cast<unsigned>(depth_), ZPixmap, nullptr, &s.presentShm,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image) return;
+    s.presentShm.shmid = s.shm.shmid;
+    s.presentShm.shmaddr = s.shm.shmaddr;
+    s.presentShm.readOnly = False;
+    g_lastError = 0;
+    if (image->bytes_per_line != width * 4 || !XShmAttach(presenter_, &s.presentShm) ||
+        (XSync(presenter_, False), g_lastError != 0)) {
+      XDestroyImage(image);
+      return;
+    }
+    image->data = s.shm.shmaddr;
+    s.presentImage = image;
   }
 
   void Resize(Surface& s, int width, int height) {
@@ -794,6 +842,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
 
   std::mutex mutex_;
   ::Display* dpy_;
+  ::Display* presenter_ = nullptr;
+  GC presentGc_ = nullptr;
   int screen_ = 0;
   Window root_ = 0;
   Visual* visual_ = nullptr;
@@ -833,7 +883,10 @@ std::unique_ptr<vexwin32::IDisplayBackend> MakeX11Backend(const std::string& dis
     XCloseDisplay(dpy);
     return nullptr;
   }
-  return std::make_unique<X11Backend>(dpy);
+  // Pictures presented through a connection of their own (see Present);
+  // without one, through the window connection.
+  ::Display* presenter = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  return std::make_unique<X11Backend>(dpy, presenter);
 }
 
 bool InstallX11Backend(const std::string& display) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <string>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -305,6 +308,56 @@ TEST_F(X11Test, AChangePostedFromAnotherThreadIsPresentedWhenTheLoopIsIdle) {
   std::thread worker([hwnd] { PostMessageW(hwnd, RecolouringWindow::kRecolour, 0, 0); });
   worker.join();
   EXPECT_TRUE(LoopUntilTheServerShows([&] { return ServerPixel(xid, 5, 5) == kGreen; }));
+}
+
+// The voluntary sleeps so far of a thread of this process.
+long SleepsOfThread(pid_t thread) {
+  FILE* status = std::fopen(("/proc/self/task/" + std::to_string(thread) + "/status").c_str(), "r");
+  if (!status) return -1;
+  char line[256];
+  long sleeps = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) sleeps = std::atol(line + 24);
+  }
+  std::fclose(status);
+  return sleeps;
+}
+
+TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  const HWND hwnd = window->GetHWND();
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  constexpr int kPictures = 50;
+  const pid_t loopThread = static_cast<pid_t>(syscall(SYS_gettid));
+  const DWORD loopThreadId = GetCurrentThreadId();
+  constexpr UINT kPresented = WM_APP + 42;
+  long sleepsBefore = -1, sleepsAfter = -1;
+  std::thread video([&] {
+    // Once the loop below waits for its next message.
+    vextest::WaitUntil([&] { return SleepsOfThread(loopThread) > 0; });
+    sleepsBefore = SleepsOfThread(loopThread);
+    for (int picture = 0; picture < kPictures; ++picture) {
+      VexPixelBuffer pixels{};
+      if (!vexwin32::Display().Pixels(hwnd, &pixels) || !pixels.pixels) break;
+      const uint32_t colour = picture % 2 == 0 ? 0xFF0000u : 0x00FF00u;
+      std::fill_n(pixels.pixels, static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height), colour);
+      vexwin32::Display().Present(hwnd, nullptr);
+    }
+    sleepsAfter = SleepsOfThread(loopThread);
+    PostThreadMessageW(loopThreadId, kPresented, 0, 0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!msg.hwnd && msg.message == kPresented) break;
+    DispatchMessageW(&msg);
+  }
+  video.join();
+  ASSERT_GE(sleepsBefore, 0);
+  // The last picture (green) is on the server.
+  EXPECT_EQ(ServerPixel(xid, 5, 5), kGreen);
+  // Without a connection of their own the loop woke about once a picture.
+  EXPECT_LT(sleepsAfter - sleepsBefore, kPictures / 5) << "the loop woke for pictures it had nothing to do with";
 }
 
 TEST_F(X11Test, MonitorsComeFromTheServer) {
