@@ -217,8 +217,11 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
   ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   std::optional<ListedFile> longest;
-  ASSERT_NO_FATAL_FAILURE(ListALongFile(40 + 60, &longest));
-  const int64_t from = longest->start / 60 * 60 + 60;
+  // From the second whole minute inside the file: a span of 40 s before
+  // this one is asked for too, and lies inside the file whatever second
+  // the file began at.
+  ASSERT_NO_FATAL_FAILURE(ListALongFile(40 + 120, &longest));
+  const int64_t from = longest->start / 60 * 60 + 120;
   const int64_t to = from + 40;
   // The box ticked first, then the span: it stays ticked.
   const std::optional<realapp::Control> box = session_.probe().Find("CBoxCustomTimer");
