@@ -114,21 +114,6 @@ bool FrontdeskUiBase::ClickControl(DirectUICore::CControlUI* control) {
 // A list moves a few pixels a turn: enough turns for a long check list.
 constexpr int kMostWheelTurns = 400;
 
-bool FrontdeskUiBase::WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller) {
-  for (int turn = 0; turn <= kMostWheelTurns; ++turn) {
-    POINT middle{};
-    if (!MiddleOf(control, &middle)) return false;
-    for (DirectUICore::CControlUI* hit = control->GetManager()->FindControl(middle); hit; hit = hit->GetParent()) {
-      if (hit == control) return true;
-    }
-    // At the scroller's right edge, where its scroll bar is: a control
-    // inside it may take the wheel for itself (a combo steps its entries).
-    const RECT place = scroller->GetPos();
-    const POINT edge{place.right - 3, (place.top + place.bottom) / 2};
-    if (turn < kMostWheelTurns && !ui().WheelAt(*scroller->GetManager(), edge, -WHEEL_DELTA)) return false;
-  }
-  return false;
-}
 
 bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   POINT middle{};
@@ -172,22 +157,29 @@ bool FrontdeskUiBase::HoverAt(DirectUICore::CPaintManagerUI& manager, POINT poin
 }
 
 bool FrontdeskUiBase::ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control) {
-  constexpr int kMostNotches = 400;
-  POINT middle{};
-  if (!control || !MiddleOf(box, &middle)) return false;
-  const HWND window = box->GetManager()->GetPaintWindow();
-  for (int notch = 0; notch <= kMostNotches; ++notch) {
-    box->GetManager()->UpdateLayout();
+  if (!box || !control || !box->GetManager()) return false;
+  DirectUICore::CPaintManagerUI& manager = *box->GetManager();
+  for (int turn = 0; turn <= kMostWheelTurns; ++turn) {
+    manager.UpdateLayout();
     const RECT view = box->GetPos();
     const RECT place = control->GetPos();
-    if (place.top >= view.top && place.bottom <= view.bottom) return true;
-    const int delta = place.top < view.top ? WHEEL_DELTA : -WHEEL_DELTA;
-    const WPARAM keys = static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16;
-    if (!vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, middle.x, middle.y) ||
-        !vexwin32::headless::InjectMouse(window, WM_MOUSEWHEEL, middle.x, middle.y, keys)) {
-      return false;
+    const bool within = place.bottom - place.top > view.bottom - view.top
+                            ? place.top <= view.top && place.bottom >= view.bottom
+                            : place.top >= view.top && place.bottom <= view.bottom;
+    if (within) return true;
+    // A row the box cannot show whole (its padding cuts it) is reached once
+    // its middle is its own to a click.
+    POINT middle{};
+    if (MiddleOf(control, &middle)) {
+      for (DirectUICore::CControlUI* hit = manager.FindControl(middle); hit; hit = hit->GetParent()) {
+        if (hit == control) return true;
+      }
     }
-    ui().Pump();
+    // At the box's right edge, where its scroll bar is: a control inside
+    // it may take the wheel for itself (a combo steps its entries).
+    const POINT edge{view.right - 3, (view.top + view.bottom) / 2};
+    const int delta = place.top < view.top ? WHEEL_DELTA : -WHEEL_DELTA;
+    if (turn < kMostWheelTurns && !ui().WheelAt(manager, edge, delta)) return false;
   }
   return false;
 }

@@ -40,10 +40,6 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
-  // Turns the mouse wheel over `scroller`'s scroll bar until the control's middle is
-  // its own to a click (a row below the shown part of a list); false when
-  // the turns do not bring it.
-  bool WheelIntoView(DirectUICore::CControlUI* control, DirectUICore::CControlUI* scroller);
   // Clicks into a shown edit or editable combo, erases what it holds with
   // backspaces and types `text` as characters, as a user retypes a field;
   // false when it could not be clicked.
@@ -64,9 +60,10 @@ class FrontdeskUiBase : public ::testing::Test {
   bool HoverControl(DirectUICore::CControlUI* control);
   // Moves the mouse to a point of a window's client area.
   bool HoverAt(DirectUICore::CPaintManagerUI& manager, POINT point);
-  // Turns the mouse wheel over a shown list (or other scrolling box) until
-  // the control inside it lies wholly within the box, as a user scrolls to
-  // a row below the visible ones; false when it never comes into view.
+  // Turns the mouse wheel over a shown list's (or other scrolling box's)
+  // scroll bar until the control inside it lies wholly within the box or
+  // its middle is its own to a click, as a user scrolls to a row outside
+  // the shown part; false when the turns do not bring it.
   bool ScrollIntoView(DirectUICore::CControlUI* box, DirectUICore::CControlUI* control);
   // Clicks into a shown field and types the text as characters; false
   // when the click could not be made.

@@ -138,7 +138,7 @@ class FrontdeskOnlineCheckTest : public fakecheck::DialogTest {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(UnfoldRow(dialog, row));
-    ASSERT_TRUE(WheelIntoView(box, dialog.List()));
+    ASSERT_TRUE(ScrollIntoView(dialog.List(), box));
     ASSERT_TRUE(RetypeControl(box, text));
   }
   // The row's event ticked as a user can: points lost (a score of 3) and

@@ -123,7 +123,7 @@ class DialogTest : public FrontdeskUiTest {
     if (!row || !row->data().listElement) return false;
     if (row->data().listElement->IsVisible()) return true;
     DirectUICore::CControlUI* fold = inspection::RowControl(row->parent(), L"BtnStretch");
-    if (!fold || !WheelIntoView(fold, dialog.List()) || !ClickControl(fold)) return false;
+    if (!fold || !ScrollIntoView(dialog.List(), fold) || !ClickControl(fold)) return false;
     ui().Pump();
     return row->data().listElement->IsVisible();
   }

@@ -127,7 +127,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
   void ClickRow(CDlgOnlineCheck& dialog, Node* row, const wchar_t* name) {
     DirectUICore::CControlUI* control = inspection::RowControl(row, name);
     ASSERT_NE(control, nullptr) << vexbase::WideToUtf8(name);
-    ASSERT_TRUE(WheelIntoView(control, dialog.List())) << vexbase::WideToUtf8(name);
+    ASSERT_TRUE(ScrollIntoView(dialog.List(), control)) << vexbase::WideToUtf8(name);
     ASSERT_TRUE(ClickControl(control)) << vexbase::WideToUtf8(name);
     ui().Pump();
   }

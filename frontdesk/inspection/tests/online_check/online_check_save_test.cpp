@@ -73,7 +73,7 @@ class FrontdeskOnlineCheckSaveTest : public fakecheck::DialogTest {
     auto* box = inspection::RowControl<inspection::CScoreEditUI>(row, L"EditExamScore");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(UnfoldRow(dialog, row));
-    ASSERT_TRUE(WheelIntoView(box, dialog.List()));
+    ASSERT_TRUE(ScrollIntoView(dialog.List(), box));
     ASSERT_TRUE(RetypeControl(box, text));
   }
   void Click(CDlgOnlineCheck& dialog, const wchar_t* name) {
@@ -242,7 +242,7 @@ TEST_F(FrontdeskOnlineCheckSaveTest, ASubmissionWithoutLostPointsSendsAtOnceAndI
     dialog.List()->SetRowPictures(till, {picture});
     auto* create = inspection::RowControl<DirectUICore::COptionUI>(till, L"BtnCreateEvent");
     ASSERT_NE(create, nullptr);
-    ASSERT_TRUE(WheelIntoView(create, dialog.List()));
+    ASSERT_TRUE(ScrollIntoView(dialog.List(), create));
     ASSERT_TRUE(ClickControl(create));
     ui().Pump();
     ASSERT_TRUE(create->IsSelected());

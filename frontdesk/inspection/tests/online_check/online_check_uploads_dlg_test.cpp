@@ -79,7 +79,7 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
   }
   void Click(CDlgOnlineCheck& dialog, DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(WheelIntoView(control, dialog.List())) << vexbase::WideToUtf8(control->GetName());
+    ASSERT_TRUE(ScrollIntoView(dialog.List(), control)) << vexbase::WideToUtf8(control->GetName());
     ASSERT_TRUE(ClickControl(control));
     ui().Pump();
   }
