@@ -263,13 +263,22 @@ TEST_F(FrontdeskAppCenterRowsE2eTest, ARowsButtonsOpenTheirDialogsAndADeletionLi
   ::ShowWindow(dialog.GetHWND(), SW_HIDE);
 
   // Back on the app centre: the draft goes, and the answer lists the drafts again.
+  // The rows shown before hold until the answers to the tab's and the search's own asks
+  // rebuild them: the deletion waits for both, so neither a stale row nor one of those
+  // asks stands for the deletion's re-list.
+  const auto draftPages = [&] { return sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page"); };
+  const size_t askedBefore = draftPages().size();
   ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
   ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
   // The drafts are still the current list (its tab stays disabled): the search lists them.
   ASSERT_TRUE(ui().Click(L"BtnSerachExamination"));
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    const std::vector<cloudsim::JournalEntry> pages = draftPages();
+    return pages.size() >= askedBefore + 2 && !pages.back().answeredBy.empty();
+  })) << "the answers to the tab's and the search's asks";
   ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamDraftList") > 0; }));
-  const size_t pagesBefore = sim_->JournalFor(cloudsim::kExamineService, "/examine/draft/page").size();
+  const size_t pagesBefore = draftPages().size();
   DirectUICore::CControlUI* remove = drafts->GetManager()->FindSubControlByName(drafts->GetItemAt(0), L"BtnItemDraftDelete");
   ASSERT_NE(remove, nullptr);
   ui().AnswerModal(1);

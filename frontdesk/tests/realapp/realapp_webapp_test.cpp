@@ -28,6 +28,12 @@ constexpr int kWebsiteServiceIndex = 9;
 // The pages' colours, give or take the scaler's rounding.
 constexpr int kWebAppColourTolerance = 8;
 
+// How long the page and the client get to show a change: generous, as a
+// loaded machine draws, lays out and reports a page slowly.
+constexpr int kPageShowsMs = 60000;
+// How long one press gets to reach the page before it is given again.
+constexpr int kPressReachesMs = 20000;
+
 std::string WebsiteBase(const Json::Value& ready) {
   for (const Json::Value& service : ready["services"]) {
     if (service["index"].asInt() == kWebsiteServiceIndex) return service["base"].asString();
@@ -53,8 +59,8 @@ std::vector<std::string> WebAppEvents(realapp::Simulator& sim, const std::string
 enum class SignInRoute { Dialog, HandOver };
 
 // Signed in through the dialog, or handed over on the command line as the
-// multi-monitor launcher does; the world's update announcement closed as
-// a user would (it keeps input off the main window).
+// multi-monitor launcher does; the world's announcement closed as a user
+// would (it keeps input off the main window).
 void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute::Dialog, bool english = true) {
   realapp::Session::Options options;
   options.signIn = route == SignInRoute::HandOver;
@@ -67,15 +73,11 @@ void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute
     ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
   }
   ASSERT_TRUE(session.WaitForWindow("CMainWnd", 60000)) << "signed in";
-  if (session.WaitForControl("btnViewDetail", 15000)) {
-    ASSERT_TRUE(session.Click("close"));
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          const std::optional<realapp::Control> detail = session.probe().Find("btnViewDetail");
-          return !detail || !detail->visible;
-        },
-        10000));
-  }
+  // The announcement comes with a sign-in at the dialog (none is handed
+  // over with the launcher's), a while after the main window and later
+  // still on a loaded machine; a click before it is mapped is lost: it is
+  // waited for and clicked until it goes.
+  if (route == SignInRoute::Dialog) ASSERT_TRUE(session.DismissAnnouncement()) << "the world's announcement";
 }
 
 // The demonstration world's stores with plate arrivals and with a day's
@@ -266,7 +268,7 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
         const std::vector<std::string> sizes = WebAppEvents(session.sim(), "size");
         return !sizes.empty() && sizes.back() == size;
       },
-      10000))
+      kPageShowsMs))
       << "the page fills the control: " << size;
 
   // The client hides the host for a moment whenever it lays the control
@@ -275,23 +277,26 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
   bool pressed = false;
   for (int click = 0; click < 3 && !pressed; ++click) {
     session.screen().Click(area.left + 40, area.top + 30);
-    pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); }, 5000);
+    pressed = realapp::WaitUntil([&] { return !WebAppEvents(session.sim(), "press").empty(); },
+                                 kPressReachesMs);
   }
   EXPECT_TRUE(pressed) << "three presses in the page, none reached it";
   // The press turns the page's ground green around the list.
   EXPECT_TRUE(realapp::WaitUntil(
-      [&] { return session.screen().Grab(area).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; }, 10000));
+      [&] { return session.screen().Grab(area).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; },
+      kPageShowsMs));
   ASSERT_TRUE(session.screen().Type("q"));
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const std::vector<std::string> keys = WebAppEvents(session.sim(), "key");
         return !keys.empty() && keys.back() == "key=q";
       },
-      10000));
+      kPageShowsMs));
 
   // The maximised window's larger control: the page follows its size.
   ASSERT_TRUE(session.Click("BtnMax"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("webAppDlg")->rect.Width() > area.Width(); }, 10000));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("webAppDlg")->rect.Width() > area.Width(); },
+                                 kPageShowsMs));
   const realapp::Rect larger = session.probe().Find("webAppDlg")->rect;
   const std::string largerSize =
       "width=" + std::to_string(larger.Width()) + "&height=" + std::to_string(larger.Height());
@@ -300,10 +305,11 @@ TEST(FrontdeskRealAppWebApp, TheEventCentreShowsThePortalPageInsideTheClientAndT
         const std::vector<std::string> sizes = WebAppEvents(session.sim(), "size");
         return !sizes.empty() && sizes.back() == largerSize;
       },
-      10000))
+      kPageShowsMs))
       << largerSize << " last reported: " << WebAppEvents(session.sim(), "size").back();
   EXPECT_TRUE(realapp::WaitUntil(
-      [&] { return session.screen().Grab(larger).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; }, 10000))
+      [&] { return session.screen().Grab(larger).Share(kWebAppPageGreen, kWebAppColourTolerance) > 0.8; },
+      kPageShowsMs))
       << "share of the page's colour in " << larger.Text() << ": "
       << session.screen().Grab(larger).Share(kWebAppPageGreen, kWebAppColourTolerance) << " ("
       << session.SaveScreen("maximised") << ")";

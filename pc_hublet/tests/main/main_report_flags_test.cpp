@@ -38,9 +38,16 @@ TEST_F(MainStoreReports, TheFlagsBelongToOneLogin) {
   // A check whose answer is unreadable tells nothing and keeps the flags;
   // the next check is the only one told.
   EXPECT_EQ(Main().SetStoreReportFlag(302, 1), 1);
-  Fault(cloudsim::kStandardService, "/business/assistant/recordation/page", cloudsim::Fault::NonJson());
+  // The check is a POST: a fault on another method would leave its answer readable.
+  sim_->InjectFault({cloudsim::kStandardService, "POST", "/business/assistant/recordation/page"},
+                    cloudsim::Fault::NonJson());
   ASSERT_EQ(Main().StoresHaveReport(&own), 0);
   ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, "/business/assistant/recordation/page", 3));
+  const auto thirdAnswer = [&] {
+    return sim_->JournalFor(cloudsim::kStandardService, "/business/assistant/recordation/page")[2].answeredBy;
+  };
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !thirdAnswer().empty(); }, 10000));
+  EXPECT_EQ(thirdAnswer(), "fault:non-json") << "the third check was answered unreadably";
   sim_->ClearScripts();
   ASSERT_EQ(Main().StoresHaveReport(&own), 0);
   const Seen next = WaitFor(WM_HUB_STORES_HAVE_REPORT_RSP, 3);
