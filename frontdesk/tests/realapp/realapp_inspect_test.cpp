@@ -30,6 +30,8 @@ constexpr char kCameraChannel[] = "Entrance[";
 constexpr int kCameraDevice = 50001;
 constexpr int kCameraChannelId = 1;
 constexpr char kTabooTemplate[] = "Food safety with taboo items";
+constexpr char kSnapshotFailed[] = "Snapshot fails, please make sure that frame have images for the operation";
+constexpr int kSnapshotAttempts = 3;
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
@@ -207,15 +209,25 @@ class FrontdeskRealAppInspect : public ::testing::Test {
   }
 
   // Takes a snapshot of the playing cell for the item `title`; the moment
-  // of the click.
+  // of the click. The dialog waits 750 ms for the player's picture file; a
+  // loaded machine writes it later, and the dialog says the snapshot
+  // failed: the user closes the notice and takes it again.
   void SnapshotFor(const std::string& title, std::time_t* at) {
     const auto button = [&] { return BelowTitle(title, "BtnOnlineCaptureImage"); };
-    const std::optional<realapp::Control> found = ScrollTo(CheckListArea(), button);
-    ASSERT_TRUE(found) << "the snapshot button of " << title;
-    *at = std::time(nullptr);
-    Click(*found);
-    ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle(title, "ExamPic1").has_value(); }, kInspectWaitMs))
-        << "the snapshot of " << title << " shows in its row";
+    const auto taken = [&] { return BelowTitle(title, "ExamPic1").has_value(); };
+    const auto failed = [&] { return session_.probe().FindText(kSnapshotFailed).has_value(); };
+    for (int attempt = 0; attempt < kSnapshotAttempts && !taken(); ++attempt) {
+      const std::optional<realapp::Control> found = ScrollTo(CheckListArea(), button);
+      ASSERT_TRUE(found) << "the snapshot button of " << title;
+      *at = std::time(nullptr);
+      Click(*found);
+      ASSERT_TRUE(realapp::WaitUntil([&] { return taken() || failed(); }, kInspectWaitMs))
+          << "the snapshot of " << title << " shows in its row";
+      if (!taken()) {
+        ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center")) << "the snapshot's failure notice";
+      }
+    }
+    ASSERT_TRUE(taken()) << "the snapshot of " << title << " shows in its row; " << session_.SaveScreen("no-snapshot");
   }
 
   // Clicks the visible button named `name` of the window class.

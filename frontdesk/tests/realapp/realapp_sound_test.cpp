@@ -2,7 +2,8 @@
 // demonstration world: its sound switched on from the cell's menu plays
 // through the process's sound output (on the test's X server the null
 // sink, whose counts the probe reads) at the volume the bar's slider sets;
-// the PTZ pad of the PTZ camera reaches the service; a local recording of a
+// the PTZ pad of the PTZ camera reaches the service, pressed even before the
+// camera's capabilities came from it; a local recording of a
 // camera while many cells play keeps the camera's frame rate and size.
 #include <gtest/gtest.h>
 
@@ -111,6 +112,25 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
         20000);
   }
 
+  // Shows the PTZ pad beside the playing cell and holds its up button down
+  // as a user does; the journal's PTZ moves that reached the service while
+  // it was held (up to `waitMs`), then the button is released.
+  std::vector<Json::Value> HoldPadUp(int waitMs) {
+    if (!session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).visible) {
+      EXPECT_TRUE(session_.Click("BtnShowRight"));
+      EXPECT_TRUE(session_.WaitForControl("BtnVideoUp", 10000)) << "the PTZ pad";
+    }
+    EXPECT_TRUE(session_.sim().ClearJournal());
+    const realapp::Rect up = session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).rect;
+    session_.screen().Move(up.CentreX(), up.CentreY());
+    session_.screen().Press(1);
+    std::vector<Json::Value> starts;
+    realapp::WaitUntil(
+        [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, waitMs);
+    session_.screen().Release(1);
+    return starts;
+  }
+
   std::string ClientLog() {
     std::string text;
     std::error_code ec;
@@ -168,21 +188,10 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) {
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
-  if (!session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).visible) {
-    ASSERT_TRUE(session_.Click("BtnShowRight"));
-    ASSERT_TRUE(session_.WaitForControl("BtnVideoUp", 10000)) << "the PTZ pad";
-  }
-  ASSERT_TRUE(session_.sim().ClearJournal());
   // Held like a user's press, then released: the move and, half a second
   // after the release, the stop.
-  const realapp::Rect up = session_.probe().Find("BtnVideoUp")->rect;
-  session_.screen().Move(up.CentreX(), up.CentreY());
-  session_.screen().Press(1);
-  std::vector<Json::Value> starts;
-  const bool started = realapp::WaitUntil(
-      [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, 10000);
-  session_.screen().Release(1);
-  ASSERT_TRUE(started) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-refused");
+  const std::vector<Json::Value> starts = HoldPadUp(10000);
+  ASSERT_FALSE(starts.empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-refused");
   std::vector<Json::Value> stops;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 10000))
@@ -199,6 +208,23 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) 
   EXPECT_EQ(value(stops.front(), "device_auto_id"), kPtzCamera);
   EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
       << "a refusal: " << session_.SaveScreen("ptz-notice");
+}
+
+// The pad pressed while the camera's capabilities are still on their way
+// from the service (a loaded service answers late) still moves the camera.
+TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadPressedBeforeTheCapabilitiesArriveReachesTheService) {
+  Json::Value slow(Json::objectValue);
+  slow["service"] = kBaseServiceJournal;
+  slow["method"] = "GET";
+  slow["path"] = "/device/device_model_list";
+  slow["kind"] = "delay";
+  slow["delay_ms"] = 8000;
+  ASSERT_TRUE(session_.sim().Command("/fault", slow));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
+  EXPECT_FALSE(HoldPadUp(5000).empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
+  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+      << "a refusal: " << session_.SaveScreen("ptz-early-notice");
 }
 
 // Six cells play, so the watermark overlay sheds load on the screen; the

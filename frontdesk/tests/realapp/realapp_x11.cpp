@@ -19,6 +19,8 @@ namespace {
 
 // How long a click holds the button down.
 constexpr int kClickHoldMs = 120;
+// How long the button is up between the two clicks of a double click.
+constexpr int kDoubleClickGapMs = 60;
 
 }  // namespace
 
@@ -87,10 +89,17 @@ void Screen::Click(int x, int y, int button) {
 }
 
 void Screen::DoubleClick(int x, int y) {
-  Click(x, y);
-  Press(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kClickHoldMs));
-  Release(1);
+  if (!x_) return;
+  Move(x, y);
+  // The client tells a double click by the X server's times of the two
+  // presses. The four button events go in one request, spaced by the
+  // server's own delays: a test process held up by a loaded machine
+  // between them would split the double click into two clicks.
+  XTestFakeButtonEvent(x_->display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x_->display, 1, False, kClickHoldMs);
+  XTestFakeButtonEvent(x_->display, 1, True, kDoubleClickGapMs);
+  XTestFakeButtonEvent(x_->display, 1, False, kClickHoldMs);
+  x_->Sync();
 }
 
 bool Screen::Type(const std::string& text) {

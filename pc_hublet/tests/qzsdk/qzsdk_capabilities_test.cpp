@@ -44,10 +44,13 @@ class Capabilities : public ::testing::Test {
 // A live window's PTZ and sound are its device's: the stream's key the
 // window plays is not the device id the answer carries.
 TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByTheDevicesAutoId) {
+  // Until its device's record comes, PTZ is let through (the service
+  // answers for the device); the playback window is not.
   const struct {
     int function;
     size_t slot;
-  } rows[] = {{4, kPtzSlot}, {5, 3}};
+    int untilKnown;
+  } rows[] = {{4, kPtzSlot, 1}, {5, 3, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.function);
     playerbed::PlayerBed bed;
@@ -62,7 +65,8 @@ TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByThe
     SdkDeviceFunctionInfo other = Capability(8, "cam-8", false, false);
     other.anFunction[row.slot] = row.function;
     answer(other);
-    EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), 0) << "another device's functions";
+    EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), row.untilKnown)
+        << "only another device's functions are known";
     SdkDeviceFunctionInfo own = Capability(7, "cam-7", false, false);
     answer(own);
     EXPECT_EQ(bed.module().CheckDeviceFunction(row.function, WindowHandle(kCapWnd)), 0) << "a device without it";

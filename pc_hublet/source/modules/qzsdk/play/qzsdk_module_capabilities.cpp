@@ -66,8 +66,14 @@ int CQzSdk::CheckDeviceFunction(int function, HWND window) {
   switch (function) {
     case kCapabilityPtz:
     case kCapabilityZoom:
-    case kCapabilityFocus:
-      return byDeviceId || byAutoId ? 1 : 0;
+    case kCapabilityFocus: {
+      // The capabilities are asked for when the play starts; a loaded
+      // service answers after the first picture. Until they come the
+      // control is let through (the service answers for a device that
+      // cannot turn) rather than refused as unsupported.
+      const bool notKnownYet = record.nDeviceAutoId != 0 && cache.FunctionLevelById(record.nDeviceAutoId) == 0;
+      return byDeviceId || byAutoId || notKnownYet ? 1 : 0;
+    }
     case kCapabilityPlaybackWindow:
       return (playback ? byAutoId : byDeviceId || byAutoId) ? 1 : 0;
     case kCapabilityRecorder: {
