@@ -77,7 +77,9 @@ void SignInForWebApps(realapp::Session& session, SignInRoute route = SignInRoute
   // over with the launcher's), a while after the main window and later
   // still on a loaded machine; a click before it is mapped is lost: it is
   // waited for and clicked until it goes.
-  if (route == SignInRoute::Dialog) ASSERT_TRUE(session.DismissAnnouncement()) << "the world's announcement";
+  if (route == SignInRoute::Dialog) {
+    ASSERT_TRUE(session.DismissAnnouncement()) << "the world's announcement";
+  }
 }
 
 // The demonstration world's stores with plate arrivals and with a day's
