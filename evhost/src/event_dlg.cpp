@@ -24,6 +24,8 @@ const wchar_t kEventDlgLayout[] = LR"(<Window>
 
 constexpr uint32_t kEvhostTrimPeriodMs = 30000;
 constexpr size_t kEvhostCopyLimit = 1023;
+// The announcement is repeated on this window timer until the client answers.
+constexpr UINT_PTR kEvhostAnnounceTimer = 0x7777;
 
 // Ends the host once the client's process (`pid`, the host window's owner
 // when the watch began) is gone.
@@ -60,9 +62,7 @@ void CEventDlg::Init() {
     return;
   }
   AttachToHost(host_);
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(host_, WM_EVHOST_COMMAND, 1, static_cast<LPARAM>(VexHandleValue(GetHWND())), SMTO_ABORTIFHUNG,
-                      kEvhostSendTimeoutMs, &answer);
+  if (!AnnounceToHost()) SetTimer(GetHWND(), kEvhostAnnounceTimer, kEvhostAnnounceRetryMs, nullptr);
   DWORD hostPid = 0;
   GetWindowThreadProcessId(host_, &hostPid);
   std::thread(WatchHostThread, hostPid).detach();
@@ -72,6 +72,14 @@ void CEventDlg::Init() {
 void CEventDlg::OnFinalMessage(HWND hwnd) {
   PostQuitMessage(0);
   CAppWindow::OnFinalMessage(hwnd);
+}
+
+// A send that times out is dropped, not delivered late: a client whose
+// window thread was busy never learns of the host unless it is told again.
+bool CEventDlg::AnnounceToHost() {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(host_, WM_EVHOST_COMMAND, 1, static_cast<LPARAM>(VexHandleValue(GetHWND())),
+                             SMTO_ABORTIFHUNG, kEvhostSendTimeoutMs, &answer) != 0;
 }
 
 void CEventDlg::AttachToHost(HWND host) {
@@ -103,6 +111,10 @@ LRESULT CEventDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (CWkeWebkitUI* view = WebView()) view->DeliverNewWindow(*url);
       return 0;
     }
+    case WM_TIMER:
+      if (wParam != kEvhostAnnounceTimer) return CAppWindow::HandleMessage(msg, wParam, lParam);
+      if (!IsWindow(host_) || AnnounceToHost()) KillTimer(GetHWND(), kEvhostAnnounceTimer);
+      return 0;
     case WM_ACTIVATE: return 0;
     default: return CAppWindow::HandleMessage(msg, wParam, lParam);
   }

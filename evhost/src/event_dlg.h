@@ -17,6 +17,8 @@ inline constexpr ULONG_PTR EVHOST_COPYDATA_TOKEN = 4;
 inline constexpr ULONG_PTR EVHOST_COPYDATA_NEW_WINDOW = 36;
 // How long a send to the client may wait for its answer.
 inline constexpr UINT kEvhostSendTimeoutMs = 5000;
+// How soon an announcement the client did not answer is sent again.
+inline constexpr UINT kEvhostAnnounceRetryMs = 1000;
 
 class CEventDlg : public DirectUICore::CAppWindow {
  public:
@@ -40,6 +42,7 @@ class CEventDlg : public DirectUICore::CAppWindow {
  private:
   static int OnNewWindowUrl(void* self, const std::string& url);
   bool FromStarter() const;
+  bool AnnounceToHost();
   void AttachToHost(HWND host);
   void OnCopyData(const COPYDATASTRUCT* data);
   void OpenPage(int page);

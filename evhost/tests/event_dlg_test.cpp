@@ -8,8 +8,12 @@
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "event_dlg.h"
 #include "evhost_log.h"
@@ -171,6 +175,54 @@ TEST_F(EvhostDlgTest, EachPageIsAskedInTheClientsLanguageOfTheMomentItOpens) {
     EXPECT_EQ(events.back().rfind("load ", 0), 0u);
   }
   std::remove(loginIni.c_str());
+}
+
+// The client's window thread is busy for longer than a send may wait when
+// the host announces itself: the host tells it again until it answers, and
+// then no more.
+TEST_F(EvhostDlgTest, AnAnnouncementTheBusyClientMissedIsRepeatedUntilItAnswers) {
+  std::promise<HWND> created;
+  std::atomic<bool> busy{true};
+  std::atomic<bool> done{false};
+  std::atomic<size_t> announcements{0};
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  std::thread client([&] {
+    HostControlWindow window;
+    created.set_value(window.hwnd());
+    while (busy) std::this_thread::yield();
+    while (!done) {
+      vexwin32::headless::PumpUntilIdle();
+      announcements = window.commands.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    commands = window.commands;
+  });
+  const HWND clientWindow = created.get_future().get();
+  Open(clientWindow);  // its first announcement times out meanwhile
+  const auto announced = static_cast<LPARAM>(VexHandleValue(dialog_->GetHWND()));
+  busy = false;
+  // The quit an earlier test's closed window left queued would stop the
+  // pump before the repeat's timer ticks run: it is dropped here.
+  const auto pumpWhile = [](auto condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (condition() && std::chrono::steady_clock::now() < deadline) {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  pumpWhile([&] { return announcements == 0; }, std::chrono::seconds(30));
+  // Later ticks of the repeat would announce it again.
+  pumpWhile([] { return true; }, std::chrono::milliseconds(3 * kEvhostAnnounceRetryMs));
+  DestroyWindow(dialog_->GetHWND());
+  vexwin32::headless::PumpUntilIdle();
+  dialog_ = nullptr;
+  done = true;
+  client.join();
+  ASSERT_EQ(commands.size(), 1u) << "announced once the client answered, and only then";
+  EXPECT_EQ(commands[0].first, 1u);
+  EXPECT_EQ(commands[0].second, announced);
 }
 
 TEST_F(EvhostDlgTest, CommandElevenLoadsOnlyBeforeAnyPageAndCommandOneTakesOnlyANewWindow) {
