@@ -203,8 +203,15 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
   // The store's report icon: its reports arrive and show, one block each.
   DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnAppCenter");
   ASSERT_NE(pm, nullptr);
-  ASSERT_TRUE(ClickStoreReportMark(*pm, reported->id)) << "the report mark beside " << reported->name;
-  ASSERT_TRUE(PumpUntilRealTime([&] { return !reasons_.empty(); })) << "the report dialog";
+  // A click that lands while another modal window of the sign-in is up (the
+  // bulletins show by themselves) goes nowhere, as on screen: the mark is
+  // clicked again, as a user would; only the first report dialog is read.
+  bool shown = false;
+  for (int click = 0; click < 3 && !shown; ++click) {
+    ASSERT_TRUE(ClickStoreReportMark(*pm, reported->id)) << "the report mark beside " << reported->name;
+    shown = PumpUntilRealTime([&] { return !reasons_.empty(); });
+  }
+  ASSERT_TRUE(shown) << "the report dialog";
   EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
   EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
   EXPECT_TRUE(Asked("/business/assistant/recordation/page"));
