@@ -92,13 +92,16 @@ constexpr int kSliderGroove = 4;
 
 // Where a slider draws its value, in window pixels: a background picture
 // placed in a band of the control is the track; without one the track is a
-// thin groove across the middle.
+// thin groove across the middle. A band reaching past the control (one bar
+// picture given to sliders of several widths) ends with the control, so the
+// thumb stays on it and its whole range is under the pointer.
 RECT SliderTrackRect(const RECT& item, const UIString& background, bool horizontal) {
   if (!background.empty()) {
     const auto descriptor = vexgfx::ParseImageDescriptor(ToUtf8(background));
     if (descriptor && descriptor->dest) {
       const vexgfx::Rect& band = *descriptor->dest;
-      return RECT{item.left + band.left, item.top + band.top, item.left + band.right, item.top + band.bottom};
+      return RECT{item.left + band.left, item.top + band.top, std::min(item.left + band.right, item.right),
+                  std::min(item.top + band.bottom, item.bottom)};
     }
   }
   RECT groove = item;

@@ -82,6 +82,22 @@ TEST_F(DirectUIControlsTest, SliderDragSetsTheValueAndReportsOnRelease) {
   EXPECT_EQ(Count("valuechanged:slider"), 1u) << "code sends nothing";
 }
 
+// One bar picture serves sliders of several widths: its band ends with the
+// control, so the thumb stays on it and the end of the control is the
+// maximum.
+TEST_F(DirectUIControlsTest, ASlidersBarPictureWiderThanTheSliderEndsWithIt) {
+  auto* slider = static_cast<CSliderUI*>(window_.FindControl(L"slider"));
+  const RECT rc = slider->GetPos();
+  const int width = rc.right - rc.left;
+  slider->SetBkImage(L"file='bar.png' dest='0,7," + std::to_wstring(width + 110) + L",10'");
+  slider->SetValue(100);
+  EXPECT_LE(slider->GetThumbRect().right, rc.right) << "the thumb of the maximum is on the slider";
+  slider->SetValue(0);
+  const int y = (rc.top + rc.bottom) / 2;
+  Drag(POINT{rc.left + 2, y}, POINT{rc.right - 1, y});
+  EXPECT_EQ(slider->GetValue(), 100) << "the end of the slider is the maximum";
+}
+
 TEST_F(DirectUIControlsTest, ProgressPaintsItsShare) {
   Pump();
   auto* progress = static_cast<CProgressUI*>(window_.FindControl(L"progress"));
