@@ -157,26 +157,6 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
     ASSERT_NE(slider, nullptr);
     ASSERT_TRUE(DragSliderTo(slider, value)) << vexbase::WideToUtf8(name) << " " << value;
   }
-  // Controls no user action of this setup reaches (the feature and wide
-  // dynamic rows are not laid out; the motion slider's drag is not
-  // followed): set by code, with the notice the toolkit would send.
-  void SetUnplacedSlider(const wchar_t* name, int value) {
-    auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(Control(name));
-    ASSERT_NE(slider, nullptr);
-    slider->SetValue(value);
-    dlg_->GetPaintManager().SendNotify(slider, L"valuechanged");
-  }
-  void SelectUnplacedItem(const wchar_t* combo, int index) {
-    auto* box = dynamic_cast<DirectUICore::CComboUI*>(Control(combo));
-    ASSERT_NE(box, nullptr);
-    box->SelectItem(index);
-  }
-  void ClickUnplacedOption(const wchar_t* name) {
-    auto* option = dynamic_cast<DirectUICore::COptionUI*>(Control(name));
-    ASSERT_NE(option, nullptr);
-    option->Selected(true, false);
-    dlg_->GetPaintManager().SendNotify(option, L"click");
-  }
   bool Selected(const wchar_t* name) {
     auto* option = dynamic_cast<DirectUICore::COptionUI*>(Control(name));
     return option && option->IsSelected();
@@ -311,15 +291,13 @@ TEST_F(FrontdeskDeviceConfigWritesTest, SwitchingTheStreamKeepsTheChoiceReloadsA
   EXPECT_TRUE(Writes().empty());
 }
 
-TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettingsAndTheFeature) {
+TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesItsSlidersAndLightSettings) {
   for (const bool sub : {false, true}) {
     SCOPED_TRACE(sub ? "sub stream" : "main stream");
     hub().device().settingAnswers.clear();
     Writes().clear();
     const int backlight = sub ? emSettingBacklightComp : emSettingBacklightComp2;
     const int inhibition = sub ? emSettingLightInhibition : emSettingLightInhibition2;
-    const int wide = sub ? emSettingWideDynamic : emSettingWideDynamic2;
-    const int feature = sub ? emSettingThirdpartyFeature2 : emSettingThirdpartyFeature;
     for (int shown : {emSettingBrightness, emSettingContrast, emSettingSaturation, emSettingSharpening}) {
       Answer(shown + (sub ? 10 : 0)).value.nValue = 40;
     }
@@ -332,12 +310,12 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
     Answer(inhibition).value.nStrength = 42;
     Answer(inhibition).value.nWidth = 100;
     Answer(inhibition).value.anWidthList[0] = 100;
-    Answer(wide).value.nValue = 30;
-    Answer(feature).value.nValue = 70;
-    Answer(feature).value.nWidth = 1;
-    Answer(feature).value.nHeight = 0;
     LoadPage(1, true, 0, sub ? 0 : 1);
     EXPECT_TRUE(Writes().empty()) << "loading writes nothing";
+    EXPECT_FALSE(Shown(L"VtPic_Face")) << "wide dynamic is a face camera's";
+    for (const wchar_t* row : {L"HtBackLight", L"HLImageMode", L"HLFaceSence"}) {
+      EXPECT_FALSE(Shown(row)) << "the feature rows are never laid out";
+    }
     RunWrites({
         {"brightness", [&] { SlideTo(L"LightSlider", 55); },
          [&] { return GoldenRecord(sub ? 13 : 3).Int(kAtValue, 55); }},
@@ -347,15 +325,6 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
          [&] { return GoldenRecord(sub ? 15 : 5).Int(kAtValue, 57); }},
         {"sharpness", [&] { SlideTo(L"SharpeningSlider", 58); },
          [&] { return GoldenRecord(sub ? 16 : 6).Int(kAtValue, 58); }},
-        {"the wide dynamic level", [&] { SetUnplacedSlider(L"WideLevelSlider", 30); },
-         [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, 30); }},
-        {"wide dynamic opened", [&] { SelectUnplacedItem(L"CbWideDynamic", 1); },
-         [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, 30); }},
-        {"wide dynamic closed at 30 is its complement", [&] {
-           SelectUnplacedItem(L"CbWideDynamic", 0);
-           EXPECT_FALSE(Shown(L"HtWideLevel"));
-         },
-         [&] { return GoldenRecord(sub ? 20 : 23).Int(kAtValue, -31); }},
         {"backlight off keeps its strength", [&] { ASSERT_TRUE(ui().Click(L"BtnDevBackLigthState")); },
          [&] { return GoldenRecord(sub ? 21 : 24).Int(kAtValue, 0).Int(kAtValue2, 33); }},
         {"backlight strength means on", [&] { SlideTo(L"EditDevBackLight", 60); },
@@ -366,23 +335,46 @@ TEST_F(FrontdeskDeviceConfigWritesTest, ThePicturePageWritesSlidersLightSettings
          [&] { return GoldenRecord(sub ? 22 : 25).Int(kAtValue, 1).Int(kAtValue2, 12).Int(kAtValue3, 42); }},
         {"light-inhibition strength", [&] { SlideTo(L"EditDevLightinhib", 13); },
          [&] { return GoldenRecord(sub ? 22 : 25).Int(kAtValue, 1).Int(kAtValue2, 21).Int(kAtValue3, 13); }},
-        {"feature level", [&] {
-           SetUnplacedSlider(L"BackLightSlider", 90);
-           EXPECT_FALSE(Enabled(L"BackLightSlider")) << "the feature level waits for its answer";
-         },
-         [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 90).Int(kAtX, 1).Int(kAtY, 0); }},
-        {"transparent mode",
-         [&] {
-           ClickUnplacedOption(L"BtnTransMode");
-         },
-         [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 70).Int(kAtX, 0).Int(kAtY, 0); }},
-        {"big scene",
-         [&] {
-           ClickUnplacedOption(L"BtnBigScence");
-         },
-         [&] { return GoldenRecord(sub ? 29 : 28).Int(kAtValue, 70).Int(kAtX, 1).Int(kAtY, 1); }},
     });
   }
+}
+
+// A face camera is set on its sub stream; its wide dynamic pair waits for
+// each write's answer before it takes the next change.
+TEST_F(FrontdeskDeviceConfigWritesTest, AFaceCamerasWideDynamicWritesItsLevelAndItsSwitch) {
+  constexpr int kFaceCapable = 2;
+  Answer(emSettingBrightness + 10).value.nValue = 40;
+  Answer(emSettingWideDynamic).value.nValue = 30;
+  LoadPage(1, true, kFaceCapable);
+  ASSERT_EQ(dlg_->currentRequest().nKind, 4);
+  EXPECT_TRUE(Writes().empty()) << "loading writes nothing";
+  EXPECT_TRUE(Shown(L"HLWideDynamic"));
+  EXPECT_TRUE(Shown(L"HtWideLevel")) << "opened at 30";
+  const auto answerAndWait = [&] {
+    EXPECT_FALSE(Enabled(L"CbWideDynamic")) << "the pair waits for the answer";
+    EXPECT_FALSE(Enabled(L"WideLevelSlider"));
+    ASSERT_TRUE(dlg_->OnParamRsp(&Writes().back(), 0));
+    EXPECT_TRUE(Enabled(L"CbWideDynamic"));
+  };
+  RunWrites({
+      {"the level", [&] {
+         SlideTo(L"WideLevelSlider", 45);
+         answerAndWait();
+       },
+       [&] { return GoldenRecord(20).Int(kAtValue, 45); }},
+      {"closed keeps the level as its complement", [&] {
+         PickItem(L"CbWideDynamic", 0);
+         EXPECT_FALSE(Shown(L"HtWideLevel"));
+         answerAndWait();
+       },
+       [&] { return GoldenRecord(20).Int(kAtValue, -46); }},
+      {"opened again with its level", [&] {
+         PickItem(L"CbWideDynamic", 1);
+         EXPECT_TRUE(Shown(L"HtWideLevel"));
+         answerAndWait();
+       },
+       [&] { return GoldenRecord(20).Int(kAtValue, 45); }},
+  });
 }
 
 TEST_F(FrontdeskDeviceConfigWritesTest, TheFlipSwitchesShowAndSetThePlayersFlip) {
@@ -736,7 +728,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
          EXPECT_FALSE(Enabled(L"BtnMClear"));
        },
        [&] { return motionRecord(4, 1, 20, 10, 90, 100); }},
-      {"the slider", [&] { SetUnplacedSlider(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
+      {"the slider", [&] { SlideTo(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
       {"typed above the range: the maximum", [&] { returnSensitivity(L"9"); },
        [&] { return motionRecord(6, 1, 5, 6, 70, 80); }},
       {"typed below the range: the minimum", [&] { returnSensitivity(L"0"); },
