@@ -22,6 +22,7 @@
 #include "inspection/records/dlg_check_relate_event.h"
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
+#include "inspection/online_check/online_check_uploads.h"
 #include "inspection/check_list/widget_check_item.h"
 #include "inspection/tests/online_check/online_check_fake_check.h"
 #include "testkit/fake_fixture.h"
@@ -136,13 +137,40 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     DirectUICore::CControlUI* control = inspection::RowControl(row, name);
     return control && control->IsVisible();
   }
-  // The row's event part as a user left it: event ticked, people shown.
-  static void TickEvent(Node* row) {
-    if (auto* create = inspection::RowControl<DirectUICore::COptionUI>(row, L"BtnCreateEvent")) {
-      create->SetVisible(true);
-      create->Selected(true, false);
+  // A picture imported from a file into the row, as a user adds one: the
+  // file picker's answer, the click and the upload's answer.
+  void ImportPicture(CDlgOnlineCheck& dialog, Node* row) {
+    const std::string file = DataFolder() + "evidence.jpg";
+    std::ofstream(file, std::ios::binary) << std::string(2048, 'j');
+    shell().AnswerFiles({file});
+    ClickRow(dialog, row, L"BtnLocalImportImage");
+    DirectUICore::CControlUI* add = inspection::RowControl(row, L"BtnLocalImportImage");
+    inspection::CheckPictureFile picture;
+    picture.path = vexbase::Utf8ToWide(file);
+    inspection::YunFileRecord answer = inspection::MakeYunFileRecord(
+        static_cast<uint32_t>(add->GetTag()), picture, 2048, VexHandleValue(dialog.GetHWND()));
+    std::strncpy(answer.url, "https://files.example/b/evidence.jpg", sizeof(answer.url) - 1);
+    ::SendMessageW(Relay(), WM_HUB_UPLOAD_YUN_FILE_RSP, reinterpret_cast<WPARAM>(&answer), 0);
+    ui().Pump();
+  }
+  // The row's event part as a user reaches it: the item failed (the
+  // ineligible choice, or a score below full marks), a picture added and
+  // the event box ticked, which shows the people; the check then stored,
+  // so the flag tells what the next click changes.
+  void TickEvent(CDlgOnlineCheck& dialog, Node* row) {
+    if (RowShows(row, L"BtnIneligible")) {
+      ClickRow(dialog, row, L"BtnIneligible");
+    } else {
+      auto* score = inspection::RowControl(row, L"EditExamScore");
+      ASSERT_NE(score, nullptr);
+      ASSERT_TRUE(ScrollIntoView(dialog.List(), score));
+      ASSERT_TRUE(RetypeControl(score, L"3"));
     }
-    if (DirectUICore::CControlUI* people = inspection::RowControl(row, L"HLayOutAppointee")) people->SetVisible(true);
+    ASSERT_NO_FATAL_FAILURE(ImportPicture(dialog, row));
+    ClickRow(dialog, row, L"BtnCreateEvent");
+    ASSERT_TRUE(RowSelected(row, L"BtnCreateEvent"));
+    ASSERT_TRUE(RowShows(row, L"HLayOutAppointee"));
+    fakecheck::StoreDraft(dialog, ui());
   }
   // The elements of the open menu, by name and text.
   static std::vector<DirectUICore::CMenuElementUI*> MenuElements() {
@@ -217,7 +245,9 @@ TEST_F(FrontdeskOnlineCheckRowsTest, EachRowButtonRefreshesTheLineAndSetsTheFlag
     CDlgOnlineCheck& dialog = StartTask(c.kind);
     Node* row = Row(dialog, c.row);
     ASSERT_NE(row, nullptr);
-    if (c.eventTicked) TickEvent(row);
+    if (c.eventTicked) {
+      ASSERT_NO_FATAL_FAILURE(TickEvent(dialog, row));
+    }
     if (std::wstring(c.control) == L"BtnStretch") {
       auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(row->parent(), L"BtnStretch");
       ASSERT_NE(stretch, nullptr);
@@ -254,7 +284,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTh
   CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
   Node* back = Row(dialog, L"back shelf");
   ASSERT_NE(back, nullptr);
-  TickEvent(back);
+  ASSERT_NO_FATAL_FAILURE(TickEvent(dialog, back));
   ClickRow(dialog, back, L"BtnIgnoreItem");
   ClickRow(dialog, back, L"BtnIgnoreItem");
   EXPECT_TRUE(RowShows(back, L"BtnCreateEvent")) << "a new check's counted item may get an event again";
@@ -264,7 +294,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTh
   EXPECT_EQ(ui().Text(L"LbScore"), L"18.00") << "the ignored item no longer counts";
   ClickRow(dialog, back, L"BtnIgnoreItem");
   EXPECT_FALSE(RowShows(back, L"BtnCreateEvent")) << "an auditor creates no events";
-  EXPECT_EQ(ui().Text(L"LbScore"), L"23.00");
+  EXPECT_EQ(ui().Text(L"LbScore"), L"21.00") << "counted again with its score of 3";
 }
 
 // Two clicks ask twice from the item's task start until now; the answer
