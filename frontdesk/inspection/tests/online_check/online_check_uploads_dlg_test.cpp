@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "inspection/check_list/check_row_controls.h"
@@ -55,9 +56,10 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
     VideoPlayController::GetReplayWndList()->current = nullptr;
     fakecheck::DialogTest::TearDown();
   }
-  // A new scored check of task 61 in store 301: "front shelf" (10 points)
-  // and "back shelf" (5 points) in the group "Shelves".
-  CDlgOnlineCheck& StartCheck() {
+  // A new scored check of task 61 in store 301: "front shelf" (10 points,
+  // with the template's standard pictures when given) and "back shelf" (5
+  // points) in the group "Shelves".
+  CDlgOnlineCheck& StartCheck(const std::vector<std::string>& frontStandards = {}) {
     fakecheck::TaskCheck check;
     check.storeId = kPictureStore;
     check.storeName = "North One";
@@ -68,6 +70,9 @@ class FrontdeskOnlineCheckPictureDlgTest : public fakecheck::DialogTest {
     check.groups = {fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves")};
     check.items = {fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves", 101, "front shelf", 10),
                    fakecheck::TemplateRecord(kPictureTemplate, 10, "Shelves", 102, "back shelf", 5)};
+    SdkExamItem& front = check.items[0];
+    front.nCriterionImageCount = static_cast<int>(frontStandards.size());
+    for (size_t i = 0; i < frontStandards.size() && i < 3; ++i) fakecheck::PutText(front.achCriterionImages[i], frontStandards[i]);
     CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     EXPECT_EQ(dialog.SearchIndex().size(), 2u);
     return dialog;
@@ -444,21 +449,18 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ACollectionPictureGoesToItsItemAndAnE
 }
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheViewerShowsThem) {
-  CDlgOnlineCheck& dialog = StartCheck();
+  const std::string a = "https://files.example/s/a.jpg";
+  const std::string b = "https://files.example/s/b.jpg";
+  CDlgOnlineCheck& dialog = StartCheck({a, "", b});
   Node* front = Row(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
   DirectUICore::CControlUI* standard = inspection::RowControl(front, L"BtnNormalPic");
   ASSERT_NE(standard, nullptr);
-  const std::wstring a = L"https://files.example/s/a.jpg";
-  const std::wstring b = L"https://files.example/s/b.jpg";
-  standard->SetUserData(a + b);
-  standard->SetTagAt(1, a.size());
-  standard->SetTagAt(2, 0);
-  standard->SetTagAt(3, b.size());
-  dialog.GetPaintManager().SendNotify(standard, L"click");
-  ui().Pump();
+  ASSERT_TRUE(standard->IsVisible()) << "the template gives the item standard pictures";
+  EXPECT_FALSE(inspection::RowControl(Row(dialog, L"back shelf"), L"BtnNormalPic")->IsVisible());
+  Click(dialog, standard);
   ASSERT_EQ(hub().qzsdk().signedUrlRequests.size(), 1u);
-  EXPECT_EQ(hub().qzsdk().signedUrlRequests[0], (std::vector<std::string>{vexbase::WideToUtf8(a), vexbase::WideToUtf8(b)}));
+  EXPECT_EQ(hub().qzsdk().signedUrlRequests[0], (std::vector<std::string>{a, b})) << "the empty one is left out";
   EXPECT_FALSE(dialog.List()->IsEnabled()) << "until the answer";
 
   ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, 1, 0);
@@ -466,10 +468,9 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
   EXPECT_TRUE(dialog.List()->IsEnabled());
   EXPECT_EQ(Notice(), LangText("STRING_PICTURE_SIGNING_FAIL"));
 
-  hub().qzsdk().signedUrls = {"https://files.example/s/a.jpg?sign=1", "https://files.example/s/b.jpg?sign=2"};
+  hub().qzsdk().signedUrls = {a + "?sign=1", b + "?sign=2"};
   inspection::StandardPicWiewDlg::SetDownloader([](const char*, const char*) { return 0; });
-  dialog.GetPaintManager().SendNotify(standard, L"click");
-  ui().Pump();
+  Click(dialog, standard);
   bool viewerShown = false;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     viewerShown = dynamic_cast<inspection::StandardPicWiewDlg*>(&window) != nullptr;
@@ -494,23 +495,55 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, TheRevealTimerOfTheCheckListScrollsOn
   EXPECT_FALSE(dialog.GetPaintManager().HasTimer(dialog.List(), inspection::CWidgetCheckItem::kRevealTimerId));
 }
 
+// A draft whose pictures carry videos, as the service answers its details:
+// the first a web address, the second a path on some other machine.
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ATilesVideoOpensOnlyAsAWebAddress) {
   CDlgOnlineCheck& dialog = StartCheck();
+  SdkStoreExamInfo record{};
+  record.nType = inspection::kCheckScored;
+  record.nStoreId = kPictureStore;
+  record.nExamineId = 7001;
+  record.nAuditStatus = inspection::kPageDraft;
+  fakecheck::PutText(record.achStoreName, "North One");
+  SdkStoreExamDetail detail;
+  detail.nDraftId = 7003;
+  detail.nMissionId = kPictureTask;
+  detail.nTemplateId = kPictureTemplate;
+  detail.nValueType = inspection::kCheckScored;
+  SdkExamResultItem item;
+  item.nItemId = 101;
+  item.fScore = 4;
+  item.fTotalScore = 10;
+  fakecheck::PutText(item.achTitle, "front shelf");
+  SdkExamVideo web;
+  SdkExamVideo local;
+  for (auto [id, video, address] : {std::tuple{5001, &web, "https://files.example/v/clip.mp4"},
+                                     std::tuple{5002, &local, "/home/inspector/clip.mp4"}}) {
+    SdkExamItemPicture picture;
+    picture.nExaminePicId = id;
+    fakecheck::PutText(picture.achFileName, "front" + std::to_string(id) + ".jpg");
+    fakecheck::PutText(picture.achUrl, "https://files.example/b/front" + std::to_string(id) + ".jpg");
+    item.lstPictures.push_back(picture);
+    video->nExaminePicId = id;
+    fakecheck::PutText(video->achUrl, address);
+  }
+  SdkExamCategory shelves;
+  fakecheck::PutText(shelves.achTitle, "Shelves");
+  shelves.lstItems = {item};
+  detail.lstCategories = {shelves};
+  detail.lstVideos = {web, local};
+  dialog.LoadCheck(record, detail);
+  ui().Pump();
   Node* front = Row(dialog, L"front shelf");
   ASSERT_NE(front, nullptr);
-  DirectUICore::CControlUI* video = inspection::RowControl(front, L"btnVideoOk1");
-  ASSERT_NE(video, nullptr);
-  video->SetUserData(L"https://files.example/v/clip.mp4");
-  dialog.GetPaintManager().SendNotify(video, L"click");
-  ui().Pump();
+
+  Click(dialog, inspection::RowControl(front, L"btnVideoOk1"));
   std::vector<std::string> calls = shell().Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_NE(calls.back().find("https://files.example/v/clip.mp4"), std::string::npos) << calls.back();
 
   const size_t before = shell().Calls().size();
-  video->SetUserData(L"/home/inspector/clip.mp4");
-  dialog.GetPaintManager().SendNotify(video, L"click");
-  ui().Pump();
+  Click(dialog, inspection::RowControl(front, L"btnVideoOk2"));
   EXPECT_EQ(shell().Calls().size(), before) << "a local path from the service is never run";
   EXPECT_EQ(Notice(), LangText("STRING_VIDEO_NOT_OPENED_TIP"));
 }
