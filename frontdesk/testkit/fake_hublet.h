@@ -628,6 +628,12 @@ class FakeQzSdk : public FakeHubletQzSdkBase {
   std::vector<int> deletedExams;
   std::vector<SdkStoreEventInfo> storeEvents;
   std::vector<std::pair<int, int>> templateDetailRequests;
+  // The details of the templates listed here are answered as the business
+  // layer answers them: posted to the notify window once the asking call
+  // has returned, the asking window (the request's fourth value) in the
+  // result. Templates not listed get no answer.
+  std::map<int, SdkExamTemplateDetail> templateDetails;
+  std::deque<std::pair<SdkResult, SdkExamTemplateDetail>> templateDetailAnswers;
   std::vector<std::vector<std::string>> signedUrlRequests;
   std::vector<std::string> signedUrls;
   // The related-event requests of the online check (fake_related_events.cpp),

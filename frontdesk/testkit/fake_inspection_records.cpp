@@ -1,4 +1,6 @@
 #include <apigate/event_records.h>
+#include <hublet/wm_hub_ids.h>
+#include <vexor/win32/windows.h>
 
 #include <algorithm>
 
@@ -14,6 +16,14 @@ int FakeQzSdk::CreateStoreEvent(const SdkStoreEventInfo* event) {
 int FakeQzSdk::GetExamTemplateDetails(int first, int, int, int fourth) {
   fakehub::RecordCall("HubletQzSdk.GetExamTemplateDetails");
   templateDetailRequests.emplace_back(first, fourth);
+  const auto found = templateDetails.find(first);
+  const HWND relay = FakeHublet::Get().NotifyWindow();
+  if (found == templateDetails.end() || !relay) return 0;
+  SdkResult result{};
+  result.nExtra = fourth;
+  auto& [answerResult, answerDetails] = templateDetailAnswers.emplace_back(result, found->second);
+  PostMessageW(relay, WM_HUB_EXAM_TEMPLATE_DETAILS_RSP, reinterpret_cast<WPARAM>(&answerResult),
+               reinterpret_cast<LPARAM>(&answerDetails));
   return 0;
 }
 

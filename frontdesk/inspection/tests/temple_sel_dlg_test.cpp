@@ -87,27 +87,33 @@ class FrontdeskTempleSelTest : public FrontdeskUiTest {
     auto* row = dynamic_cast<DirectUICore::CContainerUI*>(node->data().listElement);
     return row ? row->FindSubControl(name) : nullptr;
   }
-  // A click on the row as the list reports it.
-  static void ClickRow(CTempleSelDlg& dialog, Node* node) {
+  // A click on the middle of the row, as a user opens or ticks it.
+  void ClickRow(Node* node) {
     ASSERT_NE(node, nullptr);
-    dialog.GetPaintManager().SendNotify(node->data().listElement, L"itemclick", 0);
+    ASSERT_TRUE(ClickControl(node->data().listElement));
+    ui().Pump();
   }
-  static void AnswerDetails(CTempleSelDlg& dialog, int templateId, std::vector<SdkExamItem> items) {
-    SdkResult result{};
+  // The picker built over the two top-level templates and shown.
+  static void ShowPicker(CTempleSelDlg& dialog) {
+    dialog.SetTopLevelTemplates({1001, 1002});
+    ASSERT_NE(dialog.Create(nullptr, L"types", WS_POPUP, 0, 0, 0, 700, 600), nullptr);
+    dialog.ShowWindow(true);
+  }
+  // The business layer's details of template 1001, answered when asked.
+  void AnswerDetailsOf1001(std::vector<SdkExamItem> items) {
     SdkExamTemplateDetail details;
-    details.stHead.nTemplateId = templateId;
+    details.stHead.nTemplateId = 1001;
     details.vecItems = std::move(items);
-    ::SendMessageW(dialog.GetHWND(), WM_UI_CHECK_TEMPLATES, reinterpret_cast<WPARAM>(&result),
-                   reinterpret_cast<LPARAM>(&details));
+    hub().qzsdk().templateDetails[1001] = details;
   }
 };
 
 TEST_F(FrontdeskTempleSelTest, TheChosenLeafStartsTickedAndOnlyATickedEntryIsReturned) {
   EventTempleItem chosen = TempleEntry(1001, 10010, 100101, "");
+  AnswerDetailsOf1001({TemplateCheckItem(100100, "", 0), TemplateCheckItem(100101, "", 0)});
   CTempleSelDlg dialog;
   dialog.SetResultRecord(&chosen);
-  dialog.SetTopLevelTemplates({1001, 1002});
-  ASSERT_NE(dialog.Create(nullptr, L"types", WS_POPUP, 0), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowPicker(dialog));
   Node* clean = RowOf(dialog, 100101);
   Node* price = RowOf(dialog, 100100);
   ASSERT_NE(clean, nullptr);
@@ -115,12 +121,15 @@ TEST_F(FrontdeskTempleSelTest, TheChosenLeafStartsTickedAndOnlyATickedEntryIsRet
   ASSERT_EQ(dialog.ChosenBox(), PartOf(clean, L"ChkTemp"));
   EXPECT_TRUE(dynamic_cast<COptionUI*>(PartOf(clean, L"ChkTemp"))->IsSelected());
 
-  // Ticking another leaf unticks the first; clicking the ticked leaf
-  // again unticks it and leaves nothing chosen.
-  ClickRow(dialog, price);
+  // The leaves open under their folders; ticking another leaf unticks the
+  // first; clicking the ticked leaf again unticks it and leaves nothing
+  // chosen.
+  ClickRow(RowOf(dialog, 1001));
+  ClickRow(RowOf(dialog, 10010));
+  ClickRow(price);
   EXPECT_EQ(dialog.ChosenBox(), PartOf(price, L"ChkTemp"));
   EXPECT_FALSE(dynamic_cast<COptionUI*>(PartOf(clean, L"ChkTemp"))->IsSelected());
-  ClickRow(dialog, price);
+  ClickRow(price);
   EXPECT_EQ(dialog.ChosenBox(), nullptr);
   EXPECT_FALSE(dynamic_cast<COptionUI*>(PartOf(price, L"ChkTemp"))->IsSelected());
   ui().AnswerModalByClick(L"BtnOk");
@@ -140,23 +149,30 @@ TEST_F(FrontdeskTempleSelTest, TheChosenLeafStartsTickedAndOnlyATickedEntryIsRet
 }
 
 TEST_F(FrontdeskTempleSelTest, TemplateDetailsAreAskedOnceAndTheirStandardsShown) {
+  AnswerDetailsOf1001({TemplateCheckItem(100100, "tags face front", 2), TemplateCheckItem(100101, "", 0)});
   CTempleSelDlg dialog;
-  dialog.SetTopLevelTemplates({1001, 1002});
-  ASSERT_NE(dialog.Create(nullptr, L"types", WS_POPUP, 0), nullptr);
+  ASSERT_NO_FATAL_FAILURE(ShowPicker(dialog));
   Node* shelves = RowOf(dialog, 1001);
   Node* front = RowOf(dialog, 10010);
+  Node* safety = RowOf(dialog, 1002);
   ASSERT_NE(shelves, nullptr);
   ASSERT_NE(front, nullptr);
-  ClickRow(dialog, shelves);
-  ASSERT_EQ(hub().qzsdk().templateDetailRequests.size(), 1u);
-  EXPECT_EQ(hub().qzsdk().templateDetailRequests[0].first, 1001);
-  EXPECT_EQ(hub().qzsdk().templateDetailRequests[0].second, static_cast<int>(VexHandleValue(dialog.GetHWND())));
-  EXPECT_FALSE(shelves->data().childVisible);
+  ASSERT_NE(safety, nullptr);
+  EXPECT_FALSE(front->data().listElement->IsVisible()) << "folded until its template opens";
 
-  AnswerDetails(dialog, 1001, {TemplateCheckItem(100100, "tags face front", 2), TemplateCheckItem(100101, "", 0)});
-  EXPECT_TRUE(shelves->data().childVisible);
+  // A template whose details never come stays folded.
+  ClickRow(safety);
+  ASSERT_EQ(hub().qzsdk().templateDetailRequests.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests[0].first, 1002);
+  EXPECT_FALSE(safety->data().childVisible);
+
+  ClickRow(shelves);
+  ASSERT_EQ(hub().qzsdk().templateDetailRequests.size(), 2u);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests[1].first, 1001);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests[1].second, static_cast<int>(VexHandleValue(dialog.GetHWND())));
+  EXPECT_TRUE(shelves->data().childVisible) << "opened by the details' answer";
   // The second level opens from the cache, without a request.
-  ClickRow(dialog, front);
+  ClickRow(front);
   EXPECT_TRUE(front->data().childVisible);
   Node* price = RowOf(dialog, 100100);
   Node* clean = RowOf(dialog, 100101);
@@ -172,20 +188,20 @@ TEST_F(FrontdeskTempleSelTest, TemplateDetailsAreAskedOnceAndTheirStandardsShown
   EXPECT_FALSE(inspection::TemplateItemCache::Get().Find(1001, 999, &kept));
 
   // Closing and opening the first level asks nothing more.
-  ClickRow(dialog, shelves);
+  ClickRow(shelves);
   EXPECT_FALSE(shelves->data().childVisible);
-  ClickRow(dialog, shelves);
+  ClickRow(shelves);
   EXPECT_TRUE(shelves->data().childVisible);
-  ClickRow(dialog, front);
-  EXPECT_EQ(hub().qzsdk().templateDetailRequests.size(), 1u);
+  ClickRow(front);
+  EXPECT_EQ(hub().qzsdk().templateDetailRequests.size(), 2u);
 
   // "View standard" opens the item's detail with its pictures asked.
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
     EXPECT_EQ(ui().Text(L"lbRemark"), L"tags face front");
     window.Close(2);
   });
-  DirectUICore::CControlUI* detail = PartOf(price, L"btnShowDetail");
-  dialog.GetPaintManager().SendNotify(detail, L"click", 0);
+  ASSERT_TRUE(ClickControl(PartOf(price, L"btnShowDetail")));
+  ui().Pump();
   EXPECT_EQ(ui().ModalCount(), 1);
   ASSERT_EQ(hub().qzsdk().signedUrlRequests.size(), 1u);
   EXPECT_EQ(hub().qzsdk().signedUrlRequests[0], (std::vector<std::string>{"ref/100100-0.jpg", "ref/100100-1.jpg"}));
@@ -205,7 +221,7 @@ TEST_F(FrontdeskTempleSelTest, TheReportModeShowsTwoLevelsAndTheSearchShowsTheHi
   EXPECT_FALSE(front->data().hasChild);
   EXPECT_FALSE(PartOf(front, L"TempIcon")->IsVisible());
   EXPECT_EQ(RowOf(dialog, 100100), nullptr);
-  ClickRow(dialog, RowOf(dialog, 1001));
+  ClickRow(RowOf(dialog, 1001));
   EXPECT_TRUE(RowOf(dialog, 1001)->data().childVisible);
   EXPECT_TRUE(hub().qzsdk().templateDetailRequests.empty());
 
