@@ -464,33 +464,53 @@ TEST_F(FrontdeskMainWndTest, AnOpenedInspectionShowsItsVideoPageUnlessItsKindSta
   EXPECT_EQ(ui().Tag(L"BtnVideoStartCheck"), 0u) << "no cached detail: no page";
 }
 
-TEST_F(FrontdeskMainWndTest, InspectionItemsAskForDetailsByTheirCaption) {
+// The app centre's inspection rows in the main window: the audit box's
+// audit and resubmit buttons and a draft's continue button, clicked.
+TEST_F(FrontdeskMainWndTest, InspectionRowButtonsAskForDetailsByTheirCaption) {
+  hub().Script("HubletLogin.HasRight", 1);
+  hub().login().userInfo.dwUserId = 77;
+  auto record = [](int id, int status, const char* users) {
+    SdkStoreExamInfo exam{};
+    exam.nExamineId = id;
+    exam.nAuditStatus = status;
+    std::strcpy(exam.achStoreName, "North One");
+    std::strcpy(exam.achMissionUser, users);
+    return exam;
+  };
+  hub().qzsdk().examRecords[0] = {record(31, 0, ""), record(32, 2, "5,77"), record(33, 2, "770")};
+  hub().qzsdk().examRecords[2] = {record(34, 3, "")};
   Open();
-  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnMenu");
-  ASSERT_NE(pm, nullptr);
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
   const struct {
-    const wchar_t* name;
+    const wchar_t* tab;
+    const wchar_t* list;
+    int row;
+    const wchar_t* button;
     std::wstring caption;
-    uint64_t mayResubmit;
     std::vector<std::pair<int, int>> queries;
     std::wstring note;
   } cases[] = {
-      {L"BtnItemAudit", L"", 0, {{31, 0}}, L""},
-      {L"BtnItemContinue", LangText("STRING_CONTINUE_EVAL_CTM"), 0, {{31, 3}}, L""},
-      {L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), 1, {{31, 2}}, L""},
-      {L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), 0, {}, LangText("STRING_EXAM_NOT_REVIEWER")},
-      {L"BtnItemContinue", L"Other", 0, {}, L""},
+      {L"BtnExamAudit", L"CkExamAuditList", 0, L"BtnItemAudit", LangText("STRING_OC_ROW_AUDIT"), {{31, 0}}, L""},
+      {L"BtnExamAudit", L"CkExamAuditList", 1, L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), {{32, 2}}, L""},
+      {L"BtnExamAudit", L"CkExamAuditList", 2, L"BtnItemContinue", LangText("STRING_EXAM_RESUBMIT"), {},
+       LangText("STRING_EXAM_NOT_REVIEWER")},
+      {L"BtnExamDraft", L"CkExamDraftList", 0, L"BtnItemContinue", LangText("STRING_CONTINUE_EVAL_CTM"), {{34, 3}},
+       L""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.caption) + " " + std::to_string(c.row));
+    ASSERT_TRUE(ui().Click(c.tab));
+    Send(WM_UI_EXAM_DETAILS, 0, 1989);
+    auto* list = dynamic_cast<DirectUICore::CListUI*>(ui().Find(c.list));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetCount(), c.row);
+    DirectUICore::CControlUI* button = list->GetManager()->FindSubControlByName(list->GetItemAt(c.row), c.button);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), c.caption);
     hub().qzsdk().examQueries.clear();
-    DirectUICore::CButtonUI item;
-    item.SetName(c.name);
-    item.SetText(c.caption);
-    item.SetTag(31);
-    item.SetTagAt(1, c.mayResubmit);
-    pm->SendNotify(&item, L"click");
+    ASSERT_TRUE(ClickControl(button));
     ui().Pump();
-    EXPECT_EQ(hub().qzsdk().examQueries, c.queries) << vexbase::WideToUtf8(c.caption);
+    EXPECT_EQ(hub().qzsdk().examQueries, c.queries);
     if (!c.note.empty()) {
       EXPECT_EQ(ui().Text(L"note"), c.note);
     }
