@@ -230,6 +230,21 @@ TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritte
   EXPECT_NE(drawn, switched) << "the region is the one drawn: " << drawn;
 }
 
+// The camera's sensitivity runs from 1 to 6 on a slider narrower than the
+// other pages' sliders: its end is the maximum.
+TEST_F(FrontdeskRealAppDevconf, TheMotionSensitivityDraggedToTheSlidersEndIsItsMaximum) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "SliderMove"));
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const realapp::Rect slider = RectOf("SliderMove");
+  Drag(slider.left + slider.Width() * 2 / 5, slider.CentreY(), slider.right - 1, slider.CentreY());
+  EXPECT_TRUE(WaitForDeviceCommand(R"("sensitivity":6)"))
+      << "written: " << testing::PrintToString(Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("EditMove").value_or("") == "6"; }, kDevconfWaitMs))
+      << "the box shows " << session_.probe().Text("EditMove").value_or("<none>");
+  session_.SaveScreen("motion-sensitivity-at-its-end");
+}
+
 // The red grid of the motion region in the cell: the first and last of its
 // vertical lines, as fractions of the cell's width. A line is a column with
 // a run of thin red (no red three pixels to its sides) over an eighth of
