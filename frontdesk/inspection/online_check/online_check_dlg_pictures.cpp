@@ -237,10 +237,13 @@ void CDlgOnlineCheck::OnStandardPicturesClicked(DirectUICore::TNotifyUI& msg) {
   if (list_) list_->SetEnabled(false);
 }
 
+// The business layer answers with its result record, as it answers every
+// request; a missing record or a code other than 0 is a failure.
 LRESULT CDlgOnlineCheck::OnSignedPictureUrls(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   if (list_) list_->SetEnabled(true);
-  if (wParam != 0) {
+  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
+  if (!result || result->nCode != 0) {
     ShowNotifyMsg(LangText("STRING_PICTURE_SIGNING_FAIL"), GetHWND());
     return 0;
   }

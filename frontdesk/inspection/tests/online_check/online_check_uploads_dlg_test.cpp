@@ -463,7 +463,11 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
   EXPECT_EQ(hub().qzsdk().signedUrlRequests[0], (std::vector<std::string>{a, b})) << "the empty one is left out";
   EXPECT_FALSE(dialog.List()->IsEnabled()) << "until the answer";
 
-  ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, 1, 0);
+  // Answered as the business layer answers: its result record, and no
+  // window named, which is the online check dialog.
+  SdkResult refused{};
+  refused.nCode = 1;
+  ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, reinterpret_cast<WPARAM>(&refused), 0);
   ui().Pump();
   EXPECT_TRUE(dialog.List()->IsEnabled());
   EXPECT_EQ(Notice(), LangText("STRING_PICTURE_SIGNING_FAIL"));
@@ -476,7 +480,8 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
     viewerShown = dynamic_cast<inspection::StandardPicWiewDlg*>(&window) != nullptr;
     window.Close(0);
   });
-  ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, 0, 0);
+  SdkResult signedAll{};
+  ::SendMessageW(Relay(), WM_HUB_BATCH_SIGNED_URL_RSP, reinterpret_cast<WPARAM>(&signedAll), 0);
   ui().Pump();
   EXPECT_TRUE(dialog.List()->IsEnabled());
   inspection::StandardPicWiewDlg::SetDownloader({});
