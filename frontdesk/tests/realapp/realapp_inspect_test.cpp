@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kInspectWaitMs = 30000;
 constexpr int kExamineService = 4;
+// The file storage's signing service.
+constexpr int kInspectSigningService = 16;
+constexpr char kInspectBatchSignPath[] = "/marlisk/cos/get_batch_signed_url";
 constexpr char kReportStore[] = "Harbour City Store 2";
 // The first camera of Harbour City Store 1 (device 50001, channel 1).
 constexpr char kCameraChannel[] = "Entrance[";
@@ -465,6 +468,39 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
                         "LblInvalidItemCount", "LbCreateTime", "LbStatus", "HLExamListTitle", "LbExamStatus"})) {
     ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
   }
+}
+
+// A draft continued from the draft box: an item's standard pictures are
+// signed by the service and open in the viewer.
+TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+  ASSERT_TRUE(session_.Click("BtnExamDraft"));
+  std::vector<realapp::Control> resume;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        resume = VisibleNamed("CMainWnd", "BtnItemContinue");
+        return !resume.empty();
+      },
+      kInspectWaitMs));
+  Click(resume.front());
+  std::vector<realapp::Control> standards;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        standards = VisibleNamed("CDlgOnlineCheck", "BtnNormalPic");
+        return WindowShown("CDlgOnlineCheck") && !standards.empty();
+      },
+      kInspectWaitMs))
+      << "the draft's items with their standard buttons; " << session_.SaveScreen("draft-opened");
+  const size_t asked = session_.sim().JournalFor(kInspectSigningService, kInspectBatchSignPath).size();
+  Click(standards.front());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.sim().JournalFor(kInspectSigningService, kInspectBatchSignPath).size() > asked; },
+      kInspectWaitMs))
+      << "the addresses are asked to be signed";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WindowShown("StandardPicWiewDlg"); }, kInspectWaitMs))
+      << "the viewer opens; " << session_.SaveScreen("standard-pictures");
+  EXPECT_FALSE(WindowShown("CMessageBoxDlg")) << "no failure notice";
+  session_.SaveScreen("standard-pictures");
 }
 
 // The playback page's online check asks the service whether the store's
