@@ -232,11 +232,11 @@ TEST_F(FrontdeskTempleSelTest, TheReportModeShowsTwoLevelsAndTheSearchShowsTheHi
   ASSERT_TRUE(ui().Click(L"BtnSearch"));
   EXPECT_TRUE(ui().Visible(L"TipContainer"));
   EXPECT_FALSE(dialog.List()->IsVisible());
-  dialog.FindControl(L"EditSearch")->SetText(L"Exits");
+  ASSERT_TRUE(RetypeControl(dialog.FindControl(L"EditSearch"), L"Exits"));
   ASSERT_TRUE(ui().Click(L"BtnSearch"));
   EXPECT_FALSE(ui().Visible(L"TipContainer"));
   EXPECT_TRUE(dialog.List()->IsVisible());
-  dialog.FindControl(L"EditSearch")->SetText(LangText("STRING_INPUT_KEY_UGP"));
+  ASSERT_TRUE(RetypeControl(dialog.FindControl(L"EditSearch"), LangText("STRING_INPUT_KEY_UGP")));
   ASSERT_TRUE(ui().Click(L"BtnSearch"));
   EXPECT_TRUE(dialog.List()->IsVisible());
   EXPECT_FALSE(dialog.List()->IsSearchHidden(RowOf(dialog, 1001)));
