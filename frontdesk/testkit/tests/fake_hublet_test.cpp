@@ -26,6 +26,27 @@ TEST_F(FrontdeskFakeHubletTest, ThreePlayerNotificationsArePostedTheRestSent) {
   EXPECT_EQ(hub().Emit(WM_HUB_LOGIN_SUCCESS), 0) << "nothing is delivered without a window";
 }
 
+TEST_F(FrontdeskFakeHubletTest, ListedTemplateDetailsArePostedAfterTheAskingCallWithTheAskingWindow) {
+  RecordingTarget window;
+  hub().SetNotifyWindow(0, window.hwnd());
+  SdkExamTemplateDetail details;
+  details.stHead.nTemplateId = 7;
+  hub().qzsdk().templateDetails[7] = details;
+  hub().qzsdk().GetExamTemplateDetails(8, 0, 0, 41);
+  hub().qzsdk().GetExamTemplateDetails(7, 0, 0, 42);
+  EXPECT_TRUE(window.received().empty()) << "posted, not sent during the call";
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_EQ(window.received().size(), 1u) << "an unlisted template gets no answer";
+  const auto& answer = window.received()[0];
+  EXPECT_EQ(answer.msg, static_cast<UINT>(WM_HUB_EXAM_TEMPLATE_DETAILS_RSP));
+  const auto* result = reinterpret_cast<const SdkResult*>(answer.wParam);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->nCode, 0);
+  EXPECT_EQ(result->nExtra, 42) << "the asking window";
+  EXPECT_EQ(reinterpret_cast<const SdkExamTemplateDetail*>(answer.lParam)->stHead.nTemplateId, 7);
+  hub().SetNotifyWindow(0, nullptr);
+}
+
 TEST_F(FrontdeskFakeHubletTest, ACallFromAnotherThreadFailsTheTest) {
   EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(std::thread([] { GetLoginPtr()->IsLogin(); }).join(), "off the GUI thread");
   EXPECT_EQ(hub().OffThreadCalls(), 1);
