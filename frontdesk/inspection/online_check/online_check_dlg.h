@@ -136,7 +136,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   // --- existing checks (online_check_dlg_load.cpp)
   void LoadCheck(SdkStoreExamInfo record, const SdkStoreExamDetail& detail);
   void LoadCheckMixed(const SdkStoreExamDetail& detail, SdkStoreExamInfo& record);
-  void SetPageTitle(int pageMode);
   void SetActionButtons(int pageMode);
   void FillAuditHeader(const SdkStoreExamInfo& record, const SdkStoreExamDetail& detail);
 
@@ -180,6 +179,8 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   const CheckPictureFile& PendingSnapshot() const { return pendingSnapshot_; }
 
  private:
+  // The title of the mode, and the mode the rows' choices follow.
+  void SetPageTitle(int pageMode);
   // The score line and total line in the kind's texts (ScoreLineText,
   // TotalLineText).
   void ShowScore(int kind, float value);

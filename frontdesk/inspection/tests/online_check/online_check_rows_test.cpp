@@ -288,13 +288,46 @@ TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTh
   ClickRow(dialog, back, L"BtnIgnoreItem");
   ClickRow(dialog, back, L"BtnIgnoreItem");
   EXPECT_TRUE(RowShows(back, L"BtnCreateEvent")) << "a new check's counted item may get an event again";
-  dialog.SetPageTitle(inspection::kPageAudit);
+
+  // The same items in an inspection opened for its audit, as the audit
+  // box's button opens one.
+  SdkStoreExamInfo record{};
+  record.nType = inspection::kCheckScored;
+  record.nStoreId = kRowsStore;
+  record.nExamineId = 7002;
+  record.nAuditStatus = inspection::kPageAudit;
+  SdkStoreExamDetail detail;
+  detail.nMissionId = kRowsTask;
+  detail.nTemplateId = kRowsTemplate;
+  detail.nExamineId = 7002;
+  detail.nValueType = inspection::kCheckScored;
+  detail.nMayAudit = 1;
+  const auto resultItem = [](int id, const std::string& title, float score) {
+    SdkExamResultItem item;
+    item.nItemId = id;
+    item.fScore = score;
+    item.fTotalScore = score;
+    PutRowsText(item.achTitle, title);
+    return item;
+  };
+  SdkExamCategory shelves;
+  PutRowsText(shelves.achTitle, "Shelves");
+  shelves.lstItems = {resultItem(101, "front shelf", 10), resultItem(102, "back shelf", 5)};
+  SdkExamCategory counter;
+  PutRowsText(counter.achTitle, "Counter");
+  counter.lstItems = {resultItem(201, "till", 8)};
+  detail.lstCategories = {shelves, counter};
+  dialog.LoadCheck(record, detail);
+  ui().Pump();
+  ASSERT_EQ(dialog.PageMode(), inspection::kPageAudit);
+  back = Row(dialog, L"back shelf");
+  ASSERT_NE(back, nullptr);
   ClickRow(dialog, back, L"BtnIgnoreItem");
   EXPECT_FALSE(RowShows(back, L"BtnCreateEvent"));
   EXPECT_EQ(ui().Text(L"LbScore"), L"18.00") << "the ignored item no longer counts";
   ClickRow(dialog, back, L"BtnIgnoreItem");
   EXPECT_FALSE(RowShows(back, L"BtnCreateEvent")) << "an auditor creates no events";
-  EXPECT_EQ(ui().Text(L"LbScore"), L"21.00") << "counted again with its score of 3";
+  EXPECT_EQ(ui().Text(L"LbScore"), L"23.00");
 }
 
 // Two clicks ask twice from the item's task start until now; the answer
