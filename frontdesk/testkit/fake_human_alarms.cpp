@@ -104,11 +104,13 @@ int FakeMain::UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vecto
 }
 
 int FakeMain::GetHumanSetDevices(std::vector<SdkHumanAlarmSetDevice>* out) {
+  fakehub::RecordCall("HubletMain.GetHumanSetDevices");
   if (out) *out = humanSetDevices;
   return static_cast<int>(humanSetDevices.size());
 }
 
 int FakeMain::GetHumanSetUsers(std::vector<SdkUserInfo>* out) {
+  fakehub::RecordCall("HubletMain.GetHumanSetUsers");
   if (out) *out = humanSetUsers;
   return static_cast<int>(humanSetUsers.size());
 }
