@@ -104,6 +104,12 @@ class FakeMain : public FakeHubletMainBase {
                        const std::vector<SdkUserInfo>* users) override;
   int UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
                           const std::vector<SdkUserInfo>* users) override;
+  // The cameras and receivers of the plan list's answer, which a plan's
+  // device_first..device_last and user_first..user_last count into (from 1).
+  int GetHumanSetDevices(std::vector<SdkHumanAlarmSetDevice>* out) override;
+  int GetHumanSetUsers(std::vector<SdkUserInfo>* out) override;
+  std::vector<SdkHumanAlarmSetDevice> humanSetDevices;
+  std::vector<SdkUserInfo> humanSetUsers;
   HumanAlarmPage humanAlarmPaging{};
   std::vector<SdkHumanAlarmInfo> humanAlarms;
   HumanAlarmPage humanPlanPaging{};
@@ -118,7 +124,10 @@ class FakeMain : public FakeHubletMainBase {
   std::vector<std::string> humanPlanChanges;
   std::vector<SdkHumanAlarmSet> addedHumanPlans;
   std::vector<std::vector<SdkHumanAlarmSetDevice>> addedHumanCameras;
+  // The receivers' ids each added or updated plan was sent with.
+  std::vector<std::vector<int32_t>> addedHumanReceivers;
   std::vector<SdkHumanAlarmSet> updatedHumanPlans;
+  std::vector<std::vector<int32_t>> updatedHumanReceivers;
   // The heat areas and heat-picture sizes of the devices, by serial.
   void GetHotAreaData(const char* sn, std::vector<SdkHotAreaItem>* out) override;
   void GetHotPicData(const char* sn, SdkHotBkInfo* out) override;

@@ -1,6 +1,7 @@
 // The fake main module's human-alarm lists: one answer page per list, read
 // back with its records, and the queries and plan changes as asked.
 #include <string>
+#include <vector>
 
 #include "testkit/fake_hublet.h"
 
@@ -15,6 +16,13 @@ int FakeHumanPageOut(int index, HumanAlarmPage paging, const void* records, int 
 }
 
 std::string FakeHumanText(const char* text) { return text ? text : ""; }
+
+std::vector<int32_t> HumanReceiverIds(const std::vector<SdkUserInfo>* users) {
+  std::vector<int32_t> ids;
+  if (users)
+    for (const SdkUserInfo& user : *users) ids.push_back(user.dwUserId);
+  return ids;
+}
 
 }  // namespace
 
@@ -79,16 +87,30 @@ int FakeMain::DeleteHumanAlarmSet(const char* planIds) {
 }
 
 int FakeMain::AddHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>* devices,
-                               const std::vector<SdkUserInfo>*) {
+                               const std::vector<SdkUserInfo>* users) {
   fakehub::RecordCall("HubletMain.AddHumanAlarmSet");
   if (plan) addedHumanPlans.push_back(*plan);
   addedHumanCameras.push_back(devices ? *devices : std::vector<SdkHumanAlarmSetDevice>{});
+  addedHumanReceivers.push_back(HumanReceiverIds(users));
   return 1;
 }
 
 int FakeMain::UpdateHumanAlarmSet(const SdkHumanAlarmSet* plan, const std::vector<SdkHumanAlarmSetDevice>*,
-                                  const std::vector<SdkUserInfo>*) {
+                                  const std::vector<SdkUserInfo>* users) {
   fakehub::RecordCall("HubletMain.UpdateHumanAlarmSet");
   if (plan) updatedHumanPlans.push_back(*plan);
+  updatedHumanReceivers.push_back(HumanReceiverIds(users));
   return 1;
+}
+
+int FakeMain::GetHumanSetDevices(std::vector<SdkHumanAlarmSetDevice>* out) {
+  fakehub::RecordCall("HubletMain.GetHumanSetDevices");
+  if (out) *out = humanSetDevices;
+  return static_cast<int>(humanSetDevices.size());
+}
+
+int FakeMain::GetHumanSetUsers(std::vector<SdkUserInfo>* out) {
+  fakehub::RecordCall("HubletMain.GetHumanSetUsers");
+  if (out) *out = humanSetUsers;
+  return static_cast<int>(humanSetUsers.size());
 }

@@ -11,12 +11,14 @@
 #include <vexor/langsel/language_table.h>
 #include <vexor/shell/shell_backend.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -109,6 +111,41 @@ bool MiddleOf(DirectUICore::CControlUI* control, POINT* middle) {
 bool FrontdeskUiBase::ClickControl(DirectUICore::CControlUI* control) {
   POINT middle{};
   return MiddleOf(control, &middle) && ui().ClickAt(*control->GetManager(), middle);
+}
+
+namespace {
+
+// Whether two pixels differ as ink on a background does, not as the
+// shading of a flat fill.
+bool UnlikePixels(uint32_t a, uint32_t b) {
+  int difference = 0;
+  for (int shift : {0, 8, 16}) difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+  return difference > 160;
+}
+
+}  // namespace
+
+bool FrontdeskUiBase::ClickDrawnText(DirectUICore::CControlUI* control) {
+  POINT middle{};
+  if (!MiddleOf(control, &middle)) return false;
+  const HWND window = control->GetManager()->GetPaintWindow();
+  ui().Pixel(window, 0, 0);  // paints the window
+  VexPixelBuffer buffer{};
+  if (!VexGetWindowPixels(window, &buffer) || !buffer.pixels) return false;
+  const RECT place = control->GetPos();
+  const auto at = [&](int x, int y) {
+    return buffer.pixels[static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4) + static_cast<size_t>(x)];
+  };
+  const int right = std::min<int>(place.right, buffer.width);
+  const int bottom = std::min<int>(place.bottom, buffer.height);
+  if (place.left < 0 || place.top < 0 || place.left >= right || place.top >= bottom) return false;
+  const uint32_t background = at(place.left, place.top);
+  for (int y = place.top; y < bottom; ++y) {
+    for (int x = place.left; x < right; ++x) {
+      if (UnlikePixels(at(x, y), background)) return ui().ClickAt(*control->GetManager(), POINT{x, y});
+    }
+  }
+  return false;
 }
 
 // A list moves a few pixels a turn: enough turns for a long check list.

@@ -55,6 +55,10 @@ class FrontdeskUiBase : public ::testing::Test {
   // Opens a shown combo's list with a click and clicks its item `index`;
   // false when the list did not open or has no such row.
   bool PickComboItem(DirectUICore::CControlUI* combo, int index);
+  // Clicks the first pixel of a shown control that its drawing made
+  // unlike its top-left corner, scanning row by row: where a user clicks
+  // the link a text shows. False when nothing is drawn in it.
+  bool ClickDrawnText(DirectUICore::CControlUI* control);
   // Moves the mouse onto the middle of a shown control (the control under
   // it before gets its leave); false when it has no window or no place.
   bool HoverControl(DirectUICore::CControlUI* control);

@@ -59,7 +59,6 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   bool ReadAlarmQuery(SdkHumanAlarmQueryParam* out, bool focusOnError);
   void QueryAlarms();
   void ApplyAlarmRange(int64_t start, int32_t days);
-  void ResetAlarmFilters();
   void SetAlarmPaging(int totalPages, int page);
   void EnableAlarmFilters(bool on);
   // The settings tab's plans.
@@ -84,6 +83,8 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   const SdkHumanAlarmInfo* FindAlarm(int id) const;
 
  private:
+  // The alarm filters' defaults, set when the plan stores' answer comes.
+  void ResetAlarmFilters();
   void UpdateBatchButtons(bool evaluate);
   // Plan ids of the checked rows joined by ",": kind 2 all, 0 the
   // protecting, 1 the removed ones.

@@ -50,14 +50,6 @@ CDeviceItem* HumanSetDeviceOf(const MyListChannel& device) {
   return OrgTreeCache::GetInstance()->FindDeviceBySn(HumanSetStoreOf(device), HumanSetWide(device.serial, 128));
 }
 
-// The name a receiver is shown by: the real name, as the user picker shows
-// it (the picker's own records carry only that), else the user name.
-std::wstring HumanSetUserName(const SdkUserInfo& user) {
-  const std::string real = vexbase::FieldText(user.achRealName, sizeof(user.achRealName));
-  return Utf8ToCString(
-      (real.empty() ? vexbase::FieldText(user.achUserName, sizeof(user.achUserName)) : real).c_str());
-}
-
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CHumanAlarmSetDlg, DirectUICore::CAppWindow)
@@ -129,9 +121,9 @@ void CHumanAlarmSetDlg::Init() {
 
 void CHumanAlarmSetDlg::Reset() {
   editId_ = -1;
-  roleGroups.clear();
-  receivers.clear();
-  chosenIds.clear();
+  roleGroups_.clear();
+  receivers_.clear();
+  chosenIds_.clear();
   devices_.clear();
   singleStore_ = -1;
   addResults_.clear();
@@ -181,7 +173,7 @@ void CHumanAlarmSetDlg::EditSetting(const SdkHumanAlarmSet& plan) {
     main->GetHumanSetDevices(&cameras);
   }
   for (int k = plan.user_first; k >= 1 && k <= plan.user_last && k <= static_cast<int>(users.size()); ++k)
-    receivers.push_back(users[static_cast<size_t>(k - 1)]);
+    receivers_.push_back(users[static_cast<size_t>(k - 1)]);
   if (DirectUICore::CControlUI* label = FindControl(L"lbHumanUsers")) {
     const std::wstring summary = ReceiverSummary();
     label->SetText(summary);
@@ -250,16 +242,16 @@ std::wstring CHumanAlarmSetDlg::ReceiverSummary() const {
   std::wstring summary;
   int names = 0;
   if (singleStore_ > 0) {
-    for (const SdkUserInfo& user : receivers) {
+    for (const SdkUserInfo& user : receivers_) {
       if (names++ == kHumanSetReceiverNames) return summary + L" ...";
-      summary += (summary.empty() ? L"" : L" ") + HumanSetUserName(user);
+      summary += (summary.empty() ? L"" : L" ") + HumanReceiverName(user);
     }
     return summary;
   }
-  for (int32_t id : chosenIds) {
+  for (int32_t id : chosenIds_) {
     if (names++ == kHumanSetReceiverNames) return summary + L"...";
-    for (const SdkUserInfo& user : receivers)
-      if (user.dwUserId == id) summary += HumanSetUserName(user) + L" ";
+    for (const SdkUserInfo& user : receivers_)
+      if (user.dwUserId == id) summary += HumanReceiverName(user) + L" ";
   }
   return summary;
 }
@@ -290,7 +282,7 @@ std::vector<int> CHumanAlarmSetDlg::GetSelectedStoreIds() const {
 
 bool CHumanAlarmSetDlg::CheckSelection() {
   const char* problem = devices_.empty() ? "STRING_DEVICESTORE_TIP_DTL"
-                        : receivers.empty() && chosenIds.empty() ? "STRING_ALARMUSERS_TIP_DTL"
+                        : receivers_.empty() && chosenIds_.empty() ? "STRING_ALARMUSERS_TIP_DTL"
                                                                  : nullptr;
   if (!problem) return true;
   ShowNotifyMsg(LangText(problem), GetHWND());
@@ -333,10 +325,10 @@ int CHumanAlarmSetDlg::PostSettingForStore(int index) {
     if (CDeviceItem* item = HumanSetDeviceOf(device))
       cameras.push_back(SdkHumanAlarmSetDevice{item->deviceId, item->channelId});
   }
-  std::vector<SdkUserInfo> users = receivers;
+  std::vector<SdkUserInfo> users = receivers_;
   if (singleStore_ <= 0) {
     users.clear();
-    for (int32_t id : chosenIds) {
+    for (int32_t id : chosenIds_) {
       SdkUserInfo user{};
       user.dwUserId = id;
       users.push_back(user);
@@ -386,7 +378,7 @@ int CHumanAlarmSetDlg::UpdateSetting() {
     if (CDeviceItem* item = HumanSetDeviceOf(device))
       cameras.push_back(SdkHumanAlarmSetDevice{item->deviceId, item->channelId});
   if (HubletMain* main = GetMainPtr()) {
-    main->UpdateHumanAlarmSet(&plan, &cameras, &receivers);
+    main->UpdateHumanAlarmSet(&plan, &cameras, &receivers_);
     main->ReportLogOperation(1013, 1005);
   }
   return 0;
@@ -437,9 +429,9 @@ LRESULT CHumanAlarmSetDlg::OnChannelList(WPARAM wParam, LPARAM, bool& handled) {
   if (!picker.Create(GetHWND(), L"", WS_POPUP, 0)) return 0;
   if (creating) {
     singleStore_ = 0;
-    receivers.clear();
-    roleGroups.clear();
-    chosenIds.clear();
+    receivers_.clear();
+    roleGroups_.clear();
+    chosenIds_.clear();
     if (DirectUICore::CControlUI* users = FindControl(L"lbHumanUsers")) users->SetText(L"");
   }
   picker.selectionMode = 1;
@@ -475,7 +467,7 @@ void CHumanAlarmSetDlg::OnUsers(DirectUICore::TNotifyUI&) {
 LRESULT CHumanAlarmSetDlg::OnUserList(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (wParam != 0) return 0;
-  if (!PickHumanReceivers(GetHWND(), lParam == 1, lParam == 1, &roleGroups, &receivers, &chosenIds)) return 0;
+  if (!PickHumanReceivers(GetHWND(), lParam == 1, lParam == 1, &roleGroups_, &receivers_, &chosenIds_)) return 0;
   if (DirectUICore::CControlUI* users = FindControl(L"lbHumanUsers")) {
     const std::wstring summary = ReceiverSummary();
     users->SetText(summary);

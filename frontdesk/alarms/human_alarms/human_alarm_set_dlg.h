@@ -44,16 +44,10 @@ class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
   // The stores of the selected devices, each once, in selection order.
   std::vector<int> GetSelectedStoreIds() const;
 
-  // The picker's choice (also how tests choose devices).
-  void SetSelectedDevices(std::vector<MyListChannel> devices);
   const std::vector<MyListChannel>& SelectedDevices() const { return devices_; }
   int EditId() const { return editId_; }
   int SingleStore() const { return singleStore_; }
   const std::vector<int>& ExcludedStores() const { return excluded_; }
-  HumanPeriodRows& Periods() { return periods_; }
-  std::vector<SdkUserInfo> receivers;
-  std::vector<int32_t> chosenIds;
-  std::vector<UserRoleGroup> roleGroups;
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CHumanAlarmSetDlg"; }
@@ -87,6 +81,8 @@ class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
   std::wstring ReceiverSummary() const;
   std::wstring StoreNameOf(int storeId) const;
   void UpdateNotifyTips(bool changed, bool silent);
+  // The channel picker's choice.
+  void SetSelectedDevices(std::vector<MyListChannel> devices);
 
   int editId_ = -1;
   std::vector<MyListChannel> devices_;
@@ -97,4 +93,7 @@ class CHumanAlarmSetDlg : public DirectUICore::CAppWindow {
   bool accountTelephone_ = false;
   bool telephoneShown_ = false;
   HumanPeriodRows periods_;
+  std::vector<SdkUserInfo> receivers_;
+  std::vector<int32_t> chosenIds_;
+  std::vector<UserRoleGroup> roleGroups_;
 };

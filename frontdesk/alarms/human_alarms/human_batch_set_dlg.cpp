@@ -19,16 +19,18 @@ namespace {
 
 CHumanBatchSetDlg* g_openBatchDlg = nullptr;
 
-std::wstring HumanBatchUserName(const SdkUserInfo& user) {
-  return Utf8ToCString(vexbase::FieldText(user.achUserName, sizeof(user.achUserName)).c_str());
-}
-
 }  // namespace
 
 std::string HumanIdsText(const std::vector<int32_t>& ids) {
   std::string text;
   for (int32_t id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
   return text;
+}
+
+std::wstring HumanReceiverName(const SdkUserInfo& user) {
+  const std::string real = vexbase::FieldText(user.achRealName, sizeof(user.achRealName));
+  return Utf8ToCString(
+      (real.empty() ? vexbase::FieldText(user.achUserName, sizeof(user.achUserName)) : real).c_str());
 }
 
 bool PickHumanReceivers(HWND owner, bool extendedList, bool severalStores, std::vector<UserRoleGroup>* groups,
@@ -159,12 +161,12 @@ std::wstring CHumanBatchSetDlg::StoreSummary() const {
 std::wstring CHumanBatchSetDlg::ReceiverSummary() const {
   std::wstring summary;
   if (planIds_.size() < 2) {
-    for (const SdkUserInfo& user : receivers) summary += HumanBatchUserName(user) + L" ";
+    for (const SdkUserInfo& user : receivers_) summary += HumanReceiverName(user) + L" ";
     return summary;
   }
-  for (int32_t id : chosenIds) {
-    for (const SdkUserInfo& user : receivers)
-      if (user.dwUserId == id) summary += HumanBatchUserName(user) + L" ";
+  for (int32_t id : chosenIds_) {
+    for (const SdkUserInfo& user : receivers_)
+      if (user.dwUserId == id) summary += HumanReceiverName(user) + L" ";
   }
   return summary;
 }
@@ -179,7 +181,7 @@ void CHumanBatchSetDlg::OnUsers(DirectUICore::TNotifyUI&) {
 LRESULT CHumanBatchSetDlg::OnUserList(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   if (wParam != 0) return 0;
-  if (!PickHumanReceivers(GetHWND(), planIds_.size() != 1, lParam == 1, &roleGroups, &receivers, &chosenIds)) return 0;
+  if (!PickHumanReceivers(GetHWND(), planIds_.size() != 1, lParam == 1, &roleGroups_, &receivers_, &chosenIds_)) return 0;
   if (DirectUICore::CControlUI* users = FindControl(L"lbHumanUsers")) {
     const std::wstring summary = ReceiverSummary();
     users->SetText(summary);
@@ -194,14 +196,14 @@ int CHumanBatchSetDlg::Save() {
   HubletMain* main = GetMainPtr();
   if (mode_ != 0) {
     const bool few = planIds_.size() < 2;
-    if ((few && receivers.empty()) || (!few && chosenIds.empty())) {
+    if ((few && receivers_.empty()) || (!few && chosenIds_.empty())) {
       ShowNotifyMsg(LangText("STRING_ALARMUSERS_TIP_DTL"), GetHWND());
       return -2;
     }
-    std::vector<int32_t> userIds = chosenIds;
+    std::vector<int32_t> userIds = chosenIds_;
     if (few) {
       userIds.clear();
-      for (const SdkUserInfo& user : receivers) userIds.push_back(user.dwUserId);
+      for (const SdkUserInfo& user : receivers_) userIds.push_back(user.dwUserId);
     }
     if (main) main->UpdateHumanAlarmSetUser(ids.c_str(), HumanIdsText(userIds).c_str());
     return 0;

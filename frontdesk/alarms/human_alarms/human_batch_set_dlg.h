@@ -26,16 +26,10 @@ class CHumanBatchSetDlg : public DirectUICore::CAppWindow {
   static CHumanBatchSetDlg* Open();
 
   void SetBatchMode(const std::vector<int32_t>& planIds, int mode);
-  // 0 sent, -1 no plan ids, -2 a check failed.
-  int Save();
   // The store names of the plans found on the current plan page.
   std::wstring StoreSummary() const;
   std::wstring ReceiverSummary() const;
-  HumanPeriodRows& Periods() { return periods_; }
   int Mode() const { return mode_; }
-  std::vector<SdkUserInfo> receivers;
-  std::vector<int32_t> chosenIds;
-  std::vector<UserRoleGroup> roleGroups;
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CHumanBatchSetDlg"; }
@@ -50,16 +44,24 @@ class CHumanBatchSetDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CHumanBatchSetDlg)
 
  private:
+  // 0 sent, -1 no plan ids, -2 a check failed.
+  int Save();
   int StoreOfPlan(int32_t planId) const;
   void FitRows();
 
   std::vector<int32_t> planIds_;
   int mode_ = 0;
   HumanPeriodRows periods_;
+  std::vector<SdkUserInfo> receivers_;
+  std::vector<int32_t> chosenIds_;
+  std::vector<UserRoleGroup> roleGroups_;
 };
 
 // "%d" for the first id, ",%d" for each further one.
 std::string HumanIdsText(const std::vector<int32_t>& ids);
+// The name a receiver is shown by: the real name, as the user picker shows
+// it (the picker's own records carry only that), else the user name.
+std::wstring HumanReceiverName(const SdkUserInfo& user);
 // The role groups of the store's user list as the login module holds them.
 std::vector<UserRoleGroup> HumanRoleGroups();
 // Runs the receiver picker over the extended user list or the store's role

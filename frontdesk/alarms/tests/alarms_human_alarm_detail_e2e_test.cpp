@@ -128,7 +128,7 @@ TEST_F(FrontdeskHumanAlarmDetailE2eTest, APushedAlarmsTipLinkOpensTheDetailWhich
     if (candidate && candidate->GetUserData() == L"humanmsg" && candidate->IsVisible()) link = candidate;
   }
   ASSERT_NE(link, nullptr);
-  tip->GetPaintManager().SendNotify(link, L"link");
+  ASSERT_TRUE(ClickDrawnText(link)) << "the link clicked where it is drawn";
   CHumanAlarmDetailDlg* dialog = nullptr;
   ASSERT_TRUE(PumpUntilRealTime([&] { return (dialog = CHumanAlarmDetailDlg::Open()) != nullptr; }, kDetailE2eWaitMs))
       << "the alarm's information opens the detail";

@@ -22,6 +22,7 @@
 #include "alarms/human_alarms/human_alarm_set_dlg.h"
 #include "alarms/human_alarms/human_batch_set_dlg.h"
 #include "alarms/human_alarms/human_deal_dlgs.h"
+#include "alarms/tests/human_rule_pickers.h"
 #include "base/stores/monitor_ref_list.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
@@ -111,10 +112,10 @@ TEST(FrontdeskHumanAlarmPicture, TheEventPictureCarriesTheFramesClippedToThePict
   EXPECT_FALSE(human_alarm::SaveMarkedAlarmPicture(folder + "HumanAlarmPictureMissing.jpg", target, alarm));
 }
 
-class FrontdeskHumanAlarmDialogsTest : public FrontdeskUiTest {
+class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> {
  protected:
   void SetUp() override {
-    FrontdeskUiTest::SetUp();
+    HumanRulePickers::SetUp();
     OrgTreeCache::GetInstance()->Clear();
     host_ = new DirectUICore::CAppWindow(L"<Window size=\"1400,900\"><VerticalLayout name=\"PageHolder\"/></Window>");
     ASSERT_TRUE(host_->Create(nullptr, L"human alarm page", WS_POPUP, 0, 0, 0, 1400, 900));
@@ -131,7 +132,7 @@ class FrontdeskHumanAlarmDialogsTest : public FrontdeskUiTest {
     page_.reset();
     DestroyWindow(host_->GetHWND());
     OrgTreeCache::GetInstance()->Clear();
-    FrontdeskUiTest::TearDown();
+    HumanRulePickers::TearDown();
   }
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
     const LRESULT result = SendMessageW(host_->GetHWND(), msg, wParam, lParam);
@@ -154,15 +155,65 @@ class FrontdeskHumanAlarmDialogsTest : public FrontdeskUiTest {
       cache->FindNode(101 + i)->AddDevice(channel);
     }
   }
-  static MyListChannel Device(int store) {
-    MyListChannel device{};
-    const std::wstring key = std::to_wstring(store);
-    const std::u16string serial = u"CAM-" + std::u16string(key.begin(), key.end());
-    serial.copy(device.serial, serial.size());
-    std::copy(key.begin(), key.end(), device.storeKey);
-    const std::u16string name = u"Store";
-    name.copy(device.storeName, name.size());
-    return device;
+  // The answer to the stores button: the channel of each store of
+  // ThreeStores, open but for the stores listed.
+  void QueueTheStoresChannels(const std::vector<int>& closedStores = {}) {
+    std::vector<SdkChannelInfo> offered;
+    for (int i = 0; i < 3; ++i) {
+      SdkChannelInfo channel{};
+      channel.nStoreId = 101 + i;
+      channel.nDeviceAutoId = 500 + i;
+      channel.nChannelId = 1;
+      const bool closed = std::find(closedStores.begin(), closedStores.end(), 101 + i) != closedStores.end();
+      channel.nChannelStatus = closed ? 0 : 1;
+      vexbase::CopyToField("CAM-" + std::to_string(101 + i), channel.achSerial, sizeof(channel.achSerial));
+      offered.push_back(channel);
+    }
+    std::lock_guard<std::mutex> hold(hub().device().listLock);
+    hub().device().channelBatches.push_back({offered, false});
+  }
+  // The stores button pressed, the channel list answered and the channel
+  // of each store chosen in the picker, then OK.
+  void ChooseStores(CHumanAlarmSetDlg* dialog, std::vector<int> stores) {
+    QueueTheStoresChannels();
+    ClickIn(dialog, L"btnHumanStores");
+    ASSERT_TRUE(hub().Called("HubletDevice.GetWidgetChannelList"));
+    AnswerChannelPicker(stores);
+    ::SendMessageW(dialog->GetHWND(), WM_UI_WIDGET_CHANNEL_LIST, 0, 0);
+    ui().Pump();
+  }
+  // The receivers button pressed, the user list answered (lParam 1: the
+  // account's whole list, 0: the store's role groups) and these people
+  // ticked in the picker, then OK.
+  void ChooseReceivers(DirectUICore::CAppWindow* dialog, std::vector<int32_t> ids, bool wholeList) {
+    ClickIn(dialog, L"btnHumanUsers");
+    AnswerReceiverPicker(ids);
+    ::SendMessageW(dialog->GetHWND(), WM_UI_USER_LIST, 0, wholeList ? 1 : 0);
+    ui().Pump();
+  }
+  static SdkUserInfo Person(int id, const std::string& userName, const std::string& realName) {
+    SdkUserInfo user{};
+    user.dwUserId = id;
+    vexbase::CopyToField(userName, user.achUserName, sizeof(user.achUserName));
+    vexbase::CopyToField(realName, user.achRealName, sizeof(user.achRealName));
+    return user;
+  }
+  // One role group of the store's user list, "Guards" (role 4).
+  void OneRoleOf(std::vector<SdkUserInfo> people) {
+    SdkRoleInfo role{};
+    role.dwRoleAutoId = 4;
+    vexbase::CopyToField("Guards", role.achRolesName, sizeof(role.achRolesName));
+    hub().login().roles = {role};
+    hub().login().roleUsers[4] = std::move(people);
+  }
+  // The period rows of the dialog shown, counted as the user sees them.
+  static int ShownRows(DirectUICore::CAppWindow* dialog, const wchar_t* prefix) {
+    int rows = 0;
+    for (int row = 1; row <= HumanPeriodRows::kRows; ++row) {
+      DirectUICore::CControlUI* control = dialog->FindControl((prefix + std::to_wstring(row)).c_str());
+      rows += control && control->IsVisible() ? 1 : 0;
+    }
+    return rows;
   }
   static DirectUICore::CControlUI* In(DirectUICore::CAppWindow* dialog, const wchar_t* name) {
     return dialog->FindControl(name);
@@ -193,11 +244,12 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRe
   CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
   ASSERT_NE(dialog, nullptr);
   dialog->NewSetting({});
-  dialog->SetSelectedDevices({Device(101), Device(102), Device(103)});
-  SdkUserInfo receiver{};
-  receiver.dwUserId = 77;
-  dialog->chosenIds = {77};
-  dialog->receivers = {receiver};
+  ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102, 103}));
+  EXPECT_EQ(dialog->GetSelectedStoreIds(), (std::vector<int>{101, 102, 103}));
+  hub().login().extendedUsers = {Person(76, "bob", "Bob"), Person(77, "ann", "Ann")};
+  ASSERT_NO_FATAL_FAILURE(ChooseReceivers(dialog, {77}, true));
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserListEx")) << "stores of several: the account's whole list";
+  EXPECT_EQ(In(dialog, L"lbHumanUsers")->GetText(), L"Ann ");
   TypeIn(dialog, L"EditEndHour1", L"6");
   ClickIn(dialog, L"BtnHumanSave");
   ASSERT_EQ(hub().main().addedHumanPlans.size(), 1u);
@@ -205,6 +257,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRe
   EXPECT_EQ(hub().main().addedHumanPlans[0].store_id, 101);
   ASSERT_EQ(hub().main().addedHumanCameras[0].size(), 1u);
   EXPECT_EQ(hub().main().addedHumanCameras[0][0].nDeviceAutoId, 500);
+  EXPECT_EQ(hub().main().addedHumanReceivers[0], std::vector<int32_t>{77}) << "the ticked receiver";
   EXPECT_FALSE(In(dialog, L"BtnHumanSave")->IsEnabled()) << "disabled while the chain runs";
 
   Send(WM_UI_HUMAN_SET_ADDED, 0, 0);
@@ -237,18 +290,22 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
   plan.times[0] = {8, 0, 18, 0};
   plan.plan_status = 1;
   vexbase::CopyToField("1", plan.sms_phone_notice, sizeof(plan.sms_phone_notice));
+  // The plan list's answer holds the plan's camera and receiver.
+  hub().main().humanSetDevices = {SdkHumanAlarmSetDevice{501, 1}};
+  hub().main().humanSetUsers = {Person(5, "eve", "Eve")};
+  plan.device_first = plan.device_last = 1;
+  plan.user_first = plan.user_last = 1;
   dialog->EditSetting(plan);
   dialog->ShowWindow(true);
   EXPECT_EQ(dialog->EditId(), 9);
   EXPECT_EQ(In(dialog, L"EditEndHour1")->GetText(), L"18");
   EXPECT_TRUE(dynamic_cast<DirectUICore::CCheckBoxUI*>(In(dialog, L"BtnHumanMessage"))->GetCheck());
-  dialog->SetSelectedDevices({Device(102)});
-  SdkUserInfo receiver{};
-  receiver.dwUserId = 5;
-  dialog->receivers = {receiver};
+  EXPECT_NE(In(dialog, L"lbHumanStores")->GetText(), L"") << "the plan's camera";
+  EXPECT_EQ(In(dialog, L"lbHumanUsers")->GetText(), L"Eve");
   ClickIn(dialog, L"BtnHumanSave");
   ASSERT_EQ(hub().main().updatedHumanPlans.size(), 1u);
   EXPECT_EQ(hub().main().updatedHumanPlans[0].id, 9);
+  EXPECT_EQ(hub().main().updatedHumanReceivers[0], std::vector<int32_t>{5});
   EXPECT_STREQ(hub().main().updatedHumanPlans[0].sms_phone_notice, "1");
   EXPECT_FALSE(In(dialog, L"BtnHumanSave")->IsEnabled());
 
@@ -264,28 +321,40 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
 }
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, PeriodRowsAddDeleteAndReportOverlapsOnTheirRow) {
+  ThreeStores();
   CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
   ASSERT_NE(dialog, nullptr);
   dialog->NewSetting({});
+  ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101}));
+  OneRoleOf({Person(41, "ann", "Ann")});
+  ASSERT_NO_FATAL_FAILURE(ChooseReceivers(dialog, {41}, false));
+  EXPECT_TRUE(hub().Called("HubletLogin.GetUserList")) << "one store: its role groups";
+  EXPECT_EQ(In(dialog, L"lbHumanUsers")->GetText(), L"Ann");
   for (int i = 0; i < 5; ++i) ClickIn(dialog, L"BtnHumanSetTime1");
-  EXPECT_EQ(dialog->Periods().VisibleRows(), 5) << "a sixth row cannot be added";
+  EXPECT_EQ(ShownRows(dialog, L"htHumanSetTime"), 5) << "a sixth row cannot be added";
   ClickIn(dialog, L"BtnHumanSetTime5");
   ClickIn(dialog, L"BtnHumanSetTime4");
-  EXPECT_EQ(dialog->Periods().VisibleRows(), 3);
+  EXPECT_EQ(ShownRows(dialog, L"htHumanSetTime"), 3);
   const wchar_t* values[3][4] = {{L"8", L"0", L"10", L"0"}, {L"11", L"0", L"12", L"0"}, {L"13", L"0", L"14", L"0"}};
   const wchar_t* fields[4] = {L"EditStartHour", L"EditStartMin", L"EditEndHour", L"EditEndMin"};
   for (int row = 0; row < 3; ++row)
     for (int f = 0; f < 4; ++f) TypeIn(dialog, (fields[f] + std::to_wstring(row + 1)).c_str(), values[row][f]);
   ClickIn(dialog, L"BtnHumanSetTime2");
-  EXPECT_EQ(dialog->Periods().VisibleRows(), 2);
+  EXPECT_EQ(ShownRows(dialog, L"htHumanSetTime"), 2);
   EXPECT_EQ(In(dialog, L"EditStartHour2")->GetText(), L"13") << "the rows below move up";
   TypeIn(dialog, L"EditStartHour2", L"9");
-  std::vector<SdkHumanAlarmTime> periods;
-  EXPECT_FALSE(dialog->Periods().Validate(&periods));
-  EXPECT_EQ(dialog->Periods().ErrorText(1), L"the same with 08:00-10:00 time,please reset.");
-  EXPECT_EQ(dialog->Periods().ErrorText(0), L"");
+  ClickIn(dialog, L"BtnHumanSave");
+  EXPECT_TRUE(hub().main().addedHumanPlans.empty()) << "overlapping periods are not sent";
+  EXPECT_EQ(In(dialog, L"LbHumanSetTime2")->GetText(), L"the same with 08:00-10:00 time,please reset.");
+  EXPECT_EQ(In(dialog, L"LbHumanSetTime1")->GetText(), L"");
+  EXPECT_TRUE(In(dialog, L"BtnHumanSave")->IsEnabled()) << "the user can mend the times";
   ui().Advance(3000);
-  EXPECT_EQ(dialog->Periods().ErrorText(1), L"") << "the error goes after 3 s";
+  EXPECT_EQ(In(dialog, L"LbHumanSetTime2")->GetText(), L"") << "the error goes after 3 s";
+  TypeIn(dialog, L"EditStartHour2", L"11");
+  ClickIn(dialog, L"BtnHumanSave");
+  ASSERT_EQ(hub().main().addedHumanPlans.size(), 1u) << "mended, the plan is sent";
+  EXPECT_EQ(hub().main().addedHumanPlans[0].time_count, 2);
+  EXPECT_EQ(hub().main().addedHumanReceivers[0], std::vector<int32_t>{41}) << "one store: the picked records";
 }
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTickedPlans) {
@@ -299,7 +368,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTicked
   TypeIn(batch, L"EditEndHour1", L"10");
   ClickIn(batch, L"BtnHumanSave");
   EXPECT_TRUE(hub().main().humanPlanChanges.empty()) << "10:00-10:00 is refused";
-  EXPECT_EQ(batch->Periods().ErrorText(0), LangText("STRING_STORETIME_TIP_DTL"));
+  EXPECT_EQ(In(batch, L"LbSetTime1")->GetText(), LangText("STRING_STORETIME_TIP_DTL"));
   TypeIn(batch, L"EditEndHour1", L"12");
   ClickIn(batch, L"BtnSetTime1");
   TypeIn(batch, L"EditStartHour2", L"13");
@@ -313,14 +382,20 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTicked
   ASSERT_NE(users, nullptr);
   ui().Pump();
   EXPECT_EQ(CHumanBatchSetDlg::Open(), users) << "a new batch window replaces the old one";
-  EXPECT_EQ(users->Save(), -2) << "no receiver chosen";
-  users->chosenIds = {8, 9};
-  EXPECT_EQ(users->Save(), 0);
-  EXPECT_EQ(hub().main().humanPlanChanges.back(), "User 3,4 8,9");
-  ClickIn(users, L"btnHumanUsers");
+  const size_t changes = hub().main().humanPlanChanges.size();
+  ClickIn(users, L"BtnHumanSave");
+  EXPECT_EQ(hub().main().humanPlanChanges.size(), changes) << "no receiver chosen";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_ALARMUSERS_TIP_DTL"));
+  if (IsWindow(GetAppContext()->hNotifyMsg)) DestroyWindow(GetAppContext()->hNotifyMsg);
+  hub().login().extendedUsers = {Person(8, "ann", "Ann"), Person(9, "bob", "Bob"), Person(10, "cy", "Cy")};
+  ASSERT_NO_FATAL_FAILURE(ChooseReceivers(users, {8, 9}, true));
   EXPECT_TRUE(hub().Called("HubletLogin.GetUserListEx")) << "several plans: the extended list";
-  ::SendMessageW(users->GetHWND(), WM_CLOSE, 0, 0);
-  ui().Pump();
+  EXPECT_EQ(In(users, L"lbHumanUsers")->GetText(), L"Ann Bob ");
+  const HWND window = users->GetHWND();
+  ClickIn(users, L"BtnHumanSave");
+  ASSERT_EQ(hub().main().humanPlanChanges.size(), changes + 1);
+  EXPECT_EQ(hub().main().humanPlanChanges.back(), "User 3,4 8,9");
+  EXPECT_FALSE(::IsWindow(window)) << "a sent change closes the dialog";
 }
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, OfflineDealSendsTheIdsAndCutsTheTextOnACharacter) {
@@ -388,7 +463,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpen
   CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
   ASSERT_NE(dialog, nullptr);
   dialog->NewSetting({});
-  dialog->SetSelectedDevices({Device(101), Device(102)});
+  ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102}));
   // The managers' button shows once a notification by message is ticked.
   ClickIn(dialog, L"BtnHumanMessage");
   ui().Pump();
@@ -445,20 +520,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndForNewPlansOnlyOpenChannels) {
   ThreeStores();
-  std::vector<SdkChannelInfo> offered;
-  for (int i = 0; i < 3; ++i) {
-    SdkChannelInfo channel{};
-    channel.nStoreId = 101 + i;
-    channel.nDeviceAutoId = 500 + i;
-    channel.nChannelId = 1;
-    channel.nChannelStatus = i == 2 ? 0 : 1;
-    vexbase::CopyToField("CAM-" + std::to_string(101 + i), channel.achSerial, sizeof(channel.achSerial));
-    offered.push_back(channel);
-  }
-  {
-    std::lock_guard<std::mutex> hold(hub().device().listLock);
-    hub().device().channelBatches.push_back({offered, false});
-  }
+  QueueTheStoresChannels({103});
   CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
   ASSERT_NE(dialog, nullptr);
   dialog->NewSetting({101});
@@ -472,7 +534,7 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndFo
     auto* tree = dynamic_cast<CMonitorRefList*>(picker->FindControl(L"MointorList"));
     ASSERT_NE(tree, nullptr);
     for (int store : {101, 102, 103}) shown.push_back(tree->FindNode(std::to_wstring(store)) != nullptr);
-    picker->Close(2);
+    ASSERT_TRUE(ClickControl(picker->FindControl(L"BtnCancel")));
   });
   ::SendMessageW(dialog->GetHWND(), WM_UI_WIDGET_CHANNEL_LIST, 0, 0);
   ui().Pump();
@@ -484,30 +546,14 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndFo
 TEST_F(FrontdeskHumanAlarmDialogsTest, OnePlanTakesItsReceiversFromThePickerAndSendsTheirIds) {
   CHumanBatchSetDlg* batch = CHumanBatchSetDlg::ShowBatchSet(host_->GetHWND(), 1, {3});
   ASSERT_NE(batch, nullptr);
-  ClickIn(batch, L"btnHumanUsers");
+  OneRoleOf({Person(41, "ann", "Ann"), Person(42, "bob", "Bob"), Person(43, "cy", "Cy")});
+  ASSERT_NO_FATAL_FAILURE(ChooseReceivers(batch, {41, 42}, false));
   EXPECT_TRUE(hub().Called("HubletLogin.GetUserList")) << "one plan: its store's role list";
-  bool pickerRan = false;
-  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CUserSelDlg*>(&window);
-    ASSERT_NE(picker, nullptr);
-    SdkUserInfo ann{};
-    ann.dwUserId = 41;
-    vexbase::CopyToField("Ann", ann.achUserName, sizeof(ann.achUserName));
-    SdkUserInfo bob{};
-    bob.dwUserId = 42;
-    vexbase::CopyToField("Bob", bob.achUserName, sizeof(bob.achUserName));
-    picker->chosenUsers = {ann, bob};
-    pickerRan = true;
-    picker->Close(1);
-  });
-  ::SendMessageW(batch->GetHWND(), WM_UI_USER_LIST, 0, 0);
-  ui().Pump();
-  EXPECT_TRUE(pickerRan);
-  EXPECT_EQ(In(batch, L"lbHumanUsers")->GetText(), L"Ann Bob ");
-  EXPECT_EQ(batch->Save(), 0);
+  EXPECT_EQ(In(batch, L"lbHumanUsers")->GetText(), L"Ann Bob ") << "the picked people by the names they were shown by";
+  const HWND window = batch->GetHWND();
+  ClickIn(batch, L"BtnHumanSave");
   EXPECT_EQ(hub().main().humanPlanChanges.back(), "User 3 41,42");
-  ::SendMessageW(batch->GetHWND(), WM_CLOSE, 0, 0);
-  ui().Pump();
+  EXPECT_FALSE(::IsWindow(window));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "alarms/human_alarms/human_alarm_page.h"
 #include "alarms/human_alarms/human_alarm_set_dlg.h"
 #include "alarms/human_alarms/human_batch_set_dlg.h"
+#include "alarms/tests/human_rule_pickers.h"
 #include "cloudsim/services.h"
 #include "base/stores/device_item.h"
 #include "base/stores/org_group.h"
@@ -49,12 +50,12 @@ std::string HumanE2eJpeg(uint32_t colour) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class FrontdeskHumanAlarmE2eTest : public HostedPageTest<CHumanAlarm_AppPage, SimWorldTest> {
+class FrontdeskHumanAlarmE2eTest : public HumanRulePickers<HostedPageTest<CHumanAlarm_AppPage, SimWorldTest>> {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("demo")); }
   void TearDown() override {
     CHumanAlarmSetDlg::DestroyInstance();
-    HostedPageTest::TearDown();
+    HumanRulePickers::TearDown();
   }
 
   void SignInDemo(CFrontdeskApp& app) { ASSERT_NO_FATAL_FAILURE(SignInWithDeviceList(app, kHumanE2eWaitMs, debug_)); }
@@ -114,17 +115,6 @@ class FrontdeskHumanAlarmE2eTest : public HostedPageTest<CHumanAlarm_AppPage, Si
     ASSERT_TRUE(ui().Type(field->GetName(), text));
   }
   size_t Requests(const char* path) const { return sim_->JournalFor(cloudsim::kBaseService, path).size(); }
-  static MyListChannel ChannelOfStore(int storeId) {
-    MyListChannel channel{};
-    CGroup* store = OrgTreeCache::GetInstance()->FindStore(storeId);
-    if (!store || store->devices.empty()) return channel;
-    const CDeviceItem* device = store->devices.front();
-    const std::wstring key = std::to_wstring(storeId);
-    std::copy(key.begin(), key.end(), channel.storeKey);
-    std::copy(device->serial.begin(), device->serial.end(), channel.serial);
-    std::copy(store->name.begin(), store->name.begin() + std::min<size_t>(store->name.size(), 63), channel.storeName);
-    return channel;
-  }
 
   vexbase::DebugOutputCapture debug_;
 };
@@ -218,14 +208,21 @@ TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTime
   ASSERT_TRUE(opened) << "the rule dialog of a new plan";
   CHumanAlarmSetDlg* rule = CHumanAlarmSetDlg::GetInstance();
   ASSERT_TRUE(PumpUntilRealTime([&] { return ::IsWindowVisible(rule->GetHWND()); }, kHumanE2eWaitMs));
-  rule->SetSelectedDevices({ChannelOfStore(2003), ChannelOfStore(2004), ChannelOfStore(2005)});
-  ASSERT_EQ(rule->GetSelectedStoreIds(), (std::vector<int>{2003, 2004, 2005}));
-  rule->chosenIds = {static_cast<int32_t>(world.accounts.front().userId)};
-  SdkUserInfo receiver{};
-  receiver.dwUserId = rule->chosenIds.front();
-  rule->receivers = {receiver};
-  rule->GetPaintManager().FindControl(L"EditStartHour1")->SetText(L"22");
-  rule->GetPaintManager().FindControl(L"EditEndHour1")->SetText(L"6");
+  // A camera of each of three stores chosen through the stores button's
+  // picker, and the account's first user through the receivers button's.
+  AnswerChannelPicker({2003, 2004, 2005});
+  Click(rule->GetPaintManager().FindControl(L"btnHumanStores"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return rule->GetSelectedStoreIds() == std::vector<int>{2003, 2004, 2005}; },
+                                kHumanE2eWaitMs))
+      << "the three stores chosen";
+  const int32_t receiver = static_cast<int32_t>(world.accounts.front().userId);
+  AnswerReceiverPicker({receiver});
+  Click(rule->GetPaintManager().FindControl(L"btnHumanUsers"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !rule->GetPaintManager().FindControl(L"lbHumanUsers")->GetText().empty(); },
+                                kHumanE2eWaitMs))
+      << "the receiver chosen";
+  ASSERT_TRUE(RetypeControl(rule->GetPaintManager().FindControl(L"EditStartHour1"), L"22"));
+  ASSERT_TRUE(RetypeControl(rule->GetPaintManager().FindControl(L"EditEndHour1"), L"6"));
   cloudsim::Fault refused = cloudsim::Fault::ServiceCode(20001, "refused");
   refused.times = 1;
   sim_->InjectFault({cloudsim::kBaseService, "POST", "/Human/set_store_alarm"}, refused);
@@ -237,6 +234,9 @@ TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTime
   for (const cloudsim::JournalEntry& add : sim_->JournalFor(cloudsim::kBaseService, "/Human/set_store_alarm"))
     stores.push_back(add.request.Value("store_id"));
   EXPECT_EQ(stores, (std::vector<std::string>{"2003", "2004", "2005"}));
+  const cloudsim::Request added = sim_->JournalFor(cloudsim::kBaseService, "/Human/set_store_alarm").back().request;
+  EXPECT_NE(added.Value("accept_user_id").find(std::to_string(receiver)), std::string::npos) << added.Value("accept_user_id");
+  EXPECT_EQ(added.Value("execute_time"), R"([{"s_tm":"22:00","e_tm":"06:00"}])") << "the typed times";
   std::vector<int64_t> planned;
   for (const cloudsim::GuardPlan& plan : sim_->WorldCopy().humanAlarms.plans) planned.push_back(plan.storeId);
   EXPECT_EQ(std::count(planned.begin(), planned.end(), 2003), 0);

@@ -215,6 +215,19 @@ class FrontdeskHumanAlarmPageTest : public FrontdeskUiTest {
     hub().main().humanAlarms = std::move(alarms);
     Send(WM_UI_HUMAN_ALARM_LIST, 0);
   }
+  // The answer the service gives when the app centre shows the page: the
+  // stores with a plan, which set the filters to their defaults and ask
+  // for the first page of the alarms; that query is answered with `total`
+  // and `alarms`, and what the test asks afterwards is recorded from there.
+  void ThePlanStoresAnswered(int total = 0, std::vector<SdkHumanAlarmInfo> alarms = {}) {
+    const char* planStores = "3001,3002,";
+    Send(WM_UI_HUMAN_STATE_STORES, 0, reinterpret_cast<LPARAM>(planStores));
+    ASSERT_EQ(hub().main().humanAlarmQueries.size(), 1u) << "the answer asks for the alarms";
+    EXPECT_EQ(hub().main().humanAlarmQueries[0].page_num, 1);
+    AnswerAlarms(1, total, std::move(alarms));
+    hub().main().humanAlarmQueries.clear();
+    hub().main().humanAlarmStoreTexts.clear();
+  }
   std::vector<SdkHumanAlarmInfo> Alarms(int first, int count, int isDeal = 0) {
     std::vector<SdkHumanAlarmInfo> alarms;
     for (int i = 0; i < count; ++i) alarms.push_back(HumanAlarmRecord(first + i, isDeal));
@@ -259,8 +272,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, StatisticsHeaderShowsRatesWithoutDividingByZ
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefaultRangeIsHighlighted) {
-  page_->ResetAlarmFilters();
-  Layout();
+  ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered());
   EXPECT_FALSE(ui().Enabled(L"btnHumanSeven")) << "the current range's button shows selected";
   EXPECT_EQ(host_->FindControl(L"btnHumanSeven")->GetBkImage(), CHumanAlarm_AppPage::kSelectedDate);
   AnswerStorePicker(ui(), {11, 12});
@@ -294,7 +306,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, ChosenStoresNameTheCountAndGoWithTheQuery) {
-  page_->ResetAlarmFilters();
+  ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered());
   hub().main().humanAlarmPaging = HumanAlarmPage{};
   int mode = -1;
   ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
@@ -314,12 +326,11 @@ TEST_F(FrontdeskHumanAlarmPageTest, ChosenStoresNameTheCountAndGoWithTheQuery) {
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsReduced) {
-  page_->ResetAlarmFilters();
   std::vector<SdkHumanAlarmInfo> first = Alarms(100, 20);
   // Texts of the service never name the local picture.
   vexbase::CopyToField("https://127.0.0.1:1/../../etc/passwd", first[0].pic, sizeof(first[0].pic));
   vexbase::CopyToField("../../North/store", first[0].store_name, sizeof(first[0].store_name));
-  AnswerAlarms(1, 41, first);
+  ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered(41, first));
   ASSERT_EQ(List(L"listFaceAlarm")->GetCount(), 20);
   EXPECT_EQ(ui().Text(L"lbFaceAlarmTotalPage"), L"3");
   EXPECT_FALSE(ui().Enabled(L"btnFaceAlarmBegin"));
@@ -359,7 +370,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
 // A click on a date box opens its month grid, which takes a typed date and
 // Return as a picked day.
 TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedWhenTakenWithoutAQuery) {
-  page_->ResetAlarmFilters();
+  ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered());
   const auto typeDate = [&](const wchar_t* box, const std::wstring& date) {
     ASSERT_TRUE(ui().Type(box, date));
     ASSERT_TRUE(ui().Key(VK_RETURN));
@@ -378,8 +389,7 @@ TEST_F(FrontdeskHumanAlarmPageTest, TypedDatesAreCorrectedWhenTakenWithoutAQuery
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, RowActionsOpenTheDetailDealAndLookUp) {
-  page_->ResetAlarmFilters();
-  AnswerAlarms(1, 3, Alarms(300, 3));
+  ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered(3, Alarms(300, 3)));
   ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 1, L"btnVideoOk")));
   EXPECT_EQ(g_humanDetails, std::vector<int>{301});
   hub().Script("HubletQzSdk.GetChannelPlayState", 3);

@@ -46,9 +46,9 @@ class FrontdeskHumanAlarmTipTest : public FrontdeskUiTest {
     FrontdeskUiTest::TearDown();
   }
   std::wstring Text(const wchar_t* name) { return tip_->FindControl(name)->GetText(); }
+  // A click on the tip's link where its text is drawn.
   void FollowLink() {
-    DirectUICore::CControlUI* link = tip_->FindControl(L"LbMsgContentEnd");
-    link->GetManager()->SendNotify(link, L"link");
+    ASSERT_TRUE(ClickDrawnText(tip_->FindControl(L"LbMsgContentEnd")));
     ui().Pump();
   }
   int Top() {
@@ -166,34 +166,34 @@ TEST_F(FrontdeskHumanAlarmTipTest, EachLinkLeadsToItsPageAndHidesTheTip) {
     return std::count(calls.begin(), calls.end(), call);
   };
   tip_->ShowMsg(TipMessage(21, 1, 7001));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   EXPECT_FALSE(::IsWindowVisible(tip_->GetHWND()));
   EXPECT_EQ(count("HubletMain.GetHumanAlarmInfo"), 1) << "the alarm's detail is asked";
 
   tip_->ShowMsg(TipMessage(8, 51));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   ASSERT_EQ(ToMain(WM_UI_OPEN_HUMAN_ALARM).size(), 1u);
   EXPECT_EQ(ToMain(WM_UI_OPEN_HUMAN_ALARM).front().first, 51u);
 
   tip_->ShowMsg(TipMessage(20, 52));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   ASSERT_EQ(ToMain(WM_UI_OPEN_APP).size(), 1u);
   EXPECT_EQ(ToMain(WM_UI_OPEN_APP).front().first, 13u) << "the overdue inspections";
 
   hub().Script("HubletLogin.HasRight", 1);
   tip_->ShowMsg(TipMessage(0, 53));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   ASSERT_EQ(ToMain(WM_UI_OPEN_APP).size(), 2u);
   EXPECT_EQ(ToMain(WM_UI_OPEN_APP).back().first, 1u) << "the event page";
   hub().login().missingRights = {30};
   tip_->ShowMsg(TipMessage(0, 54));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   EXPECT_FALSE(::IsWindowVisible(tip_->GetHWND()));
   EXPECT_EQ(ToMain(WM_UI_OPEN_APP).size(), 2u) << "without right 30 nothing opens";
 
   tip_->ShowMsg(TipMessage(21, 3, 7003));
   tip_->ShowMsg(TipMessage(58, 55));
-  FollowLink();
+  ASSERT_NO_FATAL_FAILURE(FollowLink());
   EXPECT_EQ(count("HubletMain.GetHumanAlarmInfo"), 1) << "a spot inspection never follows the alarm before it";
 }
 

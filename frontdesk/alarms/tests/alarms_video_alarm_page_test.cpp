@@ -84,10 +84,12 @@ class FrontdeskVideoAlarmPageTest : public FrontdeskUiTest {
     const RECT rc = list_->GetItemAt(row)->GetPos();
     ui().ClickAt(host_->GetPaintManager(), POINT{rc.left + x, (rc.top + rc.bottom) / 2});
   }
-  // Return pressed in the page-number edit.
-  void TNotifyReturn() {
-    host_->GetPaintManager().SendNotify(host_->FindControl(L"EdPageNum"), L"return");
-    ui().Pump();
+  // A page number typed into the page box over what it held, and Return
+  // pressed there.
+  void TypePageNumber(const std::wstring& number) {
+    DirectUICore::CControlUI* box = host_->FindControl(L"EdPageNum");
+    ASSERT_TRUE(RetypeControl(box, number));
+    ASSERT_TRUE(PressKeyIn(box, VK_RETURN));
   }
 
   DirectUICore::CAppWindow* host_ = nullptr;
@@ -143,8 +145,7 @@ TEST_F(FrontdeskVideoAlarmPageTest, RowsFollowThePageAskedAndTheTotal) {
     Cache(0, c.total, DutyAlarms(c.firstCachedId, c.cached));
     Send(WM_UI_ALARM_LIST);
     if (c.page > 1) {
-      host_->FindControl(L"EdPageNum")->SetText(std::to_wstring(c.page));
-      TNotifyReturn();
+      ASSERT_NO_FATAL_FAILURE(TypePageNumber(std::to_wstring(c.page)));
       Send(WM_UI_ALARM_LIST);
     }
     EXPECT_EQ(page_->CurrentPage(), c.page);
@@ -234,8 +235,7 @@ TEST_F(FrontdeskVideoAlarmPageTest, ModesQueryTreatedAlarmsAndShowTheCachedUntre
 TEST_F(FrontdeskVideoAlarmPageTest, AnOutOfRangePageNumberIsRefusedAndAHiddenPageIgnoresAnswers) {
   Cache(0, 41, DutyAlarms(1, 20));
   Send(WM_UI_ALARM_LIST);
-  host_->FindControl(L"EdPageNum")->SetText(L"9");
-  TNotifyReturn();
+  ASSERT_NO_FATAL_FAILURE(TypePageNumber(L"9"));
   EXPECT_EQ(ui().Text(L"EdPageNum"), L"1");
   EXPECT_FALSE(hub().Called("HubletQzSdk.SendQueryAlarmNights 0 0 [] [] [] 9 20"));
   host_->FindControl(L"AlarmPage")->SetVisible(false);

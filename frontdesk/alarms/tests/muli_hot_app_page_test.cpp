@@ -406,23 +406,34 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_MARK_FIRST_TIP")) << "the only camera's anchors are on one line";
   CloseNotice();
 
-  struct Case {
-    SdkHotMarkPoint third;
-    const char* noticeKey;
-  };
-  const Case refused[] = {{MuliPoint(0, 800, 4000, 4000), "STRING_MULIHOT_MARK_COUNT_TIP"},
-                          {MuliPoint(700, 300, 5000, 2000), "STRING_MULIHOT_MARK_INVALID"}};
-  for (const Case& c : refused) {
-    map->points[3] = c.third;
-    Click(L"btnMuliHotMarkSaveAll");
-    EXPECT_EQ(Notice(), LangText(c.noticeKey));
-    CloseNotice();
-  }
+  // Saving all refuses anchors on one line, and then the third anchor
+  // deleted through its editor bar.
+  Click(L"btnMuliHotMarkSaveAll");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_MARK_INVALID"));
+  CloseNotice();
+  ASSERT_NO_FATAL_FAILURE(ClickPoint(map, 3));
+  Click(L"btnMuliHotMarkDel");
+  Click(L"btnMuliHotMarkSaveAll");
+  EXPECT_EQ(Notice(), LangText("STRING_MULIHOT_MARK_COUNT_TIP")) << "an anchor is missing";
+  CloseNotice();
   EXPECT_TRUE(main().muliHotMarkSets.empty()) << "nothing saved";
+
+  // The third anchor placed again off the line with a click at 50 % across
+  // and 80 % down the screenshot, and its floor-plan figures typed.
+  Click(L"btnMuliHotMarkPoint");
+  const RECT m = map->GetPos();
+  const POINT place{m.left + (m.right - m.left) / 2, m.top + (m.bottom - m.top) * 4 / 5};
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), place));
+  const int placedY = (place.y - m.top) * 1000 / (m.bottom - m.top);
+  ASSERT_NEAR(placedY, 800, 3);
+  ASSERT_NO_FATAL_FAILURE(ClickPoint(map, 3));
+  ASSERT_TRUE(Visible(L"etMuliHotMarkX")) << "a new point asks for its figures";
+  TypeIn(L"etMuliHotMarkX", L"4000");
+  TypeIn(L"etMuliHotMarkY", L"4000");
+  Click(L"btnMuliHotMarkSave");
 
   // Choosing the camera's tile again caches the corrected points: valid,
   // but not saved.
-  map->points[3] = MuliPoint(500, 800, 4000, 4000);
   auto* row = dynamic_cast<DirectUICore::CContainerUI*>(Control(L"htMuliHotDevice"));
   ASSERT_TRUE(ClickControl(dynamic_cast<DirectUICore::CContainerUI*>(row->GetItemAt(0))->GetItemAt(1)));
   ASSERT_EQ(main().muliHotMarkSets.size(), 1u);
@@ -438,7 +449,8 @@ TEST_F(FrontdeskMuliHotPageTest, ACameraSavedThroughThePlugInUploadsItsTableAndT
   EXPECT_TRUE(saved.withTable) << "the 614,400-byte table goes with it";
   EXPECT_EQ(saved.mark.cad_width, 800) << "the floor picture's size from the projection";
   EXPECT_EQ(saved.mark.cad_height, 500);
-  EXPECT_EQ(saved.mark.mark_points[3].img_y, 800);
+  EXPECT_EQ(saved.mark.mark_points[3].img_y, placedY);
+  EXPECT_EQ(saved.mark.mark_points[3].cad_y, 4000);
   const FishCadMap* table = page_->Plugin().Table(5);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(saved.firstCell[0], table->cadPos[0].x);

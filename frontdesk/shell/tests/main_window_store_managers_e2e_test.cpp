@@ -14,8 +14,7 @@
 #include <string>
 
 #include "alarms/human_alarms/human_alarm_set_dlg.h"
-#include "base/stores/device_item.h"
-#include "base/stores/mylist_store.h"
+#include "alarms/tests/human_rule_pickers.h"
 #include "shell/tests/main_window_pages_fixture.h"
 #include "ui/lang_text.h"
 #include "ui/pickers/store_manager_dlgs.h"
@@ -27,11 +26,11 @@ DirectUICore::CControlUI* ManagerRowPart(DirectUICore::CControlUI* row, const wc
   return container ? container->FindSubControl(name) : nullptr;
 }
 
-class FrontdeskMainWindowStoreManagersE2eTest : public MainWindowPagesTest {
+class FrontdeskMainWindowStoreManagersE2eTest : public HumanRulePickers<MainWindowPagesTest> {
  protected:
   void TearDown() override {
     CHumanAlarmSetDlg::DestroyInstance();
-    MainWindowPagesTest::TearDown();
+    HumanRulePickers::TearDown();
   }
   void ClickOn(DirectUICore::CControlUI* control) {
     ASSERT_NE(control, nullptr);
@@ -47,9 +46,6 @@ TEST_F(FrontdeskMainWindowStoreManagersE2eTest, TheEditorShowsTheStoresAndTheSav
   const int64_t storeId = world_.humanAlarms.managers.front().storeId;
   const cloudsim::Store* store = world_.FindStore(storeId);
   ASSERT_NE(store, nullptr);
-  const auto camera = std::find_if(world_.devices.begin(), world_.devices.end(),
-                                   [&](const cloudsim::Device& d) { return d.storeId == storeId; });
-  ASSERT_NE(camera, world_.devices.end()) << "a camera of the managed store";
   const cloudsim::Account* manager = world_.FindUser(world_.humanAlarms.managers.front().managerId);
   ASSERT_NE(manager, nullptr);
 
@@ -57,15 +53,13 @@ TEST_F(FrontdeskMainWindowStoreManagersE2eTest, TheEditorShowsTheStoresAndTheSav
   CHumanAlarmSetDlg* settings = CHumanAlarmSetDlg::CreateInstance(GetAppContext()->hMainWnd);
   ASSERT_NE(settings, nullptr);
   settings->NewSetting({});
-  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(static_cast<int>(camera->autoId),
-                                                              camera->channels.front().channelId, nullptr);
-  ASSERT_NE(item, nullptr) << "the camera is in the device list";
-  MyListChannel device{};
-  const std::u16string serial(item->serial.begin(), item->serial.end());
-  const std::string key = std::to_string(storeId);
-  serial.copy(device.serial, serial.size());
-  std::copy(key.begin(), key.end(), device.storeKey);
-  settings->SetSelectedDevices({device});
+  settings->ShowWindow(true);
+  // A camera of the managed store chosen through the stores button's picker.
+  AnswerChannelPicker({static_cast<int>(storeId)});
+  ASSERT_TRUE(ClickControl(settings->FindControl(L"btnHumanStores")));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return settings->GetSelectedStoreIds() == std::vector<int>{static_cast<int>(storeId)}; }, kPagesWaitMs))
+      << "the managed store chosen";
 
   struct EditorSeen {
     bool opened = false;
