@@ -181,6 +181,7 @@ TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTime
   TypeInto(batch->GetPaintManager().FindControl(L"EditStartHour1"), L"21");
   TypeInto(batch->GetPaintManager().FindControl(L"EditEndHour1"), L"23");
   TypeInto(batch->GetPaintManager().FindControl(L"EditEndMin1"), L"30");
+  const size_t listsBeforeBatch = Requests("/Human/list_store_alarm");
   Click(batch->GetPaintManager().FindControl(L"BtnHumanSave"));
   ASSERT_TRUE(PumpUntilRealTime([this] { return Requests("/Human/batchAlarmTime") == 1; }, kHumanE2eWaitMs));
   const cloudsim::Request times = sim_->JournalFor(cloudsim::kBaseService, "/Human/batchAlarmTime").back().request;
@@ -195,17 +196,18 @@ TEST_F(FrontdeskHumanAlarmE2eTest, AWeekOfAlarmsTheirPicturesPlanSearchBatchTime
       kHumanE2eWaitMs));
 
   // A new plan over cameras of three stores; the service refuses the first.
-  ASSERT_TRUE(PumpUntilRealTime([this] { return host_->FindControl(L"btnHumanAlarmSet")->IsEnabled(); }, kHumanE2eWaitMs))
+  // The batch's answer lists the plans again: the page's controls stay
+  // locked (the create button drawn disabled) until that list has come.
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        return Requests("/Human/list_store_alarm") > listsBeforeBatch &&
+               host_->FindControl(L"btnHumanAlarmSet")->IsEnabled();
+      },
+      kHumanE2eWaitMs))
       << "the plans listed again after the batch";
-  // The first press after the batch dialog closed is at times lost (the
-  // page's window takes the focus back only then): pressed again, three
-  // times at the most.
-  bool opened = false;
-  for (int press = 0; press < 3 && !opened; ++press) {
-    Click(host_->FindControl(L"btnHumanAlarmSet"));
-    opened = PumpUntilRealTime([] { return CHumanAlarmSetDlg::GetInstance() != nullptr; }, kHumanE2eWaitMs / 3);
-  }
-  ASSERT_TRUE(opened) << "the rule dialog of a new plan";
+  Click(host_->FindControl(L"btnHumanAlarmSet"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return CHumanAlarmSetDlg::GetInstance() != nullptr; }, kHumanE2eWaitMs))
+      << "the rule dialog of a new plan";
   CHumanAlarmSetDlg* rule = CHumanAlarmSetDlg::GetInstance();
   ASSERT_TRUE(PumpUntilRealTime([&] { return ::IsWindowVisible(rule->GetHWND()); }, kHumanE2eWaitMs));
   // A camera of each of three stores chosen through the stores button's

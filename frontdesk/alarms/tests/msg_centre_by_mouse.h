@@ -10,24 +10,20 @@
 #include "alarms/msg_center_dlg.h"
 #include "testkit/real_time_pump.h"
 
-// `click` is the fixture's mouse click on a control. A modal window the
-// sign-in brings (its announcement, the password tip) may open during the
-// press and take it, as it would take a user's: the press is made again
-// then, three times at the most. False when the centre or the tab did not
-// show within `waitMs`.
+// `click` is the fixture's mouse click on a control. The message button
+// stays disabled (drawn faded) from the main window's start until the
+// first pushed message enables it, as a user sees: it is pressed once it
+// is enabled. False when the button, the centre or the tab did not come
+// within `waitMs`.
 inline bool OpenMessageCentreAt(vexuidriver::UiDriver& ui, const std::function<bool(DirectUICore::CControlUI*)>& click,
                                 int category, int waitMs) {
-  constexpr int kPresses = 3;
-  bool shown = false;
-  for (int press = 0; press < kPresses && !shown; ++press) {
-    if (!ui.Click(L"BtnMsg")) return false;
-    shown = PumpUntilRealTime(
-        [] {
-          CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
-          return centre && IsWindowVisible(centre->GetHWND());
-        },
-        waitMs / kPresses);
-  }
+  if (!PumpUntilRealTime([&] { return ui.Enabled(L"BtnMsg"); }, waitMs) || !ui.Click(L"BtnMsg")) return false;
+  const bool shown = PumpUntilRealTime(
+      [] {
+        CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
+        return centre && IsWindowVisible(centre->GetHWND());
+      },
+      waitMs);
   CMsgCenterDlg* centre = CMsgCenterDlg::GetInstance();
   return shown && click(centre->TabOf(category)) && centre->ListOf(category)->IsVisible();
 }

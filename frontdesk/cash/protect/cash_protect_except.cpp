@@ -24,6 +24,11 @@
 
 namespace {
 
+// A tile's name in its layout (the popup is one more tile), and its border
+// while the pointer is elsewhere.
+constexpr wchar_t kExceptTileName[] = L"CashExceptItem";
+constexpr DWORD kExceptTileBorder = 0xFFF4F4F4;
+
 const CCashProtect_AppPage::PagerNames kCashProtectExceptPager{
     L"edCasheNum", L"lbCasheTotal", {L"btnCasheBegin", L"btnCashePre", L"btnCasheNext", L"btnCasheEnd"}};
 
@@ -165,6 +170,7 @@ void CCashProtect_AppPage::QueryExceptList() {
 void CCashProtect_AppPage::EnableExceptControls(bool on) {
   if (on) {
     if (auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(Find(L"TtCashe"))) tiles->RemoveAll();
+    hoveredTile_ = nullptr;
   }
   for (const wchar_t* name : {L"cbCasheStatus", L"etCashePos", L"etCasheCard", L"btnCasheDate", L"btnCasheStores",
                               L"btnCasheQuery", L"TtCashe", L"edCasheNum", L"btnCasheBegin", L"btnCashePre",
@@ -262,6 +268,7 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
       }
     }
   }
+  FollowTileUnderCursor();
   return 0;
 }
 
@@ -328,6 +335,36 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
     if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));
   if (DirectUICore::CControlUI* mark = sub(L"HtMark"))
     mark->SetVisible(KindMask() == cash_protect::AllKindsMask(KindCount()) && head.nStatus != 2);
+}
+
+bool CCashProtect_AppPage::InExceptTile(DirectUICore::CControlUI* control) {
+  for (DirectUICore::CControlUI* part = control; part; part = part->GetParent())
+    if (part->GetName() == kExceptTileName) return true;
+  return false;
+}
+
+DirectUICore::CControlUI* CCashProtect_AppPage::ExceptTileAt(POINT pt) const {
+  for (DirectUICore::CControlUI* part = m_pPaintManager->FindControl(pt); part; part = part->GetParent())
+    if (part->GetName() == kExceptTileName) return part == popup_ ? nullptr : part;
+  return nullptr;
+}
+
+bool CCashProtect_AppPage::FollowHoveredTile(POINT pt) {
+  DirectUICore::CControlUI* tile = ExceptTileAt(pt);
+  if (tile == hoveredTile_) return true;
+  if (hoveredTile_) hoveredTile_->SetBorderColor(kExceptTileBorder);
+  hoveredTile_ = tile;
+  return !tile || ShowExceptPopup(tile);
+}
+
+void CCashProtect_AppPage::FollowTileUnderCursor() {
+  HideExceptPopup();  // it told of a tile that is gone
+  POINT cursor{};
+  const HWND window = m_pPaintManager->GetPaintWindow();
+  if (!GetCursorPos(&cursor) || WindowFromPoint(cursor) != window) return;
+  ScreenToClient(window, &cursor);
+  m_pPaintManager->UpdateLayout();
+  FollowHoveredTile(cursor);
 }
 
 void CCashProtect_AppPage::HideExceptPopup() {

@@ -231,10 +231,12 @@ void CCashProtect_AppPage::OnShow() {
 
 bool CCashProtect_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (!RootShown() && msg.type != L"timer") return false;
-  if (msg.sender && msg.sender->GetName() == L"CashExceptItem" && msg.sender != popup_) {
-    if (msg.type == L"mouseenter" && !ShowExceptPopup(msg.sender)) return false;
-    if (msg.type == L"mouseleave") msg.sender->SetBorderColor(0xFFF4F4F4);
-  }
+  // The pointer reaches a tile over its parts as much as over its margin
+  // (a pointer moved fast lands straight on its middle): any crossing in a
+  // tile or the popup looks at the tile under the pointer now.
+  if ((msg.type == L"mouseenter" || msg.type == L"mouseleave") && InExceptTile(msg.sender) &&
+      !FollowHoveredTile(msg.mouse))
+    return false;
   if (msg.type == L"dbclick" && msg.sender &&
       (msg.sender->GetName() == L"LbCashId" || msg.sender->GetName() == L"LbCardId")) {
     CopyCellText(msg.sender);

@@ -195,6 +195,17 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   // The hover popup of a multi-line tile; false when the tile has none.
   bool ShowExceptPopup(DirectUICore::CControlUI* tile);
   void HideExceptPopup();
+  // Whether the control is a tile (or the popup) or one of its parts.
+  static bool InExceptTile(DirectUICore::CControlUI* control);
+  // The tile under a point of the page (null over the popup or no tile).
+  DirectUICore::CControlUI* ExceptTileAt(POINT pt) const;
+  // The tile under the pointer becomes the hovered one: the one left gets
+  // its plain border back, the one entered its popup; false when the tile
+  // entered has no popup.
+  bool FollowHoveredTile(POINT pt);
+  // After the tiles were made anew: the popup of a gone tile goes, and a
+  // pointer at rest over a new tile hovers it.
+  void FollowTileUnderCursor();
   void OnFieldFocus(DirectUICore::TNotifyUI& msg);
   void OnFieldBlur(DirectUICore::TNotifyUI& msg);
   void OnConsumed(DirectUICore::TNotifyUI&) {}
@@ -217,6 +228,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   std::unique_ptr<DirectUICore::CDialogBuilder> tileBuilder_;
   bool tilesBuilt_ = false;
   DirectUICore::CControlUI* popup_ = nullptr;
+  DirectUICore::CControlUI* hoveredTile_ = nullptr;
   std::unique_ptr<DirectUICore::CDialogBuilder> houseRowBuilder_;
   bool houseRowsBuilt_ = false;
   SdkCashUnusualInfo currentTrade_{};

@@ -268,7 +268,13 @@ TEST_F(FrontdeskCashProtectE2eTest, ExceptionTilesMarkTwoVerdictsAndTheCashierTa
   SendMessageW(host_->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
   ASSERT_TRUE(PumpUntilRealTime([&] { return !page_->ExceptPopup()->IsVisible(); }, kProtectWaitMs));
   const int modals = ui().ModalCount();
-  ASSERT_TRUE(ClickIn(*host_, Part(L"TtCashe", 0, L"BtnCasheMark"), ui()));
+  // The pointer on the tile's mark button brings the popup over the tile:
+  // the popup's mark button is the one the user then clicks.
+  ASSERT_TRUE(HoverControl(Part(L"TtCashe", 0, L"BtnCasheMark")));
+  ASSERT_TRUE(page_->ExceptPopup()->IsVisible());
+  host_->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(
+      ClickIn(*host_, host_->GetPaintManager().FindSubControlByName(page_->ExceptPopup(), L"BtnCasheMark"), ui()));
   ASSERT_EQ(ui().ModalCount(), modals + 1) << "the mark dialog";
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kStandardService, kMarkPath).empty(); },
                                 kProtectWaitMs));

@@ -31,8 +31,18 @@ class FrontdeskCashProtectTrade : public CashProtectPageTest {
     hub().main().housePaging = SdkCashPageInfo{1, 10, static_cast<int>(hub().main().houseEntries.size()), 1};
     Send(WM_UI_CASH_HOUSE_LIST, 0);
   }
-  // A click on the button `name` of a tile or of a row.
-  bool ClickTile(int tile, const wchar_t* name) { return ClickIn(Tiles(), tile, name); }
+  // A click on the button `name` of a tile or of a row. A tile of several
+  // lines shows its popup over itself once the pointer is on it: the
+  // popup's button is then the one the user clicks.
+  bool ClickTile(int tile, const wchar_t* name) {
+    if (!Tiles() || tile >= Tiles()->GetCount()) return false;
+    DirectUICore::CControlUI* part = host_->GetPaintManager().FindSubControlByName(Tiles()->GetItemAt(tile), name);
+    if (!part || !HoverControl(part)) return false;
+    host_->GetPaintManager().UpdateLayout();
+    if (DirectUICore::CControlUI* popup = page_->ExceptPopup(); popup && popup->IsVisible())
+      part = host_->GetPaintManager().FindSubControlByName(popup, name);
+    return part && ClickControl(part);
+  }
   bool ClickRow(int row, const wchar_t* name) {
     return ClickIn(dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"listCashh")), row, name);
   }

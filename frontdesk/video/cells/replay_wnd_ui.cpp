@@ -291,8 +291,9 @@ void CReplayWndUI::ShowStoreName(const PlayWndInfo& record) {
 
 void CReplayWndUI::LayoutNameLabel() {
   if (!nameText_ || !nameWnd_ || nameText_->GetText().empty()) return;
-  const int width = static_cast<int>(nameText_->GetText().size()) * 8 + 16;
-  if (nameWnd_->GetFixedWidth() != width) nameWnd_->SetFixedWidth(width);
+  RECT rc{};
+  GetClientRect(GetHWND(), &rc);
+  FitCellCaption(*nameWnd_, *nameText_, rc.right - rc.left);
 }
 
 void CReplayWndUI::ApplyListenLook(const PlayWndInfo& record) {

@@ -3,7 +3,10 @@
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/app_context.h"
@@ -211,6 +214,19 @@ DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cel
 
 void ShowCellTool(DirectUICore::CControlUI* tool, bool show) {
   if (tool && tool->IsVisible() != show) tool->SetVisible(show);
+}
+
+void FitCellCaption(DirectUICore::CControlUI& window, DirectUICore::CLabelUI& name, int cellWidth) {
+  constexpr int kCaptionMargin = 16;
+  const UINT style = name.GetTextStyle() | vexgfx::DT_PATH_ELLIPSIS;
+  if (name.GetTextStyle() != style) name.SetTextStyle(style);
+  DirectUICore::CPaintManagerUI* manager = name.GetManager();
+  if (!manager) return;
+  const vexgfx::Rect text =
+      vexgfx::MeasureText(vexbase::WideToUtf8(name.GetText()), vexgfx::Rect{0, 0, 100000, 100000},
+                          vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(name.GetFont()));
+  const int width = std::max(kCaptionMargin, std::min(text.Width() + kCaptionMargin, cellWidth));
+  if (window.GetFixedWidth() != width) window.SetFixedWidth(width);
 }
 
 bool CellCursorInside(HWND cell, POINT screen) {

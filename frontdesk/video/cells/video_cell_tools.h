@@ -4,6 +4,7 @@
 // entries they take and give back, the multi-screen sub-menu and the
 // recording clock's text. GUI thread only.
 #include <vexor/directui/control_wnd.h>
+#include <vexor/directui/label.h>
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,11 @@ DirectUICore::CControlUI* FindCellControl(const DirectUICore::CControlWndUI& cel
                                           std::initializer_list<DirectUICore::CControlUI*> tools, const wchar_t* name);
 // A tool window shown or hidden (only when that changes it).
 void ShowCellTool(DirectUICore::CControlUI* tool, bool show);
+// The caption window sized to its name: the name's width measured in the
+// label's font and 16 for the margin, but no wider than the cell
+// (`cellWidth`), where a longer name is shortened in its middle (its
+// tooltip shows it whole). Only a change re-lays the window out.
+void FitCellCaption(DirectUICore::CControlUI& window, DirectUICore::CLabelUI& name, int cellWidth);
 // Whether a screen point lies on the cell's window.
 bool CellCursorInside(HWND cell, POINT screen);
 // The wheel over a zoomed cell zooms at the cursor: true when it did (the

@@ -205,8 +205,7 @@ void CVideoWndUI::LayoutNameLabel() {
   RECT rc{};
   GetWindowRect(GetHWND(), &rc);
   nameText_->SetFont(rc.right - rc.left > 1200 ? 1 : 0);
-  const int width = static_cast<int>(nameText_->GetText().size()) * 8 + 16;
-  if (nameWnd_->GetFixedWidth() != width) nameWnd_->SetFixedWidth(width);
+  FitCellCaption(*nameWnd_, *nameText_, rc.right - rc.left);
 }
 
 void CVideoWndUI::StartLoading() {
