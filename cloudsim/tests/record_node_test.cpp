@@ -448,7 +448,8 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
 }
 
 // A test outside the process breaks one message of a stream server's next
-// live stream; an unknown fault or server is refused.
+// live stream and counts the server's admitted logins; an unknown fault or
+// server is refused.
 TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStream) {
   testing::ProgramProcess program;
   std::string error;
@@ -463,12 +464,22 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStrea
   ASSERT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"drop-connection","at_frame":5})").status,
             200);
 
+  const auto admitted = [&control](const char* server) {
+    const testing::HttpResult reply = testing::HttpPost(control + "/stream/logins", server);
+    Json::Value answer;
+    return reply.status == 200 && ParseJson(reply.body, &answer) ? answer["logins"].asInt()
+                                                                 : -static_cast<int>(reply.status);
+  };
+  EXPECT_EQ(admitted(R"({"server":0})"), 0);
+  EXPECT_EQ(admitted(R"({"server":9})"), -404);
+
   const std::string id = StreamDeviceId("VXT0000001");
   streamtest::StreamPeer peer(port);
   qznet::ClientLoginResponse login;
   ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
               peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
   ASSERT_EQ(login.result.code, 0);
+  EXPECT_EQ(admitted(R"({"server":0})"), 1) << "the control endpoint counts the admitted login";
   EXPECT_FALSE(peer.Frames(5).empty()) << "the stream plays up to the fault";
   EXPECT_TRUE(peer.ClosedByServer(10000)) << "then the server ends it";
   EXPECT_EQ(program.Stop(), 0);

@@ -270,10 +270,13 @@ void CAppCenterPage::ShowPagingBar(int totalCount, int pageSize, int pageCount, 
   if (DirectUICore::CControlUI* edit = Find(L"EditExamQueryNum")) edit->SetText(std::to_wstring(currentPage).c_str());
 }
 
+// The lists share one paging bar: a count or a task page that comes after
+// the user went on to another list belongs to a list no longer shown, and
+// would put its total under the shown list's rows.
 LRESULT CAppCenterPage::OnExamQueryCount(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
   const auto* counter = reinterpret_cast<const ExamPageCounter*>(wParam);
-  if (!counter) return 1;
+  if (!counter || counter->queryType != GetListKind()) return 1;
   ShowPagingBar(counter->totalCount, counter->pageSize, counter->pageCount, counter->page);
   return 1;
 }
@@ -310,10 +313,10 @@ LRESULT CAppCenterPage::OnExamTasks(WPARAM, LPARAM lParam, bool& handled) {
   const auto* page = reinterpret_cast<const SdkExamTaskPage*>(lParam);
   if (!page) return 1;
   tasks_ = *page;
+  if (GetListKind() != kListTasks) return 1;
   const int pageCount =
       tasks_.nPageCount > 0 && tasks_.nTotalCount > 0 ? (tasks_.nTotalCount + tasks_.nPageCount - 1) / tasks_.nPageCount : 0;
   ShowPagingBar(tasks_.nTotalCount, tasks_.nPageCount, pageCount, tasks_.nCurrentPage);
-  if (GetListKind() != kListTasks) return 1;
   ShowTaskRows();
   ShowExamControl(Find(L"CkExamTaskList"), pageCount > 0);
   DirectUICore::CControlUI* none = Find(L"LbTaskText");

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -230,6 +231,14 @@ bool DeviceChain::StartStreamServer(size_t index, std::string* error) {
   server.StopHoldingPort();  // a server still running is started afresh
   return server.Start(error);
 }
+int DeviceChain::AdmittedStreamLogins(size_t index) const {
+  if (!parts_ || index >= parts_->streams.size()) return -1;
+  std::lock_guard<std::mutex> lock(parts_->streamSwitch);
+  const std::vector<stream::LoginRecord> logins = parts_->streams[index]->Logins();
+  return static_cast<int>(
+      std::count_if(logins.begin(), logins.end(), [](const stream::LoginRecord& login) { return login.result == 0; }));
+}
+
 bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error) {
   static const std::pair<const char*, stream::StreamFault> kStreamFaultNames[] = {
       {"bad-length-prefix", stream::StreamFault::kBadLengthPrefix},

@@ -185,6 +185,14 @@ bool ControlServer::Open(std::string* error, int port) {
     }
     Reply(out, 200, "{}");
   }));
+  http.Post("/stream/logins", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    const int logins = streams_.logins && server.isUInt() ? streams_.logins(server.asUInt()) : -1;
+    if (logins < 0) return Reply(out, 404, "no such stream server\n");
+    Json::Value answer(Json::objectValue);
+    answer["logins"] = logins;
+    Reply(out, 200, CompactJson(answer));
+  }));
   http.Post("/push", withCommand([this](const Json::Value& c, httplib::Response& out) {
     if (!c["message"].isObject()) return Reply(out, 400, "the command has no message object\n");
     if (!pushes_.push) return Reply(out, 404, "no push-message server\n");

@@ -14,6 +14,7 @@
 //   POST /stream/start     {"server": n} stream server n comes back on its old port
 //   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} its next stream breaks once (a message,
 //                          the connection, or the pictures that follow)
+//   POST /stream/logins    {"server": n} -> {"logins": k}: the logins stream server n admitted so far
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
 //   POST /record/pace      {"pictures_per_second": n} record downloads send at most n pictures a second (0: unpaced)
@@ -36,6 +37,7 @@ struct StreamServerSwitch {
   std::function<bool(size_t index)> stop;
   std::function<bool(size_t index, std::string* error)> start;
   std::function<bool(size_t index, const std::string& kind, size_t atFrame, std::string* error)> fault;
+  std::function<int(size_t index)> logins;  // admitted so far; -1: no such server
 };
 
 // How the control endpoint reaches the program's push-message server (the

@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
   streams.fault = [&chain](size_t index, const std::string& kind, size_t atFrame, std::string* reason) {
     return chain.InjectStreamFault(index, kind, atFrame, reason);
   };
+  streams.logins = [&chain](size_t index) { return chain.AdmittedStreamLogins(index); };
   cloudsim::PushServerSwitch pushes;
   pushes.push = [&record](const std::string& message) { return record.server().Push(message); };
   pushes.drop = [&record] { return record.server().DropPushConnections(); };

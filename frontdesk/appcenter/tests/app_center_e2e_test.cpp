@@ -5,6 +5,7 @@
 // mission pages and the overdue switch reaches the user configuration;
 // a store's reports and the service's bulletins show in their dialogs.
 #include <hublet/hublet.h>
+#include <hublet/hublet_qzsdk.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/calendar.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "appcenter/app_center_page.h"
 #include "appcenter/store_report_dlg.h"
 #include "base/stores/org_tree_cache.h"
 #include "inspection/online_check/online_check_dlg.h"
@@ -401,6 +403,8 @@ namespace {
 class FrontdeskAppCenterTasksE2eTest : public FrontdeskAppCenterE2eTest {
  protected:
   static constexpr int kAddedTasks = 12;
+  // Longer than any wait of the test: the answer goes when it is released.
+  static constexpr uint32_t kHeldAnswerMs = 600000;
   void BeforeSignIn() override {
     AnswerNoBulletins(*sim_);
     sim_->EditWorld([](cloudsim::World& world) {
@@ -501,6 +505,41 @@ TEST_F(FrontdeskAppCenterTasksE2eTest, TheTaskListPagesShowsOverdueTasksAndALive
   EXPECT_EQ(GetAppContext()->nCurTab, 4);
   ASSERT_TRUE(ClickControl(TaskPart(0, L"BtnBeginCheck")));
   EXPECT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 1; })) << "the live view";
+}
+
+// The app centre opens on the finished inspections and asks for their
+// first page; the user goes on to the task list before that answer comes.
+// The late answer's count is the finished list's, and the paging bar under
+// the tasks keeps theirs.
+TEST_F(FrontdeskAppCenterTasksE2eTest, ALateCountOfTheListTheUserLeftLeavesTheTaskListsPagingBar) {
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OrgTreeCache::GetInstance()->ready; })) << "the app centre waits for the tree";
+  cloudsim::Fault hold = cloudsim::Fault::Delay(kHeldAnswerMs);
+  hold.times = 1;
+  sim_->InjectFault({cloudsim::kExamineService, "GET", "/examine/page"}, hold);
+  ASSERT_TRUE(ui().Click(L"BtnAppCenter"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->nCurTab == 4; }));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Asked("/examine/page"); })) << "the finished list's first page";
+
+  ASSERT_TRUE(ui().Click(L"BtnExamTask"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return Rows(L"CkExamTaskList") == 16; })) << Rows(L"CkExamTaskList");
+  const std::wstring tasksCount = ui().Text(L"LblExamQueryCount");
+  ASSERT_NE(tasksCount.find(L"17"), std::wstring::npos) << vexbase::WideToUtf8(tasksCount);
+
+  // The held answer goes; its records reach the business layer after its
+  // count was told to the page, so the page has had the count once the
+  // messages posted so far are handled.
+  HubletQzSdk* sdk = GetQzSdkPtr();
+  ASSERT_NE(sdk, nullptr);
+  std::vector<SdkStoreExamInfo> finished;
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    sim_->ReleaseHeld();
+    return sdk->GetExamRecords(&finished, CAppCenterPage::kListFinished) > 0;
+  })) << "the finished list's answer";
+  ui().Pump();
+  EXPECT_EQ(ui().Text(L"LblExamQueryCount"), tasksCount) << vexbase::WideToUtf8(ui().Text(L"LblExamQueryCount"));
+  EXPECT_EQ(ui().Text(L"LblExamTotalPage"), L"2");
+  EXPECT_EQ(Rows(L"CkExamTaskList"), 16);
 }
 
 }  // namespace

@@ -179,24 +179,37 @@ class FrontdeskRealAppExport : public ::testing::Test {
     return shortest;
   }
 
-  // The longest part on the dialog's day of a file it lists, waited for: a
-  // file may begin the day before (just after midnight) or end the day
-  // after, and the span's ends typed are times of the dialog's day.
+  // The longest file the dialog lists wholly on its day, waited for. A file
+  // that begins the day before (just after midnight) or ends the day after
+  // is left out: the span's ends typed are times of the dialog's day, and a
+  // span measured from such a file's cut-off part need not lie in any
+  // record of the day.
   std::optional<ListedFile> LongestListedFile() {
     std::optional<ListedFile> longest;
     realapp::WaitUntil(
         [&] {
           const int64_t dayStart = DialogDayStart();
           if (dayStart == 0) return false;
-          for (ListedFile file : ListedFiles()) {
-            file.start = std::max(file.start, dayStart);
-            file.end = std::min(file.end, dayStart + 86400);
+          for (const ListedFile& file : ListedFiles()) {
+            if (file.start < dayStart || file.end > dayStart + 86400) continue;
             if (!longest || file.end - file.start > longest->end - longest->start) longest = file;
           }
           return longest.has_value();
         },
         20000);
     return longest;
+  }
+
+  // Whether the listed files, one after another, hold every second of
+  // [from, to].
+  bool ListedFilesHold(int64_t from, int64_t to) {
+    std::vector<ListedFile> files = ListedFiles();
+    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.start < b.start; });
+    int64_t held = from;
+    for (const ListedFile& file : files) {
+      if (file.start <= held) held = std::max(held, file.end);
+    }
+    return held >= to;
   }
 
   // The dialog's longest file on its day, of `least` seconds at least: the
@@ -314,7 +327,9 @@ class FrontdeskRealAppExport : public ::testing::Test {
       ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == shown; }, 5000))
           << button << " shows " << session_.probe().Text(button).value_or("");
     }
-    ASSERT_TRUE(realapp::WaitUntil([&] { return !ListedFiles().empty(); }, 20000)) << "the span's files";
+    // The list the typed span brought, not the one shown before it.
+    ASSERT_TRUE(realapp::WaitUntil([&] { return ListedFilesHold(from, to); }, 20000))
+        << "no listed file holds the span " << from << "-" << to << " (" << session_.SaveScreen("span-not-listed") << ")";
   }
 
   // Download file pressed: the dialog closes once the download started;

@@ -219,8 +219,9 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
   std::optional<ListedFile> longest;
   // From the second whole minute inside the file: a span of 40 s before
   // this one is asked for too, and lies inside the file whatever second
-  // the file began at.
-  ASSERT_NO_FATAL_FAILURE(ListALongFile(40 + 120, &longest));
+  // the file began at. Two minutes more stay after it: a span that begins
+  // in a record's last two minutes is moved to the next record.
+  ASSERT_NO_FATAL_FAILURE(ListALongFile(120 + 40 + 120, &longest));
   const int64_t from = longest->start / 60 * 60 + 120;
   const int64_t to = from + 40;
   // The box ticked first, then the span: it stays ticked.

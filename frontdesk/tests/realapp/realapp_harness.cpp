@@ -571,6 +571,13 @@ int Simulator::StreamServerOf(int64_t device) const {
   return -1;
 }
 
+int Simulator::StreamLogins(int server) {
+  Json::Value command(Json::objectValue);
+  command["server"] = server;
+  const Json::Value answer = CommandAnswer("/stream/logins", command);
+  return answer.isObject() && answer["logins"].isInt() ? answer["logins"].asInt() : -1;
+}
+
 bool Screen::Moves(const Rect& area, int ms) {
   const Image start = Grab(area);
   return WaitUntil([&] { return Grab(area).DiffersFrom(start) > start.pixels.size() / 50; }, ms);

@@ -234,6 +234,9 @@ class Simulator {
   // The index of the device chain's stream server that serves `device`
   // (its auto id); -1 when none does.
   int StreamServerOf(int64_t device) const;
+  // The logins stream server `server` admitted so far (a client's every
+  // connection logs in once); -1 when the simulator does not answer.
+  int StreamLogins(int server);
 
  private:
   struct Program;

@@ -249,6 +249,8 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     fault["server"] = server;
     fault["kind"] = c.kind;
     fault["at_frame"] = 0;
+    const int loginsBefore = session_.sim().StreamLogins(server);
+    ASSERT_GE(loginsBefore, 1);
     ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
     // Six seconds of the fault's aftermath, a look every second: the other
     // cells move at every look; a stream that keeps playing moves too. A
@@ -283,6 +285,15 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
       EXPECT_TRUE(lastMoving);
     } else {
       EXPECT_GT(standing, 0) << "the picture stood still";
+    }
+    if (c.cell == FaultedCell::kPlaysAgain) {
+      // The client gives a silent stream up only after its own wait; until
+      // it has logged in to the stream server again, pictures it held back
+      // can still move the cell, and the next fault would hit the silent
+      // connection it is about to drop.
+      EXPECT_TRUE(realapp::WaitUntil([&] { return session_.sim().StreamLogins(server) > loginsBefore; }, 90000))
+          << "the client logs in to the stream server again; "
+          << session_.SaveScreen(std::string("no-login-after-") + c.kind);
     }
     if (c.cell == FaultedCell::kOpenedAgain) {
       EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText("Equipment [Entrance] has closed").has_value(); },

@@ -85,6 +85,9 @@ class DeviceChain {
   // False for an index without a server or an unknown kind (with the
   // reason).
   bool InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error);
+  // The logins the server of StreamServers()[index] admitted so far (a
+  // test waits for a client's next one); -1 for an index without a server.
+  int AdmittedStreamLogins(size_t index) const;
   // The HLS media server: "<base>/cloud/<device>_<start>.ts" are recorded
   // segments, "<base>/listen.aac" the listening clip.
   std::string MediaBaseUrl() const;
