@@ -89,5 +89,28 @@ TEST_F(CloudsimCloudRecordDays, HistoryAndPlaylistHoldOnlyTheRecordedDays) {
   }
 }
 
+// The play token's cloud window begins a minute before the recording does,
+// and the client asks a playlist from its play time to now: one asked in
+// that first minute spans the cycle and a little more, and begins where the
+// recording does (it was refused as too long, so a play of the day a week
+// back failed).
+TEST_F(CloudsimCloudRecordDays, APlaylistFromThePlayWindowsFirstMinuteToNowBeginsWithTheRecording) {
+  const int64_t now = NowSeconds();
+  const int64_t from = now - kCloudDaysRecorded;
+  const HttpResult playlist =
+      HttpGet(sim_->BaseUrl(kCloudDaysService) + "/video/playlist.m3u8" + SignedSpan(from - 40, now), Http());
+  ASSERT_EQ(playlist.curlCode, 0);
+  ASSERT_EQ(playlist.status, 200) << playlist.body.substr(0, 200);
+  EXPECT_NE(playlist.body.find(std::string(kCloudDaysDevice) + "_" + std::to_string(from) + ".ts\n"), std::string::npos)
+      << playlist.body.substr(0, 300);
+  EXPECT_EQ(playlist.body.find("_" + std::to_string(from - 20) + ".ts"), std::string::npos)
+      << "nothing before the recording: " << playlist.body.substr(0, 300);
+  // Further back than the play window reaches is still refused.
+  const HttpResult older =
+      HttpGet(sim_->BaseUrl(kCloudDaysService) + "/video/playlist.m3u8" + SignedSpan(from - 120, now), Http());
+  ASSERT_EQ(older.curlCode, 0);
+  EXPECT_EQ(older.status, 400) << older.body;
+}
+
 }  // namespace
 }  // namespace cloudsim::testing

@@ -1,11 +1,15 @@
 #include "playback/time_dlg.h"
 
 #include <vexor/directui/edit.h>
+#include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
+#include <vector>
 
 #include "base/app_context.h"
 #include "base/notify_boxes.h"
@@ -38,6 +42,32 @@ void CTimeDlg::Init() {
     edit->SetAllowedChars(kTimeDlgDigits);
     edit->SetMaxValue(most);
   }
+  WatchOwner();
+}
+
+void CTimeDlg::WatchOwner() {
+  const HWND owner = ::GetWindow(GetHWND(), GW_OWNER);
+  for (DirectUICore::CPaintManagerUI* pm : DirectUICore::CPaintManagerUI::Managers()) {
+    if (!owner || pm->GetPaintWindow() != owner) continue;
+    ownerPm_ = pm;
+    ownerPm_->AddMessageFilter(&ownerPress_);
+    return;
+  }
+}
+
+void CTimeDlg::StopWatchingOwner() {
+  if (!ownerPm_) return;
+  const std::vector<DirectUICore::CPaintManagerUI*> all = DirectUICore::CPaintManagerUI::Managers();
+  if (std::find(all.begin(), all.end(), ownerPm_) != all.end()) ownerPm_->RemoveMessageFilter(&ownerPress_);
+  ownerPm_ = nullptr;
+}
+
+LRESULT CTimeDlg::OwnerPress::MessageHandler(UINT msg, WPARAM, LPARAM, bool&) {
+  // The press goes on to the control under it (another end's button opens
+  // its own dialog).
+  const bool press = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
+  if (press && IsWindowVisible(dialog_.GetHWND())) dialog_.Close(2);
+  return 0;
 }
 
 void CTimeDlg::SetTime(uint32_t t) {
@@ -73,6 +103,7 @@ bool CTimeDlg::Notify(DirectUICore::TNotifyUI& msg) {
     if (sender == editMinute_ && editSecond_) editSecond_->SetFocus();
     return true;
   }
+  if (fromEdit && msg.type == L"setfocus") untouched_ = static_cast<DirectUICore::CEditUI*>(sender);
   if (fromEdit && msg.type == L"textchanged") {
     const std::wstring text = sender->GetText();
     size_t digits = 0;
@@ -84,7 +115,18 @@ bool CTimeDlg::Notify(DirectUICore::TNotifyUI& msg) {
   return CAppWindow::Notify(msg);
 }
 
+void CTimeDlg::BeforeFieldKey(UINT msg, WPARAM key) {
+  if (!untouched_ || pm_.GetFocus() != untouched_) return;
+  if (msg == WM_CHAR && std::iswdigit(static_cast<wint_t>(key))) {
+    untouched_->SetText(L"");
+    untouched_ = nullptr;
+  } else if (msg == WM_KEYDOWN && key == VK_BACK) {
+    untouched_ = nullptr;
+  }
+}
+
 LRESULT CTimeDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR || msg == WM_KEYDOWN) BeforeFieldKey(msg, wParam);
   if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
     Save();
     return 0;
@@ -94,6 +136,7 @@ LRESULT CTimeDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     keepOpen_ = false;
     return 0;
   }
+  if (msg == WM_DESTROY) StopWatchingOwner();
   return CAppWindow::HandleMessage(msg, wParam, lParam);
 }
 

@@ -3,7 +3,11 @@
 // the playback page jumps there (mode 0); the record download edits the
 // start (mode 1) or the end (mode 2) of a span, which must stay on the right
 // side of the other end. Saving sends the time to whoever asked and closes;
-// losing activation closes it too, except while it shows its own message.
+// losing activation closes it too, except while it shows its own message
+// (on this platform: a press in the window that opened it).
+// A field that takes the focus shows its value until the first digit typed
+// into it, which starts the field anew: the toolkit's edit only appends, so
+// a digit typed into a shown "00" would otherwise make "004".
 #include <vexor/directui/app_window.h>
 
 #include <cstdint>
@@ -12,6 +16,7 @@
 
 namespace DirectUICore {
 class CEditUI;
+class CPaintManagerUI;
 }
 
 class CTimeDlg : public DirectUICore::CAppWindow {
@@ -41,12 +46,32 @@ class CTimeDlg : public DirectUICore::CAppWindow {
  private:
   int FieldValue(DirectUICore::CEditUI* edit) const;
   void Refuse();
+  // Before a key reaches the focused field: a digit empties a field still
+  // showing the value it was focused with.
+  void BeforeFieldKey(UINT msg, WPARAM key);
+
+  // A press in the window that opened the dialog is a click outside it: the
+  // platform's windows have no activation to lose.
+  class OwnerPress : public DirectUICore::IMessageFilterUI {
+   public:
+    explicit OwnerPress(CTimeDlg& dialog) : dialog_(dialog) {}
+    LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+   private:
+    CTimeDlg& dialog_;
+  };
+  void WatchOwner();
+  void StopWatchingOwner();
 
   DirectUICore::CEditUI* editHour_ = nullptr;
   DirectUICore::CEditUI* editMinute_ = nullptr;
   DirectUICore::CEditUI* editSecond_ = nullptr;
+  // The focused field, while nothing has been typed into it since.
+  DirectUICore::CEditUI* untouched_ = nullptr;
   LocalSystemTime base_{};
   LocalSystemTime limit_{};
   int mode_ = kModeJump;
   bool keepOpen_ = false;
+  OwnerPress ownerPress_{*this};
+  DirectUICore::CPaintManagerUI* ownerPm_ = nullptr;
 };

@@ -25,9 +25,6 @@ constexpr int kSlotSeconds = 20;
 // The client's synchronous playback lists two days around the play time at
 // once.
 constexpr int64_t kLongestSpan = 2 * 86400;
-// A playlist runs from the play time to now, as far back as the cloud
-// recording reaches (the cycle the device token gives).
-constexpr int64_t kLongestPlaylist = 7 * 86400;
 constexpr int kBadSign = 40301;
 
 bool Unbase64(const std::string& text, std::string* out) {
@@ -95,10 +92,16 @@ struct CloudRecording {
   bool Holds(int64_t t) const { return t >= from && t < to; }
 };
 
+int64_t CloudRecordSeconds(RouteContext& context) { return int64_t{context.world().cloudRecordDays} * 86400; }
+
 CloudRecording RecordingOf(RouteContext& context) {
   const int64_t now = context.NowSeconds();
-  return CloudRecording{now - int64_t{context.world().cloudRecordDays} * 86400, now};
+  return CloudRecording{now - CloudRecordSeconds(context), now};
 }
+
+// A playlist runs from the play time to now, as far back as the cycle the
+// play token gives, which begins a little before the recording does.
+int64_t LongestPlaylist(RouteContext& context) { return CloudRecordSeconds(context) + kCloudWindowLagSeconds; }
 
 // One bit a slot, four slots a hex digit, the first slot the highest bit.
 // Every third group of four slots of the simulated camera was not
@@ -164,7 +167,7 @@ Answer Playlist(const Request& request, RouteContext& context) {
   if (!why.empty()) return Answer::Text(403, why);
   int64_t start = 0;
   int64_t end = 0;
-  if (!ReadSpan(request, kLongestPlaylist, &start, &end)) return Answer::Text(400, "bad time span");
+  if (!ReadSpan(request, LongestPlaylist(context), &start, &end)) return Answer::Text(400, "bad time span");
   const CloudRecording recording = RecordingOf(context);
   if (end <= recording.from || start >= recording.to) return Answer::Text(404, "no cloud record in the span");
   // The playlist starts at the first slot of the span the recording holds.

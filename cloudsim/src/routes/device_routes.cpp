@@ -178,7 +178,7 @@ Answer PlayToken(const Request& request, RouteContext& context) {
   live["rate"] = rates;
   Json::Value cloud(Json::objectValue);
   cloud["server_time"] = AsText(now);
-  cloud["end_time"] = AsText(now - 60);
+  cloud["end_time"] = AsText(now - kCloudWindowLagSeconds);
   cloud["cycle"] = AsText(int64_t{context.world().cloudRecordDays} * 86400);
   live["cloud"] = cloud;
   Json::Value playback(Json::objectValue);

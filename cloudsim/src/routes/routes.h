@@ -1,5 +1,7 @@
 #pragma once
 // The endpoints the simulator serves out of the box, one family per file.
+#include <cstdint>
+
 #include "server/dispatcher.h"
 
 namespace cloudsim {
@@ -83,6 +85,11 @@ void AddGb28181Routes(Dispatcher& dispatcher);
 // (the folder the upgrade check links to).
 inline constexpr char kUpdateRepositoryPath[] = "/update/";
 void AddUpdateRoutes(Dispatcher& dispatcher);
+
+// The play token's cloud window ends this far behind now (its "end_time"),
+// a cycle of the world's cloud record days long; a playlist the client asks
+// from inside that window runs to now.
+inline constexpr int64_t kCloudWindowLagSeconds = 60;
 
 // The usage-tracking upload of the client (track_routes.cpp).
 void AddTrackRoutes(Dispatcher& dispatcher);

@@ -130,6 +130,46 @@ TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTime
       << "the time of day played: " << playTime;
 }
 
+// The day a week back, the last the world's cloud recording holds (its
+// cloud_record_days), chosen within a minute of the camera's opening: the
+// play time lies in the first minute of the play token's cloud window,
+// before the recording's start, and its playlist runs a cycle and a little
+// more to now. It plays from the recording's first moment, where the
+// playlist was refused and the cell said, after 40 s of loading, that the
+// connection timed out.
+TEST_F(FrontdeskRealAppReplayDay, TheDayAWeekBackPlaysFromTheFirstRecordedMoment) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
+  const std::tm today = ReplayDayLocal(std::time(nullptr));
+  std::tm chosen = today;
+  chosen.tm_isdst = -1;
+  chosen.tm_mday -= 7;
+  std::mktime(&chosen);
+  // A week back in the month before: the month arrow first (it keeps the
+  // day of the month), then the day.
+  if (chosen.tm_mon != today.tm_mon) {
+    ASSERT_TRUE(session_.Click("BtnReMonthLeft"));
+  }
+  const std::string dayButton = "BtnReDay" + std::to_string(chosen.tm_mday);
+  const std::string playTimeBefore = session_.probe().Text("BtnReplayTime").value_or("");
+  ASSERT_TRUE(session_.Click(dayButton)) << dayButton;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnDate").value_or("") == ReplayDayDate(chosen); },
+                                 10000))
+      << "the calendar's date: " << session_.probe().Text("BtnDate").value_or("");
+  const std::string clicked = session_.probe().Text("BtnReplayTime").value_or("");
+  std::string playTime;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        playTime = session_.probe().Text("BtnReplayTime").value_or("");
+        return playTime != clicked && playTime != playTimeBefore;
+      },
+      60000))
+      << "the week-back day's play time stays " << playTime << "; " << session_.SaveScreen("week-back-no-play");
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect.Inset(4);
+  EXPECT_TRUE(session_.screen().Moves(cell, 10000)) << "the cell's picture; " << session_.SaveScreen("week-back-still");
+  EXPECT_GT(session_.screen().Grab(cell).DistinctColours(), 100u) << session_.SaveScreen("week-back-picture");
+  session_.SaveScreen("week-back-plays");
+}
+
 // Pixels of the timeline's record colours (scheduled #FFE8D2, motion #CCF5CC) in a row.
 int ReplayRecordColumns(const realapp::Image& image, int y) {
   int count = 0;
