@@ -294,8 +294,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Present(HWND hwnd, const RECT* dirty) override {
-    const WakeForQueuedEvents wake{dpy_};
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end() || !found->second.image || !found->second.mapped) return;
     Surface& s = found->second;
@@ -305,20 +304,15 @@ class X11Backend final : public vexwin32::IDisplayBackend {
                 std::min<LONG>(s.height, dirty->bottom)};
     }
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+    if (s.presentImage && !s.colourKeyed) {
+      PresentApart(s, rc, lock);
+      return;
+    }
+    const WakeForQueuedEvents wake{dpy_};
     GC gc = DefaultGC(dpy_, screen_);
     const unsigned w = static_cast<unsigned>(rc.right - rc.left), h = static_cast<unsigned>(rc.bottom - rc.top);
     if (s.colourKeyed) ShapeByColourKey(s);
-    if (s.presentImage && !s.colourKeyed) {
-      // The sync's reply comes on the presenting connection, which no
-      // message loop waits on: a loop waiting on the window connection's
-      // descriptor would wake for every reply another thread's picture
-      // brings and find nothing to do. The window connection's requests
-      // not yet known to be done (a move, a resize, a map) are finished
-      // first, so the server does not take the picture before them.
-      if (LastKnownRequestProcessed(dpy_) + 1 < NextRequest(dpy_)) XSync(dpy_, False);
-      XShmPutImage(presenter_, s.xid, presentGc_, s.presentImage, rc.left, rc.top, rc.left, rc.top, w, h, False);
-      XSync(presenter_, False);  // the buffer may be drawn again only once the server read it
-    } else if (s.shared) {
+    if (s.shared) {
       XShmPutImage(dpy_, s.xid, gc, s.image, rc.left, rc.top, rc.left, rc.top, w, h, False);
       XSync(dpy_, False);  // the buffer may be drawn again only once the server read it
     } else {
@@ -436,6 +430,29 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
  private:
+  // The sync's reply comes on the presenting connection, which no message
+  // loop waits on: a loop waiting on the window connection's descriptor
+  // would wake for every reply another thread's picture brings and find
+  // nothing to do. The window connection's requests not yet known to be
+  // done (a move, a resize, a map) are finished first, so the server does
+  // not take the picture before them. The sync is waited for without the
+  // surfaces' lock, which the message loop takes before every wait: held
+  // over every cell's round trip to the server, it kept the loop waiting
+  // behind the pictures, a wake-up each time. The picture is sent before
+  // the lock is let go, and a surface released meanwhile is detached on the
+  // same connection after it, so the server has read it first.
+  void PresentApart(const Surface& s, const RECT& rc, std::unique_lock<std::mutex>& lock) {
+    if (LastKnownRequestProcessed(dpy_) + 1 < NextRequest(dpy_)) {
+      const WakeForQueuedEvents wake{dpy_};
+      XSync(dpy_, False);
+    }
+    XShmPutImage(presenter_, s.xid, presentGc_, s.presentImage, rc.left, rc.top, rc.left, rc.top,
+                 static_cast<unsigned>(rc.right - rc.left), static_cast<unsigned>(rc.bottom - rc.top), False);
+    XFlush(presenter_);  // on its way before a later change of the window leaves
+    lock.unlock();
+    XSync(presenter_, False);  // the buffer may be drawn again only once the server read it
+  }
+
   // The X window of a parent handle: ours, or one of another process found
   // by its handle property; the root for none.
   Window ParentOf(uint32_t parent) {

@@ -360,6 +360,57 @@ TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
   EXPECT_LT(sleepsAfter - sleepsBefore, kPictures / 5) << "the loop woke for pictures it had nothing to do with";
 }
 
+// The state letter of a thread of this process ('S' while it sleeps).
+char StateOfThread(pid_t thread) {
+  FILE* stat = std::fopen(("/proc/self/task/" + std::to_string(thread) + "/stat").c_str(), "r");
+  if (!stat) return '?';
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* end = read ? std::strrchr(line, ')') : nullptr;
+  return end && end[1] == ' ' ? end[2] : '?';
+}
+
+TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture) {
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  const HWND hwnd = window->GetHWND();
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  // One picture first: the window connection's requests are then done, and
+  // a picture waits for the server only on its own connection.
+  vexwin32::Display().Present(hwnd, nullptr);
+  // The server serves the peer alone until it lets go: a picture's reply
+  // waits as it does on a busy server.
+  XGrabServer(peer_);
+  XSync(peer_, False);
+  std::atomic<pid_t> videoThread{0};
+  std::atomic<bool> presented{false};
+  std::thread video([&] {
+    videoThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+    vexwin32::Display().Present(hwnd, nullptr);
+    presented.store(true);
+  });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return videoThread.load() != 0 && StateOfThread(videoThread.load()) == 'S'; }));
+  // Let go once the loop has looked, or after a long while for a loop that
+  // waits.
+  std::atomic<bool> looked{false}, letGo{false};
+  std::thread release([&] {
+    vextest::WaitUntil([&] { return looked.load(); }, 10000);
+    letGo.store(true);
+    XUngrabServer(peer_);
+    XSync(peer_, False);
+  });
+  // A look at the queue takes in the window connection's events first.
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  const bool answeredDuringTheWait = !letGo.load();
+  looked.store(true);
+  release.join();
+  video.join();
+  EXPECT_TRUE(presented.load());
+  EXPECT_TRUE(answeredDuringTheWait) << "the loop waited for another thread's picture";
+}
+
 TEST_F(X11Test, MonitorsComeFromTheServer) {
   const std::vector<vexwin32::MonitorDesc> monitors = vexwin32::Display().Monitors();
   ASSERT_EQ(monitors.size(), 1u);

@@ -9,64 +9,12 @@
 #include <mutex>
 #include <tuple>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-}
-
-#include "FilterText.h"
 #include "RowPaths.h"
 #include "WatermarkFile.h"
+#include "WatermarkRead.h"
 
 namespace VEX_Common_Player {
 namespace {
-
-// The image as the overlay takes it: read by the movie source, stretched to
-// the picture unless that is 1920 x 1080, and converted to 4:2:0 with
-// opacity by the converter the filter graph puts in for it.
-std::string ImageGraphDescription(const std::string& path, int width, int height) {
-  std::string description = "movie=" + FilterGraphValue(LocalFileUrl(path));
-  if (width != 1920 || height != 1080) description += ",scale=" + std::to_string(width) + ":" + std::to_string(height);
-  return description + ",format=yuva420p[out]";
-}
-
-struct GraphDeleter {
-  void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-// The one picture of the image graph; null (and `why`) on a failure.
-std::unique_ptr<AVFrame, FrameDeleter> ReadImage(const std::string& path, int width, int height, std::string* why) {
-  std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
-  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-  AVFilterContext* sink = nullptr;
-  if (!graph || !frame ||
-      avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get()) < 0) {
-    *why = "no memory for the image graph";
-    return nullptr;
-  }
-  AVFilterInOut* inputs = avfilter_inout_alloc();
-  if (!inputs) {
-    *why = "no memory for the image graph";
-    return nullptr;
-  }
-  inputs->name = av_strdup("out");
-  inputs->filter_ctx = sink;
-  const std::string description = ImageGraphDescription(path, width, height);
-  int result = avfilter_graph_parse_ptr(graph.get(), description.c_str(), &inputs, nullptr, nullptr);
-  avfilter_inout_free(&inputs);
-  if (result >= 0) result = avfilter_graph_config(graph.get(), nullptr);
-  if (result >= 0) result = av_buffersink_get_frame(sink, frame.get());
-  if (result < 0 || frame->format != AV_PIX_FMT_YUVA420P) {
-    *why = description + " cannot be read";
-    return nullptr;
-  }
-  return frame;
-}
 
 // The opacity the overlay gives the chroma sample (k, j) of an image of
 // chroma size chromaWidth x chromaHeight: the mean of the luma opacities it
@@ -154,7 +102,7 @@ std::shared_ptr<const WatermarkImage> LoadWatermarkImage(const std::string& path
   if (auto found = cache.find(key); found != cache.end()) {
     if (auto image = found->second.lock()) return image;
   }
-  const auto frame = ReadImage(path, width, height, why);
+  const FramePointer frame = ReadWatermarkPicture(path, width, height, why);
   if (!frame) return nullptr;
   std::shared_ptr<const WatermarkImage> image = ImageOfFrame(*frame, width, height);
   cache[key] = image;
