@@ -229,8 +229,7 @@ TEST_F(FrontdeskScanCodePageTest, ShowingThePageOffersTodayAndThreeYears) {
   EXPECT_EQ(months->GetCount(), 12);
   EXPECT_EQ(page().FromDate(), "2026-12-16") << "filling the boxes is no month choice";
 
-  months->SelectItem(1);  // February of the current year
-  ui().Pump();
+  ASSERT_TRUE(PickComboItem(months, 1));  // February of the current year
   EXPECT_EQ(page().FromDate(), "2026-02-01");
   EXPECT_EQ(page().ToDate(), "2026-02-28");
   EXPECT_EQ(ui().Text(L"CldarFrom"), L"2026-12-16") << "the calendars keep what they show";
@@ -247,9 +246,7 @@ TEST_F(FrontdeskScanCodePageTest, AFuturePickedDayBecomesTodayAndTheOtherCalenda
   Click(L"BtnSevenDays");
   auto* to = dynamic_cast<DirectUICore::CCalendarUI*>(host_->FindControl(L"CldarTo"));
   ASSERT_NE(to, nullptr);
-  to->SetSelectedDate(DirectUICore::UIDate{2026, 12, 24});
-  host_->GetPaintManager().SendNotify(to, L"itemselect");
-  ui().Pump();
+  ASSERT_TRUE(ui().PickDate(*to, DirectUICore::UIDate{2026, 12, 24}));
   EXPECT_EQ(page().ToDate(), "2026-12-16");
   EXPECT_EQ(ui().Text(L"CldarTo"), L"2026-12-16");
   EXPECT_EQ(page().FromDate(), "2026-12-10");
