@@ -223,6 +223,9 @@ TEST_F(FrontdeskCashProtectAnalysis, RankingRowsLeadToTheExceptionTabByKindOrByS
   SetWindowPos(host_->GetHWND(), nullptr, 0, 0, 1400, 1100, SWP_NOZORDER | SWP_NOACTIVATE);
   vexwin32::headless::PumpUntilIdle();
   const RECT report = host_->FindControl(L"storeReport")->GetPos();
+  // The whole chart shows: the bars' base line and the store names under it.
+  EXPECT_GE(report.bottom - report.top, 290);
+  EXPECT_EQ(ui().Pixel(host_->GetHWND(), report.left + 300, report.top + 250), 0xFFD9D9D9u) << "the base line";
   ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{report.left + 58 + 45 + 90, report.top + 210}));
   EXPECT_EQ(ExceptTabQueries().back().second, "102") << "the second bar";
   // The numbers wait for the overview; the AI number is kind 6 alone, the
