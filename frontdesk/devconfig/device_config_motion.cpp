@@ -93,9 +93,9 @@ void CDeviceConfigDlg::OnMotionSensitivityChanged(DirectUICore::TNotifyUI&) {
   if (shown != typed) edit->SetText(shown);
 }
 
-// A typed value outside the device's range takes the nearer bound; without
-// a range, 10 to 100. An unchanged value writes nothing; the kept value
-// changes only with the write's answer.
+// A typed value outside the device's range becomes its minimum; without a
+// range, 10 to 100. An unchanged value writes nothing; the kept value changes
+// only with the write's answer.
 void CDeviceConfigDlg::OnMotionSensitivityReturn(DirectUICore::TNotifyUI&) {
   DirectUICore::CControlUI* edit = FindControl(L"EditMove");
   const SdkDeviceSettingParam* loaded = ValueOf(emSettingMoveSensitivity);
@@ -111,7 +111,7 @@ void CDeviceConfigDlg::OnMotionSensitivityReturn(DirectUICore::TNotifyUI&) {
     minimum = kMotionDefaultMin;
     maximum = kMotionDefaultMax;
   }
-  value = std::clamp(value, minimum, std::max(minimum, maximum));
+  if (value < minimum || value > maximum) value = minimum;
   edit->SetText(std::to_wstring(value));
   if (auto* slider = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"SliderMove"))) slider->SetValue(value);
   if (value == loaded->motion.nSensitivity) return;

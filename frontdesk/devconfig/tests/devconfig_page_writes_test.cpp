@@ -729,8 +729,9 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
        },
        [&] { return motionRecord(4, 1, 20, 10, 90, 100); }},
       {"the slider", [&] { SlideTo(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
-      {"typed above the range: the maximum", [&] { returnSensitivity(L"9"); },
-       [&] { return motionRecord(6, 1, 5, 6, 70, 80); }},
+      {"typed above the range: the minimum", [&] { returnSensitivity(L"9"); },
+       [&] { return motionRecord(1, 1, 5, 6, 70, 80); }},
+      {"the slider again", [&] { SlideTo(L"SliderMove", 5); }, [&] { return motionRecord(5, 1, 5, 6, 70, 80); }},
       {"typed below the range: the minimum", [&] { returnSensitivity(L"0"); },
        [&] { return motionRecord(1, 1, 5, 6, 70, 80); }},
       {"the loaded value writes nothing", [&] { returnSensitivity(L"4"); }, nullptr},
@@ -754,6 +755,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
   RunWrites({
       {"5 becomes 10", [&] { returnSensitivity(L"5"); }, [&] { return motionRecord(10, 1, 5, 6, 70, 80); }},
       {"100 stays", [&] { returnSensitivity(L"100"); }, [&] { return motionRecord(100, 1, 5, 6, 70, 80); }},
+      {"a value cut to 100 stays", [&] { returnSensitivity(L"999"); }, nullptr},
   });
 
   // Clearing empties the overlay's shape.
