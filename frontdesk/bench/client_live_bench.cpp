@@ -51,7 +51,10 @@
 // players' video and sound threads: its message loop's thread (the UI
 // thread) and the others by name, signed in before the first open and in
 // each split's windows (a thread's waits that ended, voluntary switches
-// read from /proc).
+// read from /proc); and per round the times a second a cell's video thread
+// was preempted (switches that were not its waits, from /proc: the cores
+// given are shared with any program not held off them, whose load the round
+// then measures too) beside the machine's load.
 //
 // `client_live_bench memory` judges memory where it settles instead: a live
 // cell keeps a minute of its stream for its replay, so 16 cells are opened
@@ -240,6 +243,18 @@ struct Round {
     return (mainStreams * mainCost.cpuPerPicture + subStreams * subCost.cpuPerPicture) * benchsupport::kFullRate;
   }
   double MeanFps() const { return cells > 0 && windowSeconds > 0 ? presented / windowSeconds / cells : 0; }
+  // The times a second a cell's video thread was taken off its core while
+  // it had work (its switches that were not its own waits): the cores given
+  // are only the client's own where no other program runs on them, and each
+  // such switch costs the picture's decode its cache.
+  double VideoPreemptionsPerCell() const {
+    const auto count = [](const std::map<std::string, double>& byName) {
+      const auto found = byName.find("PlayerVideo");
+      return found == byName.end() ? 0.0 : found->second;
+    };
+    if (cells <= 0 || windowSeconds <= 0) return 0;
+    return std::max(0.0, count(threadWakeUps) - count(threadWaits)) / windowSeconds / cells;
+  }
 };
 
 // The memory mode's readings: resident size and replay buffers' bytes from
@@ -670,8 +685,11 @@ void PrintRound(int number, const Round& round) {
               round.mainCost.pacedCpuPerPicture * 1000, round.subCost.pacedCpuPerPicture * 1000, round.MeanFps(),
               round.slowestFps, round.slowestFirstMs, Median(round.firstMs));
   if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
-  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB: %s)\n", round.openMb, round.closedMb,
-              round.closedMb - round.beforeMb, PartsGrowth(round.beforeParts, round.closedParts).c_str());
+  std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB: %s); a video thread preempted %.0f times a"
+              " second; %s\n",
+              round.openMb, round.closedMb, round.closedMb - round.beforeMb,
+              PartsGrowth(round.beforeParts, round.closedParts).c_str(), round.VideoPreemptionsPerCell(),
+              benchsupport::MachineNote().c_str());
   std::fflush(stdout);
 }
 
