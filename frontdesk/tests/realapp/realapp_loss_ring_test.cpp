@@ -21,10 +21,7 @@ class FrontdeskRealAppLossRing : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(session_.Start(realapp::Session::Options{}, &error)) << error;
-    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-    ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
-    ASSERT_TRUE(session_.Click("BtnMax"));
+    ASSERT_TRUE(session_.StartMaximised(realapp::Session::Options{}, &error)) << error;
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
     ASSERT_TRUE(session_.Click("BtnCashProtect"));
     // The world's open cases: one refund (kind 1) and one cancelled trade
@@ -34,14 +31,6 @@ class FrontdeskRealAppLossRing : public ::testing::Test {
         << "the overview's kinds";
   }
 
-  // The texts of the visible controls of that name, in the main window.
-  std::set<std::string> Shown(const std::string& name) {
-    std::set<std::string> texts;
-    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.name == name && control.visible && !control.rect.Empty()) texts.insert(control.text);
-    }
-    return texts;
-  }
   // Clicks the ring `dx` pixels right of its centre, on the band, once the
   // page's answers gave it back to the user.
   void ClickRing(int dx) {
@@ -83,7 +72,7 @@ TEST_F(FrontdeskRealAppLossRing, AClickOnAnArcListsThatKindsTradesOnly) {
     ASSERT_TRUE(session_.Click("BtnCashpIntellectPage"));
     ASSERT_NO_FATAL_FAILURE(ClickRing(c.dx));
     EXPECT_EQ(AskedKinds(), c.kind);
-    EXPECT_TRUE(realapp::WaitUntil([&] { return Shown("LbState") == std::set<std::string>{c.trade}; }, kRingWaitMs))
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.ShownTexts("LbState") == std::set<std::string>{c.trade}; }, kRingWaitMs))
         << "the tiles of that kind";
     session_.SaveScreen(std::string("kind-") + c.kind);
   }
