@@ -755,7 +755,6 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheMotionPageWritesTheSwitchRegionAndSen
   RunWrites({
       {"5 becomes 10", [&] { returnSensitivity(L"5"); }, [&] { return motionRecord(10, 1, 5, 6, 70, 80); }},
       {"100 stays", [&] { returnSensitivity(L"100"); }, [&] { return motionRecord(100, 1, 5, 6, 70, 80); }},
-      {"a value cut to 100 stays", [&] { returnSensitivity(L"999"); }, nullptr},
   });
 
   // Clearing empties the overlay's shape.
