@@ -619,13 +619,20 @@ TEST_F(FrontdeskAppCenterPageTest, AnswersFillTheRowsAndTheTaskPageGuardsItsPage
   SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, 0);
   EXPECT_EQ(dynamic_cast<DirectUICore::CListUI*>(Control(L"CkExamTaskList"))->GetCount(), 3) << "no page: unchanged";
 
+  // The lists share the paging bar: answers for a list not shown leave it.
   ShowList(CAppCenterPage::kListFinished);
+  ExamPageCounter own{CAppCenterPage::kListFinished, 1, 40, 1, 16, 3};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_PAGE, reinterpret_cast<WPARAM>(&own), 1987);
+  ASSERT_EQ(Control(L"LblExamTotalPage")->GetText(), L"3");
   SdkExamTaskPage later;
   later.nPageCount = 16;
   later.nTotalCount = 80;
   later.nCurrentPage = 2;
   SendMessageW(host_->GetHWND(), WM_UI_EXAM_TASKS, 0, reinterpret_cast<LPARAM>(&later));
-  EXPECT_EQ(Control(L"LblExamTotalPage")->GetText(), L"5") << "the paging bar shows any answer";
+  ExamPageCounter other{CAppCenterPage::kListAudit, 0, 1, 1, 16, 1};
+  SendMessageW(host_->GetHWND(), WM_UI_EXAM_PAGE, reinterpret_cast<WPARAM>(&other), 1987);
+  EXPECT_EQ(Control(L"LblExamTotalPage")->GetText(), L"3") << "a task page or another list's count came late";
+  EXPECT_EQ(Control(L"LblExamQueryCount")->GetText(), L"total40 each page 16");
   EXPECT_EQ(finished->GetCount(), 2) << "the finished rows stay";
   page_->RefreshAppButtons();
   EXPECT_EQ(finished->GetCount(), 0) << "the refresh empties the current list";

@@ -140,6 +140,10 @@ using realapp::kCellsStore;
 // The looks (a second each, and each other cell's) at most until a stopped
 // stream's cell stands still.
 constexpr int kStillLooks = 30;
+// The looks at most until a silent stream's cell stands still or the
+// client logs in again: well beyond the client's own wait for a silent
+// stream.
+constexpr int kSilentLooks = 90;
 
 // The notice boxes on screen: their OK buttons.
 std::optional<realapp::Control> NoticeButton(realapp::Session& session) {
@@ -257,12 +261,22 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
     // fault that stops the stream is looked at until the cell stands still:
     // a loaded client plays the pictures it received before the fault for a
     // while (and a fault put in meanwhile would hit the stopped connection
-    // instead of the one the client opens next).
+    // instead of the one the client opens next). A client that decodes
+    // slower than the stream comes can still be playing what it held back
+    // when it gives a silent stream up and logs in again: that login ends
+    // the looks too.
     const bool stops = c.cell != FaultedCell::kKeepsPlaying;
+    const auto loggedInAgain = [&] { return session_.sim().StreamLogins(server) > loginsBefore; };
     int standing = 0;
     bool lastMoving = false;
     bool broken = false;
-    for (int look = 0; look < 6 || (stops && standing == 0 && look < kStillLooks); ++look) {
+    const auto stillLooking = [&](int look) {
+      if (look < 6) return true;
+      if (!stops || standing > 0) return false;
+      if (c.cell == FaultedCell::kPlaysAgain) return look < kSilentLooks && !loggedInAgain();
+      return look < kStillLooks;
+    };
+    for (int look = 0; stillLooking(look); ++look) {
       lastMoving = Moving(0, 1000);
       standing += !lastMoving;
       if (c.wholePictures) {
@@ -283,15 +297,15 @@ TEST_F(FrontdeskRealAppLiveCells, EachStreamFaultInOneCellLeavesItPlayingOrPlayi
       // A second's hitch at most (a second of pictures lost), and moving at the end.
       EXPECT_LE(standing, 1);
       EXPECT_TRUE(lastMoving);
-    } else {
+    } else if (c.cell == FaultedCell::kOpenedAgain) {
       EXPECT_GT(standing, 0) << "the picture stood still";
-    }
-    if (c.cell == FaultedCell::kPlaysAgain) {
+    } else {
       // The client gives a silent stream up only after its own wait; until
       // it has logged in to the stream server again, pictures it held back
       // can still move the cell, and the next fault would hit the silent
       // connection it is about to drop.
-      EXPECT_TRUE(realapp::WaitUntil([&] { return session_.sim().StreamLogins(server) > loginsBefore; }, 90000))
+      EXPECT_TRUE(standing > 0 || loggedInAgain()) << "the picture stood still";
+      EXPECT_TRUE(realapp::WaitUntil(loggedInAgain, 90000))
           << "the client logs in to the stream server again; "
           << session_.SaveScreen(std::string("no-login-after-") + c.kind);
     }

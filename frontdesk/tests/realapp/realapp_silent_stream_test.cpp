@@ -15,6 +15,7 @@
 // keep moving meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +35,8 @@ constexpr CellCamera kCameras[] = {kCellCameras[0], kCellCameras[1], kCellCamera
 // and its reconnect.
 constexpr int kSilenceLooks = 24;
 constexpr int kLookMs = 1000;
+// The looks at most until turned-off cells stand still.
+constexpr int kTurnedOffLooks = 15;
 // How soon an action of the user shows.
 constexpr int kAnswerMs = 5000;
 
@@ -233,7 +236,14 @@ TEST_F(FrontdeskRealAppSilentStream, TheUserClosesReplaysSwitchesAndTurnsOffCell
   for (const char* camera : {"Entrance", "Front door", "Door counter", "Shop floor A"}) {
     EXPECT_TRUE(ClosedNoticeShows(camera)) << camera << "; " << session_.SaveScreen("not-turned-off");
   }
-  const std::vector<bool> moved = Look(four);
+  // The notices are set before the cells are drawn black: the cells may
+  // still change while that paint comes, then stand still.
+  std::vector<bool> moved;
+  for (int look = 0; look < kTurnedOffLooks; ++look) {
+    moved = Look(four);
+    if (std::none_of(moved.begin(), moved.end(), [](bool cell) { return cell; })) break;
+    session_.SaveScreen("turned-off-changing-" + std::to_string(look));
+  }
   for (size_t cell = 0; cell < four; ++cell) EXPECT_FALSE(moved[cell]) << "cell " << cell << " still plays";
   session_.SaveScreen("all-turned-off");
 }

@@ -125,6 +125,17 @@ TEST_F(PlayStart, ALockedWindowRefusesPlaybackAnswersButNotLiveOnes) {
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kPlayWnd), nullptr), em_RVC);
 }
 
+// The user stops a window whose playback is still asking for its token
+// (the alarm dialog closed between its step and the answer): the answer
+// that comes after the stop plays nothing there.
+TEST_F(PlayStart, APlaybackAnswerForAWindowStoppedWhileItWasAskedForPlaysNothing) {
+  EXPECT_EQ(module().StopPlayerWindow(WindowHandle(kPlayWnd), 0), -1) << "nothing played there yet";
+
+  Answer(0, kPlayback, Answered(kPlayWnd, kPlayFrom, 45));
+  EXPECT_TRUE(native().Calls().empty());
+  EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kPlayWnd), nullptr), em_NoPlay);
+}
+
 struct FailedLiveCase {
   const char* name;
   int code;

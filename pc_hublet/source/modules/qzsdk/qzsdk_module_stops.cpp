@@ -42,6 +42,10 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
   const std::optional<PlayWndInfo> found = registry_->FindPlayWnd(key);
   if (!found || found->emState == em_NoPlay) {
     QZSDK_LOG(Error, "[%s] hwnd(%u) bTimeout(%d) GetHwndPlayState = em_NoPlay(Err!)", variant.tag, key, bTimeout);
+    // A playback still asking for its token would start after this stop:
+    // the window is locked as a stopped playing one is, until it is asked
+    // to play again.
+    if (bTimeout == 0 && variant.lockPlayback) registry_->AddStoppedWnd(key);
     return -1;
   }
   const PlayWndInfo record = *found;
