@@ -2,7 +2,8 @@
 // the device configuration's motion-detection page plays the channel's live
 // picture in its preview cell, for a camera of its own and for a channel of
 // a recorder, on a large screen in English and at 1280x800 in Chinese, and
-// for a camera that already plays in a live cell.
+// for a camera that already plays in a live cell, a fisheye and a camera
+// whose stream is H.265.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -15,12 +16,17 @@ namespace {
 
 constexpr int kPreviewWaitMs = 30000;
 constexpr int kPreviewPlaysMs = 60000;
-constexpr char kPreviewStore[] = "Harbour City Store 1";
+constexpr char kEast[] = "East region";
+constexpr char kHarbour[] = "Harbour City";
+constexpr char kHarbourOne[] = "Harbour City Store 1";
 
 struct PreviewCase {
   int width;
   int height;
   bool english;
+  const char* region;
+  const char* city;
+  const char* store;
   const char* channelRow;  // the channel's row in the device tree starts so
   bool playingLive;        // the channel plays in a live cell before
 };
@@ -50,7 +56,7 @@ TEST_P(FrontdeskRealAppMotionPreview, TheMotionPagesPreviewPlaysTheChannelLive) 
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << "signed in by hand-over";
   ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", kPreviewStore, &problem)) << problem;
+  ASSERT_TRUE(realapp::OpenDemoStore(session_, c.region, c.city, c.store, &problem)) << problem;
   std::optional<realapp::Control> channel;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -87,15 +93,19 @@ TEST_P(FrontdeskRealAppMotionPreview, TheMotionPagesPreviewPlaysTheChannelLive) 
 
 std::string PreviewCaseName(const ::testing::TestParamInfo<PreviewCase>& info) {
   static const char* const kNames[] = {"CameraEnglish", "RecorderChannelEnglish", "CameraChineseSmall",
-                                       "CameraPlayingLive"};
+                                       "CameraPlayingLive", "Fisheye", "H265Camera"};
   return kNames[info.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FrontdeskRealAppMotionPreview,
-                         ::testing::Values(PreviewCase{1920, 1080, true, "Entrance[", false},
-                                           PreviewCase{1920, 1080, true, "Tills[", false},
-                                           PreviewCase{1280, 800, false, "Entrance[", false},
-                                           PreviewCase{1920, 1080, true, "Entrance[", true}),
+                         ::testing::Values(
+                             PreviewCase{1920, 1080, true, kEast, kHarbour, kHarbourOne, "Entrance[", false},
+                             PreviewCase{1920, 1080, true, kEast, kHarbour, kHarbourOne, "Tills[", false},
+                             PreviewCase{1280, 800, false, kEast, kHarbour, kHarbourOne, "Entrance[", false},
+                             PreviewCase{1920, 1080, true, kEast, kHarbour, kHarbourOne, "Entrance[", true},
+                             PreviewCase{1920, 1080, true, kEast, kHarbour, kHarbourOne, "Shop floor A[", false},
+                             PreviewCase{1920, 1080, true, "West region", "River Bend", "River Bend Store 3", "Entrance[",
+                                         false}),
                          PreviewCaseName);
 
 }  // namespace
