@@ -320,6 +320,10 @@ void CAppCenterPage::OnBtnFaceAlarm(DirectUICore::TNotifyUI&) {
   }
 }
 
+bool CAppCenterPage::HumanAlarmOffScreen() const {
+  return humanAlarm_.pageControl && !humanAlarm_.pageControl->IsVisible();
+}
+
 void CAppCenterPage::OnBtnCashOverlay(DirectUICore::TNotifyUI&) {
   TakeSelection(cashOverlay_.button);
   if (!OrgTreeCache::GetInstance()->ready) return;

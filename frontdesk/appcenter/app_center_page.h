@@ -125,6 +125,9 @@ class CAppCenterPage : public CBasePage,
   void OnBtnVipMgr(DirectUICore::TNotifyUI& msg);
   void OnBtnInterviewAlarm(DirectUICore::TNotifyUI& msg);
   void OnBtnFaceAlarm(DirectUICore::TNotifyUI& msg);
+  // The user may open the human-alarm application and its page is not on
+  // screen now.
+  bool HumanAlarmOffScreen() const;
   void OnBtnCashOverlay(DirectUICore::TNotifyUI& msg);
   void OnBtnCashProtect(DirectUICore::TNotifyUI& msg);
   void OnBtnScanCodeOverlay(DirectUICore::TNotifyUI& msg);

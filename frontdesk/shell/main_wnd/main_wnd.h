@@ -144,6 +144,7 @@ class CMainWnd : public DirectUICore::CAppWindow {
   LRESULT OnUnreadCount(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPasswordLevel(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnOpenHumanAlarm(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnHumanAlarmInfo(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIdleTip(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnIdleProbe(WPARAM wParam, LPARAM lParam, bool& handled);
   // Whether video plays and a tour runs, for the idle monitor's thread.

@@ -250,6 +250,18 @@ LRESULT CMainWnd::OnOpenHumanAlarm(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
+// An alarm asked for by a tip's or the message centre's link opens through
+// the human-alarm page, which takes answers only while it is on screen: the
+// page is brought up first and the answer left to it.
+LRESULT CMainWnd::OnHumanAlarmInfo(WPARAM, LPARAM, bool& handled) {
+  handled = false;
+  if (!appCenterPage_ || !appCenterPage_->HumanAlarmOffScreen()) return 0;
+  ShowAppCenterTab(false);
+  TNotifyUI click{};
+  appCenterPage_->OnBtnFaceAlarm(click);
+  return 0;
+}
+
 LRESULT CMainWnd::OnNothing(WPARAM, LPARAM, bool& handled) {
   handled = true;
   return 0;
