@@ -190,6 +190,18 @@ class NetletDownload : public ::testing::Test {
     }, kPassWaitMs);
   }
 
+  // A download of the H.264 camera that the record server cuts mid-picture
+  // after 30 pictures: it fails with them on disk, ready to compose.
+  void DownloadCutAfterThirtyPictures(DownloadRecord* record) {
+    UseMedia(VideoCodec::kH264);
+    cloudsim::RecordFaults cut;
+    cut.failMidPictureAfter = 30;
+    sim_.record().server().SetFaults({cut});
+    *record = Record("VXT0000001_1_1700000000");
+    ASSERT_TRUE(Start(*record));
+    ASSERT_TRUE(WaitForState(*record, kRecordFailed));
+  }
+
   // The compose request waits on the session's clock before it starts.
   bool ComposeAndWait(DownloadRecord record, int state) {
     if (Net_Start_Compose_Record(&record) != 0) return false;
@@ -333,13 +345,8 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
 }
 
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
-  UseMedia(VideoCodec::kH264);
-  cloudsim::RecordFaults cut;
-  cut.failMidPictureAfter = 30;
-  sim_.record().server().SetFaults({cut});
-  const DownloadRecord record = Record("VXT0000001_1_1700000000");
-  ASSERT_TRUE(Start(record));
-  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
   const SidePaths paths = SidePathsOf(record);
   const std::string video = vextest::ReadFile(paths.video);
   const size_t written = IndexOf(paths.videoIndex).size();
@@ -364,13 +371,8 @@ TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAga
 // record (a cut file kept in the folder beside a failed row), only the
 // media for another try.
 TEST_F(NetletDownload, ACompositionOntoAFullDiskLeavesNoCutMp4) {
-  UseMedia(VideoCodec::kH264);
-  cloudsim::RecordFaults cut;
-  cut.failMidPictureAfter = 30;
-  sim_.record().server().SetFaults({cut});
-  const DownloadRecord record = Record("VXT0000001_1_1700000000");
-  ASSERT_TRUE(Start(record));
-  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
   const SidePaths paths = SidePathsOf(record);
   {
     vextest::FullDisk full(kFullDiskRoomBytes);
