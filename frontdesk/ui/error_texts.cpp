@@ -39,6 +39,7 @@ std::wstring GetNetErrorText(int type) {
     case 7: return LangText("STRING_NET_DESC_GNP_6");
     case 8: return LangText("STRING_NET_DESC_GNP_7");
     case 9: return LangText("STRING_NET_DESC_GNP_8");
+    case 10: return LangText("STRING_NET_DESC_GNP_9");
     default: return std::wstring();
   }
 }

@@ -19,6 +19,7 @@
 #include <cloudsim/stream/stream_media.h>
 #include <sim_start.h>
 #include <vexor/base/debug_output.h>
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
@@ -42,6 +43,8 @@ constexpr uint32_t kClipMs = 2000;
 // again): long enough to act on another record while it runs.
 constexpr uint32_t kLongClipMs = 10000;
 constexpr int kPassWaitMs = 120000;
+// Room for a few kilobytes: less than any composed MP4 of the record.
+constexpr rlim_t kFullDiskRoomBytes = 4096;
 constexpr uint32_t kPluginIdleMs = 20;
 
 struct DownloadSeen {
@@ -187,6 +190,18 @@ class NetletDownload : public ::testing::Test {
     }, kPassWaitMs);
   }
 
+  // A download of the H.264 camera that the record server cuts mid-picture
+  // after 30 pictures: it fails with them on disk, ready to compose.
+  void DownloadCutAfterThirtyPictures(DownloadRecord* record) {
+    UseMedia(VideoCodec::kH264);
+    cloudsim::RecordFaults cut;
+    cut.failMidPictureAfter = 30;
+    sim_.record().server().SetFaults({cut});
+    *record = Record("VXT0000001_1_1700000000");
+    ASSERT_TRUE(Start(*record));
+    ASSERT_TRUE(WaitForState(*record, kRecordFailed));
+  }
+
   // The compose request waits on the session's clock before it starts.
   bool ComposeAndWait(DownloadRecord record, int state) {
     if (Net_Start_Compose_Record(&record) != 0) return false;
@@ -330,13 +345,8 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
 }
 
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
-  UseMedia(VideoCodec::kH264);
-  cloudsim::RecordFaults cut;
-  cut.failMidPictureAfter = 30;
-  sim_.record().server().SetFaults({cut});
-  const DownloadRecord record = Record("VXT0000001_1_1700000000");
-  ASSERT_TRUE(Start(record));
-  ASSERT_TRUE(WaitForState(record, kRecordFailed));
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
   const SidePaths paths = SidePathsOf(record);
   const std::string video = vextest::ReadFile(paths.video);
   const size_t written = IndexOf(paths.videoIndex).size();
@@ -355,6 +365,21 @@ TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAga
   ASSERT_TRUE(mp4.Video() && mp4.Audio());
   EXPECT_EQ(mp4.Video()->packets, static_cast<int>(written));
   EXPECT_FALSE(std::filesystem::exists(paths.video)) << "a composed record's side files go";
+}
+
+// A composition the disk cannot hold fails and leaves no MP4 of part of the
+// record (a cut file kept in the folder beside a failed row), only the
+// media for another try.
+TEST_F(NetletDownload, ACompositionOntoAFullDiskLeavesNoCutMp4) {
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
+  const SidePaths paths = SidePathsOf(record);
+  {
+    vextest::FullDisk full(kFullDiskRoomBytes);
+    ASSERT_TRUE(ComposeAndWait(record, kRecordComposeFailed));
+  }
+  EXPECT_FALSE(std::filesystem::exists(paths.mp4)) << FileBytes(paths.mp4) << " bytes of a cut MP4";
+  EXPECT_TRUE(std::filesystem::exists(paths.video)) << "the media stays for another try";
 }
 
 TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {

@@ -232,6 +232,8 @@ enum NetErrorCode : uint32_t {
   kNetNotInList = 7,
   kNetFileNotOpened = 8,
   kNetTimeout = 9,
+  // A downloaded frame could not be written to its file (a full disk).
+  kNetFileNotWritten = 10,
 };
 
 extern "C" {

@@ -129,6 +129,7 @@ class CServerProc final : public CThread {
   void OnIFrameInfoNtf(const SocketEvent& event, const std::string& data);
   void OnDownloadFail();
   void OnDownloadStartTimeout();
+  void FailOnUnwrittenFrame();
   void OnDownloadTick();
   int StopDownloadRecord(int result, bool restart, bool close);
   void SendStopDownload();

@@ -45,8 +45,9 @@ int ComposeVideoAndAudio(::DownloadRecord* record, const SidePaths& paths, const
   inputs.audioIndex = audioIndex;
   inputs.videoOnly = audio.empty();
   r |= SwitchToShow(*record, inputs, work);
-  // A cancelled run leaves no file that holds only part of the record.
-  if (!work) RemoveIfPresent(paths.mp4);
+  // A cancelled or failed run (a full disk) leaves no file that holds only
+  // part of the record.
+  if (!work || r != 0) RemoveIfPresent(paths.mp4);
   LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kSessionLogChannel,
                                        "[SwitchToShow] merge mp4 file; mp4 file=%s, res code=%d", paths.mp4.c_str(), r);
   return r;

@@ -275,6 +275,17 @@ void CServerProc::OnDownloadStartTimeout() {
   Notify(NET_NTF_DOWNLOAD_START_RSP, &result, sizeof result);
 }
 
+// A frame its file does not take (a full disk) fails the download at once
+// and says why: going on dropped every later frame, and the download ended
+// as finished with a cut video. What is on disk stays for its Start, which
+// goes on from the last frame written once there is room.
+void CServerProc::FailOnUnwrittenFrame() {
+  downloading_ = false;
+  StopDownloadRecord(kStopFailed, false, true);
+  const NetResult result = MakeResult(kNetFileNotWritten, 0, "write file failed.");
+  Notify(NET_NTF_DOWNLOAD_START_RSP, &result, sizeof result);
+}
+
 void CServerProc::OnDownloadTick() {
   if (!currentRecordId_.empty()) TheList().Tick(currentRecordId_);
 }
@@ -307,6 +318,7 @@ void CServerProc::OnDownloadVideoData(bool hevc, const SocketEvent& event, const
   if (!video_.Append(1, key, bytes, frame.size(), event.timestamp)) {
     LogShortWrite(kSessionLogChannel, "OnDownloadVideoData", hevc ? "h265" : "h264", last,
                   event.timestamp, video_, frame.size());
+    FailOnUnwrittenFrame();
     return;
   }
   const MediaIndexEntry& entry = video_.Last();
@@ -333,6 +345,7 @@ void CServerProc::OnDownloadAudioData(const SocketEvent& event, const std::strin
   const MediaIndexEntry last = audio_.Last();
   if (!audio_.Append(0, false, reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), event.timestamp)) {
     LogShortWrite(kSessionLogChannel, "OnDownloadAudioData", "g711a", last, event.timestamp, audio_, frame.size());
+    FailOnUnwrittenFrame();
     return;
   }
   const MediaIndexEntry& entry = audio_.Last();
