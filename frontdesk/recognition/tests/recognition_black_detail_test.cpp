@@ -203,7 +203,7 @@ TEST_F(FrontdeskBlackDetailTest, SeeksWithoutThePlaybackRightOrIntoTheFutureAreR
   };
   const int futureX = area.right - 3;
   for (int turn = 0; turn < 8 && timeline->TimeAtX(futureX) <= 1700000000u; ++turn)
-    ASSERT_TRUE(ui().WheelAt(dialog->GetPaintManager(), POINT{futureX, y}, 120));
+    ASSERT_TRUE(ui().WheelAt(dialog->GetPaintManager(), POINT{futureX, y}, -120));  // towards: a wider span
   const uint32_t future = timeline->TimeAtX(futureX);
   ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
   ASSERT_TRUE(doubleClickAt(futureX));
