@@ -19,8 +19,6 @@ class CPollOrderDlg : public DirectUICore::CAppWindow {
 
   explicit CPollOrderDlg(const DirectUICore::UIString& layout = L"POLL_ORDER_DLG.xml");
 
-  // The row at `from` goes to `to`, those between one place towards `from`.
-  void MoveGroup(int from, int to);
   // "12_1,15_2,9_3" for the ids 12, 15 and 9 shown in that order.
   std::string OrderText() const;
   const std::vector<int32_t>& GroupIds() const { return groupIds_; }
@@ -35,6 +33,9 @@ class CPollOrderDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CPollOrderDlg)
 
  private:
+  // The row at `from` goes to `to`, those between one place towards `from`
+  // (a row dropped on another).
+  void MoveGroup(int from, int to);
   DirectUICore::CControlUI* RowAt(POINT screen) const;
   void FillRows();
   void RefreshRows();

@@ -348,15 +348,23 @@ TEST_F(FrontdeskTourDialogTest, ManagerKeepsExactlyTheSentChannelsAndAFailureCha
   EXPECT_EQ(observer_.pending.size(), 1u);
 }
 
-// Drops a row's payload at the centre of another row, as the drag loop does.
-void DropOrderRow(CPollOrderDlg& dialog, int32_t from, int onto, UINT format = DirectUICore::DRAG_FORMAT_POLL_ITEM) {
+// The middle of the order list's row `index`, in the dialog's client area.
+POINT OrderRowMiddle(CPollOrderDlg& dialog, int index) {
   auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"vtPollAll"));
-  ASSERT_NE(list, nullptr);
-  const RECT rc = list->GetItemAt(onto)->GetPos();
-  POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  DirectUICore::CControlUI* row = list ? list->GetItemAt(index) : nullptr;
+  if (!row) return POINT{-1, -1};
+  const RECT rc = row->GetPos();
+  return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// Drops a payload of another window's drag (a camera of the device tree)
+// at the centre of a row, as the drag loop does.
+void DropForeignDrag(CPollOrderDlg& dialog, int32_t payload, int onto, UINT format) {
+  POINT at = OrderRowMiddle(dialog, onto);
+  ASSERT_GE(at.x, 0);
   ::ClientToScreen(dialog.GetHWND(), &at);
   ::SetCursorPos(at.x, at.y);
-  DirectUICore::CDragDataUI data(format, &from, sizeof(from));
+  DirectUICore::CDragDataUI data(format, &payload, sizeof(payload));
   ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
   DWORD effect = 0;
   ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGOVER, static_cast<WPARAM>(MAKELPARAM(at.x, at.y)),
@@ -379,10 +387,14 @@ TEST_F(FrontdeskTourDialogTest, OrderDragsRowsAndOnlyTheServicesConfirmationReor
   ui().Pump();
   HWND window = dialog->GetHWND();
   EXPECT_EQ(GetAppContext()->hPollOrderDlg, window);
-  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 1, 1));
-  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 0, 2, DirectUICore::DRAG_FORMAT_DEVICE));
+  // A row dragged with the mouse and let go over a row.
+  const auto dragRow = [&](int from, int onto) {
+    return ui().DragAt(dialog->GetPaintManager(), OrderRowMiddle(*dialog, from), OrderRowMiddle(*dialog, onto));
+  };
+  ASSERT_TRUE(dragRow(1, 1));
+  ASSERT_NO_FATAL_FAILURE(DropForeignDrag(*dialog, 0, 2, DirectUICore::DRAG_FORMAT_DEVICE));
   EXPECT_EQ(dialog->OrderText(), "12_1,15_2,9_3") << "onto itself or of another format: nothing";
-  ASSERT_NO_FATAL_FAILURE(DropOrderRow(*dialog, 0, 2));
+  ASSERT_TRUE(dragRow(0, 2));
   EXPECT_EQ(OrderRowTexts(*dialog), (std::vector<std::wstring>{L"two", L"three", L"one"}));
   EXPECT_EQ(dialog->OrderText(), "15_1,9_2,12_3");
 
@@ -421,16 +433,10 @@ TEST_F(FrontdeskTourDialogTest, OrderScrollsTheListNearItsBottomEdge) {
   ui().Pump();
   auto* list = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"vtPollAll"));
   const RECT area = list->GetPos();
-  POINT at{(area.left + area.right) / 2, area.bottom - 5};
-  ::ClientToScreen(dialog.GetHWND(), &at);
-  int32_t row = 0;
-  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_POLL_ITEM, &row, sizeof(row));
-  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
   const int before = list->GetScrollPos().cy;
-  DWORD effect = 0;
-  ::SendMessageW(dialog.GetHWND(), DirectUICore::WM_UI_DRAGOVER, static_cast<WPARAM>(MAKELPARAM(at.x, at.y)),
-                 reinterpret_cast<LPARAM>(&effect));
-  ui().Pump();
+  // The first row dragged down to 5 px above the list's bottom edge.
+  const POINT nearEdge{(area.left + area.right) / 2, area.bottom - 5};
+  ASSERT_TRUE(ui().DragAt(dialog.GetPaintManager(), OrderRowMiddle(dialog, 0), nearEdge));
   EXPECT_GT(list->GetScrollPos().cy, before);
   DestroyWindow(dialog.GetHWND());
 }

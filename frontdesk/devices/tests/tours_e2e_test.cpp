@@ -216,7 +216,14 @@ TEST_F(FrontdeskToursE2eTest, OrderShareAndConfigurationArriveAndRefusalsChangeN
   ASSERT_TRUE(order->Create(GetAppContext()->hMainWnd, L"order", WS_POPUP, 0));
   order->ShowWindow(true);
   HWND window = order->GetHWND();
-  order->MoveGroup(0, 1);
+  ui().Pump();
+  // The first tour dragged with the mouse onto the second.
+  auto* rows = dynamic_cast<DirectUICore::CContainerUI*>(order->FindControl(L"vtPollAll"));
+  ASSERT_TRUE(rows && rows->GetCount() >= 2);
+  const RECT top = rows->GetItemAt(0)->GetPos();
+  const RECT second = rows->GetItemAt(1)->GetPos();
+  ASSERT_TRUE(ui().DragAt(order->GetPaintManager(), POINT{(top.left + top.right) / 2, (top.top + top.bottom) / 2},
+                          POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2}));
   ClickAt(*order, order->FindControl(L"BtnSave"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ShownTip() == LangText("STRING_ORDER_POLL_FAIL"); }, kTourWaitMs));
   EXPECT_EQ(vexbase::FieldText(ServiceGroups()[0].group_name), first);

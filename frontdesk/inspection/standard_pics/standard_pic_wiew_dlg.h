@@ -52,7 +52,6 @@ class StandardPicWiewDlg : public DirectUICore::CAppWindow {
   bool Notify(DirectUICore::TNotifyUI& msg) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
-  bool SelectPicture(int index);
   void LayoutPreview();
   void ZoomPreview(bool zoomIn);
   // The preview's input; always handled.
@@ -74,6 +73,8 @@ class StandardPicWiewDlg : public DirectUICore::CAppWindow {
   void OnClose(DirectUICore::TNotifyUI& msg) override;
 
  private:
+  // Shows picture `index`; false when it is out of the list or already shown.
+  bool SelectPicture(int index);
   void OnWindowInit();
   void OnMinimize(DirectUICore::TNotifyUI& msg);
   void OnImageLeft(DirectUICore::TNotifyUI& msg);

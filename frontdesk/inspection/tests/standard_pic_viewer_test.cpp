@@ -181,10 +181,16 @@ TEST_F(FrontdeskStandardPicViewerTest, TilesLoadInThePrivateFolderAndThePreviewF
     EXPECT_EQ(viewer->Current(), 2);
     EXPECT_TRUE(SameViewerRect(preview->GetPos(), RECT{105, 102, 655, 452})) << ViewerRectText(preview->GetPos());
     EXPECT_FALSE(ui().Visible(L"BtnImageRight"));
-    // Clicking the shown picture's tile changes nothing.
-    ASSERT_TRUE(viewer->SelectPicture(1));
-    EXPECT_FALSE(viewer->SelectPicture(1));
+    // A tile's click shows its picture; a click on the shown picture's
+    // tile keeps it as the user zoomed it.
+    ASSERT_TRUE(ClickControl(viewer->Tiles()[1]));
     EXPECT_EQ(viewer->Current(), 1);
+    EXPECT_TRUE(ui().Visible(L"BtnImageRight"));
+    ASSERT_TRUE(ui().Wheel(L"lb_preview", 120));
+    const RECT zoomed = preview->GetPos();
+    ASSERT_TRUE(ClickControl(viewer->Tiles()[1]));
+    EXPECT_EQ(viewer->Current(), 1);
+    EXPECT_TRUE(SameViewerRect(preview->GetPos(), zoomed)) << ViewerRectText(preview->GetPos());
   });
   EXPECT_EQ(StandardPicWiewDlg::Show(nullptr, urls, 0), 2);
   EXPECT_EQ(ui().ModalCount(), 1);

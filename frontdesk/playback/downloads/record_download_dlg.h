@@ -71,13 +71,6 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   // The folder the downloads go to, made of the save root, the day and the
   // device name (one safe component), with its closing '/'.
   std::wstring TargetFolder() const;
-  void ToggleRow(int index);
-  // Turns the ticked rows into tasks; false (and the dialog stays) when
-  // nothing is ticked or the folder cannot be made.
-  bool StartDownloads();
-  // The chosen span as one custom download; false (the dialog stays, the
-  // reason shown) when no record holds its start or its file exists.
-  bool StartCustomDownload(const std::wstring& folder);
 
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
@@ -105,6 +98,14 @@ class CDownLoadDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDownLoadDlg)
 
  private:
+  // A click in a row's choose column ticks or unticks its file.
+  void ToggleRow(int index);
+  // Turns the ticked rows into tasks; false (and the dialog stays) when
+  // nothing is ticked or the folder cannot be made.
+  bool StartDownloads();
+  // The chosen span as one custom download; false (the dialog stays, the
+  // reason shown) when no record holds its start or its file exists.
+  bool StartCustomDownload(const std::wstring& folder);
   // A day after today becomes today.
   void OnDatePicked(const LocalSystemTime& date);
   // The day field's pop-up opens on the day shown.

@@ -77,6 +77,14 @@ class FrontdeskDownloadDlgTest : public FrontdeskUiTest {
   DirectUICore::CEditUI* Edit(const wchar_t* name) {
     return dynamic_cast<DirectUICore::CEditUI*>(ui().Find(name));
   }
+  // Clicks row `index` in its choose column, as a user ticks a file.
+  bool ClickChooseColumn(int index) {
+    auto* list = dynamic_cast<CFileList*>(ui().Find(L"FileList"));
+    DirectUICore::CControlUI* row = list ? list->GetItemAt(index) : nullptr;
+    if (!row) return false;
+    const RECT rc = row->GetPos();
+    return ui().ClickAt(dialog_->GetPaintManager(), POINT{rc.left + 10, (rc.top + rc.bottom) / 2});
+  }
   CDownLoadDlg* dialog_ = nullptr;
   HWND dialogWindow_ = nullptr;
 };
@@ -222,7 +230,7 @@ TEST_F(FrontdeskDownloadDlgTest, TickedFilesBecomeRecordTasksInTheDayFolderWithA
   ASSERT_TRUE(ui().Click(L"BtnDownFile"));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SEL_DOWNLOAD_FILE_DGP"));
   EXPECT_TRUE(IsWindow(dialogWindow_));
-  dialog.ToggleRow(1);
+  ASSERT_TRUE(ClickChooseColumn(1));
   EXPECT_EQ(dialog.GetItemText(1, 0), L"<i RADIO_BUTTON_BOX.png 6 1>");
   ASSERT_TRUE(ui().Click(L"BtnDownFile"));
   ASSERT_EQ(hub().stream().addedTasks.size(), 1u);
@@ -246,13 +254,12 @@ TEST_F(FrontdeskDownloadDlgTest, AClickInTheChooseColumnTicksTheRowAndElsewhereO
   ASSERT_NE(list, nullptr);
   const RECT row = list->GetItemAt(0)->GetPos();
   ASSERT_GT(row.right - row.left, 200);
-  const int middle = (row.top + row.bottom) / 2;
-  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 200, middle}));
+  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 200, (row.top + row.bottom) / 2}));
   EXPECT_EQ(dialog.rows()[0].ticked, 0) << "a click outside the choose column";
   EXPECT_EQ(list->GetCurSel(), 0);
-  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 10, middle}));
+  ASSERT_TRUE(ClickChooseColumn(0));
   EXPECT_EQ(dialog.rows()[0].ticked, 1);
-  ASSERT_TRUE(ui().ClickAt(dialog.GetPaintManager(), POINT{row.left + 10, middle}));
+  ASSERT_TRUE(ClickChooseColumn(0));
   EXPECT_EQ(dialog.rows()[0].ticked, 0);
 }
 
@@ -260,16 +267,16 @@ TEST_F(FrontdeskDownloadDlgTest, AClickInTheChooseColumnTicksTheRowAndElsewhereO
 // nothing, keeps the dialog and says why; one whose folders do not exist
 // is made with them and the download starts there.
 TEST_F(FrontdeskDownloadDlgTest, AMissingSaveRootIsMadeAndOneThatCannotBeIsNamedWithWhy) {
-  CDownLoadDlg& dialog = Open(0);
+  Open(0);
   ui().Advance(2000);
   ASSERT_TRUE(QueriesReach(1));
   hub().stream().segments = {{"a", "a.mp4", 2000000, kDlgDay + 10, kDlgDay + 70}};
   ToDialog(WM_UI_DOWNLOAD_RECORD_LIST);
-  dialog.ToggleRow(0);
+  ASSERT_TRUE(ClickChooseColumn(0));
   std::ofstream(DataFolder() + "a file").put('x');
   const std::string blocked = DataFolder() + "a file/root/";
-  ui().Find(L"EditSavePath")->SetText(vexbase::Utf8ToWide(blocked));
-  EXPECT_FALSE(dialog.StartDownloads());
+  ASSERT_TRUE(RetypeControl(ui().Find(L"EditSavePath"), vexbase::Utf8ToWide(blocked)));
+  ASSERT_TRUE(ui().Click(L"BtnDownFile"));
   ui().Pump();
   EXPECT_TRUE(hub().stream().addedTasks.empty());
   EXPECT_TRUE(IsWindow(dialogWindow_));
@@ -278,8 +285,10 @@ TEST_F(FrontdeskDownloadDlgTest, AMissingSaveRootIsMadeAndOneThatCannotBeIsNamed
   EXPECT_NE(note.find(vexbase::Utf8ToWide(blocked)), std::wstring::npos) << "names the folder";
 
   const std::string missing = DataFolder() + "no/such/root/";
-  ui().Find(L"EditSavePath")->SetText(vexbase::Utf8ToWide(missing));
-  EXPECT_TRUE(dialog.StartDownloads());
+  ASSERT_TRUE(RetypeControl(ui().Find(L"EditSavePath"), vexbase::Utf8ToWide(missing)));
+  ASSERT_TRUE(ui().Click(L"BtnDownFile"));
+  ui().Pump();
+  EXPECT_FALSE(IsWindow(dialogWindow_)) << "started: the dialog ends";
   ASSERT_EQ(hub().stream().addedTasks.size(), 1u);
   const std::string& folder = hub().stream().addedTasks[0].folder;
   EXPECT_EQ(folder.rfind(missing, 0), 0u) << folder;
@@ -318,8 +327,9 @@ TEST_F(FrontdeskDownloadDlgTest, AudioModeListsTheListeningClipsAndMakesUrlTasks
   auto* list = dynamic_cast<CFileList*>(ui().Find(L"FileList"));
   ASSERT_NE(list, nullptr);
   EXPECT_FALSE(list->GetItemAt(1)->IsEnabled()) << "already downloaded";
-  dialog.ToggleRow(0);
-  ASSERT_TRUE(dialog.StartDownloads());
+  ASSERT_TRUE(ClickChooseColumn(0));
+  ASSERT_TRUE(ui().Click(L"BtnDownFile"));
+  EXPECT_FALSE(IsWindow(dialogWindow_)) << "started: the dialog ends";
   EXPECT_EQ(hub().main().downFileUpdates, (std::vector<std::string>{"clip-1 1"}));
   GetTymbrCache().ClearAudio("");
 }

@@ -36,9 +36,6 @@ class CBlackListDetailDlg : public DirectUICore::CAppWindow {
   bool FirstSeekPending() const { return firstSeekPending_; }
   int PlayDeviceId() const { return playDeviceId_; }
   int PlayChannel() const { return playChannel_; }
-  // Plays the recording from t (refused without the playback right or in
-  // the future).
-  void SeekDetail(uint32_t t);
   // The first seek's time: five seconds before the end of the recording
   // when the arrival lies after it, else the timeline's time.
   uint32_t FirstSeekTime() const;
@@ -61,6 +58,9 @@ class CBlackListDetailDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CBlackListDetailDlg)
 
  private:
+  // Plays the recording from t (refused without the playback right or in
+  // the future).
+  void SeekDetail(uint32_t t);
   void FillDetail();
   void ShowArrivalPicture();
   void OnFacePlay(int code, const char* text);

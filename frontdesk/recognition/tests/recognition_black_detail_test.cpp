@@ -193,13 +193,35 @@ TEST_F(FrontdeskBlackDetailTest, ACameraMissingFromTheTreeIsAskedOfTheServiceAnd
 TEST_F(FrontdeskBlackDetailTest, SeeksWithoutThePlaybackRightOrIntoTheFutureAreRefused) {
   CBlackListDetailDlg* dialog = OpenDetail(BlackDetailArrival("h1", 900, 1));
   ASSERT_NE(dialog, nullptr);
-  dialog->SeekDetail(1700000000 + 60);
+  CBlackScaleUI* timeline = dialog->Timeline();
+  const RECT area = timeline->GetPos();
+  const int y = (area.top + area.bottom) / 2;
+  // A double click on the timeline seeks to the time under the pointer.
+  const auto doubleClickAt = [&](int x) {
+    return ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}) &&
+           ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+  };
+  const int futureX = area.right - 3;
+  for (int turn = 0; turn < 8 && timeline->TimeAtX(futureX) <= 1700000000u; ++turn)
+    ASSERT_TRUE(ui().WheelAt(dialog->GetPaintManager(), POINT{futureX, y}, -120));  // towards: a wider span
+  const uint32_t future = timeline->TimeAtX(futureX);
+  ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
+  ASSERT_TRUE(doubleClickAt(futureX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
-  EXPECT_EQ(dialog->Timeline()->GetCentreTime(), 1700000000u + 60) << "the scale keeps the new position";
-  hub().login().missingRights = {15};
-  dialog->SeekDetail(kBlackArrivalT);
-  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
+  EXPECT_EQ(timeline->GetCentreTime(), future) << "the scale keeps the new position";
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
+
+  const int pastX = area.left + (area.right - area.left) / 3;
+  const uint32_t past = timeline->TimeAtX(pastX);
+  ASSERT_LT(past, 1700000000u);
+  ASSERT_TRUE(doubleClickAt(pastX));
+  ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, past);
+
+  hub().login().missingRights = {15};
+  ASSERT_TRUE(doubleClickAt(pastX));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u) << "refused without the playback right";
 }
 
 TEST_F(FrontdeskBlackDetailTest, TheRegisteredPictureIsAskedOnceAndOnlyItsOwnAnswerTaken) {

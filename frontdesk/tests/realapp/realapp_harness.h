@@ -168,6 +168,9 @@ class Screen {
   void Click(int x, int y, int button = 1);
   // Two such clicks in quick succession at one point.
   void DoubleClick(int x, int y);
+  // Presses at one point, moves to another in eight steps, each held as a
+  // hand moves, and lets go there.
+  void Drag(int fromX, int fromY, int toX, int toY);
   // Types printable ASCII text as key presses (with Shift where the
   // keymap needs it); false for a character the keymap lacks.
   bool Type(const std::string& text);

@@ -88,6 +88,19 @@ void Screen::Click(int x, int y, int button) {
   Release(button);
 }
 
+void Screen::Drag(int fromX, int fromY, int toX, int toY) {
+  constexpr int kSteps = 8;
+  constexpr int kStepMs = 30;
+  Move(fromX, fromY);
+  Press(1);
+  for (int step = 1; step <= kSteps; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    Move(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+  Release(1);
+}
+
 void Screen::DoubleClick(int x, int y) {
   if (!x_) return;
   Move(x, y);

@@ -25,10 +25,16 @@ bool Accepts(HWND hwnd, UINT format) {
   return it != Targets().end() && std::find(it->second.begin(), it->second.end(), format) != it->second.end();
 }
 
-// The window under the point, or its nearest ancestor, that accepts the format.
+// The window under the point, or its nearest ancestor, that accepts the
+// format; past a top-level window that accepts none, its owner's chain (an
+// overlay lying over a video cell hands the drop to the cell's window).
 HWND TargetAt(POINT screen, UINT format) {
-  for (HWND hwnd = WindowFromPoint(screen); hwnd; hwnd = GetAncestor(hwnd, GA_PARENT)) {
+  constexpr int kMostHops = 64;
+  HWND hwnd = WindowFromPoint(screen);
+  for (int hop = 0; hwnd && hop < kMostHops; ++hop) {
     if (Accepts(hwnd, format)) return hwnd;
+    const bool child = (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+    hwnd = child ? GetAncestor(hwnd, GA_PARENT) : GetWindow(hwnd, GW_OWNER);
   }
   return nullptr;
 }

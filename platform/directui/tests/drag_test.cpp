@@ -143,6 +143,21 @@ TEST_F(DirectUIDragTest, ReleasingWhereTheTargetRefusesDropsNothing) {
   EXPECT_EQ(grid_->payload, 100);
 }
 
+// A window of its own lying over the grid (an overlay over a video cell)
+// that takes no drops hands them to its owner at the same point.
+TEST_F(DirectUIDragTest, AnOwnedOverlayThatTakesNoDropsHandsThemToItsOwner) {
+  auto overlay = std::make_unique<GridWindow>();
+  ASSERT_NE(overlay->Create(grid_->GetHWND(), L"overlay", WS_POPUP, 0, 400, 0, 200, 240), nullptr);
+  overlay->ShowWindow(true);
+  Pump();
+  ASSERT_TRUE(driver_.Drag(L"row1", L"cell3")) << "the overlay's own cell3, over the grid's";
+  ASSERT_EQ(source_->effects.size(), 1u);
+  EXPECT_EQ(source_->effects[0], 1u);
+  EXPECT_EQ(grid_->droppedOn, "cell3");
+  EXPECT_TRUE(overlay->log.empty()) << "no messages to the overlay";
+  DestroyWindow(overlay->GetHWND());
+}
+
 TEST_F(DirectUIDragTest, AWindowAcceptsOnlyItsRegisteredFormats) {
   RevokeDropTarget(grid_->GetHWND());
   ASSERT_TRUE(RegisterDropTarget(grid_->GetHWND(), {DRAG_FORMAT_POLL_ITEM}));
@@ -155,6 +170,9 @@ TEST_F(DirectUIDragTest, AWindowAcceptsOnlyItsRegisteredFormats) {
 
 TEST_F(DirectUIDragTest, ADragWithoutTheButtonHeldEndsAtOnceWithoutADrop) {
   const int32_t value = 5;
+  // The pointer over the list, which takes no drops (an earlier drag in the
+  // process may have left it on a cell).
+  SetCursorPos(10, 10);
   EXPECT_EQ(DoDragDropProc(DRAG_FORMAT_DEVICE, &value, sizeof(value), list_->GetHWND()), 0u);
   CDragDataUI data(DRAG_FORMAT_VIDEO_CELL, &value, sizeof(value));
   EXPECT_TRUE(data.HasFormat(DRAG_FORMAT_VIDEO_CELL));

@@ -291,6 +291,23 @@ TEST(Win32Headless, InjectedInputArrivesWithClientCoordinatesAndKeyStates) {
   DestroyWindow(hwnd);
 }
 
+// A popup over its owner's child window (a dialog over the video cells) is
+// the window at the points it covers; elsewhere the child is.
+TEST(Win32Headless, TheWindowAtAPointIsAnOwnedPopupAboveItsOwnersChild) {
+  Recorder recorder;
+  HWND owner = CreateRecorder(&recorder, WS_POPUP | WS_VISIBLE, nullptr, 0, 0, 400, 300);
+  HWND cell = CreateRecorder(&recorder, WS_CHILD | WS_VISIBLE, owner, 0, 0, 400, 300);
+  HWND popup = CreateRecorder(&recorder, WS_POPUP | WS_VISIBLE, owner, 100, 100, 150, 100);
+  HWND row = CreateRecorder(&recorder, WS_CHILD | WS_VISIBLE, popup, 0, 50, 150, 20);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), popup);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 160}), row);
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), cell);
+  ShowWindow(popup, SW_HIDE);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), cell) << "a hidden popup covers nothing";
+  DestroyWindow(popup);
+  DestroyWindow(owner);
+}
+
 TEST(Win32Painting, InvalidatedWindowsGetOnePaintAfterPostedMessages) {
   Recorder recorder;
   recorder.also = {WM_PAINT};

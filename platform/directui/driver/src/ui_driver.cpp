@@ -194,17 +194,21 @@ bool UiDriver::Drag(const UIString& from, const UIString& to, int steps) {
   POINT screenEnd = end;
   ClientToScreen(target->GetPaintWindow(), &screenEnd);
   ScreenToClient(source->GetPaintWindow(), &screenEnd);
-  Activate(*source);
-  bool ok = Mouse(*source, WM_MOUSEMOVE, start, 0) && Mouse(*source, WM_LBUTTONDOWN, start, MK_LBUTTON);
+  return DragAt(*source, start, screenEnd, steps);
+}
+
+bool UiDriver::DragAt(CPaintManagerUI& pm, POINT from, POINT to, int steps) {
+  Activate(pm);
+  bool ok = Mouse(pm, WM_MOUSEMOVE, from, 0) && Mouse(pm, WM_LBUTTONDOWN, from, MK_LBUTTON);
   Pump();
   // The rest is queued at once, as a fast hand would: a drag loop started
   // by one of the moves finds the others and the release waiting.
   steps = std::max(steps, 1);
   for (int i = 1; ok && i <= steps; ++i) {
-    const POINT p{start.x + (screenEnd.x - start.x) * i / steps, start.y + (screenEnd.y - start.y) * i / steps};
-    ok = Mouse(*source, WM_MOUSEMOVE, p, MK_LBUTTON);
+    const POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    ok = Mouse(pm, WM_MOUSEMOVE, p, MK_LBUTTON);
   }
-  ok = ok && Mouse(*source, WM_LBUTTONUP, screenEnd, 0);
+  ok = ok && Mouse(pm, WM_LBUTTONUP, to, 0);
   Pump();
   return ok;
 }

@@ -302,16 +302,23 @@ HWND WindowFromPoint(POINT point) {
       if (!window->messageOnly && !window->destroying) candidates.push_back(handle);
     }
   }
+  // The top-level window on top at the point is the one made last (an
+  // owned window, made after its owner, lies above it); the answer is the
+  // deepest of its own windows there, never a child of a window below it.
   HWND best = nullptr;
+  HWND bestTop = nullptr;
   int bestDepth = -1;
   for (uint32_t handle : candidates) {
     RECT rect;
     const HWND hwnd = ToHwnd(handle);
     if (!IsWindowVisible(hwnd) || !GetWindowRect(hwnd, &rect) || !PtInRect(&rect, point)) continue;
     int depth = 0;
-    for (HWND up = hwnd; (GetWindowLongW(up, GWL_STYLE) & WS_CHILD) && depth < 64; up = GetParent(up)) ++depth;
-    if (depth >= bestDepth) {
+    HWND top = hwnd;
+    for (; (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) && depth < 64; top = GetParent(top)) ++depth;
+    const bool higherTop = !bestTop || Value(top) > Value(bestTop);
+    if (higherTop || (top == bestTop && depth >= bestDepth)) {
       best = hwnd;
+      bestTop = top;
       bestDepth = depth;
     }
   }

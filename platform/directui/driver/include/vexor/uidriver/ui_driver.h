@@ -80,6 +80,9 @@ class UiDriver {
   // Press on one control, move in steps to the other (same window or not),
   // release there.
   bool Drag(const UIString& from, const UIString& to, int steps = 4);
+  // The same between two client points of one window (`to` may lie
+  // outside it: the moves go to the captured window).
+  bool DragAt(CPaintManagerUI& pm, POINT from, POINT to, int steps = 4);
   // Focuses the control (a click) and types the text as characters.
   bool Type(const UIString& name, const std::wstring& text);
   // Key down and up to the window holding the focus (backspace also
