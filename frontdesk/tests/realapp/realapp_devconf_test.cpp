@@ -93,7 +93,8 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
     ASSERT_TRUE(session_.Click("BtnRecordReplay"));
     ASSERT_TRUE(WaitUsable("BtnHotArea")) << "the playback page's heat-map button";
     std::string problem;
-    ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
+    ASSERT_TRUE(
+        realapp::OpenDemoCamera(session_, "East region", "Harbour City", kDevconfStore, "Shop floor A[", &problem))
         << "the fisheye's recording in the selected cell: " << problem;
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -113,19 +114,6 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
   }
 
   realapp::Rect RectOf(const char* name) { return session_.probe().Find(name).value_or(realapp::Control{}).rect; }
-
-  // Presses at one point, moves in steps to another and lets go, as a hand
-  // drags.
-  void Drag(int fromX, int fromY, int toX, int toY) {
-    realapp::Screen& screen = session_.screen();
-    screen.Move(fromX, fromY);
-    screen.Press(1);
-    constexpr int kSteps = 8;
-    for (int step = 1; step <= kSteps; ++step) {
-      screen.Move(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
-    }
-    screen.Release(1);
-  }
 
   // The bodies of the journal's requests to `path` of `service` that hold `word`.
   std::vector<std::string> Bodies(int service, const char* path, const std::string& word) {
@@ -194,7 +182,8 @@ TEST_F(FrontdeskRealAppDevconf, ThePictureSlidersDragAndWriteTheirValuesWithoutA
   session_.SaveScreen("picture-page");
   ASSERT_TRUE(session_.sim().ClearJournal());
   const realapp::Rect light = RectOf("LightSlider");
-  Drag(light.left + light.Width() / 10, light.CentreY(), light.left + light.Width() * 7 / 10, light.CentreY());
+  session_.screen().Drag(light.left + light.Width() / 10, light.CentreY(), light.left + light.Width() * 7 / 10,
+                         light.CentreY());
   EXPECT_TRUE(WaitForDeviceCommand("set_picture_brightness_req")) << "the dragged brightness is written";
   ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
   const realapp::Rect contrast = RectOf("ContrastSlider");
@@ -221,8 +210,8 @@ TEST_F(FrontdeskRealAppDevconf, MotionDetectionSwitchesAndItsDrawnRegionIsWritte
   ASSERT_TRUE(session_.Click("BtnMStart"));
   ASSERT_TRUE(WaitUsable("BtnMClear")) << "drawing: the clear button comes up";
   const realapp::Rect video = RectOf("VideoMove");
-  Drag(video.left + video.Width() / 5, video.top + video.Height() / 5, video.left + video.Width() * 3 / 5,
-       video.top + video.Height() * 3 / 5);
+  session_.screen().Drag(video.left + video.Width() / 5, video.top + video.Height() / 5,
+                         video.left + video.Width() * 3 / 5, video.top + video.Height() * 3 / 5);
   session_.SaveScreen("motion-drawn");
   ASSERT_TRUE(session_.Click("BtnMStart")) << "save draw";
   ASSERT_TRUE(WaitForDeviceCommand("set_motion_detect_req")) << "the drawn region is written";
@@ -237,9 +226,10 @@ TEST_F(FrontdeskRealAppDevconf, TheMotionSensitivityDraggedToTheSlidersEndIsItsM
   ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "SliderMove"));
   ASSERT_TRUE(session_.sim().ClearJournal());
   const realapp::Rect slider = RectOf("SliderMove");
-  Drag(slider.left + slider.Width() * 2 / 5, slider.CentreY(), slider.right - 1, slider.CentreY());
+  session_.screen().Drag(slider.left + slider.Width() * 2 / 5, slider.CentreY(), slider.right - 1, slider.CentreY());
   EXPECT_TRUE(WaitForDeviceCommand(R"("sensitivity":6)"))
-      << "written: " << testing::PrintToString(Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req"));
+      << "written: "
+      << testing::PrintToString(Bodies(kDevconfMiddleware, kDevconfCommandPath, "set_motion_detect_req"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("EditMove").value_or("") == "6"; }, kDevconfWaitMs))
       << "the box shows " << session_.probe().Text("EditMove").value_or("<none>");
   session_.SaveScreen("motion-sensitivity-at-its-end");
@@ -276,8 +266,8 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
     const std::pair<double, double> columns = GridColumns(session_.screen().Grab(RectOf("VideoMove")));
     return columns.first > 0.75 && columns.first < 0.85 && columns.second > 0.9 && columns.second <= 1.0;
   };
-  Drag(video.left + video.Width() * 81 / 100 + 1, video.top + video.Height() / 5, video.left + video.Width() * 97 / 100 + 1,
-       video.top + video.Height() * 3 / 5);
+  session_.screen().Drag(video.left + video.Width() * 81 / 100 + 1, video.top + video.Height() / 5,
+                         video.left + video.Width() * 97 / 100 + 1, video.top + video.Height() * 3 / 5);
   EXPECT_TRUE(realapp::WaitUntil(drawnOnTheRight, 10000))
       << "drawn from " << GridColumns(session_.screen().Grab(RectOf("VideoMove"))).first << "; "
       << session_.SaveScreen("motion-region-drawn");
@@ -290,8 +280,8 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
 
   // Closed and opened again: the region comes back where it was drawn.
   ASSERT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Find("BtnMStart").value_or(realapp::Control{}).visible; },
-                                 kDevconfWaitMs));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.probe().Find("BtnMStart").value_or(realapp::Control{}).visible; }, kDevconfWaitMs));
   const std::optional<realapp::Control> channel = session_.probe().FindText(kDevconfCameraRow);
   ASSERT_TRUE(channel && channel->visible) << "the store stays open in the tree";
   session_.screen().Click(channel->rect.CentreX(), channel->rect.CentreY(), 3);
@@ -386,7 +376,8 @@ TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheM
 
   // Switched off: drawn off, the modes hidden, and the save writes it.
   ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return !modesShown() && !switchOn(); }, 10000)) << session_.SaveScreen("sd-not-off");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !modesShown() && !switchOn(); }, 10000))
+      << session_.SaveScreen("sd-not-off");
   session_.SaveScreen("sd-switch-off");
   ASSERT_TRUE(session_.sim().ClearJournal());
   ASSERT_TRUE(session_.Click("BtnSDCardSave"));
@@ -394,7 +385,8 @@ TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheM
 
   // Switched on again: the modes come back.
   ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, 10000)) << session_.SaveScreen("sd-not-on-again");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, 10000))
+      << session_.SaveScreen("sd-not-on-again");
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
@@ -406,7 +398,8 @@ TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheSc
   }
   ASSERT_TRUE(session_.sim().ClearJournal());
   ASSERT_TRUE(session_.Click("BtnScanInfoSet"));
-  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, "/device/set_setting", "scan_code_setting")) << "the scan overlay is set";
+  EXPECT_TRUE(WaitForWrite(kDevconfBaseService, "/device/set_setting", "scan_code_setting"))
+      << "the scan overlay is set";
   if (!session_.probe().Find("CheckBoxPos").value_or(realapp::Control{}).visible) {
     ASSERT_TRUE(session_.Click("BtnCashInfoSet")) << "the receipt overlay on";
   }
@@ -432,10 +425,11 @@ TEST_F(FrontdeskRealAppDevconf, TheDoorCountersAreasAndItsCardsWeekPlanAreDrawnA
   const realapp::Rect area = RectOf("KLAreaDraw");
   const realapp::Image empty = session_.screen().Grab(area);
   const std::pair<int, int> corners[] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
-  for (const auto& [x, y] : corners) session_.screen().Click(area.left + area.Width() * x / 4, area.top + area.Height() * y / 4);
+  for (const auto& [x, y] : corners)
+    session_.screen().Click(area.left + area.Width() * x / 4, area.top + area.Height() * y / 4);
   session_.screen().Click(area.left + area.Width() / 4 + 2, area.top + area.Height() * 3 / 4 - 2, 3);
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(area).DiffersFrom(empty) > empty.pixels.size() / 8; },
-                                 5000))
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.screen().Grab(area).DiffersFrom(empty) > empty.pixels.size() / 8; }, 5000))
       << "the drawn area shows on the snapshot";
   session_.SaveScreen("counting-area");
   ASSERT_TRUE(session_.sim().ClearJournal());
@@ -450,7 +444,7 @@ TEST_F(FrontdeskRealAppDevconf, TheDoorCountersAreasAndItsCardsWeekPlanAreDrawnA
   // Monday's bar (its row starts 20 pixels down, the bar 50 pixels in, an
   // hour 20 pixels wide), from 2 to about 8 o'clock.
   const int mondayY = week.top + 27;
-  Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
+  session_.screen().Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
   ASSERT_TRUE(WaitUsable("BtnSdTimeClear")) << "a period was drawn";
   session_.SaveScreen("week-plan");
   ASSERT_TRUE(session_.sim().ClearJournal());
@@ -548,8 +542,10 @@ TEST_F(FrontdeskRealAppDevconf, TheMessageCentreOpenedOverAHeatMapLiesAboveIt) {
       kDevconfWaitMs))
       << "the message centre";
   // A point both windows cover: the message centre is what the user sees there.
-  const int x = (std::max(overlay->rect.left, centre->rect.left) + std::min(overlay->rect.right, centre->rect.right)) / 2;
-  const int y = (std::max(overlay->rect.top, centre->rect.top) + std::min(overlay->rect.bottom, centre->rect.bottom)) / 2;
+  const int x =
+      (std::max(overlay->rect.left, centre->rect.left) + std::min(overlay->rect.right, centre->rect.right)) / 2;
+  const int y =
+      (std::max(overlay->rect.top, centre->rect.top) + std::min(overlay->rect.bottom, centre->rect.bottom)) / 2;
   ASSERT_TRUE(x >= centre->rect.left && x >= overlay->rect.left && x < centre->rect.right && x < overlay->rect.right &&
               y >= centre->rect.top && y >= overlay->rect.top && y < centre->rect.bottom && y < overlay->rect.bottom)
       << overlay->rect.Text() << " and " << centre->rect.Text() << " overlap";
