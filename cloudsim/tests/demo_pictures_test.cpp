@@ -18,13 +18,6 @@ namespace {
 
 class CloudsimDemoPictures : public testing::DemoWorldFixture {
  protected:
-  Json::Value PostJson(int service, const std::string& path, const std::string& body) {
-    const testing::HttpResult answer =
-        testing::HttpPost(sim_->BaseUrl(service) + path + "?token=" + token_ + "&av=1&platform=pc", body, Http());
-    Json::Value root;
-    EXPECT_TRUE(ParseJson(answer.body, &root)) << path << ": " << answer.body;
-    return root;
-  }
   // Whether the address is the storage's and answers a whole JPEG.
   ::testing::AssertionResult ServesJpeg(const std::string& url) {
     const std::string storage = sim_->BaseUrl(kStorageService) + "/";

@@ -79,6 +79,14 @@ class DemoWorldFixture : public SimFixture {
     token_ = sim_->SignIn("demo");
     ASSERT_FALSE(token_.empty());
   }
+  // POST the form `body` to `path` of `service` with the account's token
+  // and parse the answer as JSON.
+  Json::Value PostJson(int service, const std::string& path, const std::string& body) {
+    const HttpResult answer = HttpPost(sim_->BaseUrl(service) + path + "?token=" + token_ + "&av=1&platform=pc", body, Http());
+    Json::Value root;
+    EXPECT_TRUE(ParseJson(answer.body, &root)) << path << ": " << answer.body;
+    return root;
+  }
   std::string token_;
 };
 

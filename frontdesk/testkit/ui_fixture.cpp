@@ -218,6 +218,20 @@ bool FrontdeskUiBase::DragSliderTo(DirectUICore::CSliderUI* slider, int value) {
   return reached && slider->GetValue() == value;
 }
 
+bool FrontdeskUiBase::DragAcross(DirectUICore::CControlUI* control, int dx, int steps) {
+  POINT press{};
+  if (!MiddleOf(control, &press) || steps < 1) return false;
+  const HWND window = control->GetManager()->GetPaintWindow();
+  namespace hl = vexwin32::headless;
+  bool ok = hl::InjectMouse(window, WM_MOUSEMOVE, press.x, press.y, 0) &&
+            hl::InjectMouse(window, WM_LBUTTONDOWN, press.x, press.y, MK_LBUTTON);
+  for (int step = 1; ok && step <= steps; ++step)
+    ok = hl::InjectMouse(window, WM_MOUSEMOVE, press.x + dx * step / steps, press.y, MK_LBUTTON);
+  ok = ok && hl::InjectMouse(window, WM_LBUTTONUP, press.x + dx, press.y, 0);
+  ui().Pump();
+  return ok;
+}
+
 bool FrontdeskUiBase::PickComboItem(DirectUICore::CControlUI* combo, int index) {
   if (!ClickControl(combo)) return false;
   ui().Pump();

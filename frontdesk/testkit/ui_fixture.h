@@ -52,6 +52,10 @@ class FrontdeskUiBase : public ::testing::Test {
   // "valuechanged" at the release); false when no point of the track
   // gives that value.
   bool DragSliderTo(DirectUICore::CSliderUI* slider, int value);
+  // Presses the middle of a shown control, moves the mouse `dx` pixels
+  // across in `steps` moves with the button held and lets it go there, as
+  // a user drags a timeline; false when it has no window or no place.
+  bool DragAcross(DirectUICore::CControlUI* control, int dx, int steps = 4);
   // Opens a shown combo's list with a click and clicks its item `index`;
   // false when the list did not open or has no such row.
   bool PickComboItem(DirectUICore::CControlUI* combo, int index);

@@ -530,20 +530,6 @@ Json::Value CashierJson(const World& world, const PosTrade& trade) {
 
 bool Corrected(const PosTrade& trade) { return CaseOf(trade).get("status", "1").asString() == "2"; }
 
-Answer UnusualCashiers(const Request& request, RouteContext& context) {
-  std::vector<const PosTrade*> trades;
-  if (!ListedTrades(request, context.world(), &trades)) return Missing("store_ids");
-  Json::Value entries(Json::arrayValue);
-  for (const PosTrade* trade : trades) {
-    if (!HasCase(*trade) || Corrected(*trade)) continue;
-    Json::Value entry = CashierJson(context.world(), *trade);
-    const Json::Value lossCase = CaseOf(*trade);
-    for (const std::string& key : lossCase.getMemberNames()) entry[key] = lossCase[key];
-    entries.append(entry);
-  }
-  return Ok(PageOf(request, entries, "total"));
-}
-
 // Whether a comma-separated list names the text; an empty list names all.
 bool ListNames(const std::string& list, const std::string& text) {
   if (list.empty()) return true;
@@ -553,6 +539,24 @@ bool ListNames(const std::string& list, const std::string& text) {
     if (piece == text) return true;
   }
   return false;
+}
+
+// "type" lists the case kinds asked, "0" (or none) every kind.
+Answer UnusualCashiers(const Request& request, RouteContext& context) {
+  std::vector<const PosTrade*> trades;
+  if (!ListedTrades(request, context.world(), &trades)) return Missing("store_ids");
+  const std::string asked = request.Value("type");
+  const std::string kinds = asked == "0" ? std::string() : asked;
+  Json::Value entries(Json::arrayValue);
+  for (const PosTrade* trade : trades) {
+    if (!HasCase(*trade) || Corrected(*trade)) continue;
+    const Json::Value lossCase = CaseOf(*trade);
+    if (!ListNames(kinds, lossCase.get("type", "0").asString())) continue;
+    Json::Value entry = CashierJson(context.world(), *trade);
+    for (const std::string& key : lossCase.getMemberNames()) entry[key] = lossCase[key];
+    entries.append(entry);
+  }
+  return Ok(PageOf(request, entries, "total"));
 }
 
 // "trade_type" lists the trade types asked; "type" the case kinds, "0"

@@ -33,6 +33,7 @@
 #include "testkit/real_time_pump.h"
 #include "testkit/ui_fixture.h"
 #include "ui/lang_text.h"
+#include "tests/store_picker_answer.h"
 #include "ui/pickers/store_list_dlg.h"
 
 namespace {
@@ -350,10 +351,7 @@ TEST_F(FrontdeskAppCenterFiltersE2eTest, PickedStoresCreatorsAndDatesReachTheLis
 
   ASSERT_FALSE(world_.stores.empty());
   const cloudsim::Store& store = world_.stores.front();
-  AnswerNext<CStoreListDlg>([&store](CStoreListDlg& picker) {
-    picker.chosenStores = {static_cast<int>(store.id)};
-    picker.Close(1);
-  });
+  TickStoresInPicker(ui(), {static_cast<int>(store.id)});
   ASSERT_TRUE(ui().Click(L"BtnStoreName"));
   EXPECT_EQ(vexbase::WideToUtf8(ui().Text(L"BtnStoreName")), store.name);
 

@@ -502,7 +502,8 @@ TEST_F(FrontdeskAppCenterPageTest, EachListAsksForItsFirstPageWithItsFilters) {
     return u;
   };
   PickPeople(L"BtnCreatorName", {user(5), user(6)});
-  AnswerStorePicker(ui(), {101});
+  SeedPickerStores({101});
+  TickStoresInPicker(ui(), {101});
   ASSERT_TRUE(ui().Click(L"BtnStoreName"));
   PickPeople(L"BtnAuditorName", {user(9)});
   PickDay(L"BtnCldarFrom", 2023, 11, 1);
@@ -732,7 +733,8 @@ TEST_F(FrontdeskAppCenterPageTest, TheReportFolderOpensThroughTheShellOnlyWhenIt
   ASSERT_EQ(shell().Calls().size(), 1u);
   EXPECT_NE(shell().Calls()[0].find(folder.substr(0, folder.size() - 1)), std::string::npos) << shell().Calls()[0];
   // The batch export starts from the filter bar's choices.
-  AnswerStorePicker(ui(), {101, 102}, {7});
+  SeedPickerStores({101, 102}, 7);
+  TickStoresInPicker(ui(), {101, 102}, {7});
   ASSERT_TRUE(ui().Click(L"BtnStoreName"));
   SdkUserInfo creator{};
   creator.dwUserId = 5;

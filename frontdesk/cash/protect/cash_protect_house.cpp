@@ -193,7 +193,13 @@ void CCashProtect_AppPage::OnHouseChooserBlur(DirectUICore::TNotifyUI& msg) {
     const RECT rc = control->GetPos();
     return msg.mouse.x >= rc.left && msg.mouse.x < rc.right && msg.mouse.y >= rc.top && msg.mouse.y < rc.bottom;
   };
-  if (!inside(L"vtCashhChoose") && !inside(L"btnCashhChoose")) HideHouseChooser();
+  if (inside(L"vtCashhChoose")) {
+    // A click on the chooser's own background takes the focus from it; it
+    // keeps it, so that a later click elsewhere still closes it.
+    m_pPaintManager->SetFocus(Find(L"vtCashhChoose"));
+  } else if (!inside(L"btnCashhChoose")) {
+    HideHouseChooser();
+  }
 }
 
 void CCashProtect_AppPage::OnHouseColumn(DirectUICore::TNotifyUI& msg) {

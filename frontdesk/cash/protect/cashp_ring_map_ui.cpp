@@ -94,21 +94,26 @@ void CCashpRingMapUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   RECT meet{};
   if (!IntersectRect(&meet, &paint, &rcItem_) || !record_) return;
   CContainerUI::DoPaint(dc, paint);
-  if (!layer_) {
-    layer_ = std::make_unique<vexgfx::Surface>(std::max(1, GetWidth()), std::max(1, GetHeight()));
-    if (!layer_->IsValid()) {
-      layer_.reset();
-      return;
-    }
-    vexgfx::DrawContext layerDc(*layer_);
-    PaintRing(layerDc);
-  }
+  if (!DrawLayer()) return;
   dc.Save();
   dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
   dc.BitBlt(vexgfx::Point{rcItem_.left, rcItem_.top}, layer_->Width(), layer_->Height(), *layer_,
             vexgfx::Point{0, 0}, vexgfx::BlitOp::Copy);
   PaintCentre(dc);
   dc.Restore();
+}
+
+bool CCashpRingMapUI::DrawLayer() {
+  if (layer_) return true;
+  if (!record_) return false;
+  layer_ = std::make_unique<vexgfx::Surface>(std::max(1, GetWidth()), std::max(1, GetHeight()));
+  if (!layer_->IsValid()) {
+    layer_.reset();
+    return false;
+  }
+  vexgfx::DrawContext layerDc(*layer_);
+  PaintRing(layerDc);
+  return true;
 }
 
 void CCashpRingMapUI::PaintRing(vexgfx::DrawContext& dc) {
@@ -159,8 +164,10 @@ void CCashpRingMapUI::PaintCentre(vexgfx::DrawContext& dc) {
   dc.DrawText(CutUtf8Chars(label, kRingTextLimit), labelBox, kRingCentreText, manager_->GetFont(0), 0xFF999999);
 }
 
-int CCashpRingMapUI::TypeAt(POINT p) const {
-  if (!layer_) return 0;
+// A hover that changed the type dropped the layer; a press before the
+// next paint draws it again, so the press still finds its arc.
+int CCashpRingMapUI::TypeAt(POINT p) {
+  if (!DrawLayer()) return 0;
   return TypeOfColour(layer_->GetPixel(p.x - rcItem_.left, p.y - rcItem_.top));
 }
 

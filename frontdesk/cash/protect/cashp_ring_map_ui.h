@@ -33,9 +33,12 @@ class CCashpRingMapUI : public DirectUICore::CContainerUI {
   static int SweepOfShare(const char* share, size_t size);
 
  private:
+  // The ring drawn into the layer when it has none; false without data or
+  // room.
+  bool DrawLayer();
   void PaintRing(vexgfx::DrawContext& dc);
   void PaintCentre(vexgfx::DrawContext& dc);
-  int TypeAt(POINT p) const;
+  int TypeAt(POINT p);
 
   std::optional<SdkCashOverviewInfo> record_;
   int hovered_ = 0;

@@ -35,6 +35,7 @@
 #include "shell/frontdesk_app.h"
 #include "base/wm_ui_ids.h"
 #include "ui/lang_text.h"
+#include "tests/store_picker_answer.h"
 #include "ui/pickers/store_list_dlg.h"
 #include "tests/hosted_page_fixture.h"
 #include "tests/video_world_fixture.h"
@@ -318,12 +319,7 @@ TEST_F(FrontdeskCashOverlayPageE2eTest, YesterdaysFiguresOrdersReceiptAndTheOrde
   SendMessageW(OpenCashOverPlayWindow(), WM_CLOSE, 0, 0);
 
   // With a store chosen, the orders are that store's only.
-  ui().AnswerModal([](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
-    if (!picker) return;
-    picker->chosenStores = {2002};
-    picker->Close(1);
-  });
+  TickStoresInPicker(ui(), {2002});
   Click(host_->FindControl(L"btnCashStore"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ListRows() == kYesterdayTrades2002; }, kOverlayWaitMs))
       << "store 2002's orders";

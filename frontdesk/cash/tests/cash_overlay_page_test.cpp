@@ -264,7 +264,8 @@ TEST_F(FrontdeskCashOverlayPageTest, TheChainAsksTheDayTheDayBeforeThenTheAnalys
       {100, 100, L"<c #919191><f 0>\u2190\u2192</f></c>"},
       {120, 0, L"<c #919191><f 0>\u221e</f></c>"},
   };
-  AnswerStorePicker(ui(), {12, 40, 7});
+  SeedPickerStores({12, 40, 7});
+  TickStoresInPicker(ui(), {12, 40, 7});
   ASSERT_TRUE(ui().Click(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"lbCashStore"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 3));
   AnswerChain();
@@ -705,7 +706,8 @@ TEST_F(FrontdeskCashOverlayPageTest, TheStorePickerSetsTheSelectionAndStartsAQue
   ASSERT_TRUE(PickDay(10));
   AnswerChain();
   hub().Reset();
-  AnswerStorePicker(ui(), {12, 40});
+  SeedPickerStores({12, 40});
+  TickStoresInPicker(ui(), {12, 40});
   ASSERT_TRUE(ui().Click(L"btnCashStore"));
   EXPECT_EQ(ui().Text(L"lbCashStore"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
   EXPECT_EQ(CallsStarting("HubletMain.StatisticsCashOverlay"),

@@ -7,6 +7,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/list.h>
+#include <vexor/win32/headless.h>
 
 #include <cstring>
 #include <string>
@@ -192,15 +193,41 @@ TEST_F(FrontdeskCashProtectAnalysis, RankingRowsLeadToTheExceptionTabByKindOrByS
   EXPECT_EQ(ExceptTabQueries()[1].second, "101") << "the row's store alone";
   EXPECT_STREQ(ExceptTabQueries()[1].first.achType, "0");
 
-  // The ring and the store report select a kind or a store.
+  // A click on the ring's arc or on a store's bar selects that kind or
+  // that store: kinds 1 and 5 share the ring, kind 1 on the right half
+  // (clockwise from the top), kind 5 on the left.
   ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"ringMap"), L"CashpRingSelect", 5);
-  ui().Pump();
+  SdkCashOverviewInfo halves{};
+  halves.nTotalUnusualCount = 20;
+  halves.stRates[0] = AnalysisRate(1, "vip", 10, "50");
+  halves.stRates[1] = AnalysisRate(5, "void", 10, "50");
+  AnswerOverview(halves);
+  vexwin32::headless::PumpUntilIdle();
+  const RECT ring = host_->FindControl(L"ringMap")->GetPos();
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{ring.left + 25, ring.top + 93}));
   EXPECT_STREQ(ExceptTabQueries().back().first.achType, "5");
   ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
-  host_->GetPaintManager().SendNotify(host_->FindControl(L"storeReport"), L"CashpReportSelect", 102);
-  ui().Pump();
-  EXPECT_EQ(ExceptTabQueries().back().second, "102");
+  AnswerOverview(halves);
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{ring.left + 161, ring.top + 93}));
+  EXPECT_STREQ(ExceptTabQueries().back().first.achType, "1");
+  ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));
+  // More stores than fit: bars 90 pixels apart right of the axis, their
+  // feet on the base line 250 pixels down.
+  hub().main().cashStores.clear();
+  for (int id = 101; id <= 120; ++id) hub().main().cashStores.push_back(AnalysisStore(id, 4));
+  Send(WM_UI_CASH_STORE_ANALYSIS);
+  vexwin32::headless::PumpUntilIdle();
+  // The chart lies below the fold of a 900-pixel window: the user makes the
+  // window taller.
+  SetWindowPos(host_->GetHWND(), nullptr, 0, 0, 1400, 1100, SWP_NOZORDER | SWP_NOACTIVATE);
+  vexwin32::headless::PumpUntilIdle();
+  const RECT report = host_->FindControl(L"storeReport")->GetPos();
+  // The whole chart shows: the bars' base line and the store names under it.
+  EXPECT_GE(report.bottom - report.top, 290);
+  EXPECT_EQ(ui().Pixel(host_->GetHWND(), report.left + 300, report.top + 250), 0xFFD9D9D9u) << "the base line";
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{report.left + 58 + 45 + 90, report.top + 210}));
+  EXPECT_EQ(ExceptTabQueries().back().second, "102") << "the second bar";
   // The numbers wait for the overview; the AI number is kind 6 alone, the
   // all number opens the cashier tab.
   ASSERT_TRUE(ui().Click(L"BtnCashpIntellectPage"));

@@ -281,15 +281,13 @@ TEST_F(FrontdeskCashProtectHouse, TheChooserSavesAColumnAndSwitchesItInHeadAndRo
   EXPECT_EQ(hub().config().cashCheck[1], 1);
   EXPECT_TRUE(Cell(0, L"LbDevice")->IsVisible());
 
-  // Focus lost over the chooser keeps it; elsewhere closes it.
-  DirectUICore::TNotifyUI blur;
-  blur.type = L"killfocus";
-  blur.sender = chooser;
-  blur.mouse = POINT{placed.left + 5, placed.top + 5};
-  page_->Notify(blur);
+  // A click within the chooser keeps it; a click elsewhere closes it.
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{placed.left + 5, placed.top + 5}));
   EXPECT_TRUE(chooser->IsVisible());
-  blur.mouse = POINT{placed.right + 50, placed.bottom + 50};
-  page_->Notify(blur);
+  DirectUICore::CControlUI* list = host_->FindControl(L"listCashh");
+  const RECT rows = list->GetPos();
+  ASSERT_FALSE(rows.left + 20 >= placed.left && rows.left + 20 < placed.right) << "the chooser is not over the spot";
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{rows.left + 20, (rows.top + rows.bottom) / 2}));
   EXPECT_FALSE(chooser->IsVisible());
   // The button opens and closes it; a state click closes it too.
   ASSERT_TRUE(ui().Click(L"btnCashhChoose"));

@@ -167,7 +167,7 @@ TEST_F(FrontdeskScanCodeE2eTest, AWeekOfTwoStoresIsCountedExportedPagedAndAScanU
   ASSERT_NO_FATAL_FAILURE(LayTheScansAroundNow());
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignInAndHostThePage(app));
-  AnswerStorePicker(ui(), {301, 302});
+  TickStoresInPicker(ui(), {301, 302});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   EXPECT_NE(host_->FindControl(L"LblSelectedStores")->GetText().find(L"North One"), std::wstring::npos);
   Click(L"BtnSevenDays");

@@ -19,6 +19,7 @@
 #include "cash/scan_code/scan_report_ui.h"
 #include "base/helpers/local_date.h"
 #include "base/app_context.h"
+#include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
@@ -101,6 +102,7 @@ class FrontdeskScanCodePageTest : public FrontdeskUiTest {
   }
   void TearDown() override {
     UnhostPage(page(), host_->GetPaintManager());
+    OrgTreeCache::GetInstance()->Clear();
     DestroyWindow(host_->GetHWND());
     FrontdeskUiTest::TearDown();
   }
@@ -229,8 +231,7 @@ TEST_F(FrontdeskScanCodePageTest, ShowingThePageOffersTodayAndThreeYears) {
   EXPECT_EQ(months->GetCount(), 12);
   EXPECT_EQ(page().FromDate(), "2026-12-16") << "filling the boxes is no month choice";
 
-  months->SelectItem(1);  // February of the current year
-  ui().Pump();
+  ASSERT_TRUE(PickComboItem(months, 1));  // February of the current year
   EXPECT_EQ(page().FromDate(), "2026-02-01");
   EXPECT_EQ(page().ToDate(), "2026-02-28");
   EXPECT_EQ(ui().Text(L"CldarFrom"), L"2026-12-16") << "the calendars keep what they show";
@@ -247,9 +248,7 @@ TEST_F(FrontdeskScanCodePageTest, AFuturePickedDayBecomesTodayAndTheOtherCalenda
   Click(L"BtnSevenDays");
   auto* to = dynamic_cast<DirectUICore::CCalendarUI*>(host_->FindControl(L"CldarTo"));
   ASSERT_NE(to, nullptr);
-  to->SetSelectedDate(DirectUICore::UIDate{2026, 12, 24});
-  host_->GetPaintManager().SendNotify(to, L"itemselect");
-  ui().Pump();
+  ASSERT_TRUE(ui().PickDate(*to, DirectUICore::UIDate{2026, 12, 24}));
   EXPECT_EQ(page().ToDate(), "2026-12-16");
   EXPECT_EQ(ui().Text(L"CldarTo"), L"2026-12-16");
   EXPECT_EQ(page().FromDate(), "2026-12-10");
@@ -260,7 +259,8 @@ TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) 
   Click(L"BtnSearch");
   EXPECT_TRUE(CallsStarting("HubletMain.Scan").empty()) << "no stores: nothing asked";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NONE_SELECT_STORE_SY")) << "and the user is told why";
-  AnswerStorePicker(ui(), {2001, 2002});
+  SeedPickerStores({2001, 2002});
+  TickStoresInPicker(ui(), {2001, 2002});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   EXPECT_EQ(CallsStarting("HubletMain.Scan"),
@@ -312,7 +312,8 @@ TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) 
 }
 
 TEST_F(FrontdeskScanCodePageTest, GoodsPagesComeFromTheCacheOrTheServiceAndAreCountedBySixteen) {
-  AnswerStorePicker(ui(), {2001});
+  SeedPickerStores({2001});
+  TickStoresInPicker(ui(), {2001});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSevenDays");
   Click(L"BtnSearch");
@@ -367,7 +368,8 @@ TEST_F(FrontdeskScanCodePageTest, GoodsPagesComeFromTheCacheOrTheServiceAndAreCo
 }
 
 TEST_F(FrontdeskScanCodePageTest, AScanCanBeUndoneForADayAndTheUndoRefreshesItsPage) {
-  AnswerStorePicker(ui(), {2001});
+  SeedPickerStores({2001});
+  TickStoresInPicker(ui(), {2001});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   const int64_t now = ScanTestMoment(2026, 12, 16, 10, 30);
@@ -401,7 +403,8 @@ TEST_F(FrontdeskScanCodePageTest, AScanCanBeUndoneForADayAndTheUndoRefreshesItsP
 }
 
 TEST_F(FrontdeskScanCodePageTest, TheVideoOfAScanAsksItsNextDayAndTheStoresDevices) {
-  AnswerStorePicker(ui(), {2001});
+  SeedPickerStores({2001});
+  TickStoresInPicker(ui(), {2001});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnSearch");
   const std::vector<SdkScanStoreItem> stores = {{"2001", "North", "1"}};
@@ -426,7 +429,8 @@ TEST_F(FrontdeskScanCodePageTest, TheVideoOfAScanAsksItsNextDayAndTheStoresDevic
 TEST_F(FrontdeskScanCodePageTest, TheExportIsWrittenUnchangedWhereTheUserChose) {
   vextest::TempDir folder;
   const std::string bytes("PK\x03\x04 sheet\0with a zero", 22);
-  AnswerStorePicker(ui(), {2001});
+  SeedPickerStores({2001});
+  TickStoresInPicker(ui(), {2001});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(L"BtnExport");
   EXPECT_FALSE(ui().Enabled(L"BtnExport"));

@@ -23,6 +23,7 @@
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
+#include "tests/cell_mouse.h"
 #include "ui/lang_text.h"
 #include "video/cells/video_wnd_lists.h"
 
@@ -99,14 +100,9 @@ class FrontdeskScanPlayDlgTest : public FrontdeskUiTest {
     std::strcpy(record.achDeviceSn, "SCAN-SN");
     return record;
   }
-  // The cell's "VideoSelect" (a press on a cell that is not current).
-  void Select(CScanCodeOverPlayDlg* dialog, int cell) {
-    DirectUICore::TNotifyUI select;
-    select.type = L"VideoSelect";
-    select.sender = dialog->Cell(cell);
-    select.wParam = 1;
-    dialog->Notify(select);
-  }
+  // The user's click on a cell's picture (a cell that is not current
+  // becomes current).
+  void Select(CScanCodeOverPlayDlg* dialog, int cell) { celltest::ClickCell(dialog->Cell(cell)->GetHWND()); }
   const std::vector<FakeQzSdk::ScanPlayStart>& Starts() { return hub().qzsdk().scanPlayStarts; }
   int CellOfStart(CScanCodeOverPlayDlg* dialog, size_t start) {
     for (int i = 0; i < kScanPlayCellCount; ++i)
@@ -506,17 +502,19 @@ TEST_F(FrontdeskScanPlayDlgTest, ADraggedTimelinePlaysItsCellsDeviceFromTheChose
   } const cases[] = {{"a known device", 0, "SCAN-SN", true},
                      {"the other cell's timeline", 1, "SCAN-SN", true},
                      {"a device the device module does not know", 0, "GONE", false}};
-  const uint32_t t = static_cast<uint32_t>(kFirstScan + 600);
+  ChooseScreens(dialog, L"BtnFourScreen");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dialog->Scale(c.cell)->SetDeviceSn(c.serial);
+    CScanScaleUI* scale = dialog->Scale(c.cell);
+    scale->SetDeviceSn(c.serial);
     hub().qzsdk().scanPlayStarts.clear();
-    DirectUICore::TNotifyUI seek;
-    seek.type = L"scale_timechangedfinish";
-    seek.sender = dialog->Scale(c.cell);
-    seek.wParam = t;
-    seek.lParam = c.cell;
-    dialog->Notify(seek);
+    // The user drags the timeline 80 pixels left: the time under its
+    // middle line moves that share of the span shown later.
+    dialog->GetPaintManager().UpdateLayout();
+    const uint32_t before = scale->GetCentreTime();
+    const uint32_t t = before + static_cast<uint32_t>(int64_t(80) * scale->Span() / scale->ScaleWidth());
+    ASSERT_TRUE(DragAcross(scale, -80, 1));
+    ASSERT_EQ(scale->GetCentreTime(), t);
     ASSERT_EQ(Starts().size(), c.plays ? 1u : 0u);
     if (!c.plays) continue;
     EXPECT_EQ(Starts()[0].window, dialog->Cell(c.cell)->GetHWND());

@@ -206,7 +206,7 @@ TEST_F(FrontdeskScanCodePlayE2eTest, AScansPhotosComeFromTheStorageAndItsVideoPl
   ASSERT_NO_FATAL_FAILURE(HostThePage());
 
   // The store's week, then its scans.
-  AnswerStorePicker(ui(), {static_cast<int>(kScanStore)});
+  TickStoresInPicker(ui(), {static_cast<int>(kScanStore)});
   ASSERT_TRUE(ui().Click(L"BtnSelect"));
   Click(host_->FindControl(L"BtnSevenDays"));
   Click(host_->FindControl(L"BtnSearch"));

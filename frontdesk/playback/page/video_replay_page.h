@@ -94,15 +94,11 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   // t (local time, seconds since 1970) as hh:mm:ss on BtnReplayTime; 0: the
   // centre of the selected cell's timeline.
   void ShowPlayTime(uint32_t t) override;
-  // 0 clears every entry and stops the debounce timer; 1-25 that cell's.
-  void ClearPendingPlay(int index);
   void SetSplit1() { SetSplit(1); }
   void SetSplit4() { SetSplit(4); }
   void SetSplit9() { SetSplit(9); }
   void SetSplit16() { SetSplit(16); }
   void SetSplit25() { SetSplit(25); }
-  // The split that holds `count` cells.
-  void SetSplitForCount(int count);
   void StopAllCells();
   void ExpandCell();
   void RestoreExpandedCell();
@@ -133,7 +129,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   CReplayWndUI* FullScreenCell() const { return pFullScreenCell; }
   int SplitCount() const { return nSplitCount; }
   const PendingPlay& Pending(int index) const { return pendingPlay[index]; }
-  void SetPending(int index, PendingPlay entry) { pendingPlay[index] = entry; }
   // The record source BtnReVideoSource names.
   int SourceOfButton() const;
   CScaleTimeTipDlg* TimeTip() const { return pTimeTipDlg; }
@@ -247,6 +242,10 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void OnStopAll(DirectUICore::TNotifyUI& msg);
   void OnSplitButton(DirectUICore::TNotifyUI& msg);
   void SetSplit(int count);
+  // The split that holds `count` cells.
+  void SetSplitForCount(int count);
+  // 0 clears every entry and stops the debounce timer; 1-25 that cell's.
+  void ClearPendingPlay(int index);
   void MakeCurrent(CReplayWndUI* cell);
   void ApplyResizeRule();
   // The cells' heights from the grid's current height (the split or the
@@ -407,12 +406,9 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
 
   // Cell tools, downloads, the store check and heat areas
   // (video_replay_page_tools.cpp, _side.cpp).
- public:
   // The volume slider's handler: the value for the selected cell; false
   // when refused.
   bool SetVolume(int value);
-
- private:
   // `selectedAtClick`: the option's state as the click left it.
   bool ToggleSound(bool selectedAtClick);
   bool ShowSoundState(HWND window);

@@ -93,5 +93,19 @@ class ReplayPageFixture : public MainWndFixture {
     record.nAudioState = audioState;
     hub().qzsdk().playStates[Cell(number)->GetHWND()] = record;
   }
+  // The user double-clicks cell `number`'s timeline twice in a row, each a
+  // seek to the time under the mouse: the first runs at once, the second
+  // waits behind the debounce. The timeline shows `serial`, a device the
+  // device module knows, so a seek that runs plays it.
+  bool SeekTwice(int number, const std::string& serial) {
+    SdkChannelInfo device{};
+    vexbase::CopyToField(serial, device.achSerial, sizeof device.achSerial);
+    device.nChannelId = 1;
+    device.nChannelStatus = 1;
+    hub().device().channels[serial] = device;
+    Scale(number)->SetDeviceSn(serial);
+    return DoubleClickControl(Scale(number)) && DoubleClickControl(Scale(number));
+  }
+  size_t Seeks() { return hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(); }
   int SpeakerCalls() const { return static_cast<int>(FakeHublet::Get().qzsdk().speakerStates.size()); }
 };

@@ -253,41 +253,53 @@ TEST_F(FrontdeskReplayPageTest, TheTimelineColumnScrollsToTheSelectedCellUnlessI
 
 TEST_F(FrontdeskReplayPageTest, StopAllStopsEveryCellAndDropsEveryWaitingPlay) {
   CVideoReplayPage& page = ShownPage();
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  for (int number : {1, 3}) ASSERT_TRUE(SeekTwice(number, "SN-" + std::to_string(number)));
+  ASSERT_EQ(Seeks(), 2u) << "each timeline's first seek ran";
+  for (int number : {1, 3}) ASSERT_NE(page.Pending(number).pendingTime, 0u) << "the second waits";
   ReplayWndList::GetInstance()->nSyncCount = 4;
-  for (int index : {0, 3, 25}) page.SetPending(index, {1'700'000'100u, 1'700'000'000u});
+  const int stops = hub().CallCount("HubletQzSdk.StopPlayerWindow");
   ASSERT_TRUE(ui().Click(L"BtnReStopAll"));
   ui().Pump();
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 25);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow") - stops, 25);
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 0);
   EXPECT_EQ(ReplayWndList::GetInstance()->current, nullptr);
-  for (int index : {0, 3, 25}) {
-    EXPECT_EQ(page.Pending(index).pendingTime, 0u) << index;
-    EXPECT_EQ(page.Pending(index).lastRunTime, 0u) << index;
+  for (int number : {1, 3}) {
+    EXPECT_EQ(page.Pending(number).pendingTime, 0u) << number;
+    EXPECT_EQ(page.Pending(number).lastRunTime, 0u) << number;
   }
-  page.SetPending(7, {5u, 6u});
-  page.ClearPendingPlay(7);
-  EXPECT_EQ(page.Pending(7).pendingTime, 0u);
-  EXPECT_EQ(page.Pending(7).lastRunTime, 6u) << "one cell's entry keeps its last run";
+  ui().Advance(CVideoReplayPage::kPendingPlayMs * 2);
+  EXPECT_EQ(Seeks(), 2u) << "no waiting seek plays after the stop";
 }
 
 TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchronousGroupAskFirst) {
   CVideoReplayPage& page = ShownPage();
-  page.SetPending(2, {100u, 50u});
+  hub().Script("HubletLogin.HasRight", 1);
+  ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
+  ASSERT_TRUE(SeekTwice(2, "SN-2"));
+  const CVideoReplayPage::PendingPlay waiting = page.Pending(2);
+  ASSERT_NE(waiting.pendingTime, 0u);
+  const int stopsBefore = hub().CallCount("HubletQzSdk.StopPlayerWindow");
   // A live cell's close (the live page's cells share the window) reaches
   // this page too.
   NotifyFrom(ui().Find(L"VideoWnd0"), L"closevideo", 2);
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 0) << "only a playback cell closes a playback cell";
-  EXPECT_EQ(page.Pending(2).pendingTime, 100u);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), stopsBefore) << "only a playback cell closes a playback cell";
+  EXPECT_EQ(page.Pending(2).pendingTime, waiting.pendingTime);
   ASSERT_TRUE(ClickCloseButton(2));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 1);
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), stopsBefore + 1);
   EXPECT_EQ(page.Pending(2).pendingTime, 0u);
+  EXPECT_EQ(page.Pending(2).lastRunTime, waiting.lastRunTime) << "the cell's entry keeps its last run";
+  const size_t seeks = Seeks();
+  ui().Advance(CVideoReplayPage::kPendingPlayMs * 2);
+  EXPECT_EQ(Seeks(), seeks) << "the closed cell's waiting seek does not play";
 
   GetAppContext()->nSyncPlayback = 1;
   ReplayWndList::GetInstance()->nSyncCount = 3;
   Cell(3)->SetScaleDeviceSn("SN-3");
   Scale(3)->SetCloudState(playback::CReplayScaleUI::kHasRecords);
   ASSERT_TRUE(ClickCloseButton(3));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "one of three stops alone";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), stopsBefore + 2) << "one of three stops alone";
   EXPECT_EQ(Cell(3)->GetScaleDeviceSn(), "");
   EXPECT_EQ(Scale(3)->GetCloudState(), playback::CReplayScaleUI::kUnknown);
   EXPECT_EQ(ui().ModalCount(), 0);
@@ -296,11 +308,11 @@ TEST_F(FrontdeskReplayPageTest, ClosingACellStopsItAloneAndTheLastTwoOfASynchron
   ui().AnswerModal(1);
   ASSERT_TRUE(ClickCloseButton(4));
   EXPECT_EQ(ui().ModalCount(), 1);
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2) << "continuing keeps every cell";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), stopsBefore + 2) << "continuing keeps every cell";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 2);
   ui().AnswerModal(2);
   ASSERT_TRUE(ClickCloseButton(4));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 2 + 25) << "closing the group stops all";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), stopsBefore + 2 + 25) << "closing the group stops all";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 0);
 
   DirectUICore::TNotifyUI noCell{};
@@ -332,19 +344,7 @@ TEST_F(FrontdeskReplayPageTest, DraggingOrZoomingATimelineMovesCellsOneToNineTog
   for (int n = 1; n <= 10; ++n) Scale(n)->SetCentreTime(1'000'000u);
   // The mouse drags cell 4's timeline 100 pixels to the left (later
   // times), then turns the wheel over it (a closer zoom).
-  const auto drag = [&] {
-    const RECT place = Scale(4)->GetPos();
-    const int y = (place.top + place.bottom) / 2;
-    const int x = (place.left + place.right) / 2;
-    const HWND window = Manager().GetPaintWindow();
-    vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x, y);
-    vexwin32::headless::InjectMouse(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
-    for (int step = 1; step <= 4; ++step) {
-      vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, x - 25 * step, y, MK_LBUTTON);
-    }
-    vexwin32::headless::InjectMouse(window, WM_LBUTTONUP, x - 100, y);
-    ui().Pump();
-  };
+  const auto drag = [&] { ASSERT_TRUE(DragAcross(Scale(4), -100)); };
   drag();
   ASSERT_GT(Scale(4)->GetCentreTime(), 1'000'000u) << "the dragged timeline moved";
   for (int n : {1, 9}) EXPECT_EQ(Scale(n)->GetCentreTime(), 1'000'000u) << "multiple playback: " << n;

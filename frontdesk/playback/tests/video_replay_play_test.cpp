@@ -144,18 +144,23 @@ TEST_F(FrontdeskReplayPlayTest, SwitchingModesAsksOnlyWhenACellIsInUseAndARefusa
   EXPECT_TRUE(ui().Selected(L"BtnSynPlayback"));
   EXPECT_EQ(Scale(3)->GetDeviceSn(), "sn-3");
 
-  page.SetPending(2, CVideoReplayPage::PendingPlay{kPlayT, 0});
+  ASSERT_TRUE(SeekTwice(2, "sn-2"));
+  ASSERT_NE(page.Pending(0).pendingTime, 0u) << "the group's second seek waits";
+  const int stops = hub().CallCount("HubletQzSdk.StopPlayerWindow");
+  const size_t seeks = CallsOf("SeekAndPlayInSource").size();
   Scale(3)->SetSourceMode(CVideoReplayPage::kSourceLocal);
   ui().AnswerModal(1u);
   ASSERT_TRUE(ui().Click(L"BtnMuliPlayback"));
   ui().Pump();
   EXPECT_EQ(ui().ModalCount(), 2);
   EXPECT_EQ(GetAppContext()->nSyncPlayback, 0);
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow"), 25) << "every cell stopped on the GUI thread";
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StopPlayerWindow") - stops, 25) << "every cell stopped on the GUI thread";
   EXPECT_EQ(hub().OffThreadCalls(), 0);
   EXPECT_EQ(Scale(3)->GetDeviceSn(), "");
   EXPECT_EQ(Scale(3)->GetSourceMode(), CVideoReplayPage::kSourceAll);
-  EXPECT_EQ(page.Pending(2).pendingTime, 0u);
+  EXPECT_EQ(page.Pending(0).pendingTime, 0u);
+  ui().Advance(CVideoReplayPage::kPendingPlayMs * 2);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), seeks) << "the group's waiting seek went with the switch";
   EXPECT_TRUE(hub().Called("HubletQzSdk.ClearRecordSegments"));
   EXPECT_TRUE(hub().Called("HubletMain.RemoveTymbrAudio"));
   EXPECT_FALSE(Visible(L"BtnReClose"));

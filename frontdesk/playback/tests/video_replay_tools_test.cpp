@@ -144,13 +144,18 @@ struct VolumeCase {
 };
 
 TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueAndFallsToZeroOnTheValueInForceOrARefusal) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   const VolumeCase cases[] = {
-      {"nothing plays", false, 1, 40, 70, "STRING_SEL_NONE_VIDEO_PLAY_VEP", 0, false},
-      {"no sound", true, 0, 40, 70, "STRING_DEV_NO_SUP_VOLUMN_VEP", 0, false},
-      {"a new value", true, 1, 40, 70, nullptr, 70, true},
+      {"nothing plays", false, 1, 40, 75, "STRING_SEL_NONE_VIDEO_PLAY_VEP", 0, false},
+      {"no sound", true, 0, 40, 75, "STRING_DEV_NO_SUP_VOLUMN_VEP", 0, false},
+      {"a new value", true, 1, 40, 75, nullptr, 75, true},
       {"the value in force sets nothing, the slider goes to 0", true, 1, 40, 40, nullptr, 0, false},
   };
+  // The player's answer to the selected cell's sound state gives the user
+  // the slider; it stays the user's when that cell's play ends.
+  PlaysCamera(1);
+  Send(WM_UI_TALK_STATE, reinterpret_cast<WPARAM>(Cell(1)->GetHWND()), 0);
+  ASSERT_TRUE(Slider()->IsEnabled());
   for (const VolumeCase& c : cases) {
     SCOPED_TRACE(c.name);
     hub().qzsdk().playStates.clear();
@@ -158,9 +163,10 @@ TEST_F(FrontdeskReplayToolsTest, TheVolumeSliderSetsANewValueAndFallsToZeroOnThe
     hub().Script("HubletQzSdk.CheckDeviceFunction", c.soundFunction);
     hub().qzsdk().volumes[Cell(1)->GetHWND()] = c.volumeInForce;
     const int before = hub().CallCount("HubletQzSdk.SetSpeakerVol " + std::to_string(c.moved));
-    Slider()->SetValue(c.moved);
     ClearNote();
-    EXPECT_EQ(page.SetVolume(c.moved), c.refusal == nullptr);
+    // The drag stands at the value given up to the release; the handler
+    // may put the slider back then.
+    EXPECT_EQ(DragSliderTo(Slider(), c.moved), c.sliderAfter == c.moved);
     EXPECT_EQ(Note(), c.refusal ? Text(c.refusal) : std::string());
     EXPECT_EQ(Slider()->GetValue(), c.sliderAfter);
     EXPECT_EQ(hub().CallCount("HubletQzSdk.SetSpeakerVol " + std::to_string(c.moved)) - before, c.sets ? 1 : 0);

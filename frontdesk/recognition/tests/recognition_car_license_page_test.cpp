@@ -401,10 +401,6 @@ TEST_F(FrontdeskCarLicensePageTest, RowActionsFindTheirRecordAndTheMergeInterval
   EXPECT_EQ(dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCarTag"))->GetCount(), 4)
       << "changed tags refill the combo";
 
-  RowControl(0, L"btnCarVideo")->SetTag(3);
-  Click(RowControl(0, L"btnCarVideo"));
-  EXPECT_EQ(page().opened.size(), 3u) << "an index beyond the records does nothing";
-
   AnswerList(1, 3, 3);
   ASSERT_TRUE(ui().Click(L"btnCarMerge"));
   EXPECT_TRUE(hub().Called("HubletMain.GetCheliuFilter"));

@@ -8,6 +8,7 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/win32/windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@
 #include "ui/lang_text.h"
 
 namespace {
+
+// hh:mm:ss of a time in UTC (the tests' zone).
+std::wstring ClockText(uint32_t t) {
+  const uint32_t day = t % 86400;
+  wchar_t text[16] = {};
+  std::swprintf(text, 16, L"%.2u:%.2u:%.2u", day / 3600, day / 60 % 60, day % 60);
+  return text;
+}
 
 SdkCheliuTagInfo CarRowTag(const char* name) {
   SdkCheliuTagInfo tag{};
@@ -256,15 +265,14 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   // The timeline's time tip shows the time under the mouse, a little above
   // and right of the pointer, while the mouse is over it.
   ASSERT_NE(second->TimeTip(), nullptr);
-  DirectUICore::TNotifyUI hover;
-  hover.type = L"scale_timetipshow";
-  hover.sender = second->Scale();
-  hover.mouse = POINT{120, 300};
-  hover.wParam = static_cast<WPARAM>(t);
-  second->GetPaintManager().SendNotify(hover);
-  ui().Pump();
+  playback::CReplayScaleUI* scale = second->Scale();
+  second->GetPaintManager().UpdateLayout();
+  const RECT track = scale->GetPos();
+  // The middle of the time area, right of the index box: the centre time.
+  const POINT hover{track.right - scale->ScaleWidth() / 2, (track.top + track.bottom) / 2};
+  ASSERT_TRUE(HoverAt(second->GetPaintManager(), hover));
   EXPECT_TRUE(IsWindowVisible(second->TimeTip()->GetHWND()));
-  POINT pointer = hover.mouse;
+  POINT pointer = hover;
   ClientToScreen(second->GetHWND(), &pointer);
   RECT placed{};
   GetWindowRect(second->TimeTip()->GetHWND(), &placed);
@@ -272,9 +280,15 @@ TEST_F(FrontdeskCarLicenseTest, TheDetailStartsFifteenSecondsBeforeThePassAndSee
   EXPECT_EQ(placed.top, pointer.y - 25);
   EXPECT_EQ(placed.right, pointer.x + 50);
   EXPECT_EQ(placed.bottom, pointer.y - 5);
-  EXPECT_EQ(second->TimeTip()->FindControl(L"scaletimetip")->GetText(), L"00:00:10");
-  second->GetPaintManager().SendNotify(second->Scale(), L"scale_timetiphide");
-  ui().Pump();
+  EXPECT_EQ(second->TimeTip()->FindControl(L"scaletimetip")->GetText(), L"23:59:55") << "15 s before the pass";
+  // Further right: the time that share of the span shown later.
+  const int width = scale->ScaleWidth();
+  const int further = width - width / 2 + width / 4;
+  ASSERT_TRUE(HoverAt(second->GetPaintManager(), POINT{track.right - width + further, hover.y}));
+  EXPECT_EQ(second->TimeTip()->FindControl(L"scaletimetip")->GetText(),
+            ClockText(scale->WindowStart() + static_cast<uint32_t>(uint64_t(scale->Span()) * further / width)));
+  // Off the timeline the tip goes.
+  ASSERT_TRUE(HoverAt(second->GetPaintManager(), POINT{hover.x, track.top - 20}));
   EXPECT_FALSE(IsWindowVisible(second->TimeTip()->GetHWND()));
   // Stalled data and a loaded player, each for its own window only.
   const int before = second->Video()->GetPlayStateCode();

@@ -85,12 +85,9 @@ class FrontdeskRealAppDateRange : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(session_.Start(realapp::Session::Options{}, &error)) << error;
-    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-    ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
     // The filter rows with their search buttons lie in the page of a
     // maximised window.
-    ASSERT_TRUE(session_.Click("BtnMax"));
+    ASSERT_TRUE(session_.StartMaximised(realapp::Session::Options{}, &error)) << error;
   }
 
   void OpenApp(const std::string& button) {
@@ -99,14 +96,7 @@ class FrontdeskRealAppDateRange : public ::testing::Test {
   }
   void Click(const realapp::Rect& at) { session_.screen().Click(at.CentreX(), at.CentreY()); }
 
-  // The texts of the visible controls of that name, in the main window.
-  std::set<std::string> Shown(const std::string& name) {
-    std::set<std::string> texts;
-    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.name == name && control.visible && !control.rect.Empty()) texts.insert(control.text);
-    }
-    return texts;
-  }
+  std::set<std::string> Shown(const std::string& name) { return session_.ShownTexts(name); }
   // Waits until the visible texts of that name are exactly `wanted`.
   bool ListShows(const std::string& name, const std::set<std::string>& wanted) {
     return realapp::WaitUntil([&] { return Shown(name) == wanted; }, kRangeWaitMs);

@@ -1002,6 +1002,13 @@ Session::~Session() {
   x_.Stop();
 }
 
+bool Session::StartMaximised(const Options& options, std::string* error) {
+  if (!Start(options, error)) return false;
+  const bool shown = WaitForWindow("CMainWnd") && WaitForControl("BtnAppCenter") && Click("BtnMax");
+  if (!shown && error) *error = "the signed-in main window did not come or could not be maximised";
+  return shown;
+}
+
 bool Session::Start(const Options& options, std::string* error) {
   options_ = options;
   // The artefacts of an earlier run of this test go, but those of a failed
@@ -1286,6 +1293,14 @@ bool Session::TypeInto(const std::string& name, const std::string& text, bool cl
     }
   }
   return true;
+}
+
+std::set<std::string> Session::ShownTexts(const std::string& name) {
+  std::set<std::string> texts;
+  for (const Control& control : probe_.Controls("CMainWnd")) {
+    if (control.name == name && control.visible && !control.rect.Empty()) texts.insert(control.text);
+  }
+  return texts;
 }
 
 bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -389,6 +390,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool Start(const Options& options, std::string* error);
+  // Start, then waits for the signed-in main window and its app centre
+  // button and maximises it (the pages' filter rows and lists show whole).
+  bool StartMaximised(const Options& options, std::string* error);
   // Stops the client and starts it again on the same X server, simulator
   // and folders (signIn: by hand-over as at the first start).
   bool RestartClient(bool signIn, std::string* error);
@@ -448,6 +452,9 @@ class Session {
   bool SubmitLogin(const std::string& account, const std::string& password);
   // Why the last TypeInto, SubmitLogin, PickSplit or OpenTreePath failed.
   const std::string& Problem() const { return problem_; }
+  // The texts of the visible controls of that name in the main window
+  // (several rows share a name).
+  std::set<std::string> ShownTexts(const std::string& name);
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.

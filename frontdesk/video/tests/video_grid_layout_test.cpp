@@ -158,9 +158,13 @@ TEST_F(FrontdeskVideoGridLayoutTest, ThePlaybackGridFollowsItsSplitsAndTheWindow
   auto* grid = dynamic_cast<DirectUICore::CContainerUI*>(window.GetPaintManager().FindControl(L"VideoReplayLayout"));
   std::vector<DirectUICore::CControlUI*> cells;
   for (int n = 1; n <= 25; ++n) cells.push_back(page.Cell(n));
-  for (int count : {1, 4, 9, 16}) {
+  const struct {
+    int count;
+    const wchar_t* button;
+  } splits[] = {{1, L"BtnReOneScreen"}, {4, L"BtnReFourScreen"}, {9, L"BtnReNineScreen"}, {16, L"BtnReSixteenScreen"}};
+  for (const auto& [count, button] : splits) {
     SCOPED_TRACE(count);
-    page.SetSplitForCount(count);
+    ASSERT_TRUE(ui().Click(button));
     ui().Pump();
     int side = 1;
     while (side * side < count) ++side;
