@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/store_picker_answer.h"
 #include "cash/protect/cash_protect_types_dlg.h"
 #include "cash/tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
@@ -223,6 +225,22 @@ TEST_F(FrontdeskCashProtectHouse, AResizeClosesTheColumnChooserPlacedForTheOldSi
   host_->GetPaintManager().UpdateLayout();
   ui().Pump();
   EXPECT_FALSE(host_->FindControl(L"vtCashhChoose")->IsVisible());
+}
+
+// The picker offers the stores the widget is open to, and the one the
+// user ticks alone goes with the next query.
+TEST_F(FrontdeskCashProtectHouse, ThePickerOffersTheWidgetStoresAndTheTickedOneIsQueried) {
+  SeedPickerStores({101, 102, 103});
+  EnterHouseTab();
+  Answer({HouseRow("T-1", 2, "")});
+  std::map<int, std::wstring> rows;
+  TickStoresInPicker(ui(), {101}, {}, L"BtnSave", nullptr, &rows);
+  ASSERT_TRUE(ui().Click(L"btnCashhStores"));
+  EXPECT_EQ(rows.count(101), 1u);
+  EXPECT_EQ(rows.count(102), 1u);
+  EXPECT_EQ(rows.count(103), 0u) << "a store the widget is not open to";
+  EXPECT_EQ(page_->ChosenStores(), std::vector<int>{101});
+  EXPECT_EQ(page_->StoreIdText(), "101");
 }
 
 // The chooser button ends the row near the window's right edge: the
