@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,53 +95,58 @@ inline void SeedPickerStores(const std::vector<int>& stores, int group = 0) {
   cache->BuildTree();
 }
 
-// `closer` names the button that ends it (OK or Cancel); `tickedAtOpen`,
-// when given, receives the ids whose boxes were ticked as it opened.
-inline void TickStoresInPicker(vexuidriver::UiDriver& ui, std::vector<int> stores, std::vector<int> groups = {},
-                               const wchar_t* closer = L"BtnSave", std::vector<int>* tickedAtOpen = nullptr) {
-  ui.AnswerModal([&ui, stores, groups, closer, tickedAtOpen](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
-    ASSERT_NE(picker, nullptr) << "the store picker opens";
-    auto* tree = dynamic_cast<CMonitorRefList*>(picker->FindControl(L"MointorList"));
-    ASSERT_NE(tree, nullptr);
-    if (tickedAtOpen) {
-      tickedAtOpen->clear();
-      storepicker::Walk(tree->GetRoot(), [&](RefNode* node) {
-        DirectUICore::CCheckBoxUI* box = storepicker::BoxOf(node);
-        if (box && box->GetCheck()) tickedAtOpen->push_back(static_cast<int>(std::wcstol(node->key.c_str(), nullptr, 10)));
-      });
-    }
-    std::vector<std::wstring> wanted;
-    for (int id : groups) wanted.push_back(storepicker::KeyOf(id));
-    for (int id : stores) wanted.push_back(storepicker::KeyOf(id));
-    // What the page had chosen before is ticked: the rows not wanted go
-    // first, then the wanted ones, groups before stores.
-    std::vector<RefNode*> unwanted;
-    storepicker::Walk(tree->GetRoot(), [&](RefNode* node) {
-      if (std::find(wanted.begin(), wanted.end(), node->key) == wanted.end()) unwanted.push_back(node);
-    });
-    for (RefNode* node : unwanted)
-      ASSERT_TRUE(storepicker::SetTick(ui, *tree, node, false)) << vexbase::WideToUtf8(node->key);
-    for (const std::wstring& key : wanted) {
-      RefNode* node = tree->FindNode(key);
-      ASSERT_NE(node, nullptr) << "the picker shows " << vexbase::WideToUtf8(key);
-      ASSERT_TRUE(storepicker::SetTick(ui, *tree, node, true)) << vexbase::WideToUtf8(key);
-    }
-    DirectUICore::CControlUI* button = picker->FindControl(closer);
-    ASSERT_NE(button, nullptr);
-    picker->GetPaintManager().UpdateLayout();
-    ASSERT_TRUE(ui.ClickAt(picker->GetPaintManager(), storepicker::MiddleOf(button->GetPos())));
+namespace storepicker {
+
+// The user's steps in the open picker, up to the click on `closer`.
+inline void TickAndClose(vexuidriver::UiDriver& ui, DirectUICore::CWindowWnd& window, const std::vector<int>& stores,
+                         const std::vector<int>& groups, const wchar_t* closer, std::vector<int>* tickedAtOpen,
+                         std::map<int, std::wstring>* textsAtOpen) {
+  auto* picker = dynamic_cast<CStoreListDlg*>(&window);
+  ASSERT_NE(picker, nullptr) << "the store picker opens";
+  auto* tree = dynamic_cast<CMonitorRefList*>(picker->FindControl(L"MointorList"));
+  ASSERT_NE(tree, nullptr);
+  if (tickedAtOpen) tickedAtOpen->clear();
+  if (textsAtOpen) textsAtOpen->clear();
+  Walk(tree->GetRoot(), [&](RefNode* node) {
+    DirectUICore::CCheckBoxUI* box = BoxOf(node);
+    if (!box) return;
+    const int id = static_cast<int>(std::wcstol(node->key.c_str(), nullptr, 10));
+    if (tickedAtOpen && box->GetCheck()) tickedAtOpen->push_back(id);
+    if (textsAtOpen) (*textsAtOpen)[id] = box->GetText();
   });
+  std::vector<std::wstring> wanted;
+  for (int id : groups) wanted.push_back(KeyOf(id));
+  for (int id : stores) wanted.push_back(KeyOf(id));
+  // What the page had chosen before is ticked: the rows not wanted go
+  // first, then the wanted ones, groups before stores.
+  std::vector<RefNode*> unwanted;
+  Walk(tree->GetRoot(), [&](RefNode* node) {
+    if (std::find(wanted.begin(), wanted.end(), node->key) == wanted.end()) unwanted.push_back(node);
+  });
+  for (RefNode* node : unwanted) ASSERT_TRUE(SetTick(ui, *tree, node, false)) << vexbase::WideToUtf8(node->key);
+  for (const std::wstring& key : wanted) {
+    RefNode* node = tree->FindNode(key);
+    ASSERT_NE(node, nullptr) << "the picker shows " << vexbase::WideToUtf8(key);
+    ASSERT_TRUE(SetTick(ui, *tree, node, true)) << vexbase::WideToUtf8(key);
+  }
+  DirectUICore::CControlUI* button = picker->FindControl(closer);
+  ASSERT_NE(button, nullptr);
+  picker->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(ui.ClickAt(picker->GetPaintManager(), MiddleOf(button->GetPos())));
 }
 
-// The picker's answer set without its boxes: the chosen ids put in and the
-// picker closed with OK. Only the human-alarm page's test still answers so.
-inline void AnswerStorePicker(vexuidriver::UiDriver& ui, std::vector<int> stores, std::vector<int> groups = {}) {
-  ui.AnswerModal([stores, groups](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
-    ASSERT_NE(picker, nullptr) << "the store picker opens";
-    picker->chosenStores = stores;
-    picker->chosenGroups = groups;
-    picker->Close(1);
+}  // namespace storepicker
+
+// `closer` names the button that ends it (OK or Cancel); `tickedAtOpen`,
+// when given, receives the ids whose boxes were ticked as it opened, and
+// `textsAtOpen` the text each row showed then, by its id. A step that
+// fails closes the picker with Cancel, so the test goes on to report it
+// instead of waiting for ever.
+inline void TickStoresInPicker(vexuidriver::UiDriver& ui, std::vector<int> stores, std::vector<int> groups = {},
+                               const wchar_t* closer = L"BtnSave", std::vector<int>* tickedAtOpen = nullptr,
+                               std::map<int, std::wstring>* textsAtOpen = nullptr) {
+  ui.AnswerModal([&ui, stores, groups, closer, tickedAtOpen, textsAtOpen](DirectUICore::CWindowWnd& window) {
+    storepicker::TickAndClose(ui, window, stores, groups, closer, tickedAtOpen, textsAtOpen);
+    if (::testing::Test::HasFatalFailure()) window.Close(2);
   });
 }

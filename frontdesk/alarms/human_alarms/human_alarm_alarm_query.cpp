@@ -154,10 +154,11 @@ void CHumanAlarm_AppPage::TypedDate(const wchar_t* edit, bool opLog) {
 void CHumanAlarm_AppPage::OnAlarmDateBlur(DirectUICore::TNotifyUI& msg) { TypedDate(msg.sender->GetName().c_str(), false); }
 
 void CHumanAlarm_AppPage::OnStores(DirectUICore::TNotifyUI&) {
+  // The picker's tree is filled by SetSelection, which needs its window.
   CStoreListDlg picker(L"DLG_STORES_LIST.xml");
+  if (!picker.Create(OwnerWindow(), L"", WS_POPUP, 0)) return;
   picker.SetMode(CStoreListDlg::kModeAlarm, planStores_);
   picker.SetSelection(chosenStores_, chosenGroups_);
-  if (!picker.Create(OwnerWindow(), L"", WS_POPUP, 0)) return;
   picker.CenterWindow();
   if (picker.ShowModal() != 1) return;
   chosenStores_ = picker.chosenStores;

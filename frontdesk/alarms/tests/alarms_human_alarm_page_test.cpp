@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -27,7 +28,6 @@
 #include "ui/lang_text.h"
 #include "ui/pictures/picture_load_queue.h"
 #include "ui/pictures/picture_tiles.h"
-#include "ui/pickers/store_list_dlg.h"
 #include "video/snapshots/event_dlg.h"
 #include "video/snapshots/snap_shot_dlg.h"
 #include "tests/store_picker_answer.h"
@@ -275,7 +275,8 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
   ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered());
   EXPECT_FALSE(ui().Enabled(L"btnHumanSeven")) << "the current range's button shows selected";
   EXPECT_EQ(host_->FindControl(L"btnHumanSeven")->GetBkImage(), CHumanAlarm_AppPage::kSelectedDate);
-  AnswerStorePicker(ui(), {11, 12});
+  SeedPickerStores({11, 12});
+  TickStoresInPicker(ui(), {11, 12});
   ASSERT_TRUE(ui().Click(L"btnHumanStores"));
   Layout();
   EXPECT_EQ(ui().Text(L"lbHumanStores"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
@@ -308,17 +309,19 @@ TEST_F(FrontdeskHumanAlarmPageTest, QueryCarriesRangeStoresAndStateAndTheDefault
 TEST_F(FrontdeskHumanAlarmPageTest, ChosenStoresNameTheCountAndGoWithTheQuery) {
   ASSERT_NO_FATAL_FAILURE(ThePlanStoresAnswered());
   hub().main().humanAlarmPaging = HumanAlarmPage{};
-  int mode = -1;
-  ui().AnswerModal([&](DirectUICore::CWindowWnd& window) {
-    auto* picker = dynamic_cast<CStoreListDlg*>(&window);
-    ASSERT_NE(picker, nullptr);
-    mode = picker->mode;
-    picker->chosenStores = {2001, 2003};
-    picker->Close(1);
-  });
+  // Only store 2002 has an alarm plan (its answer queries the alarms
+  // again): the picker marks the others.
+  Send(WM_UI_HUMAN_STATE_STORES, 0, reinterpret_cast<LPARAM>("2002,"));
+  AnswerAlarms(1, 0, {});
+  SeedPickerStores({2001, 2002, 2003});
+  std::map<int, std::wstring> rows;
+  TickStoresInPicker(ui(), {2001, 2003}, {}, L"BtnSave", nullptr, &rows);
   ASSERT_TRUE(ui().Click(L"btnHumanStores"));
   Layout();
-  EXPECT_EQ(mode, CStoreListDlg::kModeAlarm);
+  const std::wstring notArmed = L"    " + LangText("STRING_STORE_NOT_ARMED");
+  EXPECT_EQ(rows[2001], L"Store 2001" + notArmed);
+  EXPECT_EQ(rows[2002], L"Store 2002") << "the store with a plan";
+  EXPECT_EQ(rows[2003], L"Store 2003" + notArmed);
   EXPECT_EQ(ui().Text(L"lbHumanStores"), LangFormat("STRING_HUMAN_SEL_STORE_AE", 2));
   ASSERT_FALSE(hub().main().humanAlarmStoreTexts.empty());
   EXPECT_EQ(hub().main().humanAlarmStoreTexts.back(), "2001,2003");

@@ -13,6 +13,7 @@
 #include <vexor/shell/shell.h>
 
 #include <cwchar>
+#include <limits>
 
 #include "cash/protect/cash_protect_fields.h"
 #include "cash/protect/cash_protect_page.h"
@@ -177,7 +178,8 @@ void CCashProtect_AppPage::OnHouseChooser(DirectUICore::TNotifyUI& msg) {
   const RECT button = msg.sender->GetPos();
   DirectUICore::CControlUI* view = Find(L"CashpHousePage");
   const RECT origin = view ? view->GetPos() : RECT{};
-  const cash_protect::ChooserPlace place = cash_protect::HouseChooserPlace(button.left, button.bottom);
+  const int rightLimit = view ? origin.right : std::numeric_limits<int>::max();
+  const cash_protect::ChooserPlace place = cash_protect::HouseChooserPlace(button.left, button.bottom, rightLimit);
   chooser->SetFloatPos(RECT{place.left - origin.left, place.top - origin.top, place.right - origin.left,
                             place.bottom - origin.top});
   chooser->SetVisible(true);

@@ -385,10 +385,11 @@ void CCashProtect_AppPage::OnStores(DirectUICore::TNotifyUI& msg) {
   }
   std::vector<int> candidates = widgetGroups_;
   candidates.insert(candidates.end(), widgetStores_.begin(), widgetStores_.end());
+  // The picker's tree is filled by SetSelection, which needs its window.
   CStoreListDlg picker(L"DLG_STORES_LIST.xml");
-  picker.SetMode(CStoreListDlg::kModePreset, candidates);
-  picker.SetSelection(chosenStores_, chosenGroups_);
   if (picker.Create(owner, L"", WS_POPUP, 0)) {
+    picker.SetMode(CStoreListDlg::kModePreset, candidates);
+    picker.SetSelection(chosenStores_, chosenGroups_);
     picker.CenterWindow();
     if (picker.ShowModal() == 1) {
       chosenStores_ = picker.chosenStores;

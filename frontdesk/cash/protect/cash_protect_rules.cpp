@@ -268,8 +268,9 @@ int HouseOptionOfColumn(int column) {
   return -1;
 }
 
-ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom) {
-  return ChooserPlace{buttonLeft - 30, buttonBottom + 10, buttonLeft + 110, buttonBottom + 380};
+ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom, int rightLimit) {
+  const int overflow = std::max(0, buttonLeft + 110 - rightLimit);
+  return ChooserPlace{buttonLeft - 30 - overflow, buttonBottom + 10, buttonLeft + 110 - overflow, buttonBottom + 380};
 }
 
 int ExceptShare(int allTrades, int unusualTrades) {

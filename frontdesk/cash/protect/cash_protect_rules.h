@@ -136,7 +136,9 @@ inline constexpr int kCashCheckOptions = 9;
 int HouseColumnOfOption(int option);
 int HouseOptionOfColumn(int column);
 
-// Where the column chooser opens: below its button, 140 x 370.
+// Where the column chooser opens: below its button, 140 x 370, moved left
+// as far as it would pass rightLimit (the cashier view's right edge), so a
+// window that ends near the button does not cut the chooser's boxes off.
 struct ChooserPlace {
   int left = 0;
   int top = 0;
@@ -144,7 +146,7 @@ struct ChooserPlace {
   int bottom = 0;
   bool operator==(const ChooserPlace&) const = default;
 };
-ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom);
+ChooserPlace HouseChooserPlace(int buttonLeft, int buttonBottom, int rightLimit);
 
 // The analysis tab's share bar: the unusual share of all trades in whole
 // percent (50 when there are no trades), kept within 0..100.

@@ -7,10 +7,13 @@
 #include <vexor/directui/label.h>
 #include <vexor/directui/list.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/store_picker_answer.h"
 #include "cash/protect/cash_protect_types_dlg.h"
 #include "cash/tests/cash_protect_page_fixture.h"
 #include "ui/lang_text.h"
@@ -224,6 +227,52 @@ TEST_F(FrontdeskCashProtectHouse, AResizeClosesTheColumnChooserPlacedForTheOldSi
   EXPECT_FALSE(host_->FindControl(L"vtCashhChoose")->IsVisible());
 }
 
+// The picker offers the stores the widget is open to, and the one the
+// user ticks alone goes with the next query.
+TEST_F(FrontdeskCashProtectHouse, ThePickerOffersTheWidgetStoresAndTheTickedOneIsQueried) {
+  SeedPickerStores({101, 102, 103});
+  EnterHouseTab();
+  Answer({HouseRow("T-1", 2, "")});
+  std::map<int, std::wstring> rows;
+  TickStoresInPicker(ui(), {101}, {}, L"BtnSave", nullptr, &rows);
+  ASSERT_TRUE(ui().Click(L"btnCashhStores"));
+  EXPECT_EQ(rows.count(101), 1u);
+  EXPECT_EQ(rows.count(102), 1u);
+  EXPECT_EQ(rows.count(103), 0u) << "a store the widget is not open to";
+  EXPECT_EQ(page_->ChosenStores(), std::vector<int>{101});
+  EXPECT_EQ(page_->StoreIdText(), "101");
+}
+
+// The chooser button ends the row near the window's right edge: the
+// chooser opens below it and ends at the cashier view's (and window's)
+// right edge instead of passing it, whatever the window's width.
+TEST_F(FrontdeskCashProtectHouse, TheColumnChooserOpensInsideTheWindowBelowItsButton) {
+  EnterHouseTab();
+  Answer({HouseRow("T-1", 2, "")});
+  for (const int width : {1400, 1200, 1024}) {
+    SCOPED_TRACE(width);
+    SetWindowPos(host_->GetHWND(), nullptr, 0, 0, width, 850, SWP_NOZORDER | SWP_NOACTIVATE);
+    host_->GetPaintManager().UpdateLayout();
+    ui().Pump();
+    ASSERT_TRUE(ui().Click(L"btnCashhChoose"));
+    host_->GetPaintManager().UpdateLayout();
+    DirectUICore::CControlUI* chooser = host_->FindControl(L"vtCashhChoose");
+    ASSERT_TRUE(chooser->IsVisible());
+    RECT client{};
+    GetClientRect(host_->GetHWND(), &client);
+    const RECT view = host_->FindControl(L"CashpHousePage")->GetPos();
+    const RECT button = host_->FindControl(L"btnCashhChoose")->GetPos();
+    const RECT placed = chooser->GetPos();
+    EXPECT_EQ(placed.right, std::min(button.left + 110, view.right)) << "its right edge";
+    EXPECT_LE(placed.right, client.right);
+    EXPECT_EQ(placed.right - placed.left, 140);
+    EXPECT_EQ(placed.top, button.bottom + 10);
+    EXPECT_EQ(placed.bottom - placed.top, 370);
+    ASSERT_TRUE(ui().Click(L"btnCashhChoose"));
+    EXPECT_FALSE(chooser->IsVisible());
+  }
+}
+
 TEST_F(FrontdeskCashProtectHouse, TheChooserSavesAColumnAndSwitchesItInHeadAndRowsAtOnce) {
   EnterHouseTab();
   Answer({HouseRow("T-1", 2, ""), HouseRow("T-2", 0, "")});
@@ -233,12 +282,7 @@ TEST_F(FrontdeskCashProtectHouse, TheChooserSavesAColumnAndSwitchesItInHeadAndRo
   host_->GetPaintManager().UpdateLayout();
   DirectUICore::CControlUI* chooser = host_->FindControl(L"vtCashhChoose");
   ASSERT_TRUE(chooser->IsVisible());
-  const RECT button = host_->FindControl(L"btnCashhChoose")->GetPos();
   const RECT placed = chooser->GetPos();
-  EXPECT_EQ(placed.left, button.left - 30);
-  EXPECT_EQ(placed.top, button.bottom + 10);
-  EXPECT_EQ(placed.right - placed.left, 140);
-  EXPECT_EQ(placed.bottom - placed.top, 370);
   EXPECT_EQ(host_->GetPaintManager().GetFocus(), chooser);
 
   ASSERT_TRUE(ui().Click(L"BtnCashChoose1"));
