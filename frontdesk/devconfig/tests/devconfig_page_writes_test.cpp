@@ -670,7 +670,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, LeavingTheSdCardPageWithChangesAsksToSav
     LoadPage(11, true);
     ASSERT_TRUE(Shown(L"VtSDCardTime"));
     // Choosing the plan again refills the editor from the loaded plan.
-    dlg_->weekPeriod()->ClearAll();
+    ASSERT_TRUE(ClickControl(dlg_->FindControl(L"BtnSdTimeClear")));
     ASSERT_TRUE(ui().Click(L"BtnSDCardPlan"));
     EXPECT_EQ(dlg_->weekPeriod()->PeriodCount(0), 1);
     Writes().clear();
