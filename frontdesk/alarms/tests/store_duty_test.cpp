@@ -354,39 +354,6 @@ TEST_F(FrontdeskStoreDutyTest, OpeningWithoutAStoreWithCamerasShowsTheModalNotic
   EXPECT_FALSE(::IsWindowVisible(editor->GetHWND()));
 }
 
-TEST_F(FrontdeskStoreDutyTest, TheCreateRowAndTheStoreListFollowThePlans) {
-  SeedStores();
-  DeliverPlans({DutyPlan(11, 201, "20:00:00", "23:00:00", 1), DutyPlan(12, 202, "21:00:00", "06:00:00", 1)});
-  CStoreKeepSetDlg* editor = OpenEditor();
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 12}));
-  EXPECT_FALSE(editor->CreateRowShown()) << "every store with cameras has a plan";
-  EXPECT_FALSE(StoreVisible(editor, 201));
-  EXPECT_FALSE(StoreVisible(editor, 202));
-  // The page forwards the removal as the plan data's listener does.
-  data().SetListener(nullptr);
-  StoreKeepEntry gone;
-  ASSERT_TRUE(data().GetPlan(12, &gone));
-  Answer(WM_HUB_DELETE_PLAN_RSP, 0, 12);
-  editor->RemovePlanRow(gone);
-  EXPECT_EQ(PlanRows(editor), std::vector<int>{11});
-  EXPECT_TRUE(editor->CreateRowShown());
-  EXPECT_TRUE(editor->FindControl(L"BtnAddStoreKeep")->IsVisible());
-  EXPECT_TRUE(StoreVisible(editor, 202)) << "the store can get a plan again";
-  // A plan added later goes before the create row, which then hides.
-  StoreKeepEntry added;
-  added.plan = DutyPlan(14, 202, "19:00:00", "20:00:00");
-  hub().main().plans = {DutyPlan(11, 201, "20:00:00", "23:00:00", 1), added.plan};
-  hub().Emit(WM_HUB_PLAN_LIST_FIN);
-  editor->AddPlanRow(added);
-  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 14}));
-  EXPECT_FALSE(editor->CreateRowShown());
-  DirectUICore::CListUI* list = PlanList(editor);
-  EXPECT_NE(dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(list->GetCount() - 1))
-                ->FindSubControl(L"BtnAddStoreKeep"),
-            nullptr);
-}
-
 TEST_F(FrontdeskStoreDutyTest, CreatingSendsTheDefaultsTheCamerasAndEachUserOnce) {
   SeedStores();
   RolesWithUsers();
@@ -660,6 +627,39 @@ TEST_F(FrontdeskStoreDutyTest, TheEventMapsOfTheStoreDutyWindowsBindTheirControl
   EXPECT_EQ(editor.GetMessageMap()->base, popup.GetMessageMap());
   EXPECT_EQ(picker.GetMessageMap()->base, popup.GetMessageMap());
   EXPECT_EQ(page.GetMessageMap()->base, DirectUICore::CNotifyUIImpl().GetMessageMap());
+}
+
+TEST_F(FrontdeskStoreDutyPageTest, TheCreateRowAndTheStoreListFollowThePlans) {
+  SeedStores();
+  OpenPage();
+  DeliverPlans({DutyPlan(11, 201, "20:00:00", "23:00:00", 1), DutyPlan(12, 202, "21:00:00", "06:00:00", 1)});
+  CStoreKeepSetDlg* editor = OpenEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 12}));
+  EXPECT_FALSE(editor->CreateRowShown()) << "every store with cameras has a plan";
+  EXPECT_FALSE(StoreVisible(editor, 201));
+  EXPECT_FALSE(StoreVisible(editor, 202));
+  // The user deletes the closed plan 12 with its row's button; the page,
+  // the plan data's listener, takes its row away when the service confirms.
+  ui().AnswerModal(1);
+  ASSERT_TRUE(ClickControl(editor, RowControl(editor, 12, L"BtnDelStoreKeep")));
+  ASSERT_EQ(hub().CallCount("HubletMain.DeletePlan"), 1);
+  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 12})) << "the row stays until the service answers";
+  Answer(WM_HUB_DELETE_PLAN_RSP, 0, 12);
+  EXPECT_EQ(PlanRows(editor), std::vector<int>{11});
+  EXPECT_TRUE(editor->CreateRowShown());
+  EXPECT_TRUE(editor->FindControl(L"BtnAddStoreKeep")->IsVisible());
+  EXPECT_TRUE(StoreVisible(editor, 202)) << "the store can get a plan again";
+  // A plan the service lists later goes before the create row, which then
+  // hides.
+  hub().main().plans = {DutyPlan(11, 201, "20:00:00", "23:00:00", 1), DutyPlan(14, 202, "19:00:00", "20:00:00")};
+  hub().Emit(WM_HUB_PLAN_LIST_FIN);
+  EXPECT_EQ(PlanRows(editor), (std::vector<int>{11, 14}));
+  EXPECT_FALSE(editor->CreateRowShown());
+  DirectUICore::CListUI* list = PlanList(editor);
+  EXPECT_NE(dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(list->GetCount() - 1))
+                ->FindSubControl(L"BtnAddStoreKeep"),
+            nullptr);
 }
 
 }  // namespace

@@ -28,17 +28,17 @@ class CStreamConfigPage : public DirectUICore::CNotifyUIImpl {
   void InitBitrateList();
   void InitRateTypeList();
   void InitImageQualityList();
-  // The device's resolutions of the loaded stream kind, else the fixed five.
-  void InitResolutionList(bool useDeviceList);
   void SelectFrameRate(int frames);
   void SelectBitrate(int kbps);
-  void SelectResolution(const std::wstring& text);
   static std::wstring RateTypeText(const std::string& wire);
   void SelectRateType(const std::wstring& text);
   static std::wstring QualityText(const std::string& wire);
   void SelectQuality(const std::wstring& text);
 
  private:
+  // The device's resolutions of the loaded stream kind, else the fixed five.
+  void InitResolutionList(bool useDeviceList);
+  void SelectResolution(const std::wstring& text);
   void OnResolutionSelect(DirectUICore::TNotifyUI& msg);
   void OnRateTypeSelect(DirectUICore::TNotifyUI& msg);
   void OnQualitySelect(DirectUICore::TNotifyUI& msg);

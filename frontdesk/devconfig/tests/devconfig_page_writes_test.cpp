@@ -256,15 +256,37 @@ TEST_F(FrontdeskDeviceConfigWritesTest, LoadedStreamValuesSelectTheirItemsByWhol
       << "the item of other rates stays out of the list";
   EXPECT_TRUE(Writes().empty());
 
-  // A resolution the device names with "P" is the same resolution; one the
-  // list lacks selects the prompt.
-  dlg_->streamPage().InitResolutionList(false);
-  auto* combo = dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbResolvPower"));
-  combo->AddItem(L"2560*1440P");
-  dlg_->streamPage().SelectResolution(L"2560*1440");
-  EXPECT_EQ(Text(L"CbResolvPower"), L"2560*1440P");
-  dlg_->streamPage().SelectResolution(L"800*600");
-  EXPECT_EQ(combo->GetCurSel(), 0);
+  // The device's resolution selects its item of the device's list, else of
+  // the fixed list when the device lists none; one neither list holds
+  // selects the prompt.
+  struct ResolutionCase {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    bool deviceList;
+    const wchar_t* shown;
+  };
+  const ResolutionCase resolutions[] = {{"in the device's list", 1280, 720, true, L"1280*720"},
+                                        {"missing from the device's list", 1920, 1080, true, nullptr},
+                                        {"in the fixed list", 1280, 960, false, L"1280*960"},
+                                        {"missing from the fixed list", 800, 600, false, nullptr}};
+  for (const ResolutionCase& c : resolutions) {
+    SCOPED_TRACE(c.what);
+    SdkSettingValueLayout& resolution = Answer(emSettingResolvePower).value;
+    resolution = SdkSettingValueLayout{};
+    resolution.nWidth = c.width;
+    resolution.nHeight = c.height;
+    if (c.deviceList) {
+      resolution.nValue = 2;
+      resolution.anWidthList[0] = 2560;
+      resolution.anHeightList[0] = 1440;
+      resolution.anWidthList[1] = 1280;
+      resolution.anHeightList[1] = 720;
+    }
+    LoadPage(0, true);
+    EXPECT_EQ(Text(L"CbResolvPower"), c.shown ? std::wstring(c.shown) : LangText("STRING_SEL_PL_DGP"));
+    EXPECT_EQ(dynamic_cast<DirectUICore::CComboUI*>(Control(L"CbResolvPower"))->GetCount(), c.deviceList ? 3 : 6);
+  }
   EXPECT_TRUE(Writes().empty()) << "selection by value never writes";
 }
 
@@ -662,7 +684,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, LeavingTheSdCardPageWithChangesAsksToSav
     LoadPage(11, true);
     ASSERT_TRUE(Shown(L"VtSDCardTime"));
     // Choosing the plan again refills the editor from the loaded plan.
-    dlg_->weekPeriod()->ClearAll();
+    ASSERT_TRUE(ClickControl(dlg_->FindControl(L"BtnSdTimeClear")));
     ASSERT_TRUE(ui().Click(L"BtnSDCardPlan"));
     EXPECT_EQ(dlg_->weekPeriod()->PeriodCount(0), 1);
     Writes().clear();
