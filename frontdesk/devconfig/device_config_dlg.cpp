@@ -324,6 +324,14 @@ void CDeviceConfigDlg::ShowLoading(bool refreshButtons) {
   if (HubletDevice* device = GetDevicePtr()) device->GetDeviceSetting(request_, refreshButtons);
 }
 
+void CDeviceConfigDlg::OnWeekDelete(DirectUICore::TNotifyUI&) {
+  if (weekPeriod_) weekPeriod_->DeleteSelected();
+}
+
+void CDeviceConfigDlg::OnWeekClear(DirectUICore::TNotifyUI&) {
+  if (weekPeriod_) weekPeriod_->ClearAll();
+}
+
 void CDeviceConfigDlg::CloseDialog() {
   DirectUICore::TNotifyUI none;
   OnClose(none);

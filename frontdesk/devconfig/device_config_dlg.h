@@ -137,6 +137,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   CDeviceConfigDlg();
   void OnPageClick(DirectUICore::TNotifyUI& msg);
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
+  void OnWeekDelete(DirectUICore::TNotifyUI& msg);
+  void OnWeekClear(DirectUICore::TNotifyUI& msg);
   LRESULT OnTimer(WPARAM wParam, LPARAM lParam, bool& handled);
   void ShowWriteResult(int code);
   DeviceConfigFacts GatherFacts() const;

@@ -7,6 +7,8 @@
 
 UI_BEGIN_EVENT_TABLE(CDeviceConfigDlg, DirectUICore::CAppWindow)
 UI_ON_NOTIFY(L"click", L"BtnClose", OnCloseClick)
+UI_ON_NOTIFY(L"click", L"BtnSdTimeDel", OnWeekDelete)
+UI_ON_NOTIFY(L"click", L"BtnSdTimeClear", OnWeekClear)
 // The capture-area and carport pages.
 UI_ON_NOTIFY(L"click", L"OpFaceMum", OnFaceOptionClick)
 UI_ON_NOTIFY(L"click", L"OpFaceArea", OnFaceOptionClick)

@@ -1,6 +1,5 @@
 #include "devconfig/week_period_ui.h"
 
-#include <vexor/directui/paint_manager.h>
 #include <vexor/directui/ui_defs.h>
 
 #include <algorithm>
@@ -43,24 +42,6 @@ void CWeekPeriodUI::SetControls(DirectUICore::CControlUI* timeLabel, DirectUICor
   timeLabel_ = timeLabel;
   deleteButton_ = deleteButton;
   clearButton_ = clearButton;
-  if (DirectUICore::CPaintManagerUI* manager = GetManager()) manager->AddNotifier(this);
-}
-
-CWeekPeriodUI::~CWeekPeriodUI() {
-  if (DirectUICore::CPaintManagerUI* manager = GetManager()) manager->RemoveNotifier(this);
-}
-
-bool CWeekPeriodUI::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type != L"click" || !msg.sender) return false;
-  if (msg.sender == deleteButton_) {
-    DeleteSelected();
-    return true;
-  }
-  if (msg.sender == clearButton_) {
-    ClearAll();
-    return true;
-  }
-  return false;
 }
 
 void CWeekPeriodUI::Reset() {

@@ -2,8 +2,7 @@
 // A weekly schedule edited with the mouse ("WeekPeriod" in layouts): seven
 // day rows, Monday first, each a 24-hour bar 20 (scaled) pixels an hour on
 // which up to 8 periods are dragged; a press on a period selects it (again:
-// clears it) for the delete button. The grid answers the clicks of the
-// delete and clear buttons it is given itself. Periods are kept as bar positions, so
+// clears it) for the delete button. Periods are kept as bar positions, so
 // a new or reshaped period is written at the bar's resolution (3 minutes
 // at 100 %); a loaded period the user leaves alone keeps its loaded time.
 #include <apigate/device_setting_records.h>
@@ -28,22 +27,22 @@ inline WeekPlan WeekPlanOf(const SdkPlanPeriod (&week)[kPlanDays][kPlanPeriods])
   return plan;
 }
 
-class CWeekPeriodUI : public DirectUICore::CContainerUI, private DirectUICore::INotifyUI {
+class CWeekPeriodUI : public DirectUICore::CContainerUI {
  public:
-  ~CWeekPeriodUI() override;
   static constexpr int kDays = kPlanDays;
   static constexpr int kPeriods = kPlanPeriods;
 
   LPCWSTR GetClass() const override { return L"WeekPeriodUI"; }
   void* GetInterface(LPCWSTR name) override;
 
-  // The buttons' clicks delete the selected periods and clear the week.
   void SetControls(DirectUICore::CControlUI* timeLabel, DirectUICore::CControlUI* deleteButton,
                    DirectUICore::CControlUI* clearButton);
   void SetPlan(const WeekPlan* plan);
   // Writes the periods as times; returns whether they changed since the
   // last SetPlan (false and nothing written for a null plan).
   bool GetPlan(WeekPlan* plan) const;
+  void DeleteSelected();
+  void ClearAll();
   void Reset();
   void UpdateButtons();
 
@@ -64,9 +63,6 @@ class CWeekPeriodUI : public DirectUICore::CContainerUI, private DirectUICore::I
   void SetPos(RECT rc, bool needInvalidate = true) override;
 
  private:
-  bool Notify(DirectUICore::TNotifyUI& msg) override;
-  void DeleteSelected();
-  void ClearAll();
   bool Used(int day, int index) const { return starts_[day][index] != ends_[day][index]; }
   void Press(POINT pt);
   void Move(POINT pt);

@@ -1,7 +1,6 @@
 // The week period editor in a headless window: periods dragged, merged,
-// selected and deleted (its delete and clear buttons clicked) through the
-// window's mouse messages, the plan's bytes both ways, the buttons and time
-// label it drives, painted pixels.
+// selected and deleted through the window's mouse messages, the plan's
+// bytes both ways, the buttons and time label it drives, painted pixels.
 #include <vexor/directui/app_window.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/win32/headless.h>
@@ -77,8 +76,6 @@ class FrontdeskWeekPeriodTest : public FrontdeskUiTest {
     Send(WM_LBUTTONDOWN, BarX(at), RowY(day), MK_LBUTTON);
     Send(WM_LBUTTONUP, BarX(at), RowY(day));
   }
-  // The delete or clear button under the grid, clicked as a user does.
-  void ClickButton(LPCWSTR name) { ASSERT_TRUE(ClickControl(host_.FindControl(name))) << name; }
   WeekSpans Spans(int day) const {
     WeekSpans spans;
     for (int i = 0; i < week_->PeriodCount(day); ++i) spans.emplace_back(week_->periodStart(day, i), week_->periodEnd(day, i));
@@ -144,7 +141,7 @@ TEST_F(FrontdeskWeekPeriodTest, AFullDayTakesNoNinthPeriodAndSelectionDrivesTheB
   Drag(1, AtHour(9), AtHour(11));
   Press(4, AtHour(0, 30));
   Press(1, AtHour(10));
-  ClickButton(L"BtnSdTimeDel");
+  week_->DeleteSelected();
   EXPECT_TRUE(Spans(1).empty());
   ASSERT_EQ(week_->PeriodCount(4), 7);
   EXPECT_EQ(week_->periodStart(4, 0), AtHour(2));
@@ -154,7 +151,7 @@ TEST_F(FrontdeskWeekPeriodTest, AFullDayTakesNoNinthPeriodAndSelectionDrivesTheB
   // A press on a day now with a free place starts a drag again.
   Drag(4, AtHour(23), AtHour(23, 30));
   EXPECT_EQ(week_->PeriodCount(4), 8);
-  ClickButton(L"BtnSdTimeClear");
+  week_->ClearAll();
   EXPECT_EQ(week_->PeriodCount(4), 0);
   EXPECT_FALSE(ui().Enabled(L"BtnSdTimeClear"));
   EXPECT_TRUE(week_->modified());
@@ -212,7 +209,7 @@ TEST_F(FrontdeskWeekPeriodTest, ThePlanBytesLoadAtBarResolutionAndUntouchedWeeks
   }
   // Deleting a period before a loaded one keeps the loaded time with it.
   Press(0, AtHour(2));
-  ClickButton(L"BtnSdTimeDel");
+  week_->DeleteSelected();
   week_->GetPlan(&back);
   EXPECT_EQ(std::memcmp(&back.days[0][1], &monday[1], sizeof(SdkPlanPeriod)), 0);
   week_->SetPlan(nullptr);
