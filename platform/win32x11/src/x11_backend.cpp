@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,6 +86,16 @@ int g_lastError = 0;
 int RecordError(::Display*, XErrorEvent* error) {
   g_lastError = error->error_code;
   return 0;
+}
+
+// The X library's own handler of a lost connection runs exit(), whose
+// destructors drop the thread's windows through this back end and wait for
+// its lock, which the thread that found the connection lost may hold: the
+// program would never end. It ends here at once, its message first.
+int EndOnLostServer(::Display*) {
+  static constexpr char kLost[] = "x11: the connection to the X server is lost\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLost, sizeof kLost - 1);
+  std::_Exit(1);
 }
 
 struct Surface {
@@ -888,6 +899,7 @@ std::unique_ptr<vexwin32::IDisplayBackend> MakeX11Backend(const std::string& dis
   std::call_once(threads, [] {
     XInitThreads();
     XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(EndOnLostServer);
   });
   ::Display* dpy = XOpenDisplay(display.empty() ? nullptr : display.c_str());
   if (!dpy) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -607,6 +608,38 @@ TEST_F(X11Test, ATopLevelWindowIsNamedAndTakesTheGeometryAnotherClientGivesIt) {
   EXPECT_EQ(render.width, 420) << "the window drew itself at its new size";
   EXPECT_EQ(render.height, 260);
   EXPECT_TRUE(Serve([&] { return ServerPixel(xid, 410, 250) != 0; })) << "its new corner is drawn on the server";
+}
+
+// A program whose X server goes away ends, and soon: it must not hang in
+// its exit (the windows it still has are dropped at exit through the back
+// end). Run in a child of its own, since the program ends.
+TEST(X11LostServer, AProgramWhoseServerGoesAwayEnds) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto server = std::make_unique<PrivateXServer>();
+    if (server->display.empty() || !vexwin32x11::InstallX11Backend(server->display)) std::_Exit(77);
+    const HWND window = CreateWindowExW(0, L"Static", L"lost", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr,
+                                        nullptr, nullptr, nullptr);
+    if (!window) std::_Exit(78);
+    server.reset();
+    for (;;) {
+      vexwin32::Display().DispatchNativeEvents();
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      usleep(10000);
+    }
+  }
+  int status = 0;
+  const bool ended = vextest::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 30000);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the program still runs 30 s after its X server went";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "Xvfb cannot start here";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace directui_test
