@@ -4,7 +4,6 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -57,8 +56,7 @@ void CTimeDlg::WatchOwner() {
 
 void CTimeDlg::StopWatchingOwner() {
   if (!ownerPm_) return;
-  const std::vector<DirectUICore::CPaintManagerUI*> all = DirectUICore::CPaintManagerUI::Managers();
-  if (std::find(all.begin(), all.end(), ownerPm_) != all.end()) ownerPm_->RemoveMessageFilter(&ownerPress_);
+  if (DirectUICore::CPaintManagerUI::IsLive(ownerPm_)) ownerPm_->RemoveMessageFilter(&ownerPress_);
   ownerPm_ = nullptr;
 }
 

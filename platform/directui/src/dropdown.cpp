@@ -54,8 +54,7 @@ CControlUI* SameControl(CControlUI* control, void* wanted) { return control == w
 // Whether the control is still in the tree of a live manager (it may have
 // been removed while its drop-down was open); compares pointers only.
 bool StillInTree(CPaintManagerUI* pm, CControlUI* control) {
-  const std::vector<CPaintManagerUI*> all = CPaintManagerUI::Managers();
-  if (std::find(all.begin(), all.end(), pm) == all.end() || !pm->GetRoot()) return false;
+  if (!CPaintManagerUI::IsLive(pm) || !pm->GetRoot()) return false;
   return pm->GetRoot()->FindControl(&SameControl, control, UIFIND_ALL) == control;
 }
 
@@ -113,8 +112,7 @@ LRESULT CDropDownWnd::OwnerFilter::MessageHandler(UINT msg, WPARAM wParam, LPARA
 
 void CDropDownWnd::StopWatchingOwner() {
   if (!ownerPm_) return;
-  const std::vector<CPaintManagerUI*> all = CPaintManagerUI::Managers();
-  if (std::find(all.begin(), all.end(), ownerPm_) != all.end()) ownerPm_->RemoveMessageFilter(&ownerFilter_);
+  if (CPaintManagerUI::IsLive(ownerPm_)) ownerPm_->RemoveMessageFilter(&ownerFilter_);
   ownerPm_ = nullptr;
 }
 

@@ -274,8 +274,7 @@ void CMenuWnd::OnItemClick(CMenuElementUI* item) {
   CMenuWnd* root = Root();
   // The owner may have gone while the menu was open (a menu without a
   // parent window outlives it); then only the menu's own notifiers hear.
-  const std::vector<CPaintManagerUI*> live = CPaintManagerUI::Managers();
-  const bool ownerLive = owner_ && std::find(live.begin(), live.end(), owner_) != live.end();
+  const bool ownerLive = owner_ && CPaintManagerUI::IsLive(owner_);
   CPaintManagerUI* target = ownerLive ? owner_ : &pm_;
   target->SendNotify(item, L"itemclick", 0, 0);
   root->Close(1);

@@ -155,6 +155,12 @@ std::vector<CPaintManagerUI*> CPaintManagerUI::Managers() {
   return State().managers;
 }
 
+bool CPaintManagerUI::IsLive(const CPaintManagerUI* manager) {
+  std::lock_guard lock(State().mutex);
+  const std::vector<CPaintManagerUI*>& all = State().managers;
+  return std::find(all.begin(), all.end(), manager) != all.end();
+}
+
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   if (!root) return false;
   CControlUI* old = root_;

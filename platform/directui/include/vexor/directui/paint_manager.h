@@ -159,6 +159,9 @@ class DUI_API CPaintManagerUI {
   // Every manager of the process whose window exists (tests, the language
   // notice).
   static std::vector<CPaintManagerUI*> Managers();
+  // Whether `manager` is one of them still: a manager kept by another
+  // window (an owner, an anchor's) may have gone with its window.
+  static bool IsLive(const CPaintManagerUI* manager);
 
  private:
   UIString layoutName_;
