@@ -1,13 +1,12 @@
 // The client's own update, as a user of a per-user installation takes it:
 // the setup program's install run puts the build's payload into a home of
-// the test's own; the simulator announces a newer version and serves its
-// package (the update installer and a client whose version resource says
-// the new version); the user answers "Upgrade" twice, the client quits,
+// the test's own; the demonstration world announces a newer version and
+// the simulator serves its package (the update installer and the build's
+// client, its version resource restamped with the new version); the user answers "Upgrade" twice, the client quits,
 // the downloaded updater replaces the files, "Finish" brings the client
 // back, and the new client says it is the new version. And an update that
 // was killed halfway is rolled back by the client's next start.
 #include <gtest/gtest.h>
-#include <json/json.h>
 #include <sys/stat.h>
 #include <vexor/base/program_version.h>
 #include <vexor/testsupport/run_program.h>
@@ -72,45 +71,6 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     }
   }
 
-  // The installed client with `version` in its version resource, as the
-  // release of that version ships it.
-  std::string StampedClient(const std::string& version) {
-    const std::string resource = temp_.File("version-resource");
-    std::string text = version;
-    text.resize(32, '\0');
-    UpdateTestWrite(resource, text);
-    const std::string stamped = temp_.File("next/vexor");
-    std::filesystem::create_directories(temp_.File("next"));
-    EXPECT_EQ(
-        vextest::RunProgram({REALAPP_OBJCOPY, "--update-section",
-                             std::string(vexbase::kVersionSectionName) + "=" + resource, install_ + "vexor", stamped}),
-        0);
-    EXPECT_EQ(vexbase::VersionResourceOf(stamped), version);
-    return stamped;
-  }
-
-  // The demonstration world announcing `version` with a package of the
-  // update installer and the new client.
-  std::string WorldServing(const std::string& version, const std::string& client) {
-    Json::Value world;
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    in >> world;
-    world["update_version"] = version;
-    Json::Value files(Json::arrayValue);
-    const std::string updater = std::string(REALAPP_BIN_DIR) + "patchrun";
-    for (const auto& [name, path] :
-         {std::pair<std::string, std::string>{"patchrun", updater}, {"updated", updater}, {"vexor", client}}) {
-      Json::Value file;
-      file["name"] = name;
-      file["path"] = path;
-      files.append(file);
-    }
-    world["update_files"] = files;
-    const std::string path = temp_.File("world.json");
-    UpdateTestWrite(path, Json::writeString(Json::StreamWriterBuilder(), world));
-    return path;
-  }
-
   realapp::Session::Options InstalledClient(const std::string& world) {
     realapp::Session::Options options;
     options.world = world;
@@ -130,10 +90,11 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
   realapp::Session session_;
 };
 
+// The demonstration world as it is: its offer is one a user can take.
 TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClientComesBack) {
-  const std::string next = StampedClient(kNewVersion);
+  const std::string built = UpdateTestRead(std::string(REALAPP_BIN_DIR) + "vexor");
   std::string error;
-  ASSERT_TRUE(session_.Start(InstalledClient(WorldServing(kNewVersion, next)), &error)) << error;
+  ASSERT_TRUE(session_.Start(InstalledClient(cloudsim::testing::WorldFile("demo")), &error)) << error;
 
   // The offer at the login dialog: "Upgrade" downloads, "Upgrade" again
   // installs.
@@ -166,7 +127,13 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   ASSERT_TRUE(
       realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; }, kUpdateWaitMs))
       << "the installed client replaced";
-  EXPECT_EQ(UpdateTestRead(install_ + "vexor"), UpdateTestRead(next));
+  // The build's client, only its version resource restamped.
+  const std::string installed = UpdateTestRead(install_ + "vexor");
+  ASSERT_EQ(installed.size(), built.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < built.size(); ++i) changed += installed[i] != built[i];
+  EXPECT_GT(changed, 0u);
+  EXPECT_LE(changed, 32u) << "only the 32-byte version resource differs";
   session_.SaveScreen("3-updated");
   // "Finish" (the page's right button) closes it and starts the client.
   const int finishX = updater->rect.left + 600 - 30 - 44;
