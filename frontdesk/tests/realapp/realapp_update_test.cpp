@@ -7,6 +7,7 @@
 // back, and the new client says it is the new version. And an update that
 // was killed halfway is rolled back by the client's next start.
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <sys/stat.h>
 #include <vexor/base/program_version.h>
 #include <vexor/testsupport/run_program.h>
@@ -82,6 +83,47 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     return options;
   }
 
+  // "Upgrade" on the offer at the login dialog; the dialog's tip once the
+  // download has ended, whichever way.
+  std::string TakeTheOffer() {
+    if (!session_.WaitForWindow("CCheckUpdateDlg", 60000) || !session_.WaitForControl("BtnOK")) {
+      return "(no offer) " + session_.Problem();
+    }
+    session_.SaveScreen("1-offer");
+    if (!session_.ClickIn("CCheckUpdateDlg", "BtnOK")) return "(no click) " + session_.Problem();
+    realapp::WaitUntil(
+        [&] {
+          const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
+          return tip &&
+                 (tip->find("downloaded completely") != std::string::npos || tip->find("failure") != std::string::npos);
+        },
+        kUpdateWaitMs);
+    return session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  }
+
+  // The demonstration world's package with its client spoilt on the way by
+  // the simulator's control `command`: the download is refused and says so,
+  // the installed client is untouched and stays, and the spoilt file is not
+  // kept.
+  void ExpectTheSpoiltClientRefused(const std::string& command, const Json::Value& body) {
+    const std::string installed = UpdateTestRead(install_ + "vexor");
+    std::string error;
+    ASSERT_TRUE(session_.Start(InstalledClient(cloudsim::testing::WorldFile("demo")), &error)) << error;
+    ASSERT_TRUE(session_.sim().Command(command, body)) << command;
+    const std::string tip = TakeTheOffer();
+    EXPECT_EQ(tip, "Upgrade file download failure, upgrade failure!");
+    session_.SaveScreen("2-refused");
+    EXPECT_FALSE(session_.sim().JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/vexor").empty())
+        << "the package was good up to its client";
+    EXPECT_FALSE(std::filesystem::exists(data_ + "upd/vexor"));
+    EXPECT_TRUE(UpdateTestRead(install_ + "vexor") == installed) << "the installed client is untouched";
+    // "Close" leaves the user at the login dialog of the client as it was.
+    ASSERT_TRUE(session_.WaitForControl("BtnCancel")) << session_.Problem();
+    ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnCancel")) << session_.Problem();
+    EXPECT_TRUE(session_.WaitForControl("BtnLogin")) << "the login dialog; " << session_.Problem();
+    EXPECT_TRUE(session_.client().Running());
+  }
+
   vextest::TempDir temp_;
   std::string home_;
   std::string data_;
@@ -98,20 +140,8 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
 
   // The offer at the login dialog: "Upgrade" downloads, "Upgrade" again
   // installs.
-  ASSERT_TRUE(session_.WaitForWindow("CCheckUpdateDlg", 60000)) << "the newer version is offered";
-  ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
-  session_.SaveScreen("1-offer");
-  ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
-        return tip &&
-               (tip->find("downloaded completely") != std::string::npos || tip->find("failure") != std::string::npos);
-      },
-      kUpdateWaitMs))
-      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
-  ASSERT_NE(session_.probe().Text("LbCheckTip").value_or("").find("downloaded completely"), std::string::npos)
-      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  const std::string tip = TakeTheOffer();
+  ASSERT_NE(tip.find("downloaded completely"), std::string::npos) << tip;
   ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
   session_.SaveScreen("2-downloaded");
   ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
@@ -180,6 +210,25 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   session_.SaveScreen("6-latest");
   const std::optional<realapp::Control> offer = session_.probe().Window("CCheckUpdateDlg");
   EXPECT_FALSE(offer && offer->visible) << "the new client is not offered its own version";
+}
+
+TEST_F(FrontdeskRealAppUpdate, AClientCutShortOnItsWayIsRefusedAndTheInstalledOneStays) {
+  Json::Value cut;
+  cut["service"] = cloudsim::kClientUpdateService;
+  cut["method"] = "GET";
+  cut["path"] = "/update/4.9.2/vexor";
+  cut["kind"] = "close";
+  cut["bytes"] = 2000000;
+  ExpectTheSpoiltClientRefused("/fault", cut);
+}
+
+TEST_F(FrontdeskRealAppUpdate, AClientWhoseDigestIsNotTheManifestsIsRefusedAndTheInstalledOneStays) {
+  Json::Value swapped;
+  swapped["service"] = cloudsim::kClientUpdateService;
+  swapped["method"] = "GET";
+  swapped["path"] = "/update/4.9.2/vexor";
+  swapped["body"] = "a client someone swapped on the way";
+  ExpectTheSpoiltClientRefused("/script", swapped);
 }
 
 TEST_F(FrontdeskRealAppUpdate, TheClientsStartRollsBackAnUpdateKilledHalfway) {
