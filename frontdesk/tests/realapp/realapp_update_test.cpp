@@ -101,6 +101,15 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     return session_.probe().Text("LbCheckTip").value_or("(no tip)");
   }
 
+  // The simulator's route of the package's client, for a control command.
+  static Json::Value ServedClientRoute() {
+    Json::Value route;
+    route["service"] = cloudsim::kClientUpdateService;
+    route["method"] = "GET";
+    route["path"] = std::string("/update/") + kNewVersion + "/vexor";
+    return route;
+  }
+
   // The demonstration world's package with its client spoilt on the way by
   // the simulator's control `command`: the download is refused and says so,
   // the installed client is untouched and stays, and the spoilt file is not
@@ -113,7 +122,7 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     const std::string tip = TakeTheOffer();
     EXPECT_EQ(tip, "Upgrade file download failure, upgrade failure!");
     session_.SaveScreen("2-refused");
-    EXPECT_FALSE(session_.sim().JournalFor(cloudsim::kClientUpdateService, "/update/4.9.2/vexor").empty())
+    EXPECT_FALSE(session_.sim().JournalFor(cloudsim::kClientUpdateService, body["path"].asString()).empty())
         << "the package was good up to its client";
     EXPECT_FALSE(std::filesystem::exists(data_ + "upd/vexor"));
     EXPECT_TRUE(UpdateTestRead(install_ + "vexor") == installed) << "the installed client is untouched";
@@ -213,20 +222,14 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
 }
 
 TEST_F(FrontdeskRealAppUpdate, AClientCutShortOnItsWayIsRefusedAndTheInstalledOneStays) {
-  Json::Value cut;
-  cut["service"] = cloudsim::kClientUpdateService;
-  cut["method"] = "GET";
-  cut["path"] = "/update/4.9.2/vexor";
+  Json::Value cut = ServedClientRoute();
   cut["kind"] = "close";
   cut["bytes"] = 2000000;
   ExpectTheSpoiltClientRefused("/fault", cut);
 }
 
 TEST_F(FrontdeskRealAppUpdate, AClientWhoseDigestIsNotTheManifestsIsRefusedAndTheInstalledOneStays) {
-  Json::Value swapped;
-  swapped["service"] = cloudsim::kClientUpdateService;
-  swapped["method"] = "GET";
-  swapped["path"] = "/update/4.9.2/vexor";
+  Json::Value swapped = ServedClientRoute();
   swapped["body"] = "a client someone swapped on the way";
   ExpectTheSpoiltClientRefused("/script", swapped);
 }
