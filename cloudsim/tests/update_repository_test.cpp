@@ -1,6 +1,9 @@
 // The client update repository: the upgrade check's link is a folder that
 // serves the world's update files and a manifest made from them.
+#include <vexor/base/folders.h>
+
 #include <fstream>
+#include <iterator>
 
 #include "sim_fixture.h"
 
@@ -13,11 +16,11 @@ class CloudsimUpdateRepository : public SimFixture {
     SimFixture::SetUp();
     sim_->EditWorld([](World& world) {
       world.updateFiles = {
-          UpdateFile{"patchrun", "installer bytes", 1, "", true, true},
-          UpdateFile{"pkg/core.zip", "core package", 0, "", true, true},
-          UpdateFile{"bad.zip", "real bytes", 1, std::string(32, 'a'), true, true},
-          UpdateFile{"hidden.bin", "not listed", 1, "", false, true},
-          UpdateFile{"gone.zip", "listed but not served", 1, "", true, false},
+          UpdateFile{"patchrun", "installer bytes", 1, "", true, true, "", false},
+          UpdateFile{"pkg/core.zip", "core package", 0, "", true, true, "", false},
+          UpdateFile{"bad.zip", "real bytes", 1, std::string(32, 'a'), true, true, "", false},
+          UpdateFile{"hidden.bin", "not listed", 1, "", false, true, "", false},
+          UpdateFile{"gone.zip", "listed but not served", 1, "", true, false, "", false},
       };
     });
   }
@@ -105,6 +108,36 @@ TEST_F(CloudsimUpdateRepository, TheWorldNamesTheAnnouncedVersionAndServesPackag
     EXPECT_EQ(answer["data"]["version"].asString(), c.announced) << c.version;
   }
   EXPECT_NE(Link().find("/update/5.0.1"), std::string::npos) << Link();
+}
+
+// The simulator's own programs as update files: served as they lie in its
+// folder, or left out of the manifest and not served when they are missing
+// or cannot carry the announced version (the simulator's own program has
+// no version resource).
+TEST_F(CloudsimUpdateRepository, AProgramOfTheSimulatorsFolderIsServedAsItLies) {
+  sim_->EditWorld([](World& world) {
+    const UpdateFile asItLies{"tools/cloudsim", "", 1, "", true, true, "cloudsim", false};
+    const UpdateFile unstampable{"stamped", "", 1, "", true, true, "cloudsim", true};
+    const UpdateFile missing{"missing", "", 1, "", true, true, "no-such-program", false};
+    world.updateFiles = {asItLies, unstampable, missing};
+  });
+  std::ifstream in(vexbase::ProgramFolder() + "cloudsim", std::ios::binary);
+  const std::string program(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(program.empty());
+  const std::string link = Link();
+  const HttpResult manifest = HttpGet(link + "/upgrademd5.ini", Http());
+  EXPECT_EQ(manifest.body,
+            "[Summary]\r\nCount=1\r\n[File0]\r\nFileName=tools/cloudsim\r\nIsMD5=1\r\nMD5=" + Md5Hex(program) + "\r\n");
+  const HttpResult served = HttpGet(link + "/tools/cloudsim", Http());
+  EXPECT_EQ(served.status, 200);
+  EXPECT_TRUE(served.body == program) << "the program's bytes as they lie";
+  EXPECT_EQ(HttpGet(link + "/stamped", Http()).status, 404);
+  EXPECT_EQ(HttpGet(link + "/missing", Http()).status, 404);
+
+  World world;
+  std::string error;
+  EXPECT_FALSE(ParseWorld(R"({"update_files": [{"name": "vexor", "program": "../vexor"}]})", &world, &error));
+  EXPECT_NE(error.find("no plain name"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -80,10 +80,11 @@ class PatchrunE2eTest : public FrontdeskUiBase {
     const std::string patchrun = E2eRead(std::string(PATCHRUN_PROGRAM_DIR) + "patchrun_served");
     ASSERT_FALSE(patchrun.empty());
     sim_->EditWorld([&](cloudsim::World& world) {
-      world.updateFiles = {cloudsim::UpdateFile{"patchrun", patchrun, 1, "", true, true},
-                           cloudsim::UpdateFile{"updated", patchrun, 1, "", true, true},
-                           cloudsim::UpdateFile{"notes.txt", "version 2\n", 1, "", true, true},
-                           cloudsim::UpdateFile{"ResCfg/MAIN_WND.xml", "<Window version=\"2\"/>", 1, "", true, true}};
+      world.updateFiles = {
+          cloudsim::UpdateFile{"patchrun", patchrun, 1, "", true, true, "", false},
+          cloudsim::UpdateFile{"updated", patchrun, 1, "", true, true, "", false},
+          cloudsim::UpdateFile{"notes.txt", "version 2\n", 1, "", true, true, "", false},
+          cloudsim::UpdateFile{"ResCfg/MAIN_WND.xml", "<Window version=\"2\"/>", 1, "", true, true, "", false}};
     });
   }
   void TearDown() override {

@@ -127,6 +127,13 @@ struct UpdateFile {
   std::string md5;
   bool listed = true;   // named in the manifest
   bool served = true;   // downloadable (false: the folder lacks it)
+  // In place of `content`: a program of the simulator's own program folder
+  // (a plain name), read when asked for, so a world can serve the build's
+  // update installer and client; left out of the manifest while missing.
+  std::string program;
+  // With `program`: served with the announced version in its version
+  // resource, as the release of that version ships it.
+  bool stamped = false;
 };
 
 struct World {

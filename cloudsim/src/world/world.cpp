@@ -130,6 +130,12 @@ UpdateFile ReadUpdateFile(const Json::Value& v, const std::string& where) {
     if (!in) throw WorldError(where + ": cannot read " + path);
     file.content.assign(std::istreambuf_iterator<char>(in), {});
   }
+  file.program = Text(v, "program", where);
+  if (!file.program.empty() &&
+      (file.program.find('/') != std::string::npos || file.program == "." || file.program == "..")) {
+    throw WorldError(where + ": program " + file.program + " is no plain name");
+  }
+  file.stamped = Small(v, "stamped", where) != 0;
   file.isMd5 = Small(v, "is_md5", where, 1);
   file.md5 = Text(v, "md5", where);
   file.listed = Small(v, "listed", where, 1) != 0;

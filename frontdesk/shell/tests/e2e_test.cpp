@@ -155,9 +155,9 @@ std::string ListRecordingUpdate(cloudsim::testing::StartedSimulator& sim, const 
   const std::string output = dataFolder + "updated-args.txt";
   const std::string program = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + output + "'\n";
   sim.EditWorld([&](cloudsim::World& world) {
-    world.updateFiles = {cloudsim::UpdateFile{"patchrun", "#!/bin/sh\n", 1, "", true, true},
-                         cloudsim::UpdateFile{"updated", program, 1, "", true, true},
-                         cloudsim::UpdateFile{"notes.txt", "new version\n", 1, "", true, true}};
+    world.updateFiles = {cloudsim::UpdateFile{"patchrun", "#!/bin/sh\n", 1, "", true, true, "", false},
+                         cloudsim::UpdateFile{"updated", program, 1, "", true, true, "", false},
+                         cloudsim::UpdateFile{"notes.txt", "new version\n", 1, "", true, true, "", false}};
   });
   return output;
 }

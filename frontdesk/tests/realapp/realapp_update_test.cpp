@@ -1,8 +1,8 @@
 // The client's own update, as a user of a per-user installation takes it:
 // the setup program's install run puts the build's payload into a home of
-// the test's own; the simulator announces a newer version and serves its
-// package (the update installer and a client whose version resource says
-// the new version); the user answers "Upgrade" twice, the client quits,
+// the test's own; the demonstration world announces a newer version and
+// the simulator serves its package (the update installer and the build's
+// client, its version resource restamped with the new version); the user answers "Upgrade" twice, the client quits,
 // the downloaded updater replaces the files, "Finish" brings the client
 // back, and the new client says it is the new version. And an update that
 // was killed halfway is rolled back by the client's next start.
@@ -72,45 +72,6 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     }
   }
 
-  // The installed client with `version` in its version resource, as the
-  // release of that version ships it.
-  std::string StampedClient(const std::string& version) {
-    const std::string resource = temp_.File("version-resource");
-    std::string text = version;
-    text.resize(32, '\0');
-    UpdateTestWrite(resource, text);
-    const std::string stamped = temp_.File("next/vexor");
-    std::filesystem::create_directories(temp_.File("next"));
-    EXPECT_EQ(
-        vextest::RunProgram({REALAPP_OBJCOPY, "--update-section",
-                             std::string(vexbase::kVersionSectionName) + "=" + resource, install_ + "vexor", stamped}),
-        0);
-    EXPECT_EQ(vexbase::VersionResourceOf(stamped), version);
-    return stamped;
-  }
-
-  // The demonstration world announcing `version` with a package of the
-  // update installer and the new client.
-  std::string WorldServing(const std::string& version, const std::string& client) {
-    Json::Value world;
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    in >> world;
-    world["update_version"] = version;
-    Json::Value files(Json::arrayValue);
-    const std::string updater = std::string(REALAPP_BIN_DIR) + "patchrun";
-    for (const auto& [name, path] :
-         {std::pair<std::string, std::string>{"patchrun", updater}, {"updated", updater}, {"vexor", client}}) {
-      Json::Value file;
-      file["name"] = name;
-      file["path"] = path;
-      files.append(file);
-    }
-    world["update_files"] = files;
-    const std::string path = temp_.File("world.json");
-    UpdateTestWrite(path, Json::writeString(Json::StreamWriterBuilder(), world));
-    return path;
-  }
-
   realapp::Session::Options InstalledClient(const std::string& world) {
     realapp::Session::Options options;
     options.world = world;
@@ -122,6 +83,56 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     return options;
   }
 
+  // "Upgrade" on the offer at the login dialog; the dialog's tip once the
+  // download has ended, whichever way.
+  std::string TakeTheOffer() {
+    if (!session_.WaitForWindow("CCheckUpdateDlg", 60000) || !session_.WaitForControl("BtnOK")) {
+      return "(no offer) " + session_.Problem();
+    }
+    session_.SaveScreen("1-offer");
+    if (!session_.ClickIn("CCheckUpdateDlg", "BtnOK")) return "(no click) " + session_.Problem();
+    realapp::WaitUntil(
+        [&] {
+          const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
+          return tip &&
+                 (tip->find("downloaded completely") != std::string::npos || tip->find("failure") != std::string::npos);
+        },
+        kUpdateWaitMs);
+    return session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  }
+
+  // The simulator's route of the package's client, for a control command.
+  static Json::Value ServedClientRoute() {
+    Json::Value route;
+    route["service"] = cloudsim::kClientUpdateService;
+    route["method"] = "GET";
+    route["path"] = std::string("/update/") + kNewVersion + "/vexor";
+    return route;
+  }
+
+  // The demonstration world's package with its client spoilt on the way by
+  // the simulator's control `command`: the download is refused and says so,
+  // the installed client is untouched and stays, and the spoilt file is not
+  // kept.
+  void ExpectTheSpoiltClientRefused(const std::string& command, const Json::Value& body) {
+    const std::string installed = UpdateTestRead(install_ + "vexor");
+    std::string error;
+    ASSERT_TRUE(session_.Start(InstalledClient(cloudsim::testing::WorldFile("demo")), &error)) << error;
+    ASSERT_TRUE(session_.sim().Command(command, body)) << command;
+    const std::string tip = TakeTheOffer();
+    EXPECT_EQ(tip, "Upgrade file download failure, upgrade failure!");
+    session_.SaveScreen("2-refused");
+    EXPECT_FALSE(session_.sim().JournalFor(cloudsim::kClientUpdateService, body["path"].asString()).empty())
+        << "the package was good up to its client";
+    EXPECT_FALSE(std::filesystem::exists(data_ + "upd/vexor"));
+    EXPECT_TRUE(UpdateTestRead(install_ + "vexor") == installed) << "the installed client is untouched";
+    // "Close" leaves the user at the login dialog of the client as it was.
+    ASSERT_TRUE(session_.WaitForControl("BtnCancel")) << session_.Problem();
+    ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnCancel")) << session_.Problem();
+    EXPECT_TRUE(session_.WaitForControl("BtnLogin")) << "the login dialog; " << session_.Problem();
+    EXPECT_TRUE(session_.client().Running());
+  }
+
   vextest::TempDir temp_;
   std::string home_;
   std::string data_;
@@ -130,27 +141,16 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
   realapp::Session session_;
 };
 
+// The demonstration world as it is: its offer is one a user can take.
 TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClientComesBack) {
-  const std::string next = StampedClient(kNewVersion);
+  const std::string built = UpdateTestRead(std::string(REALAPP_BIN_DIR) + "vexor");
   std::string error;
-  ASSERT_TRUE(session_.Start(InstalledClient(WorldServing(kNewVersion, next)), &error)) << error;
+  ASSERT_TRUE(session_.Start(InstalledClient(cloudsim::testing::WorldFile("demo")), &error)) << error;
 
   // The offer at the login dialog: "Upgrade" downloads, "Upgrade" again
   // installs.
-  ASSERT_TRUE(session_.WaitForWindow("CCheckUpdateDlg", 60000)) << "the newer version is offered";
-  ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
-  session_.SaveScreen("1-offer");
-  ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<std::string> tip = session_.probe().Text("LbCheckTip");
-        return tip &&
-               (tip->find("downloaded completely") != std::string::npos || tip->find("failure") != std::string::npos);
-      },
-      kUpdateWaitMs))
-      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
-  ASSERT_NE(session_.probe().Text("LbCheckTip").value_or("").find("downloaded completely"), std::string::npos)
-      << session_.probe().Text("LbCheckTip").value_or("(no tip)");
+  const std::string tip = TakeTheOffer();
+  ASSERT_NE(tip.find("downloaded completely"), std::string::npos) << tip;
   ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
   session_.SaveScreen("2-downloaded");
   ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
@@ -166,7 +166,13 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   ASSERT_TRUE(
       realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; }, kUpdateWaitMs))
       << "the installed client replaced";
-  EXPECT_EQ(UpdateTestRead(install_ + "vexor"), UpdateTestRead(next));
+  // The build's client, only its version resource restamped.
+  const std::string installed = UpdateTestRead(install_ + "vexor");
+  ASSERT_EQ(installed.size(), built.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < built.size(); ++i) changed += installed[i] != built[i];
+  EXPECT_GT(changed, 0u);
+  EXPECT_LE(changed, 32u) << "only the 32-byte version resource differs";
   session_.SaveScreen("3-updated");
   // "Finish" (the page's right button) closes it and starts the client.
   const int finishX = updater->rect.left + 600 - 30 - 44;
@@ -213,6 +219,19 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   session_.SaveScreen("6-latest");
   const std::optional<realapp::Control> offer = session_.probe().Window("CCheckUpdateDlg");
   EXPECT_FALSE(offer && offer->visible) << "the new client is not offered its own version";
+}
+
+TEST_F(FrontdeskRealAppUpdate, AClientCutShortOnItsWayIsRefusedAndTheInstalledOneStays) {
+  Json::Value cut = ServedClientRoute();
+  cut["kind"] = "close";
+  cut["bytes"] = 2000000;
+  ExpectTheSpoiltClientRefused("/fault", cut);
+}
+
+TEST_F(FrontdeskRealAppUpdate, AClientWhoseDigestIsNotTheManifestsIsRefusedAndTheInstalledOneStays) {
+  Json::Value swapped = ServedClientRoute();
+  swapped["body"] = "a client someone swapped on the way";
+  ExpectTheSpoiltClientRefused("/script", swapped);
 }
 
 TEST_F(FrontdeskRealAppUpdate, TheClientsStartRollsBackAnUpdateKilledHalfway) {

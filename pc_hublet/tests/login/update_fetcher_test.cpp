@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <vexor/base/folders.h>
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "login_fixture.h"
@@ -29,7 +31,7 @@ bool FetchedFileExists(const std::string& path) {
 
 cloudsim::UpdateFile File(std::string name, std::string content, int isMd5 = 1, std::string md5 = "",
                           bool listed = true, bool served = true) {
-  return cloudsim::UpdateFile{std::move(name), std::move(content), isMd5, std::move(md5), listed, served};
+  return cloudsim::UpdateFile{std::move(name), std::move(content), isMd5, std::move(md5), listed, served, "", false};
 }
 
 class HubletUpdateFetch : public HostFixture {
@@ -129,6 +131,32 @@ TEST_F(HubletUpdateFetch, AFileWhoseMd5DoesNotMatchIsRefusedAndDeleted) {
   EXPECT_FALSE(FetchedFileExists(Folder() + "tampered.zip"));
   EXPECT_EQ(vextest::ReadFile(Folder() + "good.zip"), "good") << "files fetched before stay";
   EXPECT_FALSE(FetchedFileExists(Folder() + "after.zip"));
+}
+
+// A download cut short (the connection dropped halfway) and one the disk
+// does not take whole: the update is refused (step 5, the download
+// failure), and the short file is not left as if it were the package.
+TEST_F(HubletUpdateFetch, ACutDownloadOrAFullDiskRefusesTheUpdateAndLeavesNoShortFile) {
+  const std::string client(256 * 1024, 'c');
+  for (const bool fullDisk : {false, true}) {
+    Repository({File("patchrun", "installer"), File("vexor", client), File("after.zip", "never reached")});
+    sim_->ClearScripts();
+    if (!fullDisk) {
+      sim_->InjectFault(cloudsim::RouteKey{cloudsim::kClientUpdateService, "GET", "/update/4.9.2/vexor"},
+                        cloudsim::Fault::Close(client.size() / 2));
+    }
+    seen_.clear();
+    {
+      std::optional<vextest::FullDisk> disk;
+      if (fullDisk) disk.emplace(64 * 1024);
+      CheckAndFetch();
+    }
+    const char* what = fullDisk ? "full disk" : "cut download";
+    EXPECT_EQ(WaitFor(WM_HUB_UPDATE_DOWNLOAD_END).wParam, 5u) << what;
+    EXPECT_EQ(CountOf(WM_HUB_UPDATE_DOWNLOAD_SUCCESS), 0u) << what;
+    EXPECT_FALSE(FetchedFileExists(Folder() + "vexor")) << what;
+    EXPECT_FALSE(FetchedFileExists(Folder() + "after.zip")) << what;
+  }
 }
 
 TEST_F(HubletUpdateFetch, TheInstallerMustBeTheOneTheManifestNames) {

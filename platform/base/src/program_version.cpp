@@ -5,16 +5,44 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace vexbase {
 namespace {
 
 template <typename Value>
-bool ReadAt(std::ifstream& in, uint64_t offset, Value* value, size_t count = 1) {
+bool ReadAt(std::istream& in, uint64_t offset, Value* value, size_t count = 1) {
   in.seekg(static_cast<std::streamoff>(offset));
   in.read(reinterpret_cast<char*>(value), static_cast<std::streamsize>(sizeof(Value) * count));
   return static_cast<bool>(in);
+}
+
+// Where the version resource lies in an ELF image: its offset and size;
+// nothing when the image has none.
+std::optional<std::pair<uint64_t, uint64_t>> VersionSectionIn(std::istream& in) {
+  Elf64_Ehdr header{};
+  if (!ReadAt(in, 0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+      header.e_shstrndx >= header.e_shnum) {
+    return std::nullopt;
+  }
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!ReadAt(in, header.e_shoff, sections.data(), sections.size())) return std::nullopt;
+  const Elf64_Shdr& names = sections[header.e_shstrndx];
+  if (names.sh_size > (1u << 20)) return std::nullopt;
+  std::string table(names.sh_size, '\0');
+  if (!ReadAt(in, names.sh_offset, table.data(), table.size())) return std::nullopt;
+  for (const Elf64_Shdr& section : sections) {
+    if (section.sh_name >= table.size() || std::strcmp(table.c_str() + section.sh_name, kVersionSectionName) != 0) {
+      continue;
+    }
+    if (section.sh_type == SHT_NOBITS || section.sh_size == 0 || section.sh_size > 256) return std::nullopt;
+    return std::make_pair(static_cast<uint64_t>(section.sh_offset), static_cast<uint64_t>(section.sh_size));
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -23,28 +51,21 @@ const char* BuildVersion() { return VEXOR_BUILD_VERSION; }
 
 std::string VersionResourceOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  Elf64_Ehdr header{};
-  if (!ReadAt(in, 0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
-      header.e_shstrndx >= header.e_shnum) {
-    return {};
-  }
-  std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!ReadAt(in, header.e_shoff, sections.data(), sections.size())) return {};
-  const Elf64_Shdr& names = sections[header.e_shstrndx];
-  if (names.sh_size > (1u << 20)) return {};
-  std::string table(names.sh_size, '\0');
-  if (!ReadAt(in, names.sh_offset, table.data(), table.size())) return {};
-  for (const Elf64_Shdr& section : sections) {
-    if (section.sh_name >= table.size() || std::strcmp(table.c_str() + section.sh_name, kVersionSectionName) != 0) {
-      continue;
-    }
-    if (section.sh_type == SHT_NOBITS || section.sh_size == 0 || section.sh_size > 256) return {};
-    std::string text(section.sh_size, '\0');
-    if (!ReadAt(in, section.sh_offset, text.data(), text.size())) return {};
-    return text.substr(0, text.find('\0'));
-  }
-  return {};
+  const auto section = VersionSectionIn(in);
+  if (!section) return {};
+  std::string text(section->second, '\0');
+  if (!ReadAt(in, section->first, text.data(), text.size())) return {};
+  return text.substr(0, text.find('\0'));
+}
+
+bool StampVersionResource(std::string* image, const std::string& version) {
+  std::istringstream in(*image);
+  const auto section = VersionSectionIn(in);
+  if (!section || version.size() >= section->second || section->first + section->second > image->size()) return false;
+  std::string text = version;
+  text.resize(section->second, '\0');
+  image->replace(section->first, section->second, text);
+  return true;
 }
 
 const std::string& ProgramVersion() {

@@ -25,6 +25,10 @@ VEXBASE_API const char* BuildVersion();
 VEXBASE_API const std::string& ProgramVersion();
 // The version resource of the executable `path`; empty when it has none.
 VEXBASE_API std::string VersionResourceOf(const std::string& path);
+// Writes `version` into the version resource of the executable's bytes
+// `image`, as a release of that version restamps it; false (and `image`
+// unchanged) when it has none or the version does not fit.
+VEXBASE_API bool StampVersionResource(std::string* image, const std::string& version);
 
 // The options every program answers without starting: "--help" prints
 // `usage` and "--version" prints "<program> <version>", both to standard
