@@ -37,17 +37,16 @@ constexpr int kPagesChannel = 2;
 constexpr const char* kRelayPath = "/middleware/device/set";
 
 // The small world with its first account in the administrator role, which
-// makes the pages editable.
+// makes the pages editable, and the recorder as a device with an SD card,
+// which offers the SD card's tab.
 std::string WriteAdministratorWorld() {
   Json::Value world;
   std::ifstream in(cloudsim::testing::WorldFile("small"));
   if (!(in >> world)) return {};
-  Json::Value role;
-  role["role_id"] = 101;
-  role["role_name"] = "Administrator";
-  role["role_level"] = 1;
-  role["role_auto_id"] = 799;
-  world["accounts"][0]["roles"].append(role);
+  MakeFirstAccountAdministrator(world);
+  for (Json::Value& device : world["devices"]) {
+    if (device["device_auto_id"].asInt() == kPagesDevice) device["device_type_id"] = kSdCardDeviceType;
+  }
   const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + "_world.json");
@@ -98,11 +97,10 @@ class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
         },
         kDevconfigE2eWaitMs);
   }
-  // Opens a page and waits until all the values it shows arrived (each
+  // Opens a page by its tab and waits until all the values it shows arrived (each
   // type is read on its own, in the business layer's order).
   bool OpenPage(int page, std::initializer_list<int> types) {
-    dlg_->SelectPage(page);
-    dlg_->ShowLoading(false);
+    if (!ClickPageTab(page)) return false;
     const bool loaded = PumpUntilRealTime(
         [&] {
           DirectUICore::CControlUI* tip = dlg_->FindControl(L"TipPage");
