@@ -38,14 +38,16 @@ constexpr const char* kRelayPath = "/middleware/device/set";
 
 // The small world with its first account in the administrator role, which
 // makes the pages editable, and the recorder as a device with an SD card,
-// which offers the SD card's tab.
+// which offers the SD card's tab, recording on motion.
 std::string WriteAdministratorWorld() {
   Json::Value world;
   std::ifstream in(cloudsim::testing::WorldFile("small"));
   if (!(in >> world)) return {};
   MakeFirstAccountAdministrator(world);
   for (Json::Value& device : world["devices"]) {
-    if (device["device_auto_id"].asInt() == kPagesDevice) device["device_type_id"] = kSdCardDeviceType;
+    if (device["device_auto_id"].asInt() != kPagesDevice) continue;
+    device["device_type_id"] = kSdCardDeviceType;
+    device["camera"]["settings"]["record_mode"]["mode"] = "motion_detect_event";
   }
   const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::filesystem::path path =
@@ -242,6 +244,27 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnAiParamSave")->IsEnabled(); }, kDevconfigE2eWaitMs))
       << "the answer enables the page again";
 
+}
+
+// The SD card page shows the record mode the camera reports, and leaving
+// it without a change asks nothing and writes nothing.
+TEST_F(FrontdeskDevconfigPagesE2eTest, TheSdCardPageShowsTheCamerasModeAndLeavingItUnchangedAsksNothing) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kPagesDevice, kPagesChannel));
+  ASSERT_TRUE(OpenPage(11, {emSettingSDCardInfo, emSettingRecordMode, emSettingStoragePlan}))
+      << vexbase::WideToUtf8(Text(L"TipContent"));
+  auto* motion = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSDCardDetect"));
+  ASSERT_NE(motion, nullptr);
+  EXPECT_TRUE(motion->IsSelected()) << "the camera records on motion";
+  const size_t before = Commands().size();
+  const int modals = ui().ModalCount();
+  ASSERT_TRUE(ClickPageTab(0));
+  EXPECT_EQ(ui().ModalCount(), modals) << "no unsaved-changes prompt";
+  EXPECT_EQ(dlg_->currentPage(), 0);
+  for (size_t i = before; i < Commands().size(); ++i) {
+    EXPECT_EQ(Commands()[i].word.rfind("get_", 0), 0u) << "only the stream page's reads: " << Commands()[i].word;
+  }
 }
 
 }  // namespace
