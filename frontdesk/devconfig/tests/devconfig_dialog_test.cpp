@@ -29,14 +29,7 @@ namespace {
 class FrontdeskDeviceConfigDlgTest : public DevconfigDialogFixture {};
 
 DeviceConfigChannel DevconfigChannel(int32_t type) {
-  DeviceConfigChannel channel;
-  channel.name = L"Front door";
-  channel.serial = "SNDEV85";
-  channel.storeId = 7;
-  channel.deviceId = 41;
-  channel.channelId = 2;
-  channel.deviceType = type;
-  return channel;
+  return DevconfigChannelOf(L"Front door", "SNDEV85", 7, 41, 2, type);
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWithoutRegardToCase) {

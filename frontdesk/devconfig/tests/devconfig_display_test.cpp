@@ -27,14 +27,7 @@ class FrontdeskDeviceConfigDisplayTest : public DevconfigDialogFixture {
     hub().Script("HubletLogin.HasRole101", editor ? 1 : 0);
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
     hub().Script("HubletDevice.GetDeviceRateType", 1);
-    DeviceConfigChannel channel;
-    channel.name = L"Till camera";
-    channel.serial = "SNDISPLAY";
-    channel.storeId = 11;
-    channel.deviceId = 4711;
-    channel.channelId = 1;
-    channel.deviceType = kSdCardDeviceType;
-    ASSERT_NO_FATAL_FAILURE(OpenPage(channel, page));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannelOf(L"Till camera", "SNDISPLAY", 11, 4711, 1, kSdCardDeviceType), page));
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
   }
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }

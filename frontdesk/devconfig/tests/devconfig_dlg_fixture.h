@@ -10,6 +10,19 @@
 #include "devconfig/tests/devconfig_page_tabs.h"
 #include "testkit/fake_fixture.h"
 
+// A channel record as the device list gives it.
+inline DeviceConfigChannel DevconfigChannelOf(const wchar_t* name, const char* serial, int32_t storeId,
+                                              int32_t deviceId, int32_t channelId, int32_t deviceType) {
+  DeviceConfigChannel channel;
+  channel.name = name;
+  channel.serial = serial;
+  channel.storeId = storeId;
+  channel.deviceId = deviceId;
+  channel.channelId = channelId;
+  channel.deviceType = deviceType;
+  return channel;
+}
+
 class DevconfigDialogFixture : public FrontdeskUiTest {
  protected:
   void SetUp() override {
@@ -68,14 +81,7 @@ class DevconfigDialogFixture : public FrontdeskUiTest {
   // 345 in store 12 and opens the page.
   void BindShown(const wchar_t* name, const char* serial, int page) {
     hub().Script("HubletLogin.HasRole101", 1);
-    DeviceConfigChannel channel;
-    channel.name = name;
-    channel.serial = serial;
-    channel.storeId = 12;
-    channel.deviceId = 345;
-    channel.channelId = 1;
-    channel.deviceType = kSdCardDeviceType;
-    ASSERT_NO_FATAL_FAILURE(OpenPage(channel, page));
+    ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannelOf(name, serial, 12, 345, 1, kSdCardDeviceType), page));
   }
   DirectUICore::CControlUI* Control(const wchar_t* name) { return dlg_->FindControl(name); }
   bool Shown(const wchar_t* name) { return Control(name) && Control(name)->IsVisible(); }

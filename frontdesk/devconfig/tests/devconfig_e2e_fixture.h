@@ -88,7 +88,12 @@ class DevconfigE2eBase : public FrontdeskUiBase {
     PumpUntilRealTime([] { return false; }, 50);
     dlg_->GetPaintManager().UpdateLayout();
   }
-  bool ClickPageTab(int page) { return ::ClickPageTab(ui(), *dlg_, page); }
+  // A click on a page's tab once the channel's capability answer, which
+  // reaches the dialog through the device list, shows it.
+  bool ClickPageTab(int page) {
+    return PumpUntilRealTime([&] { return Shown(kDevconfigPageButtons[page]); }, kDevconfigE2eWaitMs) &&
+           ::ClickPageTab(ui(), *dlg_, page);
+  }
   bool Shown(const wchar_t* name) {
     DirectUICore::CControlUI* control = dlg_->FindControl(name);
     return control && control->IsVisible();

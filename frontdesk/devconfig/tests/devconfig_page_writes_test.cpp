@@ -112,14 +112,8 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
     hub().Script("HubletLogin.HasRole101", editor ? 1 : 0);
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
     hub().Script("HubletDevice.GetDeviceRateType", keptStream);
-    DeviceConfigChannel channel;
-    channel.name = channelName_;
-    channel.serial = "SNWRITES";
-    channel.storeId = kWriteStore;
-    channel.deviceId = kWriteDevice;
-    channel.channelId = kWriteChannel;
-    channel.deviceType = deviceType_;
-    ASSERT_NO_FATAL_FAILURE(OpenPage(channel, page));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenPage(DevconfigChannelOf(channelName_.c_str(), "SNWRITES", kWriteStore, kWriteDevice, kWriteChannel, deviceType_), page));
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
     vexwin32::headless::PumpUntilIdle();
     dlg_->GetPaintManager().UpdateLayout();
