@@ -55,7 +55,6 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   // Destroys the instance (program end).
   static void ReleaseInstance();
 
-  void SelectPage(int index);
   int currentPage() const override { return currentPage_; }
   // The page index of a page button, -1 for any other control.
   int PageOfButton(const DirectUICore::CControlUI* control) const;
@@ -135,6 +134,9 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
 
  private:
   CDeviceConfigDlg();
+  // Shows the page of the index and marks its tab as the current one; the
+  // tabs, the binding and the stream choice call it.
+  void SelectPage(int index);
   void OnPageClick(DirectUICore::TNotifyUI& msg);
   void OnCloseClick(DirectUICore::TNotifyUI& msg) { OnClose(msg); }
   void OnWeekDelete(DirectUICore::TNotifyUI& msg);

@@ -25,15 +25,16 @@
 
 namespace {
 
+constexpr int kStreamPage = 0;
+
 class FrontdeskDeviceConfigCaptureTest : public DevconfigDialogFixture {
  protected:
   void Bind(int page) {
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", 2);
-    BindShown(L"Door camera", "SNCAPTURE", page);
-    dlg_->ShowLoading(true);
+    ASSERT_NO_FATAL_FAILURE(BindShown(L"Door camera", "SNCAPTURE", page));
   }
   void LoadPage(int page) {
-    Bind(page);
+    ASSERT_NO_FATAL_FAILURE(Bind(page));
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
     vexwin32::headless::PumpUntilIdle();
   }
@@ -195,67 +196,25 @@ TEST_F(FrontdeskDeviceConfigCaptureTest, TheFaceCellsReportsShowTheWidthAndEnabl
   EXPECT_TRUE(ui().Enabled(L"BtnCapAreaSave"));
 }
 
-TEST_F(FrontdeskDeviceConfigCaptureTest, TheCarportButtonAlternatesAndEverySecondClickSendsTheRectangleInItsOrder) {
-  Answer(emSettingCarportRule).value.nWidth = 0;
-  LoadPage(CDeviceConfigDlg::kCaptureCarPage);
-  EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_START_PAINT_DGG"));
-  EXPECT_FALSE(ui().Enabled(L"BtnCarClear"));
-
-  // Start and stop without a rectangle: the empty one is written.
-  Overlay().rect = {};
-  ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_STOP_PAINT_DGG"));
-  EXPECT_TRUE(ui().Enabled(L"BtnCarClear"));
-  EXPECT_EQ(AreaDrawState::GetInstance()->tool, kAreaToolRect);
-  EXPECT_TRUE(Writes().empty());
-  ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  EXPECT_EQ(Text(L"BtnCarStart"), LangText("STRING_START_PAINT_DGG"));
-  EXPECT_FALSE(ui().Enabled(L"BtnCarClear"));
-  ASSERT_EQ(Writes().size(), 1u) << "the second click sends even without a rectangle";
-  EXPECT_EQ(Writes()[0].emType, static_cast<uint32_t>(emSettingCarportRule));
-  EXPECT_EQ(Writes()[0].value.nWidth, 0);
-  EXPECT_EQ(Writes()[0].value.nHeight, 0);
-  EXPECT_EQ(Writes()[0].value.nLevel, 0);
-  EXPECT_EQ(Writes()[0].value.nStrength, 0);
-
-  ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  Overlay().rect = {100, 200, 1200, 1100};
-  ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  ASSERT_EQ(Writes().size(), 2u);
-  const SdkDeviceSettingParam& sent = Writes().back();
-  EXPECT_EQ(sent.emType, static_cast<uint32_t>(emSettingCarportRule));
-  EXPECT_STREQ(sent.achDeviceSn, "SNCAPTURE");
-  EXPECT_EQ(sent.value.nWidth, 100) << "x1";
-  EXPECT_EQ(sent.value.nHeight, 200) << "y1";
-  EXPECT_EQ(sent.value.nLevel, 1000) << "y2, capped";
-  EXPECT_EQ(sent.value.nStrength, 1000) << "x2, capped";
-
-  ASSERT_TRUE(ui().Click(L"BtnCarStart"));
-  ASSERT_TRUE(ui().Click(L"BtnCarClear"));
-  EXPECT_EQ(Overlay().rect.x2, 0);
-}
-
-TEST_F(FrontdeskDeviceConfigCaptureTest, OnlyEditedParkingNamesAreSentAndARefusedOneShowsItsNameAgain) {
-  Bind(CDeviceConfigDlg::kCarportNamePage);
-  SdkCheliuParkingNameList list;
-  list.items.push_back({"", "A1", "71", ""});
-  list.items.push_back({"", "A2", "72", ""});
-  dlg_->OnOptionListRsp(list);
-  vexwin32::headless::PumpUntilIdle();
-  Control(L"EdtName2")->SetText(L"B2");
-  Control(L"EdtName3")->SetText(L"");
-  ASSERT_TRUE(ui().Click(L"BtnSaveKeliu"));
-  ASSERT_EQ(hub().main().parkingNamesSet.size(), 1u) << "the third edit had no name and stays empty";
-  EXPECT_EQ(hub().main().parkingNamesSet[0], "72 B2");
-
-  SdkCheliuParkingNameInfo refused;
-  refused.parking_id = "72";
-  SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PARAM, 0, reinterpret_cast<LPARAM>(&refused));
-  EXPECT_EQ(Text(L"EdtName2"), L"A2");
-  refused.parking_id = "7x";
-  Control(L"EdtName1")->SetText(L"changed");
-  SendMessageW(dlg_->GetHWND(), WM_UI_KELIU_PARAM, 0, reinterpret_cast<LPARAM>(&refused));
-  EXPECT_EQ(Text(L"EdtName1"), L"changed") << "an id that is not a whole number matches nothing";
+// The carport capture and carport naming pages have tabs no camera's
+// capabilities or user's rights show: no user reaches them.
+TEST_F(FrontdeskDeviceConfigCaptureTest, NoCapabilityOrRightShowsTheCarportTabs) {
+  const int capabilities[] = {0, 1, 2, 8};
+  for (int capability : capabilities) {
+    for (int editor : {0, 1}) {
+      SCOPED_TRACE(std::to_string(capability) + (editor ? " editor" : " viewer"));
+      hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
+      hub().Script("HubletLogin.HasRight", 1);
+      ASSERT_NO_FATAL_FAILURE(BindShown(L"Door camera", "SNCAPTURE", kStreamPage));
+      hub().Script("HubletLogin.HasRole101", editor);
+      dlg_->ShowLoading(true);
+      for (int page : kDevconfigHiddenPages) {
+        EXPECT_FALSE(Shown(kDevconfigPageButtons[page])) << page;
+        EXPECT_FALSE(ClickPageTab(page)) << page;
+      }
+      EXPECT_EQ(dlg_->currentPage(), 0);
+    }
+  }
 }
 
 // --- human detection
@@ -272,6 +231,7 @@ class FrontdeskDeviceConfigHumanTest : public FrontdeskDeviceConfigCaptureTest {
  protected:
   void OpenWithScenes(size_t count, const std::string& firstCode = "2000001") {
     Bind(CDeviceConfigDlg::kHumanPage);
+    hub().device().settingReads.clear();  // the stream read of the binding
     hub().main().widgetScenes.clear();
     for (size_t i = 0; i < count; ++i) {
       hub().main().widgetScenes.push_back(Scene(i == 0 ? firstCode : "2000001", std::to_string(100 + i),
@@ -322,7 +282,6 @@ TEST_F(FrontdeskDeviceConfigHumanTest, TheSceneListFillsAtMost32ButtonsSizedByTh
   const SceneListCase cases[] = {{0, 0, true}, {32, 32, false}, {40, 32, false}};
   for (const SceneListCase& c : cases) {
     SCOPED_TRACE(c.scenes);
-    hub().device().settingReads.clear();
     OpenWithScenes(c.scenes);
     EXPECT_EQ(VisibleWidgets(), c.shown);
     if (c.tip) {

@@ -5,10 +5,13 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/win32/headless.h>
+#include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -91,6 +94,39 @@ TEST_F(FrontdeskDeviceConfigCountingTest, TheFirmwareDecidesTheNonDetectionAreas
     EXPECT_EQ(Control(L"KLDeviceVersionTip")->GetToolTip(),
               LangFormatText("STRING_KELIU_FIRMWARE_TIP", vexbase::Utf8ToWide(c.version)));
   }
+}
+
+// Pixels of a shown control near a colour (each channel within 40), its
+// window painted first.
+int PixelsNear(vexuidriver::UiDriver& ui, DirectUICore::CControlUI* control, uint32_t colour) {
+  const HWND window = control->GetManager()->GetPaintWindow();
+  ui.Pixel(window, 0, 0);  // paints the window
+  VexPixelBuffer buffer{};
+  if (!VexGetWindowPixels(window, &buffer) || !buffer.pixels) return -1;
+  const RECT place = control->GetPos();
+  int near = 0;
+  for (int y = std::max<int>(place.top, 0); y < std::min<int>(place.bottom, buffer.height); ++y) {
+    for (int x = std::max<int>(place.left, 0); x < std::min<int>(place.right, buffer.width); ++x) {
+      const uint32_t pixel = buffer.pixels[static_cast<size_t>(y) * (buffer.strideBytes / 4) + static_cast<size_t>(x)];
+      bool close = true;
+      for (int shift : {0, 8, 16}) close = close && std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) <= 40;
+      near += close ? 1 : 0;
+    }
+  }
+  return near;
+}
+
+// The selected group's button reads white on the selected orange, as the
+// dialog's own page buttons do.
+TEST_F(FrontdeskDeviceConfigCountingTest, TheSelectedGroupsNameReadsWhiteOnOrange) {
+  ASSERT_NO_FATAL_FAILURE(LoadAreas("3.12.17"));
+  DirectUICore::CControlUI* selected = Control(L"BtnKeliuAreaCfg");
+  ASSERT_TRUE(Shown(L"BtnKeliuAreaCfg"));
+  ASSERT_FALSE(selected->IsEnabled()) << "the selected group's button";
+  const RECT place = selected->GetPos();
+  const int area = (place.right - place.left) * (place.bottom - place.top);
+  EXPECT_GT(PixelsNear(ui(), selected, 0xFFFF860D), area / 2) << "the selected look";
+  EXPECT_GT(PixelsNear(ui(), selected, 0xFFFFFFFF), 20) << "the group's name in white";
 }
 
 TEST_F(FrontdeskDeviceConfigCountingTest, TheAreaGroupIsShownOnlyWhenItsSnapshotArrives) {

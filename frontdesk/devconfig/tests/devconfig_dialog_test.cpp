@@ -28,6 +28,10 @@ namespace {
 
 class FrontdeskDeviceConfigDlgTest : public DevconfigDialogFixture {};
 
+DeviceConfigChannel DevconfigChannel(int32_t type) {
+  return DevconfigChannelOf(L"Front door", "SNDEV85", 7, 41, 2, type);
+}
+
 TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWithoutRegardToCase) {
   EXPECT_FALSE(IsWindowVisible(dlg_->GetHWND()));
   CDeviceConfigDlg::Show(nullptr);
@@ -44,43 +48,41 @@ TEST_F(FrontdeskDeviceConfigDlgTest, OneHiddenInstanceBuildsItsControlsByNameWit
 
 struct PageCase {
   int index;
-  const wchar_t* button;
   const wchar_t* page;
   bool videoParam;
   bool header;
 };
 
+// Each page opened by its tab, on a channel whose answers offer the tab
+// (the carport tabs no answer offers: devconfig_capture_test.cpp).
 TEST_F(FrontdeskDeviceConfigDlgTest, EachPageShowsItsContainerAndHeaderAndDisablesItsButton) {
   const PageCase cases[] = {
-      {0, L"BtnStreamSet", L"StreamPage", true, true},       {1, L"BtnPicSet", L"PicPage", true, true},
-      {2, L"BtnParamSet", L"ShowPage", false, true},         {3, L"BtnOSDSet", L"OSDPage", true, true},
-      {4, L"BtnMoveSet", L"MovePage", true, true},           {5, L"BtnFlipImage", L"PageImageFlip", false, true},
-      {6, L"BtnCaptureArea", L"CapAreaPage", true, true},    {7, L"BtnCaptureCar", L"CapCarPage", true, true},
-      {8, L"BtnNameCarport", L"PageCarportName", false, false}, {9, L"BtnHumanDetect", L"HumanDetectPage", true, true},
-      {10, L"BtnGB28181Set", L"PageGB28181", false, true},   {11, L"BtnSdCardSet", L"PageSDCard", true, true},
-      {12, L"BtnAiParamSet", L"PageAIParam", true, true},    {13, L"BtnAcceptanceSet", L"PageAcceptance", false, false},
-      {14, L"BtnKeliuSet", L"PageKeliu", false, false},
+      {0, L"StreamPage", true, true},        {1, L"PicPage", true, true},
+      {2, L"ShowPage", false, true},         {3, L"OSDPage", true, true},
+      {4, L"MovePage", true, true},          {5, L"PageImageFlip", false, true},
+      {6, L"CapAreaPage", true, true},       {9, L"HumanDetectPage", true, true},
+      {10, L"PageGB28181", false, true},     {11, L"PageSDCard", true, true},
+      {12, L"PageAIParam", true, true},      {13, L"PageAcceptance", false, false},
+      {14, L"PageKeliu", false, false},
   };
-  dlg_->ShowWindow(true);
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.index);
-    dlg_->SelectPage(c.index);
-    EXPECT_EQ(dlg_->currentPage(), c.index);
-    EXPECT_EQ(dlg_->PageOfButton(dlg_->FindControl(c.button)), c.index);
+    ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(c.index == 10 ? kGb28181DeviceType : kSdCardDeviceType), c.index));
+    // The page's read answered: the loading tip gives way to the page.
+    if (Shown(L"TipPage")) dlg_->OnCapabilityRsp(true, dlg_->currentRequest());
+    EXPECT_EQ(dlg_->PageOfButton(dlg_->FindControl(kDevconfigPageButtons[c.index])), c.index);
     EXPECT_TRUE(Shown(c.page));
     EXPECT_EQ(Shown(L"VideoParamPage"), c.videoParam);
     EXPECT_EQ(Shown(L"VtCurDevice"), c.header);
     EXPECT_EQ(Shown(L"htStatisticSet"), c.index == 2);
     EXPECT_EQ(Shown(L"htScanCodeSet"), c.index == 2);
     for (const PageCase& other : cases) {
-      EXPECT_EQ(Enabled(other.button), other.index != c.index);
+      EXPECT_EQ(Enabled(kDevconfigPageButtons[other.index]), other.index != c.index);
       if (other.index != c.index) {
         EXPECT_FALSE(Shown(other.page));
       }
     }
   }
-  dlg_->SelectPage(CDeviceConfigDlg::kPages);
-  EXPECT_EQ(dlg_->currentPage(), 14);
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, PageButtonsSwitchPagesAndClosingOnlyHides) {
@@ -105,9 +107,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheSdCardButtonsDeleteAndClearTheWeekPeriod
   WeekPlan plan{};
   plan.days[0][0] = SdkPlanPeriod{{8, 0, 0}, {9, 0, 0}};
   plan.days[2][0] = SdkPlanPeriod{{10, 0, 0}, {12, 0, 0}};
+  ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(kSdCardDeviceType), 11));
+  ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
   dlg_->weekPeriod()->SetPlan(&plan);
-  dlg_->SelectPage(11);
-  dlg_->ShowWindow(true);
   vexwin32::headless::PumpUntilIdle();
   EXPECT_FALSE(ui().Enabled(L"BtnSdTimeDel"));
   ASSERT_TRUE(ui().Enabled(L"BtnSdTimeClear"));
@@ -121,17 +123,6 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheSdCardButtonsDeleteAndClearTheWeekPeriod
 }  // namespace
 
 namespace {
-
-DeviceConfigChannel DevconfigChannel(int32_t type) {
-  DeviceConfigChannel channel;
-  channel.name = L"Front door";
-  channel.serial = "SNDEV85";
-  channel.storeId = 7;
-  channel.deviceId = 41;
-  channel.channelId = 2;
-  channel.deviceType = type;
-  return channel;
-}
 
 TEST_F(FrontdeskDeviceConfigDlgTest, BindingShowsTheDeviceAndLoadingAsksForTheCurrentPage) {
   hub().Script("HubletQzSdk.GetDeviceFunctionUser", 8);
@@ -195,11 +186,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AGb28181DeviceOpensOnItsTransportPageWithTw
   EXPECT_EQ(dlg_->currentRequest().nKind, 11);
   for (int page = 0; page < CDeviceConfigDlg::kPages; ++page) {
     const bool visible = page == 2 || page == 10;
-    static const wchar_t* const kButtons[] = {
-        L"BtnStreamSet",   L"BtnPicSet",      L"BtnParamSet",    L"BtnOSDSet",     L"BtnMoveSet",
-        L"BtnFlipImage",   L"BtnCaptureArea", L"BtnCaptureCar",  L"BtnNameCarport", L"BtnHumanDetect",
-        L"BtnGB28181Set",  L"BtnSdCardSet",   L"BtnAiParamSet",  L"BtnAcceptanceSet", L"BtnKeliuSet"};
-    EXPECT_EQ(dlg_->FindControl(kButtons[page])->IsVisible(), visible) << page;
+    EXPECT_EQ(Shown(kDevconfigPageButtons[page]), visible) << page;
   }
 }
 
@@ -212,8 +199,8 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAn
   dlg_->SetDevice(DevconfigChannel(1));
   dlg_->ShowLoading(true);
   ASSERT_EQ(dlg_->currentRequest().nKind, 1);
-  dlg_->SelectPage(1);  // the picture page while the stream read is pending
-  dlg_->ShowLoading(false);
+  dlg_->ShowWindow(true);
+  ASSERT_TRUE(ClickPageTab(1));  // the picture page while the stream read is pending
   ASSERT_EQ(dlg_->currentRequest().nKind, 2);
   const int asked = hub().CallCount("HubletDevice.GetDeviceSetting");
 
@@ -256,14 +243,11 @@ TEST_F(FrontdeskDeviceConfigDlgTest, ReadAnswersAreTakenOnlyForTheBoundChannelAn
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, AnUnsupportedSettingSaysSoOnTheTipPage) {
-  dlg_->SetDevice(DevconfigChannel(3));
-  dlg_->SelectPage(11);
-  dlg_->ShowLoading(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(kSdCardDeviceType), 11));
   ASSERT_EQ(dlg_->currentRequest().nKind, 12);
   EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
   EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(), LangText("STRING_SD_CARD_UNSUPPORTED"));
-  dlg_->SelectPage(3);
-  dlg_->ShowLoading(false);
+  ASSERT_TRUE(ClickPageTab(3));
   EXPECT_TRUE(dlg_->OnCapabilityRsp(false, dlg_->currentRequest()));
   EXPECT_EQ(dlg_->FindControl(L"TipContent")->GetText(),
             LangFormatText("STRING_NO_SUPPORT_CONFIG_DGP", L"Front door"));
@@ -284,9 +268,7 @@ SdkDeviceSettingParam DevconfigWriteAnswer(const DeviceSettingView& bound) {
 }
 
 TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimerAndLoadValuesOnlyOnSuccess) {
-  dlg_->SetDevice(DevconfigChannel(3));
-  dlg_->SelectPage(4);
-  dlg_->ShowLoading(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(kSdCardDeviceType), 4));
   ASSERT_EQ(dlg_->currentRequest().nKind, 6);
   SdkDeviceSettingParam answer = DevconfigWriteAnswer(dlg_->currentRequest());
   answer.emType = emSettingBitrate;
@@ -306,8 +288,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   EXPECT_EQ(dlg_->FindControl(L"LbMove")->GetText(), L"");
 
   // The SD card page takes the echoed plan only from a successful write.
-  dlg_->SelectPage(11);
-  dlg_->ShowLoading(false);
+  ASSERT_TRUE(ClickPageTab(11));
   ASSERT_EQ(dlg_->currentRequest().nKind, 12);
   answer.storage.mode = kRecordModePlan;
   answer.storage.week[1][0] = SdkPlanPeriod{{6, 0, 0}, {7, 30, 0}};
@@ -340,18 +321,23 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheOverlayStaysOverTheDrawingPagesVideoCell
   EXPECT_EQ(AreaDrawState::GetInstance()->cell, dlg_->overlay());
   EXPECT_EQ(AreaDrawState::GetInstance()->dialogWindow, dlg_->GetHWND());
   EXPECT_NE(GetAppContext()->hDeviceConfigTab[0], nullptr) << "the motion cell's window is published";
-  dlg_->ShowWindow(true);
-  vexwin32::headless::PumpUntilIdle();
+  // A face camera and an administrator: the capture area's and the human
+  // detection's tabs show.
+  hub().Script("HubletQzSdk.GetDeviceFunctionUser", 2);
+  hub().Script("HubletLogin.HasRole101", 1);
+  ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(kSdCardDeviceType), 4));
 
   struct OverlayCase {
     int page;
     const wchar_t* cell;  // null: the overlay is hidden
   };
-  const OverlayCase cases[] = {{4, L"VideoMove"}, {0, nullptr}, {6, L"VideoFace"}, {7, L"VideoCapCar"},
-                               {9, nullptr},      {13, nullptr}, {4, L"VideoMove"}};
+  const OverlayCase cases[] = {{4, L"VideoMove"}, {0, nullptr}, {6, L"VideoFace"}, {9, nullptr},
+                               {5, nullptr},      {4, L"VideoMove"}};
   for (const OverlayCase& c : cases) {
     SCOPED_TRACE(c.page);
-    dlg_->SelectPage(c.page);
+    if (dlg_->currentPage() != c.page) {
+      ASSERT_TRUE(ClickPageTab(c.page));
+    }
     vexwin32::headless::PumpUntilIdle();
     ASSERT_EQ(dlg_->OverlayShown(), c.cell != nullptr);
     if (!c.cell) continue;
@@ -364,7 +350,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheOverlayStaysOverTheDrawingPagesVideoCell
   // A drawing page starts from an empty drawing.
   dlg_->overlay()->rect = {10, 10, 500, 500};
   dlg_->overlay()->pointCount = 3;
-  dlg_->SelectPage(6);
+  ASSERT_TRUE(ClickPageTab(6));
   EXPECT_EQ(dlg_->overlay()->rect.x2, 0);
   EXPECT_EQ(dlg_->overlay()->pointCount, 0);
 
@@ -413,7 +399,8 @@ namespace {
 
 TEST_F(FrontdeskDeviceConfigDlgTest, ParkingNamesFillTheFirstEditsWithTheirIds) {
   dlg_->SetDevice(DevconfigChannel(1));
-  dlg_->SelectPage(CDeviceConfigDlg::kCarportNamePage);
+  dlg_->ShowLoading(true);
+  EXPECT_FALSE(Shown(L"BtnNameCarport")) << "the edits fill behind a tab no answer shows";
   dlg_->FindControl(L"EdtName3")->SetText(L"kept");
   SdkCheliuParkingNameList list;
   list.items.push_back({"C1", "东门车位", "17", "D1"});
@@ -440,8 +427,8 @@ TEST_F(FrontdeskDeviceConfigDlgTest, AnotherPagesReadStartsWithoutTheShownPagesV
   std::memset(streamAnswer.abSection, 0x11, 64);
   ASSERT_TRUE(dlg_->OnCapabilityRsp(true, streamAnswer));
   ASSERT_EQ(dlg_->currentRequest().abSection[10], 0x11);
-  dlg_->SelectPage(1);
-  dlg_->ShowLoading(false);
+  dlg_->ShowWindow(true);
+  ASSERT_TRUE(ClickPageTab(1));
   ASSERT_EQ(dlg_->currentRequest().nKind, 2);
   const DeviceSettingView& sent = dlg_->currentRequest();
   EXPECT_TRUE(std::all_of(std::begin(sent.abSection), std::end(sent.abSection), [](uint8_t b) { return b == 0; }));

@@ -27,16 +27,7 @@ class FrontdeskDeviceConfigDisplayTest : public DevconfigDialogFixture {
     hub().Script("HubletLogin.HasRole101", editor ? 1 : 0);
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
     hub().Script("HubletDevice.GetDeviceRateType", 1);
-    DeviceConfigChannel channel;
-    channel.name = L"Till camera";
-    channel.serial = "SNDISPLAY";
-    channel.storeId = 11;
-    channel.deviceId = 4711;
-    channel.channelId = 1;
-    channel.deviceType = 3;
-    dlg_->SetDevice(channel);
-    dlg_->SelectPage(page);
-    dlg_->ShowLoading(true);
+    ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannelOf(L"Till camera", "SNDISPLAY", 11, 4711, 1, kSdCardDeviceType), page));
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
   }
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }
@@ -270,7 +261,7 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, TheAiPageShowsItsRowsAndFreezesWhatCann
 }
 
 // The face-rule echo is taken over the kept capture-area values as the 92
-// bytes of the rule, whatever the result; the vehicle area only on success.
+// bytes of the rule, whatever the result; the human area only on success.
 TEST_F(FrontdeskDeviceConfigDisplayTest, WriteAnswersUpdateTheKeptValuesByTheirRules) {
   Answer(emSettingFaceRule).faceRule.face_rule_switch = 1;
   std::memset(Answer(emSettingFaceRule).abValues + sizeof(SdkSettingFaceRuleLayout), 0x5A, 8);
@@ -289,22 +280,10 @@ TEST_F(FrontdeskDeviceConfigDisplayTest, WriteAnswersUpdateTheKeptValuesByTheirR
     EXPECT_EQ(kept->abValues[i], 0x5A) << "byte " << i << " lies beyond the rule";
   }
 
-  Answer(emSettingCarportRule).value.nWidth = 100;
-  LoadPage(7, true, 2);
-  echo.emType = emSettingCarportRule;
-  echo.value.nWidth = 300;
-  echo.value.nHeight = 400;
-  ASSERT_TRUE(dlg_->OnParamRsp(&echo, 313));
-  EXPECT_EQ(dlg_->ValueOf(emSettingCarportRule)->value.nWidth, 100) << "a failed write keeps the loaded area";
-  ASSERT_TRUE(dlg_->OnParamRsp(&echo, 0));
-  EXPECT_EQ(dlg_->ValueOf(emSettingCarportRule)->value.nWidth, 300);
-  EXPECT_EQ(dlg_->ValueOf(emSettingCarportRule)->value.nHeight, 400);
-
   // The human area takes the rule's 92 bytes only from a successful write;
   // its page reads no settings but asks for its widget scenes.
   LoadPage(0, true, 2);
-  dlg_->SelectPage(9);
-  dlg_->ShowLoading(false);
+  ASSERT_TRUE(ClickPageTab(CDeviceConfigDlg::kHumanPage));
   EXPECT_TRUE(hub().Called("HubletMain.GetWidgetScene"));
   ASSERT_EQ(dlg_->currentRequest().nKind, 10);
   echo.emType = kSettingHumanArea;

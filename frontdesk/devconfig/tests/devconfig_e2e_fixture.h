@@ -10,8 +10,10 @@
 
 #include <hublet/hublet.h>
 #include <hublet/hublet_device.h>
+#include <json/json.h>
 
 #include "devconfig/device_config_dlg.h"
+#include "devconfig/tests/devconfig_page_tabs.h"
 #include "base/stores/device_item.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/app_context.h"
@@ -21,6 +23,25 @@
 #include "testkit/ui_fixture.h"
 
 inline constexpr int kDevconfigE2eWaitMs = 20000;
+
+// A world's first account in the administrator role (101), which offers the
+// human detection and customer-flow tabs and makes the pages editable.
+inline void MakeFirstAccountAdministrator(Json::Value& world) {
+  Json::Value role;
+  role["role_id"] = 101;
+  role["role_name"] = "Administrator";
+  role["role_level"] = 1;
+  role["role_auto_id"] = 799;
+  world["accounts"][0]["roles"].append(role);
+}
+
+// A device's AI capability in a world (its model's function type, which the
+// capability answer gives).
+inline void SetAiCapability(Json::Value& world, int deviceId, int capability) {
+  for (Json::Value& model : world["widgets"]["device_models"]) {
+    if (model["device_auto_id"].asInt() == deviceId) model["device_func_type"] = capability;
+  }
+}
 
 class DevconfigE2eBase : public FrontdeskUiBase {
  protected:
@@ -66,6 +87,12 @@ class DevconfigE2eBase : public FrontdeskUiBase {
     ASSERT_EQ(dlg_->currentRequest().nKind, 1);
     PumpUntilRealTime([] { return false; }, 50);
     dlg_->GetPaintManager().UpdateLayout();
+  }
+  // A click on a page's tab once the channel's capability answer, which
+  // reaches the dialog through the device list, shows it.
+  bool ClickPageTab(int page) {
+    return PumpUntilRealTime([&] { return Shown(kDevconfigPageButtons[page]); }, kDevconfigE2eWaitMs) &&
+           ::ClickPageTab(ui(), *dlg_, page);
   }
   bool Shown(const wchar_t* name) {
     DirectUICore::CControlUI* control = dlg_->FindControl(name);

@@ -51,7 +51,8 @@ class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
     if (!worldFile_.empty()) std::filesystem::remove(worldFile_);
   }
 
-  // The small world whose recorder counts customers: JPEG snapshots and a
+  // The small world whose recorder counts customers: JPEG snapshots, an
+  // administrator, and a
   // firmware that draws non-detection areas and makes the entering area
   // optional. Named by the test, beside the other tests' files.
   std::string CountingCameraWorld() {
@@ -63,6 +64,10 @@ class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
       device["camera"]["snapshot"] = "jpg";
       device["camera"]["version"] = "3.13.5";
     }
+    // A counting camera (AI capability 8) and an administrator: the
+    // customer-flow and human detection tabs show.
+    SetAiCapability(world, kDevconfigDevice, 8);
+    MakeFirstAccountAdministrator(world);
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     worldFile_ = (std::filesystem::temp_directory_path() /
                   (std::string("vexor_") + test->test_suite_name() + "_" + test->name() + ".json"))
@@ -112,8 +117,7 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
 
   // The customer-flow page asks for the channel's counting areas; the
   // area group shows once the camera's snapshot is stored.
-  dlg_->SelectPage(CDeviceConfigDlg::kKeliuPage);
-  dlg_->keliuPage().LoadKeliuGroup(CKeliuConfigPage::kKeliuAreaGroup);
+  ASSERT_TRUE(ClickPageTab(CDeviceConfigDlg::kKeliuPage)) << "a counting camera's tab";
   ASSERT_TRUE(PumpUntilRealTime([this] { return Shown(L"VtKeliuAreaCfg"); }, kDevconfigWaitMs))
       << "the snapshot arrived";
   EXPECT_EQ(dlg_->currentRequest().nKind, 14);
@@ -223,8 +227,7 @@ TEST_F(FrontdeskDevconfigE2eTest, AChannelsStreamValuesAndCountingAreasLoadAndTh
 
   // The human detection page: the store's widget scenes reach the dialog
   // through the relay and fill the widget buttons by name.
-  dlg_->SelectPage(CDeviceConfigDlg::kHumanPage);
-  dlg_->ShowLoading(false);
+  ASSERT_TRUE(ClickPageTab(CDeviceConfigDlg::kHumanPage));
   ASSERT_TRUE(PumpUntilRealTime(
       [this] { return dlg_->humanPage().widgetButton(1) && dlg_->humanPage().widgetButton(1)->GetText() == L"Crowd size"; }, kDevconfigWaitMs))
       << "the widget scenes arrived";

@@ -112,35 +112,17 @@ class FrontdeskDeviceConfigWritesTest : public DevconfigDialogFixture {
     hub().Script("HubletLogin.HasRole101", editor ? 1 : 0);
     hub().Script("HubletQzSdk.GetDeviceFunctionUser", capability);
     hub().Script("HubletDevice.GetDeviceRateType", keptStream);
-    DeviceConfigChannel channel;
-    channel.name = channelName_;
-    channel.serial = "SNWRITES";
-    channel.storeId = kWriteStore;
-    channel.deviceId = kWriteDevice;
-    channel.channelId = kWriteChannel;
-    channel.deviceType = 3;
-    dlg_->SetDevice(channel);
-    dlg_->SelectPage(page);
-    dlg_->ShowLoading(true);
+    ASSERT_NO_FATAL_FAILURE(
+        OpenPage(DevconfigChannelOf(channelName_.c_str(), "SNWRITES", kWriteStore, kWriteDevice, kWriteChannel, deviceType_), page));
     ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
-    dlg_->ShowWindow(true);
     vexwin32::headless::PumpUntilIdle();
     dlg_->GetPaintManager().UpdateLayout();
   }
   // The name the channel is loaded with (the name page shows it, read-only).
   std::wstring channelName_ = L"Till camera";
+  int32_t deviceType_ = kSdCardDeviceType;
   SdkDeviceSettingParam& Answer(int type) { return hub().device().settingAnswers[type]; }
   std::vector<SdkDeviceSettingParam>& Writes() { return hub().device().settingWrites; }
-  // Another page of the bound channel, its read answered; loading writes nothing.
-  void SwitchToLoadedPage(int page, int32_t kind) {
-    dlg_->SelectPage(page);
-    dlg_->ShowLoading(false);
-    ASSERT_EQ(dlg_->currentRequest().nKind, kind);
-    ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
-    dlg_->GetPaintManager().UpdateLayout();
-    EXPECT_TRUE(Writes().empty());
-  }
-
   void PickItem(const wchar_t* combo, int index) {
     ASSERT_TRUE(PickComboItem(Control(combo), index)) << vexbase::WideToUtf8(combo) << " " << index;
   }
@@ -402,8 +384,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, AFaceCamerasWideDynamicWritesItsLevelAnd
 TEST_F(FrontdeskDeviceConfigWritesTest, TheFlipSwitchesShowAndSetThePlayersFlip) {
   hub().qzsdk().imageFlips["SNWRITES 1"] = 1;
   LoadPage(0, true);
-  dlg_->SelectPage(5);
-  dlg_->ShowLoading(false);
+  ASSERT_TRUE(ClickPageTab(5));
   dlg_->GetPaintManager().UpdateLayout();
   EXPECT_FALSE(Selected(L"BtnImageFlipV")) << "flipped: the switch is not selected";
   EXPECT_TRUE(Selected(L"BtnImageFlipH"));
@@ -459,11 +440,13 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheNamePositionSavesXThreeAndYTwoWithThe
   });
 }
 
-TEST_F(FrontdeskDeviceConfigWritesTest, TransportAndAiWritesStopTheWindowAndNegateTheSwitches) {
-  LoadPage(0, true);
+TEST_F(FrontdeskDeviceConfigWritesTest, TransportWritesStopTheWindow) {
   Answer(emSettingGBLiveProtocol).value.nValue = 1;
   Answer(emSettingGBPlaybackProtocol).value.nValue = 0;
-  ASSERT_NO_FATAL_FAILURE(SwitchToLoadedPage(10, 11));
+  deviceType_ = kGb28181DeviceType;
+  ASSERT_NO_FATAL_FAILURE(LoadPage(kGb28181Page, true));
+  ASSERT_EQ(dlg_->currentRequest().nKind, 11);
+  EXPECT_TRUE(Writes().empty()) << "loading writes nothing";
   RunWrites({
       {"live over UDP", [&] { ASSERT_TRUE(ui().Click(L"BtnLiveUdp")); },
        [&] { return GoldenRecord(40).Int(kAtValues, 1).Int(kAtValues + 4, 0); }},
@@ -484,15 +467,18 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TransportAndAiWritesStopTheWindowAndNega
   for (const wchar_t* name : {L"BtnLiveTcp", L"BtnLiveUdp", L"BtnPlaybackTcp", L"BtnPlaybackUdp"}) {
     EXPECT_FALSE(Enabled(name)) << "until the answer";
   }
+}
 
-  // AI: selected means off; the loaded echo goes back with the switches.
-  Writes().clear();
+// AI: selected means off; the loaded echo goes back with the switches.
+TEST_F(FrontdeskDeviceConfigWritesTest, AiWritesNegateTheSwitches) {
   Answer(emSettingAIParam).value.anWidthList[0] = 1;
   Answer(emSettingAIParam).value.anWidthList[1] = 0;
   Answer(emSettingAIParam).value.anWidthList[2] = 1;
   Answer(emSettingAIParam).value.anWidthList[3] = 0;
   Answer(emSettingAIParam).wAlgType = 8;
-  ASSERT_NO_FATAL_FAILURE(SwitchToLoadedPage(12, 13));
+  ASSERT_NO_FATAL_FAILURE(LoadPage(kAiParamPage, true, kFlowCapability));
+  ASSERT_EQ(dlg_->currentRequest().nKind, 13);
+  EXPECT_TRUE(Writes().empty()) << "loading writes nothing";
   RunWrites({
       {"as loaded", [&] { ASSERT_TRUE(ui().Click(L"BtnAiParamSave")); },
        [&] {
@@ -510,8 +496,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, TheOverlaySwitchesAndPosMachinesWriteOnl
   bound.nChannelId = kWriteChannel;
   bound.nPosDeviceId = 9001;
   hub().device().posMachines[kWriteStore] = {bound};
-  LoadPage(0, true);
-  dlg_->SelectPage(2);
+  LoadPage(2, true);
   dlg_->GetPaintManager().UpdateLayout();
   ASSERT_TRUE(ui().Click(L"BtnScanInfoSet"));
   EXPECT_TRUE(hub().Called("HubletMain.ScanCodeDeviceSet 4711 1 1"));
@@ -549,8 +534,7 @@ TEST_F(FrontdeskDeviceConfigWritesTest, OverlaySwitchesKeepTheChannelAndAMachine
   hub().device().posMachines[kWriteStore] = {bound};
   hub().Script("HubletLogin.HasRight", 1);
   ASSERT_NO_FATAL_FAILURE(RebuildDialog());
-  LoadPage(0, true);
-  dlg_->SelectPage(2);
+  LoadPage(2, true);
   dlg_->InitDeviceCheckList();
   dlg_->GetPaintManager().UpdateLayout();
 

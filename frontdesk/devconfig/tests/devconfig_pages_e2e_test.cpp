@@ -37,17 +37,18 @@ constexpr int kPagesChannel = 2;
 constexpr const char* kRelayPath = "/middleware/device/set";
 
 // The small world with its first account in the administrator role, which
-// makes the pages editable.
+// makes the pages editable, and the recorder as a device with an SD card,
+// which offers the SD card's tab, recording on motion.
 std::string WriteAdministratorWorld() {
   Json::Value world;
   std::ifstream in(cloudsim::testing::WorldFile("small"));
   if (!(in >> world)) return {};
-  Json::Value role;
-  role["role_id"] = 101;
-  role["role_name"] = "Administrator";
-  role["role_level"] = 1;
-  role["role_auto_id"] = 799;
-  world["accounts"][0]["roles"].append(role);
+  MakeFirstAccountAdministrator(world);
+  for (Json::Value& device : world["devices"]) {
+    if (device["device_auto_id"].asInt() != kPagesDevice) continue;
+    device["device_type_id"] = kSdCardDeviceType;
+    device["camera"]["settings"]["record_mode"]["mode"] = "motion_detect_event";
+  }
   const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + "_world.json");
@@ -98,11 +99,10 @@ class FrontdeskDevconfigPagesE2eTest : public DevconfigE2eBase {
         },
         kDevconfigE2eWaitMs);
   }
-  // Opens a page and waits until all the values it shows arrived (each
+  // Opens a page by its tab and waits until all the values it shows arrived (each
   // type is read on its own, in the business layer's order).
   bool OpenPage(int page, std::initializer_list<int> types) {
-    dlg_->SelectPage(page);
-    dlg_->ShowLoading(false);
+    if (!ClickPageTab(page)) return false;
     const bool loaded = PumpUntilRealTime(
         [&] {
           DirectUICore::CControlUI* tip = dlg_->FindControl(L"TipPage");
@@ -244,6 +244,27 @@ TEST_F(FrontdeskDevconfigPagesE2eTest, EachPageSavesThroughTheRelayAndARefusedWr
   ASSERT_TRUE(PumpUntilRealTime([this] { return dlg_->FindControl(L"BtnAiParamSave")->IsEnabled(); }, kDevconfigE2eWaitMs))
       << "the answer enables the page again";
 
+}
+
+// The SD card page shows the record mode the camera reports, and leaving
+// it without a change asks nothing and writes nothing.
+TEST_F(FrontdeskDevconfigPagesE2eTest, TheSdCardPageShowsTheCamerasModeAndLeavingItUnchangedAsksNothing) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(OpenOnMainStream(kPagesDevice, kPagesChannel));
+  ASSERT_TRUE(OpenPage(11, {emSettingSDCardInfo, emSettingRecordMode, emSettingStoragePlan}))
+      << vexbase::WideToUtf8(Text(L"TipContent"));
+  auto* motion = dynamic_cast<DirectUICore::COptionUI*>(dlg_->FindControl(L"BtnSDCardDetect"));
+  ASSERT_NE(motion, nullptr);
+  EXPECT_TRUE(motion->IsSelected()) << "the camera records on motion";
+  const size_t before = Commands().size();
+  const int modals = ui().ModalCount();
+  ASSERT_TRUE(ClickPageTab(0));
+  EXPECT_EQ(ui().ModalCount(), modals) << "no unsaved-changes prompt";
+  EXPECT_EQ(dlg_->currentPage(), 0);
+  for (size_t i = before; i < Commands().size(); ++i) {
+    EXPECT_EQ(Commands()[i].word.rfind("get_", 0), 0u) << "only the stream page's reads: " << Commands()[i].word;
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class FrontdeskDevconfigRightsE2eTest : public DevconfigE2eBase {
   }
   // On the overlay page.
   void ExpectOverlaySwitches(bool customerFlow, bool receipts) {
-    dlg_->SelectPage(kOverlayPage);
+    ASSERT_TRUE(ClickPageTab(kOverlayPage)) << "either right shows the overlay tab";
     dlg_->GetPaintManager().UpdateLayout();
     EXPECT_EQ(Shown(L"LblStatisticSet"), customerFlow);
     EXPECT_EQ(Shown(L"BtnStatisticSet"), customerFlow);

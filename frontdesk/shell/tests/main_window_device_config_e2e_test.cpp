@@ -1,14 +1,15 @@
 // End to end in the real main window against the demonstration world: the
-// device configuration dialog open on a camera's carport page takes the
-// capability answer of that camera, which the device list page receives,
-// as the camera's current name, and asks for its parking names again
-// under the name the service gave.
+// device configuration dialog bound to a camera takes the capability answer
+// of that camera, which the device list page receives, and shows with the
+// tabs the answer offers; the carport naming tab is not among them, so
+// no parking names are asked for.
 #include <gtest/gtest.h>
 #include <hublet/hublet_qzsdk.h>
 
 #include <string>
 
 #include "devconfig/device_config_dlg.h"
+#include "devconfig/tests/devconfig_page_tabs.h"
 #include "base/stores/device_item.h"
 #include "shell/tests/main_window_pages_fixture.h"
 
@@ -31,7 +32,7 @@ class FrontdeskMainWindowDeviceConfigE2eTest : public MainWindowPagesTest {
   }
 };
 
-TEST_F(FrontdeskMainWindowDeviceConfigE2eTest, TheCarportPageAsksForParkingNamesUnderTheNameTheCapabilityAnswerGives) {
+TEST_F(FrontdeskMainWindowDeviceConfigE2eTest, TheCapabilityAnswerShowsTheBoundDialogWithoutTheCarportNamingTab) {
   ASSERT_NO_FATAL_FAILURE(SignIntoDemo());
   const cloudsim::Device* camera = nullptr;
   for (const cloudsim::Device& device : world_.devices)
@@ -49,17 +50,21 @@ TEST_F(FrontdeskMainWindowDeviceConfigE2eTest, TheCarportPageAsksForParkingNames
   CDeviceConfigDlg* dialog = CDeviceConfigDlg::Instance();
   ASSERT_NE(dialog, nullptr);
   dialog->SetDevice(DeviceConfigChannelOf(*item));
-  dialog->SelectPage(CDeviceConfigDlg::kCarportNamePage);
-  ASSERT_EQ(ParkingAsks(camera->deviceId), 0u);
 
   // The camera's capabilities come back to the device list page of the
   // main window, which hands them to the dialog bound to that camera.
   HubletQzSdk* player = GetQzSdkPtr();
   ASSERT_NE(player, nullptr);
   player->GetDeviceFunctionUser(0, deviceId, channelId);
-  EXPECT_TRUE(PumpUntilRealTime([&] { return ParkingAsks(camera->deviceId) == 1; }, kPagesWaitMs))
-      << "the parking names of " << camera->deviceId << " were asked for";
-  EXPECT_TRUE(IsWindowVisible(dialog->GetHWND()));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return IsWindowVisible(dialog->GetHWND()) != 0; }, kPagesWaitMs))
+      << "the answer shows the dialog";
+  dialog->GetPaintManager().UpdateLayout();
+  EXPECT_FALSE(dialog->FindControl(kDevconfigPageButtons[CDeviceConfigDlg::kCarportNamePage])->IsVisible());
+  EXPECT_FALSE(ClickPageTab(ui(), *dialog, CDeviceConfigDlg::kCarportNamePage)) << "no answer shows the tab";
+  EXPECT_EQ(dialog->currentPage(), 0);
+  EXPECT_TRUE(ClickPageTab(ui(), *dialog, 1)) << "the picture tab the answer shows";
+  EXPECT_EQ(dialog->currentPage(), 1);
+  EXPECT_EQ(ParkingAsks(camera->deviceId), 0u);
 }
 
 }  // namespace

@@ -262,6 +262,36 @@ TEST_F(HubletDeviceSettings, AFailedWriteReportsTheCachedValuesAndASuccessRefres
   EXPECT_EQ(count, 1080) << "the written values replace the cached ones";
 }
 
+// A successful SD card write refreshes the cached plan only when it wrote
+// the plan mode; the card's state and record mode always.
+TEST_F(HubletDeviceSettings, AnSdCardWriteRefreshesTheCachedPlanOnlyInPlanMode) {
+  struct Case {
+    int32_t mode;
+    bool planRefreshed;
+  };
+  for (const Case& c : {Case{kRecordModeMotion, false}, Case{kRecordModePlan, true}}) {
+    SCOPED_TRACE(c.mode);
+    settings_.clear();
+    read_.clear();
+    Device()->GetDeviceSetting(ViewOf(12), true);
+    AnswerAll(0);
+    SdkDeviceSettingParam written = RecordOf(emSettingSDCardInfo, 0);
+    written.storage.mode = c.mode;
+    written.storage.week[2][0] = {{8, 0, 0}, {9, 0, 0}};
+    Device()->SetDeviceSetting(&written);
+    AnswerWrite(written, 0);
+    settings_.clear();
+    Device()->GetDeviceSetting(ViewOf(12), false);
+    ASSERT_FALSE(settings_.empty());
+    SdkDeviceSettingParam mode{};
+    ASSERT_EQ(Device()->GetSettingAnswer(settings_.back().view, emSettingRecordMode, &mode), 1);
+    EXPECT_EQ(mode.storage.mode, c.mode);
+    SdkDeviceSettingParam plan{};
+    ASSERT_EQ(Device()->GetSettingAnswer(settings_.back().view, emSettingStoragePlan, &plan), 1);
+    EXPECT_EQ(plan.storage.week[2][0].start[0], c.planRefreshed ? 8 : 0);
+  }
+}
+
 // The channel's answers of other types cached before the written one do
 // not hide it: a refused frame rate shows the cached rate, not the refused.
 TEST_F(HubletDeviceSettings, AFailedWriteFindsTheCachedAnswerOfItsTypeBehindOthers) {
@@ -317,6 +347,15 @@ TEST_F(HubletDeviceSettings, AViewHandsBackEachTypesValuesAtTheirRecordPlaces) {
       {12, emSettingSDCardInfo,
        [](SdkDeviceSettingParam* r) { r->storage.total_vol = 30720; std::strcpy(r->storage.vol_unit, "M"); },
        [](const SdkDeviceSettingParam& r) { return r.storage.total_vol == 30720 && std::string(r.storage.vol_unit) == "M"; }},
+      {12, emSettingRecordMode,
+       [](SdkDeviceSettingParam* r) { r->storage.mode = kRecordModeMotion; r->storage.support[2] = kRecordModePlan; },
+       [](const SdkDeviceSettingParam& r) { return r.storage.mode == kRecordModeMotion && r.storage.support[2] == kRecordModePlan; }},
+      {12, emSettingStoragePlan,
+       [](SdkDeviceSettingParam* r) { r->storage.bAllDayMode = 1; r->storage.week[6][kPlanPeriods - 1] = {{22, 30, 0}, {23, 0, 0}}; },
+       [](const SdkDeviceSettingParam& r) {
+         return r.storage.bAllDayMode == 1 && r.storage.week[6][kPlanPeriods - 1].start[0] == 22 &&
+                r.storage.week[6][kPlanPeriods - 1].end[1] == 0 && r.storage.week[6][kPlanPeriods - 1].start[1] == 30;
+       }},
   };
   for (const Case& c : cases) {
     DeviceSettingView view = ViewOf(c.kind);

@@ -1,5 +1,6 @@
 #include "modules/device/device_setting_kinds.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -21,7 +22,15 @@ constexpr size_t kMotionRange = 320;
 // Types whose values are laid out by their own request families: the view
 // keeps the head of their value area as it came.
 constexpr size_t kRuleBytes = 256;
-constexpr size_t kStorageModeOffset = 4;
+// The SD card layout: the card's five values, the record mode's five
+// (stream, mode, the three supported modes), then the plan's all-day word
+// and its week.
+constexpr size_t kStorageCardBytes = offsetof(SdkSettingStorageLayout, sub_channel);
+constexpr size_t kStorageModeAt = kStorageCardBytes;
+constexpr size_t kStorageModeBytes = offsetof(SdkSettingStorageLayout, bAllDayMode) - kStorageModeAt;
+constexpr size_t kStoragePlanAt = offsetof(SdkSettingStorageLayout, bAllDayMode);
+constexpr size_t kStoragePlanBytes = sizeof(SdkSettingStorageLayout) - kStoragePlanAt;
+constexpr size_t kStorageModeOffset = offsetof(SdkSettingStorageLayout, mode);
 
 constexpr size_t kFlagBytes = sizeof(int32_t);
 
@@ -61,7 +70,8 @@ std::map<int, std::vector<SlotSpec>> KindSpecs() {
       {9, {{37, false, false, {{0, 16}}}}},
       {10, {{38, true, false, {{kSettingAreaOffset, kSettingAreaBytes}}}}},
       {11, {{40, true, false, {{kValue, 4}}}, {41, true, false, {{kValue, 4}}}}},
-      {12, {{42, false, false, {{0, 20}}}, {43, false, false, {{0, 20}}}, {44, false, false, {{0, 68}}}}},
+      {12, {{42, false, false, {{0, kStorageCardBytes}}}, {43, false, false, {{kStorageModeAt, kStorageModeBytes}}},
+            {44, false, false, {{kStoragePlanAt, kStoragePlanBytes}}}}},
       {13, {{45, false, false, rule}}},
       {14, {{46, false, false, rule}, {47, false, false, rule}}},
       {15, {{48, false, false, rule}}},
