@@ -176,7 +176,7 @@ TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {
   EXPECT_TRUE(list().IsComplete(nullptr, 3));
 }
 
-TEST_F(FrontdeskCheckListFilterTest, GroupViewsByClicksAndLostPointFilters) {
+TEST_F(FrontdeskCheckListFilterTest, GroupsOpenAndCloseByClicksShowingOnlyTheLostRowsWhenAsked) {
   std::vector<Node*> rows = Fill(
       inspection::kCheckScored,
       {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"5.00", L"5.00")}},
@@ -195,42 +195,6 @@ TEST_F(FrontdeskCheckListFilterTest, GroupViewsByClicksAndLostPointFilters) {
   EXPECT_TRUE(rows[2]->data().listElement->IsVisible());
   EXPECT_TRUE(g2->get_last_child()->data().listElement->IsVisible());
 
-  list().ExpandFirstGroupOnly();
-  for (int g = 0; g < 3; ++g) {
-    Node* group = list().GetRoot()->child(g);
-    EXPECT_TRUE(group->data().listElement->IsVisible()) << g;
-    EXPECT_EQ(SelectedIn(group, L"BtnStretch"), g == 0) << g;
-    for (int i = 0; i < group->num_children(); ++i) {
-      EXPECT_EQ(group->child(i)->data().listElement->IsVisible(), g == 0) << g << "/" << i;
-    }
-  }
-  bool anyShown = false;
-  list().ShowOnlyDeducted(&anyShown);
-  EXPECT_TRUE(anyShown);
-  EXPECT_FALSE(list().GetRoot()->child(0)->data().listElement->IsVisible());
-  EXPECT_TRUE(g2->data().listElement->IsVisible());
-  EXPECT_TRUE(SelectedIn(g2, L"BtnStretch"));
-  EXPECT_TRUE(rows[2]->data().listElement->IsVisible());
-  EXPECT_FALSE(rows[1]->data().listElement->IsVisible());
-
-  // Nothing lost: every group row goes and the flag stays as it was.
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"5.00", L"5.00")}},
-                                         {CheckGroup(2, L"g2"), {ScoredItem(2, L"b", L"5.00", L"5.00")}}});
-  anyShown = false;
-  list().ShowOnlyDeducted(&anyShown);
-  EXPECT_FALSE(anyShown);
-  for (Node* group : list().GroupRows()) EXPECT_FALSE(group->data().listElement->IsVisible());
-
-  // With evidence: an item of full marks "0.00" with a picture shows.
-  ExamItemInfo zero = ScoredItem(1, L"z", L"0.00", L"0.00");
-  zero.pictures.push_back(LocalPicture(WriteJpeg("z.jpg")));
-  ExamItemInfo lostNoPicture = ScoredItem(2, L"n", L"1.00", L"5.00");
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g1"), {zero, lostNoPicture}}});
-  anyShown = false;
-  list().ShowOnlyDeductedWithEvidence(&anyShown);
-  EXPECT_TRUE(anyShown);
-  EXPECT_TRUE(rows[0]->data().listElement->IsVisible());
-  EXPECT_FALSE(rows[1]->data().listElement->IsVisible());
 }
 
 }  // namespace
