@@ -33,13 +33,17 @@ void ColourChoice(const Node* row, const wchar_t* name) {
   if (auto* choice = RowControl<COptionUI>(row, name)) choice->SetTextColor(CWidgetCheckItem::kChosenColour);
 }
 
-// An ignored row is given back its score the way the user's click would;
-// a box the user cannot reach now (a closed group) is cleared with its
-// change notification.
+// An ignored row is given back its score the way the user's click would,
+// so the owner counts the item again. A box in a folded group is not shown
+// and takes no activation: its click is raised all the same, or the owner
+// would go on leaving the item out of the check's total and show it as
+// ignored.
 void UnignoreRow(const Node* row) {
   if (!IsRowIgnored(row)) return;
   auto* ignore = RowControl<COptionUI>(row, L"BtnIgnoreItem");
-  if (!ignore->Activate()) ignore->Selected(false, true);
+  if (ignore->Activate()) return;
+  ignore->Selected(false);
+  if (DirectUICore::CPaintManagerUI* manager = ignore->GetManager()) manager->SendNotify(ignore, L"click");
 }
 
 void ShowInspected(const Node* row, bool shown) {

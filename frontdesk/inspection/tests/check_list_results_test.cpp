@@ -98,42 +98,6 @@ TEST_F(FrontdeskCheckListResultsTest, ClearingKeepsTheMarkOfRowsWithARemark) {
   EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupTotalScore"), L"15.00");
 }
 
-TEST_F(FrontdeskCheckListResultsTest, ModifyAllGivesFullMarksOrTheLowestAndRefreshesTheGroups) {
-  std::vector<Node*> rows = Fill(
-      inspection::kCheckMixed,
-      {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"", L"10.00"), ScoredItem(2, L"t", L"", L"-5.00", 3),
-                               PassFailItem(3, L"p", L"0")}},
-       {CheckGroup(2, L"g2"), {ScoredItem(4, L"b", L"1.00", L"4.00")}}});
-  Node* end1 = list().GetRoot()->child(0)->get_last_child();
-  Node* end2 = list().GetRoot()->child(1)->get_last_child();
-  list().MarkAllFull(inspection::kCheckMixed);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"10.00");
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"0.00");
-  EXPECT_TRUE(SelectedIn(rows[2], L"BtnEligible"));
-  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(VisibleIn(rows[i], L"BtnHaveCheck"));
-  EXPECT_EQ(TextOf(end1, L"LbGroupScore"), L"10.00 points of 10.00");
-  EXPECT_EQ(TextOf(end1, L"LbGroupItem"), L"1/1");
-  EXPECT_EQ(TextOf(end2, L"LbGroupScore"), L"4.00 points of 4.00");
-  list().MarkAllLowest(inspection::kCheckMixed);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"0.00");
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"-5.00");
-  EXPECT_TRUE(SelectedIn(rows[2], L"BtnIneligible"));
-  EXPECT_EQ(TextOf(end1, L"LbGroupScore"), L"-5.00 points of 10.00");
-  EXPECT_EQ(TextOf(end1, L"LbGroupItem"), L"0/1");
-
-  // An ignored item of a closed group is given back too, though no click
-  // could reach its box.
-  ExamItemInfo ignored = ScoredItem(2, L"i", L"", L"3.00");
-  ignored.excluded = 1;
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(1, L"a", L"", L"10.00")}},
-                                         {CheckGroup(2, L"closed"), {ignored}}});
-  ASSERT_TRUE(SelectedIn(rows[1], L"BtnIgnoreItem"));
-  list().MarkAllFull(inspection::kCheckScored);
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"10.00");
-  EXPECT_FALSE(SelectedIn(rows[1], L"BtnIgnoreItem"));
-  EXPECT_EQ(TextOf(list().GetRoot()->child(1)->get_last_child(), L"LbGroupScore"), L"3.00");
-}
-
 TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {
   ExamItemInfo ignored = ScoredItem(4, L"i", L"1.00", L"5.00");
   ignored.excluded = 1;

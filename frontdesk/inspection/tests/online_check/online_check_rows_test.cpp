@@ -20,6 +20,7 @@
 #include "inspection/check_list/check_row_controls.h"
 #include "inspection/records/dlg_audit_progress.h"
 #include "inspection/records/dlg_check_relate_event.h"
+#include "inspection/records/record_texts.h"
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "inspection/online_check/online_check_uploads.h"
@@ -102,8 +103,9 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     fakecheck::DialogTest::TearDown();
   }
   // Task 71 of `kind` on template 2001: "Shelves" (front 10, back 5) and
-  // "Counter" (till 8), started by task and shown, not modified.
-  CDlgOnlineCheck& StartTask(int kind) {
+  // "Counter" (till 8) unless other items are given, started by task and
+  // shown, not modified.
+  CDlgOnlineCheck& StartTask(int kind, std::vector<SdkExamItem> items = {}) {
     fakecheck::TaskCheck check;
     check.storeId = kRowsStore;
     check.storeName = "North One";
@@ -114,6 +116,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     check.groups = {RowsRecord(10, "Shelves", 0, "", 0), RowsRecord(20, "Counter", 0, "", 0)};
     check.items = {RowsRecord(10, "Shelves", 101, "front shelf", 10), RowsRecord(10, "Shelves", 102, "back shelf", 5),
                    RowsRecord(20, "Counter", 201, "till", 8)};
+    if (!items.empty()) check.items = std::move(items);
     check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
     CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     fakecheck::StoreDraft(dialog, ui());
@@ -445,6 +448,83 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
     EXPECT_EQ(dialog.IsModified(), c.modified);
     EXPECT_FALSE(ui().Visible(L"BtnBatchAssign"));
   }
+}
+
+// A mixed check: Shelves with a plain item (10), a taboo one (-5) and a
+// pass/fail one, Counter with a plain one (4): each kind goes to its own
+// lowest and highest result, and each group's closing line follows.
+TEST_F(FrontdeskOnlineCheckRowsTest, ModifyAllOnAMixedCheckGivesEachKindItsLowestOrHighestAndRefreshesTheGroupLines) {
+  SdkExamItem taboo = RowsRecord(10, "Shelves", 103, "smoking", -5);
+  taboo.nItemType = inspection::kItemTabooType;
+  SdkExamItem door = RowsRecord(10, "Shelves", 104, "door", 1);
+  door.nItemType = inspection::kItemPassFail;
+  CDlgOnlineCheck& dialog = StartTask(
+      inspection::kCheckMixed,
+      {RowsRecord(10, "Shelves", 101, "front shelf", 10), taboo, door, RowsRecord(20, "Counter", 201, "till", 4)});
+  Node* front = Row(dialog, L"front shelf");
+  Node* smoking = Row(dialog, L"smoking");
+  Node* doorRow = Row(dialog, L"door");
+  Node* till = Row(dialog, L"till");
+  ASSERT_TRUE(front && smoking && doorRow && till);
+  const auto score = [](Node* row) { return std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()); };
+  const auto line = [](Node* row, const wchar_t* name) {
+    return std::wstring(inspection::RowControl(row->parent()->get_last_child(), name)->GetText());
+  };
+
+  ModifyAll(L"menu_modify_min");
+  EXPECT_EQ(score(front), L"0.00");
+  EXPECT_EQ(score(smoking), L"-5.00");
+  EXPECT_TRUE(RowSelected(doorRow, L"BtnIneligible"));
+  EXPECT_EQ(line(front, L"LbGroupScore"), L"-5.00 points of 10.00");
+  EXPECT_EQ(line(front, L"LbGroupItem"), L"0/1");
+  EXPECT_EQ(line(till, L"LbGroupScore"), L"0.00 points of 4.00");
+  EXPECT_TRUE(dialog.IsModified());
+
+  fakecheck::StoreDraft(dialog, ui());
+  ModifyAll(L"menu_modify_max");
+  EXPECT_EQ(score(front), L"10.00");
+  EXPECT_EQ(score(smoking), L"0.00");
+  EXPECT_TRUE(RowSelected(doorRow, L"BtnEligible"));
+  EXPECT_FALSE(RowSelected(doorRow, L"BtnIneligible"));
+  for (Node* row : {front, smoking, doorRow}) EXPECT_TRUE(RowShows(row, L"BtnHaveCheck"));
+  EXPECT_EQ(line(front, L"LbGroupScore"), L"10.00 points of 10.00");
+  EXPECT_EQ(line(front, L"LbGroupItem"), L"1/1");
+  EXPECT_EQ(line(till, L"LbGroupScore"), L"4.00 points of 4.00");
+  EXPECT_EQ(ui().Text(L"LbScoreMultiple"), inspection::FillPlaceholders(LangText("STRING_SCORE_VALUE_MULTIPLE"), {L"14.00"}));
+  EXPECT_TRUE(dialog.IsModified());
+}
+
+// The till ignored, its group folded again: the highest results count it
+// again, though its box is out of sight.
+TEST_F(FrontdeskOnlineCheckRowsTest, ModifyAllGivesAnItemIgnoredInAFoldedGroupItsFullMarksBack) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* till = Row(dialog, L"till");
+  ASSERT_NE(till, nullptr);
+  auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
+  ASSERT_NE(stretch, nullptr);
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ASSERT_TRUE(till->data().listElement->IsVisible()) << "the group opened";
+  ClickRow(dialog, till, L"BtnIgnoreItem");
+  ASSERT_TRUE(RowSelected(till, L"BtnIgnoreItem"));
+  ASSERT_EQ(ui().Text(L"LbScore"), L"15.00");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ASSERT_FALSE(till->data().listElement->IsVisible()) << "the group folded";
+
+  ModifyAll(L"menu_modify_max");
+  EXPECT_EQ(ui().Text(L"LbScore"), L"23.00");
+  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"23.00");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  EXPECT_FALSE(RowSelected(till, L"BtnIgnoreItem"));
+  EXPECT_EQ(std::wstring(inspection::RowControl(till, L"EditExamScore")->GetText()), L"8.00");
+  EXPECT_TRUE(RowShows(till, L"ly_exam_score")) << "the score shows again in place of the ignored mark";
+  EXPECT_FALSE(RowShows(till, L"lb_exam_score_ignored"));
+  EXPECT_EQ(std::wstring(inspection::RowControl(till->parent()->get_last_child(), L"LbGroupScore")->GetText()), L"8.00");
 }
 
 TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
