@@ -105,7 +105,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
   // Task 71 of `kind` on template 2001: "Shelves" (front 10, back 5) and
   // "Counter" (till 8) unless other items are given, started by task and
   // shown, not modified.
-  CDlgOnlineCheck& StartTask(int kind, std::vector<SdkExamItem> items = {}) {
+  CDlgOnlineCheck& StartTask(int kind, std::vector<SdkExamItem> items = {}, bool noEvents = false) {
     fakecheck::TaskCheck check;
     check.storeId = kRowsStore;
     check.storeName = "North One";
@@ -113,6 +113,7 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     check.taskTitle = "Morning round";
     check.templateId = kRowsTemplate;
     check.checkKind = kind;
+    check.noEvents = noEvents ? 1 : 0;
     check.groups = {RowsRecord(10, "Shelves", 0, "", 0), RowsRecord(20, "Counter", 0, "", 0)};
     check.items = {RowsRecord(10, "Shelves", 101, "front shelf", 10), RowsRecord(10, "Shelves", 102, "back shelf", 5),
                    RowsRecord(20, "Counter", 201, "till", 8)};
@@ -281,6 +282,30 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ATypedRemarkMarksTheRowAndTheCheckAsChanged
   ASSERT_TRUE(RetypeControl(remark, L"dusty"));
   EXPECT_TRUE(RowShows(till, L"BtnHaveCheck"));
   EXPECT_TRUE(dialog.IsModified()) << "the remark is part of the saved check";
+}
+
+// The ignore box puts the ignored mark in place of the row's score and
+// hides its event box; counted again, the score is back and so is the box,
+// where the template's items may get events.
+TEST_F(FrontdeskOnlineCheckRowsTest, TheIgnoreBoxSwapsTheScoreForTheIgnoredMarkAndTheEventBoxFollowsTheTemplate) {
+  for (const bool noEvents : {false, true}) {
+    SCOPED_TRACE(noEvents ? "a template without events" : "a template with events");
+    CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored, {}, noEvents);
+    Node* back = Row(dialog, L"back shelf");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(RowShows(back, L"BtnCreateEvent"), !noEvents);
+    for (const bool ignored : {true, false}) {
+      SCOPED_TRACE(ignored ? "ignored" : "counted again");
+      ClickRow(dialog, back, L"BtnIgnoreItem");
+      ASSERT_EQ(RowSelected(back, L"BtnIgnoreItem"), ignored);
+      for (const wchar_t* part : {L"ly_exam_score", L"LblExamTotalScore", L"lb_total_score_desc", L"lb_exam_score_desc"}) {
+        EXPECT_EQ(RowShows(back, part), !ignored) << vexbase::WideToUtf8(part);
+      }
+      EXPECT_EQ(RowShows(back, L"lb_exam_score_ignored"), ignored);
+      EXPECT_EQ(RowShows(back, L"BtnCreateEvent"), !ignored && !noEvents);
+      EXPECT_EQ(ui().Text(L"LbTotalScore"), ignored ? L"18.00" : L"23.00");
+    }
+  }
 }
 
 TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTheEventBoxHidden) {
