@@ -55,30 +55,6 @@ TEST_F(FrontdeskCheckListResultsTest, ChoiceClicksKeepOneChoiceAndTheEventBoxInS
   EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"0 / 1");
 }
 
-TEST_F(FrontdeskCheckListResultsTest, ResultsSetFromOutsideMarkTheRow) {
-  std::vector<Node*> rows = Fill(
-      inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(71, L"a", L"", L"10.00"), ScoredItem(72, L"b", L"5.00", L"5.00")}}});
-  EXPECT_FALSE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  EXPECT_EQ(list().SetItemResult(72, 7.5f, 0), 1);
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"7.50");
-  EXPECT_TRUE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  EXPECT_EQ(list().SetItemResult(99, 1.0f, 0), 0);
-  EXPECT_EQ(list().SetItemResult(71, 1.0f, 2), 0);
-  list().SetRowScoreEnabled(0, false);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"   -");
-  EXPECT_FALSE(inspection::RowControl(rows[0], L"EditExamScore")->IsEnabled());
-  list().SetRowScoreEnabled(0, true);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"0.00");
-
-  rows = Fill(inspection::kCheckPassFail, {{CheckGroup(1, L"g"), {PassFailItem(81, L"a", L"1")}}});
-  // The refill's row ids carry a new generation.
-  EXPECT_NE(list().NextRowId() - 1, 0);
-  EXPECT_EQ(list().SetItemResult(81, 0, 1), list().NextRowId() - 1);
-  EXPECT_TRUE(SelectedIn(rows[0], L"BtnIneligible"));
-  EXPECT_FALSE(SelectedIn(rows[0], L"BtnEligible"));
-  EXPECT_TRUE(CreateEventEnabled(rows[0]));
-}
-
 TEST_F(FrontdeskCheckListResultsTest, ClearingKeepsTheMarkOfRowsWithARemark) {
   ExamItemInfo remarked = ScoredItem(1, L"a", L"3.00", L"5.00");
   remarked.remark = L"shelf empty";

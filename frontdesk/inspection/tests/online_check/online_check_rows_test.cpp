@@ -421,6 +421,74 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   EXPECT_TRUE(dialog.IsModified()) << "a related-event result is a change";
 }
 
+// The result a user takes from an item's related events: the row's
+// button clicked, the service's answer of one event, its card ticked and
+// OK pressed.
+TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTheLine) {
+  struct Case {
+    const char* what;
+    int kind;
+    const wchar_t* row;
+    int itemId;
+    const char* eventScore;
+    int scoreType;
+    const wchar_t* score;   // the row's score box after, if it has one
+    const wchar_t* line;    // LbScore after
+    const wchar_t* counts;  // LbTotalScore after
+  } const cases[] = {
+      {"a scored item takes the average", inspection::kCheckScored, L"front shelf", 101, "7.5", 0, L"7.50", L"20.50",
+       L"23.00"},
+      {"a pass/fail item turns ineligible", inspection::kCheckPassFail, L"till", 201, "0", 1, nullptr, L"66.67%", L"2/3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDlgOnlineCheck& dialog = StartTask(c.kind);
+    Node* row = Row(dialog, c.row);
+    ASSERT_NE(row, nullptr);
+    if (!row->data().listElement->IsVisible()) {
+      auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(row->parent(), L"BtnStretch");
+      ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+      ASSERT_TRUE(ClickControl(stretch));
+      ui().Pump();
+    }
+    if (c.score) {
+      ASSERT_FALSE(RowShows(row, L"BtnHaveCheck"));
+    }
+    ClickRow(dialog, row, L"BtnRelateEvent");
+    SdkResult result{};
+    SdkEventListInfo answer;
+    answer.property_id = c.itemId;
+    answer.items = {RowsEvent(903, c.eventScore, c.scoreType)};
+    SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+                 reinterpret_cast<LPARAM>(&answer));
+    ui().Pump();
+    inspection::CDlgCheckRelateEvent* window = inspection::CDlgCheckRelateEvent::GetInstance();
+    auto* list = dynamic_cast<DirectUICore::CContainerUI*>(window->FindControl(L"CkExamEventList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
+    auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
+    ASSERT_NE(pick, nullptr);
+    if (!pick->IsSelected()) {
+      ASSERT_TRUE(ClickControl(pick));
+    }
+    ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
+    ui().Pump();
+    if (c.score) {
+      EXPECT_EQ(std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()), c.score);
+    } else {
+      EXPECT_TRUE(RowSelected(row, L"BtnIneligible"));
+      EXPECT_FALSE(RowSelected(row, L"BtnEligible"));
+      EXPECT_TRUE(inspection::RowControl(row, L"BtnCreateEvent")->IsEnabled()) << "a failed item may get an event";
+    }
+    EXPECT_TRUE(RowShows(row, L"BtnHaveCheck"));
+    EXPECT_EQ(ui().Text(L"LbScore"), c.line);
+    EXPECT_EQ(ui().Text(L"LbTotalScore"), c.counts);
+    EXPECT_TRUE(dialog.IsModified());
+    inspection::CDlgCheckRelateEvent::DestroyInstance();
+  }
+}
+
 TEST_F(FrontdeskOnlineCheckRowsTest, AFailedRelatedEventAnswerOpensNothing) {
   StartTask(inspection::kCheckScored);
   SdkResult result{};
