@@ -55,25 +55,6 @@ TEST_F(FrontdeskCheckListResultsTest, ChoiceClicksKeepOneChoiceAndTheEventBoxInS
   EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"0 / 1");
 }
 
-TEST_F(FrontdeskCheckListResultsTest, ClearingKeepsTheMarkOfRowsWithARemark) {
-  ExamItemInfo remarked = ScoredItem(1, L"a", L"3.00", L"5.00");
-  remarked.remark = L"shelf empty";
-  ExamItemInfo pictured = ScoredItem(2, L"b", L"3.00", L"5.00");
-  pictured.pictures.push_back(LocalPicture(WriteJpeg("b.jpg")));
-  ExamItemInfo ignored = ScoredItem(3, L"c", L"3.00", L"5.00");
-  ignored.excluded = 1;
-  std::vector<Node*> rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {remarked, pictured, ignored}}});
-  ASSERT_TRUE(VisibleIn(rows[0], L"BtnHaveCheck"));
-  ASSERT_TRUE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  list().ClearResults(inspection::kCheckScored);
-  EXPECT_TRUE(VisibleIn(rows[0], L"BtnHaveCheck"));
-  EXPECT_FALSE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  for (Node* row : rows) EXPECT_EQ(TextOf(row, L"EditExamScore"), L"");
-  EXPECT_FALSE(SelectedIn(rows[2], L"BtnIgnoreItem"));
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"0.00");
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupTotalScore"), L"15.00");
-}
-
 TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {
   ExamItemInfo ignored = ScoredItem(4, L"i", L"1.00", L"5.00");
   ignored.excluded = 1;

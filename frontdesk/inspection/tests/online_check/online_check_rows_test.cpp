@@ -620,6 +620,40 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ModifyAllGivesAnItemIgnoredInAFoldedGroupIt
   EXPECT_EQ(std::wstring(inspection::RowControl(till->parent()->get_last_child(), L"LbGroupScore")->GetText()), L"8.00");
 }
 
+// Clear on a scored check: a remarked row keeps its checked mark, a row
+// with one picture and no remark loses it, an ignored row counts again;
+// every score box is emptied and the group lines follow.
+TEST_F(FrontdeskOnlineCheckRowsTest, ClearAllKeepsTheMarkOfARemarkedRowOnlyAndCountsAnIgnoredOneAgain) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* front = Row(dialog, L"front shelf");
+  Node* back = Row(dialog, L"back shelf");
+  Node* till = Row(dialog, L"till");
+  ASSERT_TRUE(front && back && till);
+  ASSERT_TRUE(RetypeControl(inspection::RowControl(front, L"EditRemark"), L"dusty"));
+  ASSERT_NO_FATAL_FAILURE(ImportPicture(dialog, back));
+  ASSERT_TRUE(RowShows(back, L"BtnHaveCheck"));
+  auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ClickRow(dialog, till, L"BtnIgnoreItem");
+  ASSERT_TRUE(RowSelected(till, L"BtnIgnoreItem"));
+
+  ModifyAll(L"menu_modify_clear");
+  EXPECT_TRUE(RowShows(front, L"BtnHaveCheck")) << "its remark is a result";
+  EXPECT_FALSE(RowShows(back, L"BtnHaveCheck"));
+  EXPECT_FALSE(RowSelected(till, L"BtnIgnoreItem"));
+  EXPECT_TRUE(RowShows(till, L"ly_exam_score"));
+  for (Node* row : {front, back, till}) {
+    EXPECT_EQ(std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()), L"");
+  }
+  Node* end = front->parent()->get_last_child();
+  EXPECT_EQ(std::wstring(inspection::RowControl(end, L"LbGroupScore")->GetText()), L"0.00");
+  EXPECT_EQ(std::wstring(inspection::RowControl(end, L"LbGroupTotalScore")->GetText()), L"15.00");
+  EXPECT_EQ(ui().Text(L"LbScore"), L"0.00");
+  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"23.00");
+}
+
 TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
   CDlgOnlineCheck& dialog = StartTask(inspection::kCheckPassFail);
   dialog.List()->RemoveAllRows();
