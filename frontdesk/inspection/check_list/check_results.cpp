@@ -3,6 +3,8 @@
 // change refreshes the figures of the row's group.
 #include <vexor/directui/button.h>
 
+#include <algorithm>
+
 #include "inspection/check_list/check_pic_tile.h"
 #include "inspection/check_list/check_row_controls.h"
 #include "inspection/check_list/check_texts.h"
@@ -146,9 +148,12 @@ int CWidgetCheckItem::SetItemResult(int itemId, float score, int kind) {
   if (!found || (kind != 0 && kind != 1)) return 0;
   int rowId = 0;
   if (kind == 0) {
-    CControlUI* box = RowControl(found, L"EditExamScore");
+    auto* box = RowControl<CScoreEditUI>(found, L"EditExamScore");
     if (!box) return 0;
-    box->SetText(TwoDecimals(score));
+    // An event's result may lie outside the item's range (its own full
+    // marks differ); the box holds the item's score, as a typed one is kept
+    // within it.
+    box->SetText(TwoDecimals(std::min(std::max(score, box->GetMinValue()), box->GetMaxValue())));
     rowId = static_cast<int>(box->GetTagAt(3));
   } else {
     SetChoice(found, L"BtnIneligible", true);

@@ -438,6 +438,10 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTh
   } const cases[] = {
       {"a scored item takes the average", inspection::kCheckScored, L"front shelf", 101, "7.5", 0, L"7.50", L"20.50",
        L"23.00"},
+      {"a result above full marks gives the full marks", inspection::kCheckScored, L"front shelf", 101, "12.5", 0, L"10.00",
+       L"23.00", L"23.00"},
+      {"a result below nothing gives nothing", inspection::kCheckScored, L"front shelf", 101, "-1", 0, L"0.00", L"13.00",
+       L"23.00"},
       {"a pass/fail item turns ineligible", inspection::kCheckPassFail, L"till", 201, "0", 1, nullptr, L"66.67%", L"2/3"},
   };
   for (const Case& c : cases) {
