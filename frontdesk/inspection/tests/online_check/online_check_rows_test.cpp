@@ -10,6 +10,8 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/text_cuts.h>
+#include <vexor/gfx/font.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -444,6 +446,8 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTh
        L"23.00"},
       {"a pass/fail item turns ineligible", inspection::kCheckPassFail, L"till", 201, "0", 1, nullptr, L"66.67%", L"2/3"},
   };
+  ASSERT_TRUE(vexgfx::UseLayoutFont());
+  DirectUICore::TextCutLog::Enable(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CDlgOnlineCheck& dialog = StartTask(c.kind);
@@ -470,6 +474,10 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTh
     auto* list = dynamic_cast<DirectUICore::CContainerUI*>(window->FindControl(L"CkExamEventList"));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 1);
+    ASSERT_TRUE(ui().SavePng(window->GetHWND(), DataFolder() + "related.png"));
+    for (const DirectUICore::TextCut& cut : DirectUICore::TextCutLog::Take()) {
+      EXPECT_NE(cut.control, L"CbAsCheckItem") << vexbase::WideToUtf8(cut.how + L": " + cut.text);
+    }
     auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
     auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
     ASSERT_NE(pick, nullptr);
@@ -491,6 +499,7 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTh
     EXPECT_TRUE(dialog.IsModified());
     inspection::CDlgCheckRelateEvent::DestroyInstance();
   }
+  DirectUICore::TextCutLog::Enable(false);
 }
 
 TEST_F(FrontdeskOnlineCheckRowsTest, AFailedRelatedEventAnswerOpensNothing) {
