@@ -1,5 +1,7 @@
-// Item results and bulk changes worked by clicks on the rows, and the
-// lost-point tests, filters and completeness read back from them.
+// Item results worked by clicks on the rows, and the lost-point tests,
+// group views and completeness read back from them. The bulk commands,
+// related-event results and lost-point filters are proved through the
+// dialogs whose controls offer them (online check rows, details).
 #include <vexor/directui/button.h>
 #include <vexor/directui/label.h>
 
