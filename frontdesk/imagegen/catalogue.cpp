@@ -343,8 +343,10 @@ void AddTrees(std::vector<Picture>& all) {
     all.push_back(IconPicture(closed, 8, 8, [text](Glyph& g) { TriangleGlyph(g, Direction::Right, text); }));
   all.push_back(IconPicture("TEMP_OPEN_GROUPICON.png", 16, 16, [](Glyph& g) { FolderGlyph(g, true, Rgb(kAccent)); }));
   all.push_back(IconPicture("TEMP_CLOSE_GROUPICON.png", 16, 16, [](Glyph& g) { FolderGlyph(g, false, Rgb(kAccent)); }));
-  all.push_back(IconPicture("TEMP_OPEN_ICON.png", 16, 16, [text](Glyph& g) { TriangleGlyph(g, Direction::Down, text); }));
-  all.push_back(IconPicture("TEMP_CLOSE_ICON.png", 16, 16, [text](Glyph& g) { TriangleGlyph(g, Direction::Right, text); }));
+  // The event type picker names its expanders by what a click does: the
+  // "open" one stands on a folded row and points right like the trees'.
+  all.push_back(IconPicture("TEMP_OPEN_ICON.png", 16, 16, [text](Glyph& g) { TriangleGlyph(g, Direction::Right, text); }));
+  all.push_back(IconPicture("TEMP_CLOSE_ICON.png", 16, 16, [text](Glyph& g) { TriangleGlyph(g, Direction::Down, text); }));
   all.push_back(IconPicture("GROUP_CASH.png", 16, 16, [](Glyph& g) { FolderGlyph(g, false, Rgb(kAccent)); }));
   // A camera's state: on line green, off line grey; shared ones hollow.
   const auto status = [](const char* path, uint32_t colour, bool shared) {

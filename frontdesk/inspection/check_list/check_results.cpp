@@ -3,6 +3,8 @@
 // change refreshes the figures of the row's group.
 #include <vexor/directui/button.h>
 
+#include <algorithm>
+
 #include "inspection/check_list/check_pic_tile.h"
 #include "inspection/check_list/check_row_controls.h"
 #include "inspection/check_list/check_texts.h"
@@ -33,13 +35,17 @@ void ColourChoice(const Node* row, const wchar_t* name) {
   if (auto* choice = RowControl<COptionUI>(row, name)) choice->SetTextColor(CWidgetCheckItem::kChosenColour);
 }
 
-// An ignored row is given back its score the way the user's click would;
-// a box the user cannot reach now (a closed group) is cleared with its
-// change notification.
+// An ignored row is given back its score the way the user's click would,
+// so the owner counts the item again. A box in a folded group is not shown
+// and takes no activation: its click is raised all the same, or the owner
+// would go on leaving the item out of the check's total and show it as
+// ignored.
 void UnignoreRow(const Node* row) {
   if (!IsRowIgnored(row)) return;
   auto* ignore = RowControl<COptionUI>(row, L"BtnIgnoreItem");
-  if (!ignore->Activate()) ignore->Selected(false, true);
+  if (ignore->Activate()) return;
+  ignore->Selected(false);
+  if (DirectUICore::CPaintManagerUI* manager = ignore->GetManager()) manager->SendNotify(ignore, L"click");
 }
 
 void ShowInspected(const Node* row, bool shown) {
@@ -142,9 +148,12 @@ int CWidgetCheckItem::SetItemResult(int itemId, float score, int kind) {
   if (!found || (kind != 0 && kind != 1)) return 0;
   int rowId = 0;
   if (kind == 0) {
-    CControlUI* box = RowControl(found, L"EditExamScore");
+    auto* box = RowControl<CScoreEditUI>(found, L"EditExamScore");
     if (!box) return 0;
-    box->SetText(TwoDecimals(score));
+    // An event's result may lie outside the item's range (its own full
+    // marks differ); the box holds the item's score, as a typed one is kept
+    // within it.
+    box->SetText(TwoDecimals(std::min(std::max(score, box->GetMinValue()), box->GetMaxValue())));
     rowId = static_cast<int>(box->GetTagAt(3));
   } else {
     SetChoice(found, L"BtnIneligible", true);

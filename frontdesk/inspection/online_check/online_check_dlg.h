@@ -122,7 +122,6 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
 
   // --- scores (online_check_dlg_scores.cpp)
   void ShowPassRate();
-  void SetItemScore(int resultKind, int itemKey, float score);
   void ShowMultipleScoreBar(bool multiple);
   void RefreshMixedScores();
   void ShowMixedScoreAndCount(float score, int eligible, int valid);
@@ -304,6 +303,9 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CDlgOnlineCheck)
 
  private:
+  // The result taken in the related-event window for one item: 0 a score,
+  // 1 the item failed.
+  void SetItemScore(int resultKind, int itemKey, float score);
   void FillClassicRows(const std::vector<ExamItemGroup>& groups, const std::vector<SdkExamItem>& items, int checkKind,
                        int noCreateEvent);
   void FillMixedRows(const std::vector<ExamItemGroup>& groups, const std::vector<SdkExamItem>& items, int checkKind,

@@ -320,6 +320,41 @@ TEST_F(FrontdeskCheckDetailsTest, TheLostScoreFilterShowsOnlyLostItemsOrTheHint)
   EXPECT_FALSE(full->List()->IsVisible());
 }
 
+// Shelves and Counter at full marks, Doors with one lost item of two: the
+// filter leaves only Doors, opened on its lost row; all items again opens
+// the first group only.
+TEST_F(FrontdeskCheckDetailsTest, TheLostScoreFilterHidesGroupsWithoutLossAndAllItemsOpensTheFirstGroupOnly) {
+  SdkStoreExamDetail detail = TwoGroupDetail(0, false);
+  SdkExamCategory doors;
+  PutDetailsText(doors.achTitle, "Doors");
+  doors.nItemType = 1;
+  doors.lstItems = {ResultItem(31, "door", 2, 5), ResultItem(32, "exit", 5, 5)};
+  detail.lstCategories.push_back(doors);
+  CDlgOCDetails* dialog = Open(ExamRecord(0, 22, 25, 5, 0), detail, false);
+  const std::vector<Node*> groups = dialog->List()->GroupRows();
+  const std::vector<Node*> rows = Rows(dialog);
+  ASSERT_EQ(groups.size(), 3u);
+  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_TRUE(ui().Click(L"BtnViewMissItem"));
+  EXPECT_FALSE(groups[0]->data().listElement->IsVisible());
+  EXPECT_FALSE(groups[1]->data().listElement->IsVisible());
+  EXPECT_TRUE(groups[2]->data().listElement->IsVisible());
+  EXPECT_TRUE(inspection::IsRowOptionSelected(groups[2], L"BtnStretch")) << "the group with a loss is open";
+  EXPECT_TRUE(rows[3]->data().listElement->IsVisible());
+  EXPECT_FALSE(rows[4]->data().listElement->IsVisible()) << "its full item is left out";
+  EXPECT_TRUE(groups[2]->get_last_child()->data().listElement->IsVisible()) << "its closing line";
+
+  ASSERT_TRUE(ui().Click(L"BtnViewMissItem"));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_TRUE(groups[g]->data().listElement->IsVisible());
+    EXPECT_EQ(inspection::IsRowOptionSelected(groups[g], L"BtnStretch"), g == 0);
+    for (int i = 0; i < groups[g]->num_children(); ++i) {
+      EXPECT_EQ(groups[g]->child(i)->data().listElement->IsVisible(), g == 0) << i;
+    }
+  }
+}
+
 TEST_F(FrontdeskCheckDetailsTest, ExportIsRefusedWhilePicturesLoadAndSentWhenReady) {
   CDlgOCDetails* loading = Open(ExamRecord(0, 5, 20, 3, 0), TwoGroupDetail(0, true), false);
   ASSERT_FALSE(loading->List()->ArePicturesReady());
@@ -500,6 +535,26 @@ TEST_F(FrontdeskCheckDetailsEventsTest, WithoutRight30TheTickIsUndone) {
   EXPECT_FALSE(inspection::RowControl<COptionUI>(rows[0], L"BtnCreateEvent")->IsSelected());
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_EVENT_RIGHT_TIP_VEP"));
   EXPECT_FALSE(inspection::RowControl(rows[0], L"HLayOutAppointee")->IsVisible());
+}
+
+// An item whose full marks are 0 shows with its picture; an item that
+// lost points without one is no evidence and is left out.
+TEST_F(FrontdeskCheckDetailsEventsTest, EventModeListsOnlyItemsWithEvidence) {
+  SdkStoreExamDetail detail = TwoGroupDetail(0, false);
+  SdkExamResultItem zero = ResultItem(31, "zero", 0, 0);
+  zero.lstPictures.push_back(ResultPicture(31, "shelf-front.jpg"));
+  SdkExamCategory doors;
+  PutDetailsText(doors.achTitle, "Doors");
+  doors.nItemType = 1;
+  doors.lstItems = {zero, ResultItem(32, "unpictured", 1, 5)};
+  detail.lstCategories = {doors};
+  CDlgOCDetails* dialog = Open(ExamRecord(0, 1, 5, 2, 0), detail, true);
+  const std::vector<Node*> rows = Rows(dialog);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(Shown(dialog, L"LbCheckListText"));
+  EXPECT_TRUE(dialog->List()->IsVisible());
+  EXPECT_TRUE(rows[0]->data().listElement->IsVisible());
+  EXPECT_FALSE(rows[1]->data().listElement->IsVisible());
 }
 
 TEST_F(FrontdeskCheckDetailsEventsTest, WithNoLostItemsTheHintReplacesTheList) {

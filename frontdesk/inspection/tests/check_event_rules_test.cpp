@@ -1,6 +1,6 @@
 // The create-event box of check rows as a table (full marks, qualified
 // items, evidence, default appointees) and the appointee lines, batch
-// queries and ignore box through the list's operations.
+// queries through the list's operations.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -151,31 +151,6 @@ TEST_F(FrontdeskCheckEventRulesTest, DefaultAppointeesComeFromTheManagerAndTheRe
   std::vector<int> batch;
   list().GetBatchChecked(batch);
   EXPECT_EQ(batch, std::vector<int>({42}));
-}
-
-TEST_F(FrontdeskCheckEventRulesTest, IgnoringAnItemSwapsTheScoreLabelsAndHidesTheBox) {
-  ExamItemInfo normal = ScoredItem(51, L"a", L"3.00", L"10.00");
-  ExamItemInfo noEvent = ScoredItem(52, L"b", L"3.00", L"10.00");
-  noEvent.noCreateEvent = 1;
-  std::vector<Node*> rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"G"), {normal, noEvent}}});
-  ASSERT_EQ(rows.size(), 2u);
-  struct IgnoreCase {
-    bool ignored;
-    bool eventsAllowed;
-    bool boxShown;
-  };
-  for (const IgnoreCase& c : {IgnoreCase{true, true, false}, IgnoreCase{false, false, false},
-                              IgnoreCase{false, true, true}}) {
-    for (Node* row : rows) {
-      inspection::RowControl<COptionUI>(row, L"BtnIgnoreItem")->Selected(c.ignored, false);
-      list().OnIgnoreItemChanged(static_cast<int>(TagIn(row, L"BtnIgnoreItem")), c.eventsAllowed);
-      EXPECT_EQ(VisibleIn(row, L"LblExamTotalScore"), !c.ignored);
-      EXPECT_EQ(VisibleIn(row, L"ly_exam_score"), !c.ignored);
-      EXPECT_EQ(VisibleIn(row, L"lb_exam_score_ignored"), c.ignored);
-    }
-    EXPECT_EQ(VisibleIn(rows[0], L"BtnCreateEvent"), c.boxShown);
-    EXPECT_FALSE(VisibleIn(rows[1], L"BtnCreateEvent")) << "a row without events keeps its box hidden";
-  }
 }
 
 }  // namespace

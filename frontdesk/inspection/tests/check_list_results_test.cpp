@@ -1,5 +1,7 @@
-// Item results and bulk changes worked by clicks on the rows, and the
-// lost-point tests, filters and completeness read back from them.
+// Item results worked by clicks on the rows, and the lost-point tests,
+// group views and completeness read back from them. The bulk commands,
+// related-event results and lost-point filters are proved through the
+// dialogs whose controls offer them (online check rows, details).
 #include <vexor/directui/button.h>
 #include <vexor/directui/label.h>
 
@@ -55,85 +57,6 @@ TEST_F(FrontdeskCheckListResultsTest, ChoiceClicksKeepOneChoiceAndTheEventBoxInS
   EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"0 / 1");
 }
 
-TEST_F(FrontdeskCheckListResultsTest, ResultsSetFromOutsideMarkTheRow) {
-  std::vector<Node*> rows = Fill(
-      inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(71, L"a", L"", L"10.00"), ScoredItem(72, L"b", L"5.00", L"5.00")}}});
-  EXPECT_FALSE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  EXPECT_EQ(list().SetItemResult(72, 7.5f, 0), 1);
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"7.50");
-  EXPECT_TRUE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  EXPECT_EQ(list().SetItemResult(99, 1.0f, 0), 0);
-  EXPECT_EQ(list().SetItemResult(71, 1.0f, 2), 0);
-  list().SetRowScoreEnabled(0, false);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"   -");
-  EXPECT_FALSE(inspection::RowControl(rows[0], L"EditExamScore")->IsEnabled());
-  list().SetRowScoreEnabled(0, true);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"0.00");
-
-  rows = Fill(inspection::kCheckPassFail, {{CheckGroup(1, L"g"), {PassFailItem(81, L"a", L"1")}}});
-  // The refill's row ids carry a new generation.
-  EXPECT_NE(list().NextRowId() - 1, 0);
-  EXPECT_EQ(list().SetItemResult(81, 0, 1), list().NextRowId() - 1);
-  EXPECT_TRUE(SelectedIn(rows[0], L"BtnIneligible"));
-  EXPECT_FALSE(SelectedIn(rows[0], L"BtnEligible"));
-  EXPECT_TRUE(CreateEventEnabled(rows[0]));
-}
-
-TEST_F(FrontdeskCheckListResultsTest, ClearingKeepsTheMarkOfRowsWithARemark) {
-  ExamItemInfo remarked = ScoredItem(1, L"a", L"3.00", L"5.00");
-  remarked.remark = L"shelf empty";
-  ExamItemInfo pictured = ScoredItem(2, L"b", L"3.00", L"5.00");
-  pictured.pictures.push_back(LocalPicture(WriteJpeg("b.jpg")));
-  ExamItemInfo ignored = ScoredItem(3, L"c", L"3.00", L"5.00");
-  ignored.excluded = 1;
-  std::vector<Node*> rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {remarked, pictured, ignored}}});
-  ASSERT_TRUE(VisibleIn(rows[0], L"BtnHaveCheck"));
-  ASSERT_TRUE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  list().ClearResults(inspection::kCheckScored);
-  EXPECT_TRUE(VisibleIn(rows[0], L"BtnHaveCheck"));
-  EXPECT_FALSE(VisibleIn(rows[1], L"BtnHaveCheck"));
-  for (Node* row : rows) EXPECT_EQ(TextOf(row, L"EditExamScore"), L"");
-  EXPECT_FALSE(SelectedIn(rows[2], L"BtnIgnoreItem"));
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"0.00");
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupTotalScore"), L"15.00");
-}
-
-TEST_F(FrontdeskCheckListResultsTest, ModifyAllGivesFullMarksOrTheLowestAndRefreshesTheGroups) {
-  std::vector<Node*> rows = Fill(
-      inspection::kCheckMixed,
-      {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"", L"10.00"), ScoredItem(2, L"t", L"", L"-5.00", 3),
-                               PassFailItem(3, L"p", L"0")}},
-       {CheckGroup(2, L"g2"), {ScoredItem(4, L"b", L"1.00", L"4.00")}}});
-  Node* end1 = list().GetRoot()->child(0)->get_last_child();
-  Node* end2 = list().GetRoot()->child(1)->get_last_child();
-  list().MarkAllFull(inspection::kCheckMixed);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"10.00");
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"0.00");
-  EXPECT_TRUE(SelectedIn(rows[2], L"BtnEligible"));
-  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(VisibleIn(rows[i], L"BtnHaveCheck"));
-  EXPECT_EQ(TextOf(end1, L"LbGroupScore"), L"10.00 points of 10.00");
-  EXPECT_EQ(TextOf(end1, L"LbGroupItem"), L"1/1");
-  EXPECT_EQ(TextOf(end2, L"LbGroupScore"), L"4.00 points of 4.00");
-  list().MarkAllLowest(inspection::kCheckMixed);
-  EXPECT_EQ(TextOf(rows[0], L"EditExamScore"), L"0.00");
-  EXPECT_EQ(TextOf(rows[1], L"EditExamScore"), L"-5.00");
-  EXPECT_TRUE(SelectedIn(rows[2], L"BtnIneligible"));
-  EXPECT_EQ(TextOf(end1, L"LbGroupScore"), L"-5.00 points of 10.00");
-  EXPECT_EQ(TextOf(end1, L"LbGroupItem"), L"0/1");
-
-  // An ignored item of a closed group is given back too, though no click
-  // could reach its box.
-  ExamItemInfo ignored = ScoredItem(2, L"i", L"", L"3.00");
-  ignored.excluded = 1;
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g"), {ScoredItem(1, L"a", L"", L"10.00")}},
-                                         {CheckGroup(2, L"closed"), {ignored}}});
-  ASSERT_TRUE(SelectedIn(rows[1], L"BtnIgnoreItem"));
-  list().MarkAllFull(inspection::kCheckScored);
-  EXPECT_EQ(TextOf(list().GetRoot()->child(0)->get_last_child(), L"LbGroupScore"), L"10.00");
-  EXPECT_FALSE(SelectedIn(rows[1], L"BtnIgnoreItem"));
-  EXPECT_EQ(TextOf(list().GetRoot()->child(1)->get_last_child(), L"LbGroupScore"), L"3.00");
-}
-
 TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {
   ExamItemInfo ignored = ScoredItem(4, L"i", L"1.00", L"5.00");
   ignored.excluded = 1;
@@ -176,7 +99,7 @@ TEST_F(FrontdeskCheckListFilterTest, LostPointsByTextAndByNumber) {
   EXPECT_TRUE(list().IsComplete(nullptr, 3));
 }
 
-TEST_F(FrontdeskCheckListFilterTest, GroupViewsByClicksAndLostPointFilters) {
+TEST_F(FrontdeskCheckListFilterTest, GroupsOpenAndCloseByClicksShowingOnlyTheLostRowsWhenAsked) {
   std::vector<Node*> rows = Fill(
       inspection::kCheckScored,
       {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"5.00", L"5.00")}},
@@ -195,42 +118,6 @@ TEST_F(FrontdeskCheckListFilterTest, GroupViewsByClicksAndLostPointFilters) {
   EXPECT_TRUE(rows[2]->data().listElement->IsVisible());
   EXPECT_TRUE(g2->get_last_child()->data().listElement->IsVisible());
 
-  list().ExpandFirstGroupOnly();
-  for (int g = 0; g < 3; ++g) {
-    Node* group = list().GetRoot()->child(g);
-    EXPECT_TRUE(group->data().listElement->IsVisible()) << g;
-    EXPECT_EQ(SelectedIn(group, L"BtnStretch"), g == 0) << g;
-    for (int i = 0; i < group->num_children(); ++i) {
-      EXPECT_EQ(group->child(i)->data().listElement->IsVisible(), g == 0) << g << "/" << i;
-    }
-  }
-  bool anyShown = false;
-  list().ShowOnlyDeducted(&anyShown);
-  EXPECT_TRUE(anyShown);
-  EXPECT_FALSE(list().GetRoot()->child(0)->data().listElement->IsVisible());
-  EXPECT_TRUE(g2->data().listElement->IsVisible());
-  EXPECT_TRUE(SelectedIn(g2, L"BtnStretch"));
-  EXPECT_TRUE(rows[2]->data().listElement->IsVisible());
-  EXPECT_FALSE(rows[1]->data().listElement->IsVisible());
-
-  // Nothing lost: every group row goes and the flag stays as it was.
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g1"), {ScoredItem(1, L"a", L"5.00", L"5.00")}},
-                                         {CheckGroup(2, L"g2"), {ScoredItem(2, L"b", L"5.00", L"5.00")}}});
-  anyShown = false;
-  list().ShowOnlyDeducted(&anyShown);
-  EXPECT_FALSE(anyShown);
-  for (Node* group : list().GroupRows()) EXPECT_FALSE(group->data().listElement->IsVisible());
-
-  // With evidence: an item of full marks "0.00" with a picture shows.
-  ExamItemInfo zero = ScoredItem(1, L"z", L"0.00", L"0.00");
-  zero.pictures.push_back(LocalPicture(WriteJpeg("z.jpg")));
-  ExamItemInfo lostNoPicture = ScoredItem(2, L"n", L"1.00", L"5.00");
-  rows = Fill(inspection::kCheckScored, {{CheckGroup(1, L"g1"), {zero, lostNoPicture}}});
-  anyShown = false;
-  list().ShowOnlyDeductedWithEvidence(&anyShown);
-  EXPECT_TRUE(anyShown);
-  EXPECT_TRUE(rows[0]->data().listElement->IsVisible());
-  EXPECT_FALSE(rows[1]->data().listElement->IsVisible());
 }
 
 }  // namespace

@@ -127,11 +127,13 @@ PictureHalfMass PictureMassOf(const std::string& file) {
 }
 
 // The tree rows' expanders: an open group's points down (its wide side at
-// the top), a closed one's to the right (its wide side at the left).
+// the top), a closed one's to the right (its wide side at the left). The
+// event type picker shows its "open" expander on a folded row (the one a
+// click opens) and its "close" one on an opened row.
 TEST(FrontdeskResourcePictures, TreeExpandersPointDownWhenOpenAndRightWhenClosed) {
   for (const auto& [open, closed] : {std::pair{"GROUP_OPEN_ICON.png", "GROUP_CLOSE_ICON.png"},
                                      {"GROUP_REF_OPEN_ICON2.png", "GROUP_REF_CLOSE_ICON2.png"},
-                                     {"TEMP_OPEN_ICON.png", "TEMP_CLOSE_ICON.png"}}) {
+                                     {"TEMP_CLOSE_ICON.png", "TEMP_OPEN_ICON.png"}}) {
     const PictureHalfMass down = PictureMassOf(open), right = PictureMassOf(closed);
     EXPECT_GT(down.top, 1.5 * down.bottom) << open;
     EXPECT_NEAR(down.left, down.right, 0.15 * (down.left + down.right)) << open;

@@ -98,8 +98,11 @@ class FrontdeskSnapshotDlgTest : public FrontdeskUiTest {
     return mask;
   }
   // The item ticked in the picker the dialog opens once the templates
-  // arrived, listed under its template's own entry (added when missing).
+  // arrived, listed under its template's own entry (added when missing);
+  // the template's details answered when the picker asks on opening it.
   void ChooseEventType(const EventTempleItem& item) {
+    SdkExamTemplateDetail& details = hub().qzsdk().templateDetails[item.nTemplateId];
+    details.stHead.nTemplateId = item.nTemplateId;
     std::vector<EventTempleItem>& entries = hub().device().templateItems;
     const auto holds = [&entries](int parent, int id) {
       return std::any_of(entries.begin(), entries.end(),

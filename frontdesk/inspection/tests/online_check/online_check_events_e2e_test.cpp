@@ -118,7 +118,7 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     events.push_back(ItemEvent(8102, kEventsStore, item + 1, "2026-02-12 09:00:00", "1"));
     events.push_back(ItemEvent(8103, kEventsStore, item, "2025-12-01 09:00:00", "2"));
     events.push_back(ItemEvent(8104, kEventsStore + 1, item, "2026-02-13 09:00:00", "3"));
-    events.push_back(ItemEvent(8105, kEventsStore, item, "2026-02-14 09:00:00", "8"));
+    events.push_back(ItemEvent(8105, kEventsStore, item, "2026-02-14 09:00:00", "2"));
   });
 
   ASSERT_TRUE(ClickControl(related));
@@ -155,12 +155,12 @@ TEST_F(FrontdeskOnlineCheckEventsE2eTest, AnItemsRelatedEventsComeFromTheService
     }
     if (DirectUICore::CControlUI* score = card->FindSubControl(L"LbEventScore")) scores.insert(score->GetText());
   }
-  EXPECT_EQ(scores, (std::set<std::wstring>{L"4", L"8"}));
+  EXPECT_EQ(scores, (std::set<std::wstring>{L"4", L"2"}));
   ASSERT_FALSE(dialog.IsModified()) << "nothing changed yet";
   ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
   DirectUICore::CControlUI* box = inspection::RowControl(row, L"EditExamScore");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(std::wstring(box->GetText()), L"6.00");
+  EXPECT_EQ(std::wstring(box->GetText()), L"3.00");
   EXPECT_TRUE(dialog.IsModified());
 }
 

@@ -53,6 +53,7 @@ struct TaskCheck {
   int templateId = 0;
   std::string templateHash;
   int checkKind = 0;  // the template header's value type
+  int noEvents = 0;   // the template's items get no store events
   std::vector<SdkExamItem> groups;
   std::vector<SdkExamItem> items;
   std::vector<SdkExamNameItem> moreTasks;  // listed after the task
@@ -64,6 +65,7 @@ inline inspection::CDlgOnlineCheck& BeginTaskCheck(const TaskCheck& check, vexui
   header.nOwnerId = check.taskId;
   header.nTemplateId = check.templateId;
   header.nValueType = check.checkKind;
+  header.nIsLinkEventAudit = check.noEvents;
   PutText(header.achHash, check.templateHash);
   hub.qzsdk().taskTemplates[check.taskId] = header;
   hub.qzsdk().templateGroupRecords[check.templateId] = check.groups;

@@ -10,6 +10,8 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/combo.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/text_cuts.h>
+#include <vexor/gfx/font.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "inspection/check_list/check_row_controls.h"
 #include "inspection/records/dlg_audit_progress.h"
 #include "inspection/records/dlg_check_relate_event.h"
+#include "inspection/records/record_texts.h"
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
 #include "inspection/online_check/online_check_uploads.h"
@@ -102,8 +105,9 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     fakecheck::DialogTest::TearDown();
   }
   // Task 71 of `kind` on template 2001: "Shelves" (front 10, back 5) and
-  // "Counter" (till 8), started by task and shown, not modified.
-  CDlgOnlineCheck& StartTask(int kind) {
+  // "Counter" (till 8) unless other items are given, started by task and
+  // shown, not modified.
+  CDlgOnlineCheck& StartTask(int kind, std::vector<SdkExamItem> items = {}, bool noEvents = false) {
     fakecheck::TaskCheck check;
     check.storeId = kRowsStore;
     check.storeName = "North One";
@@ -111,9 +115,11 @@ class FrontdeskOnlineCheckRowsTest : public fakecheck::DialogTest {
     check.taskTitle = "Morning round";
     check.templateId = kRowsTemplate;
     check.checkKind = kind;
+    check.noEvents = noEvents ? 1 : 0;
     check.groups = {RowsRecord(10, "Shelves", 0, "", 0), RowsRecord(20, "Counter", 0, "", 0)};
     check.items = {RowsRecord(10, "Shelves", 101, "front shelf", 10), RowsRecord(10, "Shelves", 102, "back shelf", 5),
                    RowsRecord(20, "Counter", 201, "till", 8)};
+    if (!items.empty()) check.items = std::move(items);
     check.moreTasks = {RowsName(72, "\u95E8\u5E97\u536B\u751F"), RowsName(0, "No id")};
     CDlgOnlineCheck& dialog = fakecheck::BeginTaskCheck(check, ui());
     fakecheck::StoreDraft(dialog, ui());
@@ -280,6 +286,30 @@ TEST_F(FrontdeskOnlineCheckRowsTest, ATypedRemarkMarksTheRowAndTheCheckAsChanged
   EXPECT_TRUE(dialog.IsModified()) << "the remark is part of the saved check";
 }
 
+// The ignore box puts the ignored mark in place of the row's score and
+// hides its event box; counted again, the score is back and so is the box,
+// where the template's items may get events.
+TEST_F(FrontdeskOnlineCheckRowsTest, TheIgnoreBoxSwapsTheScoreForTheIgnoredMarkAndTheEventBoxFollowsTheTemplate) {
+  for (const bool noEvents : {false, true}) {
+    SCOPED_TRACE(noEvents ? "a template without events" : "a template with events");
+    CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored, {}, noEvents);
+    Node* back = Row(dialog, L"back shelf");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(RowShows(back, L"BtnCreateEvent"), !noEvents);
+    for (const bool ignored : {true, false}) {
+      SCOPED_TRACE(ignored ? "ignored" : "counted again");
+      ClickRow(dialog, back, L"BtnIgnoreItem");
+      ASSERT_EQ(RowSelected(back, L"BtnIgnoreItem"), ignored);
+      for (const wchar_t* part : {L"ly_exam_score", L"LblExamTotalScore", L"lb_total_score_desc", L"lb_exam_score_desc"}) {
+        EXPECT_EQ(RowShows(back, part), !ignored) << vexbase::WideToUtf8(part);
+      }
+      EXPECT_EQ(RowShows(back, L"lb_exam_score_ignored"), ignored);
+      EXPECT_EQ(RowShows(back, L"BtnCreateEvent"), !ignored && !noEvents);
+      EXPECT_EQ(ui().Text(L"LbTotalScore"), ignored ? L"18.00" : L"23.00");
+    }
+  }
+}
+
 TEST_F(FrontdeskOnlineCheckRowsTest, IgnoringInAuditModeAndCountingAgainLeavesTheEventBoxHidden) {
   CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
   Node* back = Row(dialog, L"back shelf");
@@ -393,6 +423,85 @@ TEST_F(FrontdeskOnlineCheckRowsTest, RelatedEventsAreAskedPerClickAndTheirAnswer
   EXPECT_TRUE(dialog.IsModified()) << "a related-event result is a change";
 }
 
+// The result a user takes from an item's related events: the row's
+// button clicked, the service's answer of one event, its card ticked and
+// OK pressed.
+TEST_F(FrontdeskOnlineCheckRowsTest, ARelatedEventsResultMarksItsRowAndChangesTheLine) {
+  struct Case {
+    const char* what;
+    int kind;
+    const wchar_t* row;
+    int itemId;
+    const char* eventScore;
+    int scoreType;
+    const wchar_t* score;   // the row's score box after, if it has one
+    const wchar_t* line;    // LbScore after
+    const wchar_t* counts;  // LbTotalScore after
+  } const cases[] = {
+      {"a scored item takes the average", inspection::kCheckScored, L"front shelf", 101, "7.5", 0, L"7.50", L"20.50",
+       L"23.00"},
+      {"a result above full marks gives the full marks", inspection::kCheckScored, L"front shelf", 101, "12.5", 0, L"10.00",
+       L"23.00", L"23.00"},
+      {"a result below nothing gives nothing", inspection::kCheckScored, L"front shelf", 101, "-1", 0, L"0.00", L"13.00",
+       L"23.00"},
+      {"a pass/fail item turns ineligible", inspection::kCheckPassFail, L"till", 201, "0", 1, nullptr, L"66.67%", L"2/3"},
+  };
+  ASSERT_TRUE(vexgfx::UseLayoutFont());
+  DirectUICore::TextCutLog::Enable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDlgOnlineCheck& dialog = StartTask(c.kind);
+    Node* row = Row(dialog, c.row);
+    ASSERT_NE(row, nullptr);
+    if (!row->data().listElement->IsVisible()) {
+      auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(row->parent(), L"BtnStretch");
+      ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+      ASSERT_TRUE(ClickControl(stretch));
+      ui().Pump();
+    }
+    if (c.score) {
+      ASSERT_FALSE(RowShows(row, L"BtnHaveCheck"));
+    }
+    ClickRow(dialog, row, L"BtnRelateEvent");
+    SdkResult result{};
+    SdkEventListInfo answer;
+    answer.property_id = c.itemId;
+    answer.items = {RowsEvent(903, c.eventScore, c.scoreType)};
+    SendMessageW(Relay(), WM_HUB_EXAM_RELATED_EVENT_RSP, reinterpret_cast<WPARAM>(&result),
+                 reinterpret_cast<LPARAM>(&answer));
+    ui().Pump();
+    inspection::CDlgCheckRelateEvent* window = inspection::CDlgCheckRelateEvent::GetInstance();
+    auto* list = dynamic_cast<DirectUICore::CContainerUI*>(window->FindControl(L"CkExamEventList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    ASSERT_TRUE(ui().SavePng(window->GetHWND(), DataFolder() + "related.png"));
+    for (const DirectUICore::TextCut& cut : DirectUICore::TextCutLog::Take()) {
+      EXPECT_NE(cut.control, L"CbAsCheckItem") << vexbase::WideToUtf8(cut.how + L": " + cut.text);
+    }
+    auto* card = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(0));
+    auto* pick = card ? dynamic_cast<DirectUICore::COptionUI*>(card->FindSubControl(L"CbAsCheckItem")) : nullptr;
+    ASSERT_NE(pick, nullptr);
+    if (!pick->IsSelected()) {
+      ASSERT_TRUE(ClickControl(pick));
+    }
+    ASSERT_TRUE(ClickControl(window->FindControl(L"BtnOk")));
+    ui().Pump();
+    if (c.score) {
+      EXPECT_EQ(std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()), c.score);
+    } else {
+      EXPECT_TRUE(RowSelected(row, L"BtnIneligible"));
+      EXPECT_FALSE(RowSelected(row, L"BtnEligible"));
+      EXPECT_TRUE(inspection::RowControl(row, L"BtnCreateEvent")->IsEnabled()) << "a failed item may get an event";
+    }
+    EXPECT_TRUE(RowShows(row, L"BtnHaveCheck"));
+    EXPECT_EQ(ui().Text(L"LbScore"), c.line);
+    EXPECT_EQ(ui().Text(L"LbTotalScore"), c.counts);
+    EXPECT_TRUE(dialog.IsModified());
+    inspection::CDlgCheckRelateEvent::DestroyInstance();
+  }
+  DirectUICore::TextCutLog::Enable(false);
+}
+
 TEST_F(FrontdeskOnlineCheckRowsTest, AFailedRelatedEventAnswerOpensNothing) {
   StartTask(inspection::kCheckScored);
   SdkResult result{};
@@ -445,6 +554,117 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllMenuAsksFirstThenChangesEveryRo
     EXPECT_EQ(dialog.IsModified(), c.modified);
     EXPECT_FALSE(ui().Visible(L"BtnBatchAssign"));
   }
+}
+
+// A mixed check: Shelves with a plain item (10), a taboo one (-5) and a
+// pass/fail one, Counter with a plain one (4): each kind goes to its own
+// lowest and highest result, and each group's closing line follows.
+TEST_F(FrontdeskOnlineCheckRowsTest, ModifyAllOnAMixedCheckGivesEachKindItsLowestOrHighestAndRefreshesTheGroupLines) {
+  SdkExamItem taboo = RowsRecord(10, "Shelves", 103, "smoking", -5);
+  taboo.nItemType = inspection::kItemTabooType;
+  SdkExamItem door = RowsRecord(10, "Shelves", 104, "door", 1);
+  door.nItemType = inspection::kItemPassFail;
+  CDlgOnlineCheck& dialog = StartTask(
+      inspection::kCheckMixed,
+      {RowsRecord(10, "Shelves", 101, "front shelf", 10), taboo, door, RowsRecord(20, "Counter", 201, "till", 4)});
+  Node* front = Row(dialog, L"front shelf");
+  Node* smoking = Row(dialog, L"smoking");
+  Node* doorRow = Row(dialog, L"door");
+  Node* till = Row(dialog, L"till");
+  ASSERT_TRUE(front && smoking && doorRow && till);
+  const auto score = [](Node* row) { return std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()); };
+  const auto line = [](Node* row, const wchar_t* name) {
+    return std::wstring(inspection::RowControl(row->parent()->get_last_child(), name)->GetText());
+  };
+
+  ModifyAll(L"menu_modify_min");
+  EXPECT_EQ(score(front), L"0.00");
+  EXPECT_EQ(score(smoking), L"-5.00");
+  EXPECT_TRUE(RowSelected(doorRow, L"BtnIneligible"));
+  EXPECT_EQ(line(front, L"LbGroupScore"), L"-5.00 points of 10.00");
+  EXPECT_EQ(line(front, L"LbGroupItem"), L"0/1");
+  EXPECT_EQ(line(till, L"LbGroupScore"), L"0.00 points of 4.00");
+  EXPECT_TRUE(dialog.IsModified());
+
+  fakecheck::StoreDraft(dialog, ui());
+  ModifyAll(L"menu_modify_max");
+  EXPECT_EQ(score(front), L"10.00");
+  EXPECT_EQ(score(smoking), L"0.00");
+  EXPECT_TRUE(RowSelected(doorRow, L"BtnEligible"));
+  EXPECT_FALSE(RowSelected(doorRow, L"BtnIneligible"));
+  for (Node* row : {front, smoking, doorRow}) EXPECT_TRUE(RowShows(row, L"BtnHaveCheck"));
+  EXPECT_EQ(line(front, L"LbGroupScore"), L"10.00 points of 10.00");
+  EXPECT_EQ(line(front, L"LbGroupItem"), L"1/1");
+  EXPECT_EQ(line(till, L"LbGroupScore"), L"4.00 points of 4.00");
+  EXPECT_EQ(ui().Text(L"LbScoreMultiple"), inspection::FillPlaceholders(LangText("STRING_SCORE_VALUE_MULTIPLE"), {L"14.00"}));
+  EXPECT_TRUE(dialog.IsModified());
+}
+
+// The till ignored, its group folded again: the highest results count it
+// again, though its box is out of sight.
+TEST_F(FrontdeskOnlineCheckRowsTest, ModifyAllGivesAnItemIgnoredInAFoldedGroupItsFullMarksBack) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* till = Row(dialog, L"till");
+  ASSERT_NE(till, nullptr);
+  auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
+  ASSERT_NE(stretch, nullptr);
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ASSERT_TRUE(till->data().listElement->IsVisible()) << "the group opened";
+  ClickRow(dialog, till, L"BtnIgnoreItem");
+  ASSERT_TRUE(RowSelected(till, L"BtnIgnoreItem"));
+  ASSERT_EQ(ui().Text(L"LbScore"), L"15.00");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ASSERT_FALSE(till->data().listElement->IsVisible()) << "the group folded";
+
+  ModifyAll(L"menu_modify_max");
+  EXPECT_EQ(ui().Text(L"LbScore"), L"23.00");
+  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"23.00");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  EXPECT_FALSE(RowSelected(till, L"BtnIgnoreItem"));
+  EXPECT_EQ(std::wstring(inspection::RowControl(till, L"EditExamScore")->GetText()), L"8.00");
+  EXPECT_TRUE(RowShows(till, L"ly_exam_score")) << "the score shows again in place of the ignored mark";
+  EXPECT_FALSE(RowShows(till, L"lb_exam_score_ignored"));
+  EXPECT_EQ(std::wstring(inspection::RowControl(till->parent()->get_last_child(), L"LbGroupScore")->GetText()), L"8.00");
+}
+
+// Clear on a scored check: a remarked row keeps its checked mark, a row
+// with one picture and no remark loses it, an ignored row counts again;
+// every score box is emptied and the group lines follow.
+TEST_F(FrontdeskOnlineCheckRowsTest, ClearAllKeepsTheMarkOfARemarkedRowOnlyAndCountsAnIgnoredOneAgain) {
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored);
+  Node* front = Row(dialog, L"front shelf");
+  Node* back = Row(dialog, L"back shelf");
+  Node* till = Row(dialog, L"till");
+  ASSERT_TRUE(front && back && till);
+  ASSERT_TRUE(RetypeControl(inspection::RowControl(front, L"EditRemark"), L"dusty"));
+  ASSERT_NO_FATAL_FAILURE(ImportPicture(dialog, back));
+  ASSERT_TRUE(RowShows(back, L"BtnHaveCheck"));
+  auto* stretch = inspection::RowControl<DirectUICore::COptionUI>(till->parent(), L"BtnStretch");
+  ASSERT_TRUE(ScrollIntoView(dialog.List(), stretch));
+  ASSERT_TRUE(ClickControl(stretch));
+  ui().Pump();
+  ClickRow(dialog, till, L"BtnIgnoreItem");
+  ASSERT_TRUE(RowSelected(till, L"BtnIgnoreItem"));
+
+  ModifyAll(L"menu_modify_clear");
+  EXPECT_TRUE(RowShows(front, L"BtnHaveCheck")) << "its remark is a result";
+  EXPECT_FALSE(RowShows(back, L"BtnHaveCheck"));
+  EXPECT_FALSE(RowSelected(till, L"BtnIgnoreItem"));
+  EXPECT_TRUE(RowShows(till, L"ly_exam_score"));
+  for (Node* row : {front, back, till}) {
+    EXPECT_EQ(std::wstring(inspection::RowControl(row, L"EditExamScore")->GetText()), L"");
+  }
+  Node* end = front->parent()->get_last_child();
+  EXPECT_EQ(std::wstring(inspection::RowControl(end, L"LbGroupScore")->GetText()), L"0.00");
+  EXPECT_EQ(std::wstring(inspection::RowControl(end, L"LbGroupTotalScore")->GetText()), L"15.00");
+  EXPECT_EQ(ui().Text(L"LbScore"), L"0.00");
+  EXPECT_EQ(ui().Text(L"LbTotalScore"), L"23.00");
 }
 
 TEST_F(FrontdeskOnlineCheckRowsTest, TheModifyAllCommandsOnAnEmptyListChangeNothing) {
