@@ -181,6 +181,18 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     const std::vector<uint32_t> first = WindowSample(window);
     return PumpUntilRealTime([&] { return WindowSample(window) != first; }, kReplayPageWaitMs);
   }
+  // Plays the selected cell at `t` (of the day its timeline shows) as the
+  // user types a time: the time button's pop-up opened, the hour, minute
+  // and second typed, Save pressed; false when a step could not be made.
+  bool PlayAtTypedTime(uint32_t t) {
+    LocalSystemTime local{};
+    UnixTimeToLocalTime(t, &local);
+    const auto twoDigits = [](int value) { return std::to_wstring(value / 10) + std::to_wstring(value % 10); };
+    if (!ui().Click(L"BtnReplayTime")) return false;
+    if (!PumpUntilRealTime([&] { return ui().Visible(L"EditHour"); }, kReplayPageWaitMs)) return false;
+    return ui().Type(L"EditHour", twoDigits(local.wHour)) && ui().Type(L"EditMinute", twoDigits(local.wMinute)) &&
+           ui().Type(L"EditSecond", twoDigits(local.wSecond)) && ui().Click(L"BtnSave");
+  }
   static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
     PlayWndInfo record{};
     GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
@@ -625,7 +637,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
       << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
   vexbase::DebugOutputCapture capture;
   const uint32_t t = static_cast<uint32_t>(playing->start + 2);
-  ASSERT_EQ(page->PlayAtTime(1, t), 1);
+  ASSERT_TRUE(PlayAtTypedTime(t));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, t) && ReplayLogNames(capture, "listen.aac"); },
                                 kReplayPageWaitMs))
       << "the video plays and the clip's sound is handed to the audio link" << [&] {
