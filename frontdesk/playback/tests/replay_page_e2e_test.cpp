@@ -323,7 +323,25 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(1), clicked) && PlaysBackAt(page->Cell(2), clicked); },
                                 kReplayPageWaitMs))
-      << "both cells play the clicked time";  EXPECT_EQ(page->Cell(3)->LastState(), kCellClosedQuiet) << "an empty cell of the group stays idle";
+      << "both cells play the clicked time";
+  EXPECT_EQ(page->Cell(3)->LastState(), kCellClosedQuiet) << "an empty cell of the group stays idle";
+
+  // Back to multiple playback, confirmed: the group's cells stop and are
+  // emptied, and the end of the group is no failure of it: no notice says
+  // it needs two videos.
+  const int modals = ui().ModalCount();
+  ui().AnswerModal(1u);
+  ASSERT_TRUE(ui().Click(L"BtnMuliPlayback"));
+  const auto stopped = [&](int number) {
+    PlayWndInfo record{};
+    GetQzSdkPtr()->GetHwndPlayState(page->Cell(number)->GetHWND(), &record);
+    return record.emState == em_NoPlay && page->Cell(number)->LastState() != kCellStreamShown;
+  };
+  EXPECT_TRUE(PumpUntilRealTime([&] { return GetAppContext()->nSyncPlayback == 0 && stopped(1) && stopped(2); },
+                                kReplayPageWaitMs))
+      << "both cells stopped";
+  EXPECT_EQ(ui().ModalCount(), modals + 1) << "the question only";
+  EXPECT_EQ(GetAppContext()->hNotifyMsg, nullptr) << "a notice: " << vexbase::WideToUtf8(ui().Text(L"note"));
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
