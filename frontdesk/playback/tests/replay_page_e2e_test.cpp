@@ -6,6 +6,7 @@
 // loading (7) to loaded (8) and the player draws.
 #include <apigate/sdk_records.h>
 #include <hublet/hublet.h>
+#include <hublet/record_segment_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
@@ -601,6 +602,65 @@ TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLo
   GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
   EXPECT_TRUE(ShowsMovingPicture(cell->GetHWND())) << "the recorder's picture in the cell";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A camera that can switch to every frame (the world's Entrance), played
+// from its card in four cells, shows the full-frame-rate switch; switched
+// on, its channel plays every frame and the speed menu stops at 4X; off
+// again, it is back to the usual rate.
+TEST_F(FrontdeskReplayPageE2eTest, ACardPlaybackOfACameraThatCanPlayEveryFrameOffersTheFullFrameRateSwitch) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* camera = world_.FindDevice(50001);
+  ASSERT_NE(camera, nullptr);
+  CReplayWndUI* cell = page->Cell(1);
+  playback::CReplayScaleUI* timeline = page->Scale(1);
+  ASSERT_TRUE(DropOnCell(main, cell, *camera));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == ChannelKeyOf(*camera); }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnReVideoSource"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"Local_Source"); }, kReplayPageWaitMs)) << "the source menu";
+  ASSERT_TRUE(ui().Click(L"Local_Source"));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return timeline->GetDeviceState() == playback::CReplayScaleUI::kHasRecords; }, kReplayPageWaitMs))
+      << "the card's records reached the timeline";
+  main->GetPaintManager().UpdateLayout();
+  const RECT box = timeline->GetPos();
+  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  uint32_t clicked = 0;
+  for (uint32_t t = now - 900; t > now - 7000 && clicked == 0; t -= 20) {
+    timeline->SetDayTime(t);
+    const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
+    if (timeline->IsTimeInRecord(centre, playback::CReplayScaleUI::kSourceDevice)) clicked = centre;
+  }
+  ASSERT_NE(clicked, 0u) << "a recorded time of the card";
+  main->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(ui().DoubleClick(L"scale1"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs)) << "the card plays";
+  std::vector<PlayRequest> requests;
+  GetQzSdkPtr()->GetPlayRequests(&requests, cell->GetHWND());
+  ASSERT_FALSE(requests.empty());
+  ASSERT_EQ(requests.front().nRecordSource, kRecordSourceDevice) << "the card's own record";
+
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"htFullFrameRate"); }, kReplayPageWaitMs))
+      << "the full-frame-rate switch";
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  EXPECT_TRUE(ui().Selected(L"BtnFullFrameRate"));
+  EXPECT_EQ(ReplayWndList::GetInstance()->entries.size(), 1u) << "the channel plays every frame";
+  ASSERT_TRUE(ui().Click(L"BtnReSpeed"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs));
+  EXPECT_TRUE(ui().Visible(L"respeed_4_1"));
+  EXPECT_FALSE(ui().Visible(L"respeed_8_1")) << "every frame in four cells goes no faster than 4X";
+  EXPECT_FALSE(ui().Visible(L"respeed_16_1"));
+  ASSERT_TRUE(ui().Click(L"respeed_1_1"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() == nullptr; }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  EXPECT_TRUE(ReplayWndList::GetInstance()->entries.empty()) << "back to the usual rate";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
