@@ -115,19 +115,17 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     return main->replayPage();
   }
   // Moves the timeline so that the time under its middle line is the
-  // first of `from`, `from` - 20, ... (down to `from` - 5400) that every
-  // timeline of `others` has a cloud record of too; 0 when none is.
-  static uint32_t CentreOnCloudRecord(CMainWnd* main, playback::CReplayScaleUI* timeline, uint32_t from,
-                                      const std::vector<playback::CReplayScaleUI*>& others) {
+  // first of `from`, `from` - 20, ... (down to `from` - 5400) that it and
+  // every timeline of `others` hold a record of in `source`; 0 when none is.
+  static uint32_t CentreOnRecord(CMainWnd* main, playback::CReplayScaleUI* timeline, uint32_t from, int source,
+                                 const std::vector<playback::CReplayScaleUI*>& others) {
     main->GetPaintManager().UpdateLayout();
     const RECT box = timeline->GetPos();
     for (uint32_t t = from; t > from - 5400; t -= 20) {
       timeline->SetDayTime(t);
       const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
-      bool everywhere = timeline->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
-      for (playback::CReplayScaleUI* other : others) {
-        everywhere = everywhere && other->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
-      }
+      bool everywhere = timeline->IsTimeInRecord(centre, source);
+      for (playback::CReplayScaleUI* other : others) everywhere = everywhere && other->IsTimeInRecord(centre, source);
       if (everywhere) {
         main->GetPaintManager().UpdateLayout();
         return centre;
@@ -145,7 +143,7 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
                                   kReplayPageWaitMs))
         << "the cell's cloud records";
     const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-    *clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
+    *clicked = CentreOnRecord(main, timeline, now - 1800, CVideoReplayPage::kSourceCloud, {});
     ASSERT_NE(*clicked, 0u);
     ASSERT_TRUE(ui().DoubleClick(L"scale" + std::to_wstring(number)));
     ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(number), *clicked); }, kReplayPageWaitMs))
@@ -319,7 +317,7 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
   EXPECT_GE(twoDayLists, 2u) << "each cell asked two days";
 
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  const uint32_t clicked = CentreOnCloudRecord(main, one, now - 1800, {two});
+  const uint32_t clicked = CentreOnRecord(main, one, now - 1800, CVideoReplayPage::kSourceCloud, {two});
   ASSERT_NE(clicked, 0u) << "a time both cells recorded";
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(1), clicked) && PlaysBackAt(page->Cell(2), clicked); },
@@ -579,17 +577,9 @@ TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLo
 
   // A time of the card's recording of the last two hours (older than the
   // five minutes a playback may not reach) under the timeline's middle line.
-  main->GetPaintManager().UpdateLayout();
-  const RECT box = timeline->GetPos();
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  uint32_t clicked = 0;
-  for (uint32_t t = now - 900; t > now - 7000 && clicked == 0; t -= 20) {
-    timeline->SetDayTime(t);
-    const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
-    if (timeline->IsTimeInRecord(centre, playback::CReplayScaleUI::kSourceDevice)) clicked = centre;
-  }
+  const uint32_t clicked = CentreOnRecord(main, timeline, now - 900, playback::CReplayScaleUI::kSourceDevice, {});
   ASSERT_NE(clicked, 0u) << "a recorded time of the card";
-  main->GetPaintManager().UpdateLayout();
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))
       << "the device record plays; the cell's state is " << cell->LastState();
@@ -627,17 +617,9 @@ TEST_F(FrontdeskReplayPageE2eTest, ACardPlaybackOfACameraThatCanPlayEveryFrameOf
   ASSERT_TRUE(PumpUntilRealTime(
       [&] { return timeline->GetDeviceState() == playback::CReplayScaleUI::kHasRecords; }, kReplayPageWaitMs))
       << "the card's records reached the timeline";
-  main->GetPaintManager().UpdateLayout();
-  const RECT box = timeline->GetPos();
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  uint32_t clicked = 0;
-  for (uint32_t t = now - 900; t > now - 7000 && clicked == 0; t -= 20) {
-    timeline->SetDayTime(t);
-    const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
-    if (timeline->IsTimeInRecord(centre, playback::CReplayScaleUI::kSourceDevice)) clicked = centre;
-  }
+  const uint32_t clicked = CentreOnRecord(main, timeline, now - 900, playback::CReplayScaleUI::kSourceDevice, {});
   ASSERT_NE(clicked, 0u) << "a recorded time of the card";
-  main->GetPaintManager().UpdateLayout();
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs)) << "the card plays";
   std::vector<PlayRequest> requests;
