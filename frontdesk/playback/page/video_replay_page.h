@@ -152,20 +152,15 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void CapSpeedAtFullFrameRate();
   // 0: no full-frame-rate playback; 1: the device cannot switch; 2: it can.
   int CheckFullFrameRate(CReplayWndUI* cell, bool show);
-  bool SetFullFrameRate(CReplayWndUI* cell, bool on);
   // "0.25X", "0.5X", "1X" .. "16X" for the speed exponent.
   static std::wstring SpeedText(int exponent);
 
-  // Play at a time, synchronous and multiple playback
-  // (video_replay_page_sync_play.cpp).
-  int PlayAtTime(int index, uint32_t t);
-  void PlayCellsAtTime(int index, uint32_t t);
+  // Synchronous and multiple playback (video_replay_page_sync_play.cpp).
   void SelectCellAtTime(uint32_t t, int index);
   bool HasRecordsAt(int mode, uint32_t t) const;
   bool SwitchPlaybackMode(bool toMultiple);
 
   // Opening devices in cells (video_replay_page_open_devices.cpp).
-  void OpenDeviceInCell(const SdkChannelInfo& record, bool chooseFree);
   // The cell an open with a free-cell choice goes to: `current` the
   // selected cell's number, `cells` the grid's cells (0 for one cell),
   // `freeCells[n - 1]` whether cell n is free.
@@ -178,7 +173,6 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void PlayCells();
   void PauseCells();
   void TogglePause();
-  void CloseCell();
   // The speed menu's item names in order, for the layout in force.
   std::vector<std::wstring> SpeedMenuItems() const;
   bool SetSpeed(int exponent);
@@ -300,7 +294,10 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   bool PlaysWithoutRecord(CReplayWndUI* cell) const;
   void StopForNoRecord(CReplayWndUI* cell);
   bool TakeNoRecordStop(CReplayWndUI* cell, const PlayWndInfo& record, int code);
-  // Synchronous and multiple playback.
+  // Synchronous and multiple playback: a time asked of one cell (or of the
+  // group, index 0), debounced, and the seek it makes.
+  int PlayAtTime(int index, uint32_t t);
+  void PlayCellsAtTime(int index, uint32_t t);
   void OnMultiPlaybackButton(DirectUICore::TNotifyUI& msg);
   void OnSyncPlaybackButton(DirectUICore::TNotifyUI& msg);
   void AfterModeSwitch();
@@ -310,6 +307,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   bool CellTakenSinceSwitch(int number) const;
   void PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, bool synchronous, int recorded);
   // Opening devices.
+  void OpenDeviceInCell(const SdkChannelInfo& record, bool chooseFree);
   bool CellIsFree(int number) const;
   void GiveSyncTimelineDevice(CReplayWndUI* cell, const std::string& serial);
   CReplayWndUI* CellAtCursor() const;
@@ -323,6 +321,8 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   LRESULT OnMsgBoxRestore(WPARAM wParam, LPARAM lParam, bool& handled);
   // Play controls.
   std::vector<CReplayWndUI*> ControlTargets() const;
+  void CloseCell();
+  bool SetFullFrameRate(CReplayWndUI* cell, bool on);
   void OnPlayButton(DirectUICore::TNotifyUI& msg);
   void OnPauseButton(DirectUICore::TNotifyUI& msg);
   void OnCloseButton(DirectUICore::TNotifyUI& msg);

@@ -260,7 +260,10 @@ void CVideoReplayPage::AfterModeSwitch() {
 }
 
 // Stops run here on the GUI thread, where the player module lives; the
-// cells are reset at once instead of after a pause.
+// cells are reset at once instead of after a pause. The group's count is
+// emptied before its cells stop, as the stop button does: their stop events
+// come while the old mode is still in force, and a group losing its cells
+// would otherwise say it needs two videos.
 bool CVideoReplayPage::SwitchPlaybackMode(bool toMultiple) {
   bool inUse = false;
   for (int n = 1; n <= kCells && !inUse; ++n) {
@@ -279,8 +282,7 @@ bool CVideoReplayPage::SwitchPlaybackMode(bool toMultiple) {
     if (!box.Create(main, LangText("STRING_TIP").c_str(), WS_POPUP, WS_EX_TOOLWINDOW)) return false;
     box.CenterWindow();
     if (box.ShowModal() != 1) return false;
-    ReplayWndList::GetInstance()->StopAll();
-    ClearPendingPlay(0);
+    StopAllCells();
   }
   for (int n = 1; n <= kCells; ++n) ResetCellForMode(n);
   UpdatePlayControls(false, false);

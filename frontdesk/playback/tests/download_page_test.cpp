@@ -3,13 +3,16 @@
 // and URL tasks, the key rules, the 99% rules), selection, the button rule
 // and the commands with the calls they make.
 #include <vexor/base/folders.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/directui/progress.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "base/helpers/app_paths.h"
 #include "tests/main_wnd_fixture.h"
 #include "playback/downloads/download_page.h"
 #include "playback/tests/download_rows.h"
@@ -180,8 +183,13 @@ TEST_F(FrontdeskDownloadPageTest, RecordNotificationsMoveTheRowsByTheKeyRules) {
 // watermark pass and never falls back between them (it went from 96 % of
 // the download to 0 % of the pass); its state picture is the composing one.
 TEST_F(FrontdeskDownloadPageTest, AWatermarkedTasksPercentageOnlyGrowsOverTheDownloadAndThePass) {
-  CDownLoadPage& page = Page();
-  page.SetWatermarked(true);
+  Page();
+  // The account's settings, as the service answers them after the sign-in,
+  // say its downloads are watermarked.
+  AccountSettings settings{};
+  settings.nIsWatermark = 1;
+  std::filesystem::create_directories(vexbase::WideToUtf8(GetUserDataPath()));
+  Send(WM_UI_PASSWORD_LEVEL, 0, reinterpret_cast<LPARAM>(&settings));
   RecordTaskView task = PageTask("r-p", 2, 1000, 0);
   SendTask(WM_UI_DOWNLOAD_ADDED, task);
   std::vector<int> shown;

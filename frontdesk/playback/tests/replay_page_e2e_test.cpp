@@ -6,6 +6,7 @@
 // loading (7) to loaded (8) and the player draws.
 #include <apigate/sdk_records.h>
 #include <hublet/hublet.h>
+#include <hublet/record_segment_info.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
@@ -114,19 +115,17 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     return main->replayPage();
   }
   // Moves the timeline so that the time under its middle line is the
-  // first of `from`, `from` - 20, ... (down to `from` - 5400) that every
-  // timeline of `others` has a cloud record of too; 0 when none is.
-  static uint32_t CentreOnCloudRecord(CMainWnd* main, playback::CReplayScaleUI* timeline, uint32_t from,
-                                      const std::vector<playback::CReplayScaleUI*>& others) {
+  // first of `from`, `from` - 20, ... (down to `from` - 5400) that it and
+  // every timeline of `others` hold a record of in `source`; 0 when none is.
+  static uint32_t CentreOnRecord(CMainWnd* main, playback::CReplayScaleUI* timeline, uint32_t from, int source,
+                                 const std::vector<playback::CReplayScaleUI*>& others) {
     main->GetPaintManager().UpdateLayout();
     const RECT box = timeline->GetPos();
     for (uint32_t t = from; t > from - 5400; t -= 20) {
       timeline->SetDayTime(t);
       const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
-      bool everywhere = timeline->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
-      for (playback::CReplayScaleUI* other : others) {
-        everywhere = everywhere && other->IsTimeInRecord(centre, CVideoReplayPage::kSourceCloud);
-      }
+      bool everywhere = timeline->IsTimeInRecord(centre, source);
+      for (playback::CReplayScaleUI* other : others) everywhere = everywhere && other->IsTimeInRecord(centre, source);
       if (everywhere) {
         main->GetPaintManager().UpdateLayout();
         return centre;
@@ -144,7 +143,7 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
                                   kReplayPageWaitMs))
         << "the cell's cloud records";
     const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-    *clicked = CentreOnCloudRecord(main, timeline, now - 1800, {});
+    *clicked = CentreOnRecord(main, timeline, now - 1800, CVideoReplayPage::kSourceCloud, {});
     ASSERT_NE(*clicked, 0u);
     ASSERT_TRUE(ui().DoubleClick(L"scale" + std::to_wstring(number)));
     ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(number), *clicked); }, kReplayPageWaitMs))
@@ -180,6 +179,18 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
     if (!PumpUntilRealTime([&] { return WindowColours(window) > 100; }, kReplayPageWaitMs)) return false;
     const std::vector<uint32_t> first = WindowSample(window);
     return PumpUntilRealTime([&] { return WindowSample(window) != first; }, kReplayPageWaitMs);
+  }
+  // Plays the selected cell at `t` (of the day its timeline shows) as the
+  // user types a time: the time button's pop-up opened, the hour, minute
+  // and second typed, Save pressed; false when a step could not be made.
+  bool PlayAtTypedTime(uint32_t t) {
+    LocalSystemTime local{};
+    UnixTimeToLocalTime(t, &local);
+    const auto twoDigits = [](int value) { return std::to_wstring(value / 10) + std::to_wstring(value % 10); };
+    if (!ui().Click(L"BtnReplayTime")) return false;
+    if (!PumpUntilRealTime([&] { return ui().Visible(L"EditHour"); }, kReplayPageWaitMs)) return false;
+    return ui().Type(L"EditHour", twoDigits(local.wHour)) && ui().Type(L"EditMinute", twoDigits(local.wMinute)) &&
+           ui().Type(L"EditSecond", twoDigits(local.wSecond)) && ui().Click(L"BtnSave");
   }
   static bool PlaysBackAt(CReplayWndUI* cell, uint32_t t) {
     PlayWndInfo record{};
@@ -306,12 +317,30 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
   EXPECT_GE(twoDayLists, 2u) << "each cell asked two days";
 
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  const uint32_t clicked = CentreOnCloudRecord(main, one, now - 1800, {two});
+  const uint32_t clicked = CentreOnRecord(main, one, now - 1800, CVideoReplayPage::kSourceCloud, {two});
   ASSERT_NE(clicked, 0u) << "a time both cells recorded";
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(page->Cell(1), clicked) && PlaysBackAt(page->Cell(2), clicked); },
                                 kReplayPageWaitMs))
-      << "both cells play the clicked time";  EXPECT_EQ(page->Cell(3)->LastState(), kCellClosedQuiet) << "an empty cell of the group stays idle";
+      << "both cells play the clicked time";
+  EXPECT_EQ(page->Cell(3)->LastState(), kCellClosedQuiet) << "an empty cell of the group stays idle";
+
+  // Back to multiple playback, confirmed: the group's cells stop and are
+  // emptied, and the end of the group is no failure of it: no notice says
+  // it needs two videos.
+  const int modals = ui().ModalCount();
+  ui().AnswerModal(1u);
+  ASSERT_TRUE(ui().Click(L"BtnMuliPlayback"));
+  const auto stopped = [&](int number) {
+    PlayWndInfo record{};
+    GetQzSdkPtr()->GetHwndPlayState(page->Cell(number)->GetHWND(), &record);
+    return record.emState == em_NoPlay && page->Cell(number)->LastState() != kCellStreamShown;
+  };
+  EXPECT_TRUE(PumpUntilRealTime([&] { return GetAppContext()->nSyncPlayback == 0 && stopped(1) && stopped(2); },
+                                kReplayPageWaitMs))
+      << "both cells stopped";
+  EXPECT_EQ(ui().ModalCount(), modals + 1) << "the question only";
+  EXPECT_EQ(GetAppContext()->hNotifyMsg, nullptr) << "a notice: " << vexbase::WideToUtf8(ui().Text(L"note"));
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
@@ -548,17 +577,9 @@ TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLo
 
   // A time of the card's recording of the last two hours (older than the
   // five minutes a playback may not reach) under the timeline's middle line.
-  main->GetPaintManager().UpdateLayout();
-  const RECT box = timeline->GetPos();
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
-  uint32_t clicked = 0;
-  for (uint32_t t = now - 900; t > now - 7000 && clicked == 0; t -= 20) {
-    timeline->SetDayTime(t);
-    const uint32_t centre = timeline->TimeAtX((box.left + box.right) / 2);
-    if (timeline->IsTimeInRecord(centre, playback::CReplayScaleUI::kSourceDevice)) clicked = centre;
-  }
+  const uint32_t clicked = CentreOnRecord(main, timeline, now - 900, playback::CReplayScaleUI::kSourceDevice, {});
   ASSERT_NE(clicked, 0u) << "a recorded time of the card";
-  main->GetPaintManager().UpdateLayout();
   ASSERT_TRUE(ui().DoubleClick(L"scale1"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs))
       << "the device record plays; the cell's state is " << cell->LastState();
@@ -571,6 +592,57 @@ TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLo
   GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
   EXPECT_TRUE(ShowsMovingPicture(cell->GetHWND())) << "the recorder's picture in the cell";
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A camera that can switch to every frame (the world's Entrance), played
+// from its card in four cells, shows the full-frame-rate switch; switched
+// on, its channel plays every frame and the speed menu stops at 4X; off
+// again, it is back to the usual rate.
+TEST_F(FrontdeskReplayPageE2eTest, ACardPlaybackOfACameraThatCanPlayEveryFrameOffersTheFullFrameRateSwitch) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  CMainWnd* main = CMainWnd::Current();
+  CVideoReplayPage* page = OpenFourCells();
+  ASSERT_NE(page, nullptr);
+  const cloudsim::Device* camera = world_.FindDevice(50001);
+  ASSERT_NE(camera, nullptr);
+  CReplayWndUI* cell = page->Cell(1);
+  playback::CReplayScaleUI* timeline = page->Scale(1);
+  ASSERT_TRUE(DropOnCell(main, cell, *camera));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == ChannelKeyOf(*camera); }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnReVideoSource"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"Local_Source"); }, kReplayPageWaitMs)) << "the source menu";
+  ASSERT_TRUE(ui().Click(L"Local_Source"));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] { return timeline->GetDeviceState() == playback::CReplayScaleUI::kHasRecords; }, kReplayPageWaitMs))
+      << "the card's records reached the timeline";
+  const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  const uint32_t clicked = CentreOnRecord(main, timeline, now - 900, playback::CReplayScaleUI::kSourceDevice, {});
+  ASSERT_NE(clicked, 0u) << "a recorded time of the card";
+  ASSERT_TRUE(ui().DoubleClick(L"scale1"));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, clicked); }, kReplayPageWaitMs)) << "the card plays";
+  std::vector<PlayRequest> requests;
+  GetQzSdkPtr()->GetPlayRequests(&requests, cell->GetHWND());
+  ASSERT_FALSE(requests.empty());
+  ASSERT_EQ(requests.front().nRecordSource, kRecordSourceDevice) << "the card's own record";
+
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"htFullFrameRate"); }, kReplayPageWaitMs))
+      << "the full-frame-rate switch";
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  EXPECT_TRUE(ui().Selected(L"BtnFullFrameRate"));
+  EXPECT_EQ(ReplayWndList::GetInstance()->entries.size(), 1u) << "the channel plays every frame";
+  ASSERT_TRUE(ui().Click(L"BtnReSpeed"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() != nullptr; }, kReplayPageWaitMs));
+  EXPECT_TRUE(ui().Visible(L"respeed_4_1"));
+  EXPECT_FALSE(ui().Visible(L"respeed_8_1")) << "every frame in four cells goes no faster than 4X";
+  EXPECT_FALSE(ui().Visible(L"respeed_16_1"));
+  ASSERT_TRUE(ui().Click(L"respeed_1_1"));
+  ASSERT_TRUE(PumpUntilRealTime([] { return DirectUICore::CMenuWnd::GetCurrent() == nullptr; }, kReplayPageWaitMs));
+  ASSERT_TRUE(ui().Click(L"BtnFullFrameRate"));
+  EXPECT_FALSE(ui().Selected(L"BtnFullFrameRate"));
+  EXPECT_TRUE(ReplayWndList::GetInstance()->entries.empty()) << "back to the usual rate";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 
@@ -625,7 +697,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
       << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
   vexbase::DebugOutputCapture capture;
   const uint32_t t = static_cast<uint32_t>(playing->start + 2);
-  ASSERT_EQ(page->PlayAtTime(1, t), 1);
+  ASSERT_TRUE(PlayAtTypedTime(t));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, t) && ReplayLogNames(capture, "listen.aac"); },
                                 kReplayPageWaitMs))
       << "the video plays and the clip's sound is handed to the audio link" << [&] {

@@ -15,6 +15,7 @@
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
+#include <vexor/directui/list.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/color.h>
 #include <vexor/gfx/image_codec.h>
@@ -26,11 +27,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "video/overlays/hot_area_dlg.h"
 #include "cloudsim/services.h"
 #include "video/overlays/cash_info_cache.h"
 #include "base/stores/device_item.h"
+#include "base/stores/org_tree_cache.h"
 #include "video/overlays/dlg_cash_info.h"
 #include "base/helpers/local_date.h"
 #include "ui/controls/replay_scale_ui.h"
@@ -107,6 +110,53 @@ class FrontdeskReplayToolsE2eTest : public VideoWorldTest {
     std::error_code error;
     std::filesystem::remove(worldFile_, error);
   }
+  // The device tree's shown row at or after `from` whose `part` label
+  // starts with `text`; its index, or -1 when none shows.
+  int TreeRowIndex(const wchar_t* part, const std::wstring& text, int from = 0) {
+    auto* tree = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"GroupDeviceList"));
+    for (int i = from; tree && i < tree->GetCount(); ++i) {
+      auto* row = dynamic_cast<DirectUICore::CContainerUI*>(tree->GetItemAt(i));
+      DirectUICore::CControlUI* label = row && row->IsVisible() ? row->FindSubControl(part) : nullptr;
+      if (label && label->IsVisible() && label->GetText().rfind(text, 0) == 0) return i;
+    }
+    return -1;
+  }
+  DirectUICore::CControlUI* TreeRow(int index) {
+    auto* tree = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"GroupDeviceList"));
+    return tree && index >= 0 ? tree->GetItemAt(index) : nullptr;
+  }
+  // The user opens the device tree from its top group down to the
+  // channel's store, a click on each closed group's row, and double-clicks
+  // the channel's row, which opens it in the selected playback cell; false
+  // when a row did not show.
+  bool OpenChannelFromTree(const SdkChannelInfo& channel) {
+    const std::wstring serial = vexbase::Utf8ToWide(channel.achSerial);
+    if (!PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(channel.nStoreId, serial); },
+                           kToolsWaitMs)) {
+      return false;
+    }
+    std::vector<std::wstring> path;
+    for (CGroup* node = OrgTreeCache::GetInstance()->FindStore(channel.nStoreId); node;
+         node = OrgTreeCache::GetInstance()->FindNode(node->parentId)) {
+      path.insert(path.begin(), node->name + L"   ");
+      if (node->id == node->parentId) break;
+    }
+    for (size_t step = 0; step < path.size(); ++step) {
+      if (!PumpUntilRealTime([&] { return TreeRowIndex(L"GroupName", path[step]) >= 0; }, kToolsWaitMs)) return false;
+      const bool open = step + 1 < path.size() && TreeRowIndex(L"GroupName", path[step + 1]) >= 0;
+      if (open) continue;
+      if (!ClickControl(TreeRow(TreeRowIndex(L"GroupName", path[step])))) return false;
+      ui().Pump();
+    }
+    const std::wstring name = OrgTreeCache::GetInstance()->FindDeviceBySn(channel.nStoreId, serial)->name;
+    int row = -1;
+    if (!PumpUntilRealTime(
+            [&] { return (row = TreeRowIndex(L"employee", name, TreeRowIndex(L"GroupName", path.back()))) >= 0; },
+            kToolsWaitMs)) {
+      return false;
+    }
+    return DoubleClickControl(TreeRow(row));
+  }
   static PlayWndInfo RecordOf(CReplayWndUI* cell) {
     PlayWndInfo record{};
     GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
@@ -134,20 +184,32 @@ TEST_F(FrontdeskReplayToolsE2eTest, APlayingCloudRecordIsRecordedToAnMp4AndAnOrd
   ASSERT_FALSE(key.empty());
   SdkChannelInfo channel{};
   ASSERT_NE(GetDevicePtr()->GetDeviceInfoBySn(key.c_str(), &channel), 0);
-  page.OpenDeviceInCell(channel, false);
+  ASSERT_TRUE(OpenChannelFromTree(channel)) << "the channel's row in the device tree";
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
                                 kToolsWaitMs))
       << "the simulator's cloud records";
   const uint32_t now = static_cast<uint32_t>(vexbase::Clock().WallTimeMs() / 1000);
+  // The timeline moved so that a recorded time lies under its middle,
+  // where the user double-clicks.
+  main->GetPaintManager().UpdateLayout();
+  const RECT box = timeline->GetPos();
   uint32_t recorded = 0;
   for (uint32_t t = now - 1800; t > now - 7200 && recorded == 0; t -= 20) {
-    if (timeline->IsTimeInRecord(t, CVideoReplayPage::kSourceCloud)) recorded = t;
+    timeline->SetDayTime(t);
+    const uint32_t under = timeline->TimeAtX((box.left + box.right) / 2);
+    if (timeline->IsTimeInRecord(under, CVideoReplayPage::kSourceCloud)) recorded = under;
   }
   ASSERT_NE(recorded, 0u);
-  page.PlayAtTime(1, recorded);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return RecordOf(cell).emState == em_Playback && RecordOf(cell).nPosition != 0; },
-                                kToolsWaitMs))
-      << "a picture of the record";
+  main->GetPaintManager().UpdateLayout();
+  ASSERT_TRUE(ui().DoubleClick(L"scale1"));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        const PlayWndInfo record = RecordOf(cell);
+        return record.emState == em_Playback && record.nPosition != 0 && record.llPlayTime + 60 >= recorded &&
+               record.llPlayTime <= static_cast<int64_t>(recorded) + 60;
+      },
+      kToolsWaitMs))
+      << "a picture of the record at the clicked time";
 
   const std::string folder = GetConfigPtr()->GetRecordSavePath();
   ASSERT_TRUE(vexbase::EnsureFolder(folder));

@@ -106,6 +106,23 @@ class ReplayPageFixture : public MainWndFixture {
     Scale(number)->SetDeviceSn(serial);
     return DoubleClickControl(Scale(number)) && DoubleClickControl(Scale(number));
   }
+  // The user double-clicks cell `number`'s timeline where it shows the
+  // time nearest `t`, a seek to the time under the mouse; that time, or 0
+  // when the click could not be made.
+  uint32_t SeekNear(int number, uint32_t t) {
+    playback::CReplayScaleUI* scale = Scale(number);
+    if (!scale || !scale->IsVisible() || !scale->GetManager()) return 0;
+    const RECT box = scale->GetPos();
+    POINT point{box.left, (box.top + box.bottom) / 2};
+    for (int x = box.left; x < box.right; ++x) {
+      const int64_t off = std::llabs(static_cast<int64_t>(scale->TimeAtX(x)) - t);
+      if (off < std::llabs(static_cast<int64_t>(scale->TimeAtX(point.x)) - t)) point.x = x;
+    }
+    const uint32_t under = scale->TimeAtX(point.x);
+    DirectUICore::CPaintManagerUI& manager = *scale->GetManager();
+    const bool clicked = ui().ClickAt(manager, point) && ui().ClickAt(manager, point, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+    return clicked ? under : 0;
+  }
   size_t Seeks() { return hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(); }
   int SpeakerCalls() const { return static_cast<int>(FakeHublet::Get().qzsdk().speakerStates.size()); }
 };

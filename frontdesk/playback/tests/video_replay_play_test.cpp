@@ -68,61 +68,76 @@ class FrontdeskReplayPlayTest : public ReplayPageFixture {
   }
 };
 
+// Three double clicks on a cell's timeline, a second and half a second
+// apart: the first seek runs at once, the latest of the other two 2 s
+// after the second.
 TEST_F(FrontdeskReplayPlayTest, RequestsForOneCellASecondApartRunTheFirstAtOnceAndTheLatestOfTheRestTwoSecondsLater) {
   CVideoReplayPage& page = ShownPage();
   AddDevice("sn-d", 40);
   Scale(1)->SetDeviceSn("sn-d");
-  EXPECT_EQ(page.PlayAtTime(1, kPlayT), 1);
+  const uint32_t first = SeekNear(1, kPlayT);
+  ASSERT_NE(first, 0u);
   ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u) << "the first runs at once";
-  EXPECT_EQ(CallsOf("SeekAndPlayInSource").back().first, kPlayT);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").back().first, first);
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").back().second, CVideoReplayPage::kSourceAll);
   ui().Advance(1000);
-  page.PlayAtTime(1, kPlayT + 100);
+  const uint32_t second = SeekNear(1, kPlayT + 1000);
   ui().Advance(500);
-  page.PlayAtTime(1, kPlayT + 200);
+  const uint32_t third = SeekNear(1, kPlayT + 2000);
+  ASSERT_TRUE(second != 0 && third != 0 && second != third && third != first) << "three times of the timeline";
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u) << "both wait";
-  EXPECT_EQ(page.Pending(1).pendingTime, kPlayT + 200) << "the third replaced the second";
+  EXPECT_EQ(page.Pending(1).pendingTime, third) << "the third replaced the second";
   ui().Advance(1499);
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
   ui().Advance(1);
   ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 2u) << "2 s after the second request";
-  EXPECT_EQ(CallsOf("SeekAndPlayInSource").back().first, kPlayT + 200);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").back().first, third);
   EXPECT_EQ(page.Pending(1).pendingTime, 0u);
 }
 
 TEST_F(FrontdeskReplayPlayTest, RecentTimesAndMissingRightsAreRefusedWithTheirMessages) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   Scale(1)->SetDeviceSn("sn-d");
-  EXPECT_EQ(page.PlayAtTime(1, kClockStartSeconds - 200), 0);
+  Scale(1)->SetDayTime(static_cast<uint32_t>(kClockStartSeconds));
+  const uint32_t recent = SeekNear(1, static_cast<uint32_t>(kClockStartSeconds - 200));
+  ASSERT_GT(recent + 300, static_cast<uint32_t>(kClockStartSeconds)) << "a time of the last five minutes";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
+  EXPECT_EQ(Page().Pending(1).pendingTime, 0u) << "nothing waits";
   hub().login().missingRights = {15};
-  EXPECT_EQ(page.PlayAtTime(1, kPlayT), 1);
+  ui().Advance(3000);
+  ASSERT_NE(SeekNear(1, kPlayT), 0u);
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
+  ui().Advance(CVideoReplayPage::kPendingPlayMs);
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
 }
 
+// Double clicks on the first timeline of the group: every cell recorded
+// at the clicked time seeks to it.
 TEST_F(FrontdeskReplayPlayTest, TheSynchronousGroupSeeksOnlyTheCellsRecordedAtTheTimeAndNeedsTwoOfThem) {
   CVideoReplayPage& page = ShownPage();
   GetAppContext()->nSyncPlayback = 1;
   ASSERT_TRUE(ui().Click(L"BtnReNineScreen"));
   ui().Pump();
+  Scale(1)->SetDayTime(kPlayT);
   Records(2, "sn-2", kPlayT - 600, kPlayT + 600);
   Records(5, "sn-5", kPlayT - 60, kPlayT + 60);
   Records(7, "sn-7", kPlayT + 1000, kPlayT + 2000);
-  page.PlayCellsAtTime(1, kPlayT);
+  const uint32_t clicked = SeekNear(1, kPlayT);
+  ASSERT_TRUE(clicked + 60 >= kPlayT && clicked <= kPlayT + 60) << "within cell 5's record";
   const std::vector<PlayCall> seeks = CallsOf("SeekAndPlayInSource");
   ASSERT_EQ(seeks.size(), 2u);
   EXPECT_EQ(seeks[0].window, Cell(2)->GetHWND());
   EXPECT_EQ(seeks[1].window, Cell(5)->GetHWND());
-  for (const PlayCall& seek : seeks) EXPECT_EQ(seek.first, kPlayT) << "one absolute time for the group";
+  for (const PlayCall& seek : seeks) EXPECT_EQ(seek.first, clicked) << "one absolute time for the group";
   EXPECT_EQ(ReplayWndList::GetInstance()->nSyncCount, 2);
   EXPECT_EQ(page.CurrentCell(), Cell(1)) << "the cell that was current stays current";
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), kPlayT) << n;
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(Scale(n)->GetCentreTime(), clicked) << n;
 
   hub().qzsdk().replayCalls.clear();
   Scale(5)->SetDeviceSn("");
   Scale(7)->SetDeviceSn("");
-  page.PlayCellsAtTime(1, kPlayT);
+  ui().Advance(3000);
+  ASSERT_NE(SeekNear(1, kPlayT), 0u);
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty()) << "one recorded cell plays nothing";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_MIN_SYN_PLAYBACK_VEP"));
 }
@@ -436,7 +451,7 @@ TEST_F(FrontdeskReplayPlayTest, SpeedChangesAreRefusedForCloudAndMotionPlaybackA
 }
 
 TEST_F(FrontdeskReplayPlayTest, SpacePausesAndResumesAPlaybackCellOnlyAndCloseEmptiesTheSelectedTimeline) {
-  CVideoReplayPage& page = ShownPage();
+  ShownPage();
   Plays(1, em_RVC);
   Send(WM_UI_REPLAY_CELL_CLOSED);
   EXPECT_FALSE(hub().Called("HubletQzSdk.SetPausePlay 1")) << "live video is not paused";
@@ -457,7 +472,9 @@ TEST_F(FrontdeskReplayPlayTest, SpacePausesAndResumesAPlaybackCellOnlyAndCloseEm
 
   Scale(1)->SetDeviceSn("sn-c");
   Scale(1)->SetCloudState(1);
-  page.CloseCell();
+  Send(WM_UI_PLAYER_LOADED, reinterpret_cast<WPARAM>(Cell(1)->GetHWND()));
+  ASSERT_TRUE(ui().Click(L"BtnReClose")) << "the loaded playback shows its close button";
+  ui().Pump();
   ASSERT_EQ(CallsOf("StopPlayerWindow").size(), 1u);
   EXPECT_EQ(CallsOf("StopPlayerWindow").front().window, Cell(1)->GetHWND());
   EXPECT_EQ(Scale(1)->GetDeviceSn(), "");
@@ -629,7 +646,6 @@ TEST_F(FrontdeskReplayRestartTest, TheFullFrameRateBoxShowsForADeviceThatCanSwit
   hub().Script("HubletQzSdk.CheckDeviceFunction", 1);
   page.UpdateFullFrameRateBox();
   EXPECT_FALSE(Visible(L"htFullFrameRate")) << "the device cannot switch";
-  EXPECT_FALSE(page.SetFullFrameRate(Cell(1), true));
 
   hub().Script("HubletQzSdk.CheckDeviceFunction", 2);
   page.UpdateFullFrameRateBox();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -133,6 +134,36 @@ TEST_P(FrontdeskRealAppReplayRows, TheRowsShowWholeControlsAndTheDaysAroundTheCh
     EXPECT_GT(after.back(), last) << "no day after the chosen one came in";
   }
   EXPECT_EQ(after.size(), days.size()) << "the run keeps its length";
+}
+
+// A card playback of a camera that can play every frame (the world's
+// Entrance) shows the full-frame-rate switch in the tool row: its name is
+// drawn whole and it lies inside the row; a click turns it on.
+TEST_P(FrontdeskRealAppReplayRows, TheFullFrameRateSwitchOfACardPlaybackShowsWholeAndTurnsOn) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem)) << problem;
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source"));
+  ASSERT_TRUE(session_.Click("Local_Source"));
+  // The timeline's middle is now: left of it lie the last hours, which the
+  // camera's card holds.
+  const realapp::Rect scale = session_.probe().Find("scale1").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(scale.Empty());
+  session_.screen().DoubleClick(scale.CentreX() - scale.Width() / 16, scale.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("htFullFrameRate").value_or(realapp::Control{}).visible; }, 30000))
+      << "the switch of the card's playback; " << session_.SaveScreen("no-switch");
+  session_.SaveScreen("full-frame-rate");
+  const std::optional<realapp::Control> toolRow = session_.probe().Find("ReplayToolRow");
+  const std::optional<realapp::Control> box = session_.probe().Find("htFullFrameRate");
+  ASSERT_TRUE(toolRow && box);
+  EXPECT_LE(box->rect.right, toolRow->rect.right) << "the switch runs out of its row " << box->rect.Text();
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", {"htFullFrameRate"})) {
+    ADD_FAILURE() << cut.Describe();
+  }
+  ASSERT_TRUE(session_.Click("BtnFullFrameRate"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("BtnFullFrameRate").value_or(realapp::Control{}).selected; }, 5000))
+      << "the switch is on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FrontdeskRealAppReplayRows, ::testing::ValuesIn(kRowsScreens),
