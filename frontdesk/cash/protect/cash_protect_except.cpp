@@ -226,8 +226,7 @@ bool CCashProtect_AppPage::ChooseKinds(const wchar_t* buttonName) {
   if (KindCount() == 0) return false;
   DirectUICore::CControlUI* button = Find(buttonName);
   if (!button) return false;
-  CDlgCashProtectTypes dialog;
-  dialog.SetMask(static_cast<uint32_t>(button->GetTag()));
+  CDlgCashProtectTypes dialog(static_cast<uint32_t>(button->GetTag()));
   if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return false;
   dialog.CenterWindow();
   if (dialog.ShowModal() != 1) return false;

@@ -19,7 +19,7 @@ UI_ON_NOTIFY(L"click", L"BtnCasheStateAll", OnAllBox)
 UI_ON_NOTIFY_TYPE(L"click", OnKindBox)
 UI_END_EVENT_TABLE()
 
-CDlgCashProtectTypes::CDlgCashProtectTypes() : CAppWindow(kLayout, 255, false) {}
+CDlgCashProtectTypes::CDlgCashProtectTypes(uint32_t mask) : CAppWindow(kLayout, 255, false), mask_(mask) {}
 
 void CDlgCashProtectTypes::Init() {
   allBox_ = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"BtnCasheStateAll"));

@@ -55,18 +55,6 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   // as the open scan-code playback dialog.
   void Present(bool activate);
 
-  void OneScreen();
-  void FourScreen();
-  // The cell a new playback goes to; it becomes current.
-  CScanWndUI* ChooseCell();
-  void PlayNextRecord(const PlayWndInfo& record);
-  void UpdateCell(const PlayWndInfo& record, int kind);
-  void StopAll();
-  void OnSearchClick();
-  void OnSearchFocus();
-  void OnPlayClick();
-  void UpdatePauseButton(HWND window);
-
   int ScreenMode() const { return screenMode_; }
   int CurrentIndex() const { return currentIndex_; }
   CScanWndUI* Cell(int index) const { return cells_[static_cast<size_t>(index)]; }
@@ -106,6 +94,18 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
+  void OneScreen();
+  void FourScreen();
+  // The cell a new playback goes to; it becomes current.
+  CScanWndUI* ChooseCell();
+  void PlayNextRecord(const PlayWndInfo& record);
+  void UpdateCell(const PlayWndInfo& record, int kind);
+  void StopAll();
+  void OnSearchClick();
+  void OnSearchFocus();
+  // Pauses or resumes the current cell's playback.
+  void OnPlayClick();
+  void UpdatePauseButton(HWND window);
   void SelectCell(int index);
   int IndexOf(const CScanWndUI* cell) const;
   void StartRecordOnCell(CScanWndUI* cell, const ScanCodeRecord& record, int deviceAutoId, int channelId);

@@ -116,8 +116,8 @@ TEST_F(FrontdeskCashProtectHouse, StateRadiosSendNothingNormalOrEveryChosenCode)
     EXPECT_EQ(kinds.Mask(), 0x7Fu);
     EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
     auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(kinds.FindControl(L"TlCasheStates"));
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(1))->SetCheck(true, false);
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(6))->SetCheck(true, false);
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(1)));
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(6)));
     EXPECT_TRUE(ui().Click(L"BtnOk"));
   });
   ASSERT_TRUE(ui().Click(L"BtnCashhStateType"));

@@ -199,8 +199,8 @@ TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCoun
     EXPECT_EQ(kinds.Mask(), 0x7Fu) << "the page hands over all kinds";
     EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
     auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(kinds.FindControl(L"TlCasheStates"));
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(0))->SetCheck(true, false);
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(2))->SetCheck(true, false);
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(0)));
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(2)));
     EXPECT_TRUE(ui().Click(L"BtnOk"));
   });
   ASSERT_TRUE(ui().Click(L"BtnCasheStateType"));
