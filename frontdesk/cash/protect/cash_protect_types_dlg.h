@@ -2,7 +2,8 @@
 // The exception-kind filter of the loss-prevention lists: one check box per
 // kind of the service's list and an "all" box. The caller hands in the mask
 // it shows (kind code c in bit c-1) and reads it back after the modal result
-// 1 (saved); 2 means cancelled or closed, the mask unchanged.
+// 1 (saved); 2 means cancelled or closed, the mask unchanged. Each box
+// shows its own kind's bit, and the all mask is the listed kinds' bits.
 #include <vexor/directui/app_window.h>
 
 #include <cstdint>

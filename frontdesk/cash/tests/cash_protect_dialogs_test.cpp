@@ -170,6 +170,43 @@ TEST_F(FrontdeskCashProtectKindFilter, ACodeOutsideTheBitsGetsABoxThatAddsNone) 
   EXPECT_EQ(page_->KindMask(), 0x1u);
 }
 
+// The service's list need not hold the codes 1..n: the demonstration
+// world's holds 1 and 5. Each box shows and saves its own kind, and a
+// choice of every listed kind is "all" to the page.
+TEST_F(FrontdeskCashProtectKindFilter, AListOfCodesOutOfOrderKeepsEachBoxOnItsOwnKind) {
+  OpenExceptTab({CashProtectKind(5, "Cancelled trade"), CashProtectKind(1, "Refund")});
+  EXPECT_EQ(page_->KindMask(), 0x11u);
+  EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
+  const auto allShown = [this] {
+    return host_->FindControl(L"htCasheSort")->IsVisible() && host_->FindControl(L"htCasheCount")->IsVisible();
+  };
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_EQ(dynamic_cast<CDlgCashProtectTypes&>(window).AllMask(), 0x11u);
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, true));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x11u);
+  EXPECT_TRUE(allShown()) << "every kind chosen keeps the sort and count rows";
+  EXPECT_STREQ(page_->BuildExceptQuery().achType, "0");
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, true)) << "both kinds are still chosen";
+    EXPECT_TRUE(Tick(window, 1));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x10u);
+  EXPECT_FALSE(allShown());
+  EXPECT_STREQ(page_->BuildExceptQuery().achType, "5");
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_EQ(Checks(window), (std::vector<bool>{true, false})) << "the cancelled trade alone";
+    EXPECT_TRUE(ui().Click(L"BtnCancel"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x10u);
+}
+
 class FrontdeskCashProtectDialogs : public FrontdeskUiTest {
  protected:
   bool ClickIn(DirectUICore::CAppWindow& window, DirectUICore::CControlUI* control) {
