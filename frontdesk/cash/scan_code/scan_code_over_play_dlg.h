@@ -54,6 +54,8 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   // Shows the window (activating it when asked) and names it in AppContext
   // as the open scan-code playback dialog.
   void Present(bool activate);
+  // Lowers the window to its monitor's work area when it is taller.
+  void FitToWorkArea();
 
   int ScreenMode() const { return screenMode_; }
   int CurrentIndex() const { return currentIndex_; }
