@@ -127,7 +127,7 @@ class FrontdeskScanPlayDlgTest : public FrontdeskUiTest {
     Click(dialog, button);
   }
   void Search(CScanCodeOverPlayDlg* dialog, const std::wstring& text) {
-    dialog->FindControl(L"EditCommodityId")->SetText(text);
+    ASSERT_TRUE(RetypeControl(dialog->FindControl(L"EditCommodityId"), text));
     Click(dialog, L"BtnScanSearch");
   }
   int CallsOf(const std::string& prefix) const {
