@@ -35,20 +35,26 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
     return std::nullopt;
   }
 
+  // The client on a 1280x800 screen in the test's language, at the
+  // scan-code page.
+  void OpenScanPage(bool textCuts) {
+    realapp::Session::Options options;
+    options.english = GetParam();
+    options.textCuts = textCuts;
+    options.width = 1280;
+    options.height = 800;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  }
+
   realapp::Session session_;
 };
 
 TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWithEveryTextWhole) {
-  realapp::Session::Options options;
-  options.english = GetParam();
-  options.textCuts = true;
-  options.width = 1280;
-  options.height = 800;
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(true));
   const realapp::Control main = session_.probe().Window("CMainWnd").value_or(realapp::Control{});
   EXPECT_EQ(main.rect.Width(), 1024) << "the window on that screen";
   const realapp::Control page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{});
@@ -76,15 +82,7 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
 // its layout) takes the screen's height, its device buttons on the screen.
 TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithItsDeviceButtons) {
   constexpr int kWaitMs = 30000;
-  realapp::Session::Options options;
-  options.english = GetParam();
-  options.width = 1280;
-  options.height = 800;
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
   const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
   const auto clickOnPage = [&](const std::string& name) {
     const std::optional<realapp::Control> control = OnPage(name, page);
@@ -95,19 +93,7 @@ TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithIt
   // The last seven days of the whole chain.
   ASSERT_TRUE(clickOnPage("BtnSevenDays"));
   ASSERT_TRUE(clickOnPage("BtnSelect"));
-  ASSERT_TRUE(session_.WaitForWindow("CStoreListDlg"));
-  std::optional<realapp::Control> chain;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        for (const realapp::Control& control : session_.probe().Controls("CStoreListDlg"))
-          if (control.name == "chkEmployee" && control.visible && !control.rect.Empty()) chain = control;
-        return chain.has_value();
-      },
-      kWaitMs));
-  session_.screen().Click(chain->rect.CentreX(), chain->rect.CentreY());
-  ASSERT_TRUE(session_.ClickIn("CStoreListDlg", "BtnSave"));
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return !session_.probe().Window("CStoreListDlg").value_or(realapp::Control{}).visible; }, kWaitMs));
+  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kWaitMs));
   ASSERT_TRUE(clickOnPage("BtnSearch"));
   // The first store's scans, then the first scan's video.
   const auto clickTopmost = [&](const std::string& name) {
