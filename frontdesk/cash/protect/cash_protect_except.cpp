@@ -47,6 +47,14 @@ int CCashProtect_AppPage::KindCount() const {
   return static_cast<int>(kinds.size());
 }
 
+uint32_t CCashProtect_AppPage::ListedKindsMask() const {
+  std::vector<SdkCashAbnormalItem> kinds;
+  if (HubletMain* main = GetMainPtr()) main->GetAbnormalList(&kinds);
+  std::vector<int> codes;
+  for (const SdkCashAbnormalItem& kind : kinds) codes.push_back(kind.nAbnormalType);
+  return cash_protect::ListedKindsMask(codes);
+}
+
 uint32_t CCashProtect_AppPage::KindMask() const {
   DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
   return button ? static_cast<uint32_t>(button->GetTag()) : 0;
@@ -55,7 +63,7 @@ uint32_t CCashProtect_AppPage::KindMask() const {
 void CCashProtect_AppPage::SetExceptKindFilter(int kind) {
   DirectUICore::CControlUI* button = Find(L"BtnCasheStateType");
   if (!button) return;
-  ShowKindMask(button, kind == 0 ? cash_protect::AllKindsMask(KindCount()) : cash_protect::KindBit(kind));
+  ShowKindMask(button, kind == 0 ? ListedKindsMask() : cash_protect::KindBit(kind));
 }
 
 void CCashProtect_AppPage::ShowKindMask(DirectUICore::CControlUI* button, uint32_t mask) {
@@ -127,7 +135,7 @@ SdkLossPreventParam CCashProtect_AppPage::BuildExceptQuery() const {
   query.nPage = cash_protect::QueryPage(pageField ? std::wcstol(pageField->GetText().c_str(), nullptr, 10) : 1);
   query.nStartTime = static_cast<int32_t>(cash_protect::LocalMidnight(range_.first));
   query.nDayCount = cash_protect::DaySpan(range_.first, range_.last);
-  const std::string kinds = cash_protect::KindText(KindMask(), KindCount());
+  const std::string kinds = cash_protect::KindText(KindMask(), ListedKindsMask());
   vexbase::CopyToField(kinds, query.achType, sizeof(query.achType));
   if (auto* status = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheStatus"))) {
     DirectUICore::CControlUI* item = status->GetCurSel() >= 0 ? status->GetItemAt(status->GetCurSel()) : nullptr;
@@ -226,8 +234,7 @@ bool CCashProtect_AppPage::ChooseKinds(const wchar_t* buttonName) {
   if (KindCount() == 0) return false;
   DirectUICore::CControlUI* button = Find(buttonName);
   if (!button) return false;
-  CDlgCashProtectTypes dialog;
-  dialog.SetMask(static_cast<uint32_t>(button->GetTag()));
+  CDlgCashProtectTypes dialog(static_cast<uint32_t>(button->GetTag()));
   if (!dialog.Create(m_pOwner ? m_pOwner->GetHWND() : nullptr, L"", WS_POPUP, 0)) return false;
   dialog.CenterWindow();
   if (dialog.ShowModal() != 1) return false;
@@ -237,7 +244,7 @@ bool CCashProtect_AppPage::ChooseKinds(const wchar_t* buttonName) {
 
 void CCashProtect_AppPage::OnExceptKinds(DirectUICore::TNotifyUI&) {
   if (!ChooseKinds(L"BtnCasheStateType")) return;
-  const bool all = KindMask() == cash_protect::AllKindsMask(KindCount());
+  const bool all = KindMask() == ListedKindsMask();
   for (const wchar_t* row : {L"htCasheSort", L"htCasheCount"})
     if (DirectUICore::CControlUI* control = Find(row)) control->SetVisible(all);
 }
@@ -334,7 +341,7 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
   for (const wchar_t* name : {L"BtnCasheInfo", L"BtnCasheMark", L"btnCasheVideoOk"})
     if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));
   if (DirectUICore::CControlUI* mark = sub(L"HtMark"))
-    mark->SetVisible(KindMask() == cash_protect::AllKindsMask(KindCount()) && head.nStatus != 2);
+    mark->SetVisible(KindMask() == ListedKindsMask() && head.nStatus != 2);
 }
 
 bool CCashProtect_AppPage::InExceptTile(DirectUICore::CControlUI* control) {

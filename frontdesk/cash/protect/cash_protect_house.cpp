@@ -153,7 +153,7 @@ void CCashProtect_AppPage::OnHouseState(DirectUICore::TNotifyUI& msg) {
   if (DirectUICore::CControlUI* kinds = Find(L"htCashhExcept")) kinds->SetVisible(unusual);
   if (!unusual) return;
   if (DirectUICore::CControlUI* button = Find(L"BtnCashhStateType"))
-    ShowKindMask(button, cash_protect::AllKindsMask(KindCount()));
+    ShowKindMask(button, ListedKindsMask());
 }
 
 void CCashProtect_AppPage::OnHouseKinds(DirectUICore::TNotifyUI&) {

@@ -112,6 +112,8 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void UpdateStoresButton(const wchar_t* name);
   void UpdateAllStoresButtons();
   int KindCount() const;
+  // Every kind of the service's list (the kind filter's all box).
+  uint32_t ListedKindsMask() const;
   // The paging after the defaults, as the pager shows it.
   SdkCashPageInfo SetPager(const PagerNames& names, const SdkCashPageInfo& paging);
   void ResetPager(const PagerNames& names);

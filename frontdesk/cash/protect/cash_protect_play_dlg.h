@@ -49,10 +49,6 @@ class CCashProtectPlayDlg : public CCashPlayDialog {
   bool Busy() const { return busy_; }
   bool TalkEnabled() const { return talkEnabled_; }
 
-  // The chain's steps (public so the page's tests can drive one step).
-  void PlayCase();
-  void PlayFrom(uint32_t t);
-
  protected:
   LPCWSTR GetWindowClassName() const override { return L"CCashProtectPlayDlg"; }
   void Init() override;
@@ -79,6 +75,10 @@ class CCashProtectPlayDlg : public CCashPlayDialog {
   virtual LRESULT OnCashUnusual(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
+  // The case from the timeline's point once the records are known (or the
+  // wait for them ended); a seek on the timeline plays from its time.
+  void PlayCase();
+  void PlayFrom(uint32_t t);
   void ShowCaseTitle();
   void QueryDeviceRecords(uint32_t t);
   void SeekAndPlay(uint32_t t);

@@ -55,16 +55,17 @@ uint32_t KindBit(int code) {
   return uint32_t{1} << (code - 1);
 }
 
-uint32_t AllKindsMask(int kindCount) {
-  if (kindCount <= 0) return 0;
-  if (kindCount >= 32) return 0xFFFFFFFFu;
-  return (uint32_t{1} << kindCount) - 1;
+uint32_t ListedKindsMask(const std::vector<int>& codes) {
+  uint32_t mask = 0;
+  const size_t boxed = std::min<size_t>(codes.size(), 32);
+  for (size_t k = 0; k < boxed; ++k) mask |= KindBit(codes[k]);
+  return mask;
 }
 
 int CountKinds(uint32_t mask) { return std::popcount(mask); }
 
-std::string KindText(uint32_t mask, int kindCount) {
-  if (mask == 0 || mask == AllKindsMask(kindCount)) return "0";
+std::string KindText(uint32_t mask, uint32_t allMask) {
+  if (mask == 0 || mask == allMask) return "0";
   return KindCodesText(mask);
 }
 

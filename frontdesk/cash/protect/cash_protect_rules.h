@@ -12,13 +12,14 @@ namespace cash_protect {
 
 // Kind code c lives in bit c-1; a code outside 1..32 has no bit (0).
 uint32_t KindBit(int code);
-// The mask of the kinds 1..n; 0 for n below 1, every bit for 32 or more.
-uint32_t AllKindsMask(int kindCount);
+// The mask of every kind the service lists: the bits of its first 32 codes
+// (its list need not hold the codes 1..n, nor in order).
+uint32_t ListedKindsMask(const std::vector<int>& codes);
 int CountKinds(uint32_t mask);
-// The query's kind text: "0" when the mask is empty or holds all n kinds,
+// The query's kind text: "0" when the mask is empty or is `allMask`,
 // else the codes of the set bits ascending, joined by ",". The text never
 // passes 63 characters: codes that do not fit whole are left out.
-std::string KindText(uint32_t mask, int kindCount);
+std::string KindText(uint32_t mask, uint32_t allMask);
 // The codes of the set bits ascending, joined by ","; empty for mask 0;
 // never longer than 63 characters.
 std::string KindCodesText(uint32_t mask);

@@ -19,7 +19,7 @@ UI_ON_NOTIFY(L"click", L"BtnCasheStateAll", OnAllBox)
 UI_ON_NOTIFY_TYPE(L"click", OnKindBox)
 UI_END_EVENT_TABLE()
 
-CDlgCashProtectTypes::CDlgCashProtectTypes() : CAppWindow(kLayout, 255, false) {}
+CDlgCashProtectTypes::CDlgCashProtectTypes(uint32_t mask) : CAppWindow(kLayout, 255, false), mask_(mask) {}
 
 void CDlgCashProtectTypes::Init() {
   allBox_ = dynamic_cast<DirectUICore::CCheckBoxUI*>(FindControl(L"BtnCasheStateAll"));
@@ -28,7 +28,6 @@ void CDlgCashProtectTypes::Init() {
   if (HubletMain* main = GetMainPtr()) main->GetAbnormalList(&kinds);
   if (kinds.empty() || !kindTile_) return;
   const int n = static_cast<int>(std::min<size_t>(kinds.size(), kMaxKinds));
-  allMask_ = cash_protect::AllKindsMask(n);
   for (int k = 0; k < n; ++k) {
     auto* box = new DirectUICore::CCheckBoxUI();
     box->SetName(L"BtnCasheState");
@@ -40,11 +39,13 @@ void CDlgCashProtectTypes::Init() {
     box->SetTag(cash_protect::KindBit(kinds[k].nAbnormalType));
     kindTile_->Add(box);
     boxes_[boxCount_++] = box;
+    allMask_ |= static_cast<uint32_t>(box->GetTag());
   }
   if (allBox_) allBox_->SetCheck(mask_ == allMask_, false);
-  // The list is taken to hold the kinds 1..n in order: box i carries bit i.
+  // Each box shows its own kind's bit: the service's list need not hold the
+  // codes 1..n in order (a box read by its place would show another kind).
   for (int i = 0; i < boxCount_; ++i) {
-    if (mask_ & (uint32_t{1} << i)) boxes_[i]->SetCheck(true, false);
+    if (mask_ & static_cast<uint32_t>(boxes_[i]->GetTag())) boxes_[i]->SetCheck(true, false);
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The exception-kind filter of the loss-prevention lists: one check box per
-// kind of the service's list and an "all" box. The caller sets the mask (kind
-// code c in bit c-1) before creating the window and reads it back after the
-// modal result 1 (saved); 2 means cancelled or closed, the mask unchanged.
+// kind of the service's list and an "all" box. The caller hands in the mask
+// it shows (kind code c in bit c-1) and reads it back after the modal result
+// 1 (saved); 2 means cancelled or closed, the mask unchanged. Each box
+// shows its own kind's bit, and the all mask is the listed kinds' bits.
 #include <vexor/directui/app_window.h>
 
 #include <cstdint>
@@ -17,8 +18,7 @@ class CDlgCashProtectTypes : public DirectUICore::CAppWindow {
   static constexpr const wchar_t* kLayout = L"Cash_Protect/Dlg_CashProtect_Types.xml";
   static constexpr int kMaxKinds = 32;
 
-  CDlgCashProtectTypes();
-  void SetMask(uint32_t mask) { mask_ = mask; }
+  explicit CDlgCashProtectTypes(uint32_t mask);
   uint32_t Mask() const { return mask_; }
   uint32_t AllMask() const { return allMask_; }
   int KindBoxCount() const { return boxCount_; }

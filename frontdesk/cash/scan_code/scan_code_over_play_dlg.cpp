@@ -437,8 +437,24 @@ CScanCodeOverPlayDlg* OpenScanCodePlayDlg() {
   CScanCodeOverPlayDlg* dialog = GetScanCodePlayDlg();
   if (dialog->GetHWND()) return dialog;
   if (!dialog->Create(nullptr, L"", WS_POPUP, 0)) return nullptr;
+  dialog->FitToWorkArea();
   dialog->CenterWindow();
   return dialog;
+}
+
+// On a screen lower than the layout's 900 pixels the window takes the work
+// area's height (not below its least height), so the device buttons at its
+// bottom stay on the screen.
+void CScanCodeOverPlayDlg::FitToWorkArea() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromWindow(GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  RECT window{};
+  GetWindowRect(GetHWND(), &window);
+  const int height = window.bottom - window.top;
+  const int room = std::max<int>(monitor.rcWork.bottom - monitor.rcWork.top, pm_.GetMinInfo().cy);
+  if (height <= room) return;
+  ::SetWindowPos(GetHWND(), nullptr, 0, 0, window.right - window.left, room, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ReleaseScanCodePlayDlg() {

@@ -54,18 +54,8 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   // Shows the window (activating it when asked) and names it in AppContext
   // as the open scan-code playback dialog.
   void Present(bool activate);
-
-  void OneScreen();
-  void FourScreen();
-  // The cell a new playback goes to; it becomes current.
-  CScanWndUI* ChooseCell();
-  void PlayNextRecord(const PlayWndInfo& record);
-  void UpdateCell(const PlayWndInfo& record, int kind);
-  void StopAll();
-  void OnSearchClick();
-  void OnSearchFocus();
-  void OnPlayClick();
-  void UpdatePauseButton(HWND window);
+  // Lowers the window to its monitor's work area when it is taller.
+  void FitToWorkArea();
 
   int ScreenMode() const { return screenMode_; }
   int CurrentIndex() const { return currentIndex_; }
@@ -106,6 +96,18 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   LRESULT OnPauseState(WPARAM wParam, LPARAM lParam, bool& handled);
 
  private:
+  void OneScreen();
+  void FourScreen();
+  // The cell a new playback goes to; it becomes current.
+  CScanWndUI* ChooseCell();
+  void PlayNextRecord(const PlayWndInfo& record);
+  void UpdateCell(const PlayWndInfo& record, int kind);
+  void StopAll();
+  void OnSearchClick();
+  void OnSearchFocus();
+  // Pauses or resumes the current cell's playback.
+  void OnPlayClick();
+  void UpdatePauseButton(HWND window);
   void SelectCell(int index);
   int IndexOf(const CScanWndUI* cell) const;
   void StartRecordOnCell(CScanWndUI* cell, const ScanCodeRecord& record, int deviceAutoId, int channelId);

@@ -2,16 +2,19 @@
 // (check boxes from the service's kind list, the all box, the mask handed
 // back) and the mark dialog (a row per flagged kind, OK only once every row
 // has a verdict, the verdict text sent in one request, nothing on cancel).
+#include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cash/protect/cash_protect_mark_dlg.h"
 #include "cash/protect/cash_protect_types_dlg.h"
+#include "cash/tests/cash_protect_page_fixture.h"
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 
@@ -31,6 +34,179 @@ std::vector<SdkCashAbnormalItem> SevenCashProtectKinds() {
   return kinds;
 }
 
+// The kind filter as the exception tab opens it: the tab's kinds button
+// clicked, the boxes ticked with the mouse, the modal result and the mask
+// the page keeps read back from the button.
+class FrontdeskCashProtectKindFilter : public CashProtectPageTest {
+ protected:
+  static std::vector<DirectUICore::CCheckBoxUI*> KindBoxes(DirectUICore::CWindowWnd& window) {
+    std::vector<DirectUICore::CCheckBoxUI*> boxes;
+    auto& dialog = dynamic_cast<CDlgCashProtectTypes&>(window);
+    auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(dialog.FindControl(L"TlCasheStates"));
+    for (int k = 0; tile && k < tile->GetCount(); ++k)
+      boxes.push_back(dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(k)));
+    return boxes;
+  }
+  static std::vector<bool> Checks(DirectUICore::CWindowWnd& window) {
+    std::vector<bool> checks;
+    for (auto* box : KindBoxes(window)) checks.push_back(box && box->GetCheck());
+    return checks;
+  }
+  static bool AllChecked(DirectUICore::CWindowWnd& window) {
+    auto& dialog = dynamic_cast<CDlgCashProtectTypes&>(window);
+    auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(dialog.FindControl(L"BtnCasheStateAll"));
+    return all && all->GetCheck();
+  }
+  bool Tick(DirectUICore::CWindowWnd& window, size_t box) {
+    const std::vector<DirectUICore::CCheckBoxUI*> boxes = KindBoxes(window);
+    return box < boxes.size() && ClickControl(boxes[box]);
+  }
+  // The exception tab shown with the stores, over the service's kinds.
+  void OpenExceptTab(std::vector<SdkCashAbnormalItem> kinds) {
+    hub().main().abnormalKinds = std::move(kinds);
+    ShowWithStores();
+    ASSERT_TRUE(ui().Click(L"BtnCashpExceptPage"));
+  }
+  // Clicks the tab's kinds button, the filter answered by `answer`.
+  void ChooseKinds(std::function<void(DirectUICore::CWindowWnd&)> answer) {
+    const int before = ui().ModalCount();
+    ui().AnswerModal(std::move(answer));
+    ASSERT_TRUE(ui().Click(L"BtnCasheStateType"));
+    ASSERT_EQ(ui().ModalCount(), before + 1) << "the kind filter opened";
+  }
+  std::wstring KindsButton() { return Text(L"BtnCasheStateType"); }
+};
+
+TEST_F(FrontdeskCashProtectKindFilter, ChecksFromTheTabsKindsAndFollowsTheAllBox) {
+  OpenExceptTab(SevenCashProtectKinds());
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    auto& dialog = dynamic_cast<CDlgCashProtectTypes&>(window);
+    EXPECT_EQ(dialog.AllMask(), 0x7Fu);
+    ASSERT_EQ(dialog.KindBoxCount(), 7);
+    EXPECT_EQ(KindBoxes(window)[6]->GetText(), L"pay");
+    EXPECT_EQ(KindBoxes(window)[6]->GetTag(), 0x40u);
+    EXPECT_TRUE(AllChecked(window)) << "the tab starts with every kind";
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, true));
+    // Unchecking one kind unchecks the all box; checking it again rechecks it.
+    EXPECT_TRUE(Tick(window, 2));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_TRUE(Tick(window, 2));
+    EXPECT_TRUE(AllChecked(window));
+    // The all box takes every kind box with it.
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
+    EXPECT_TRUE(Tick(window, 0));
+    EXPECT_TRUE(Tick(window, 2));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x5u);
+  EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
+  EXPECT_STREQ(page_->BuildExceptQuery().achType, "1,3");
+}
+
+TEST_F(FrontdeskCashProtectKindFilter, CancelKeepsTheChosenKindsAndAnEmptyChoiceSavesNone) {
+  OpenExceptTab(SevenCashProtectKinds());
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_TRUE(Tick(window, 0));
+    EXPECT_TRUE(Tick(window, 2));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  ASSERT_EQ(page_->KindMask(), 0x5u);
+  for (const wchar_t* closer : {L"BtnCancel", L"BtnTitleClose"}) {
+    SCOPED_TRACE(vexbase::WideToUtf8(closer));
+    ASSERT_NO_FATAL_FAILURE(ChooseKinds([this, closer](DirectUICore::CWindowWnd& window) {
+      EXPECT_FALSE(AllChecked(window));
+      EXPECT_EQ(Checks(window), (std::vector<bool>{true, false, true, false, false, false, false}))
+          << "the kinds chosen before";
+      EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+      EXPECT_TRUE(ui().Click(closer));
+    }));
+    EXPECT_EQ(page_->KindMask(), 0x5u);
+    EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
+  }
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_TRUE(Tick(window, 0));
+    EXPECT_TRUE(Tick(window, 2));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0u);
+  EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 0));
+}
+
+TEST_F(FrontdeskCashProtectKindFilter, BuildsAFullMaskOfThirtyTwoAndIgnoresOutOfRangeCodes) {
+  std::vector<SdkCashAbnormalItem> kinds;
+  for (int code = 1; code <= 32; ++code) kinds.push_back(CashProtectKind(code, "k"));
+  kinds.push_back(CashProtectKind(33, "beyond"));
+  OpenExceptTab(kinds);
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    auto& dialog = dynamic_cast<CDlgCashProtectTypes&>(window);
+    EXPECT_EQ(dialog.KindBoxCount(), 32) << "at most 32 boxes";
+    EXPECT_EQ(dialog.AllMask(), 0xFFFFFFFFu);
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(KindBoxes(window)[31]->GetTag(), 0x80000000u);
+    EXPECT_TRUE(Tick(window, 31));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_TRUE(Tick(window, 31));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 32));
+}
+
+TEST_F(FrontdeskCashProtectKindFilter, ACodeOutsideTheBitsGetsABoxThatAddsNone) {
+  OpenExceptTab({CashProtectKind(1, "vip"), CashProtectKind(40, "odd")});
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    ASSERT_EQ(dynamic_cast<CDlgCashProtectTypes&>(window).KindBoxCount(), 2);
+    EXPECT_EQ(KindBoxes(window)[1]->GetTag(), 0u);
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, false));
+    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, true));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x1u);
+}
+
+// The service's list need not hold the codes 1..n: the demonstration
+// world's holds 1 and 5. Each box shows and saves its own kind, and a
+// choice of every listed kind is "all" to the page.
+TEST_F(FrontdeskCashProtectKindFilter, AListOfCodesOutOfOrderKeepsEachBoxOnItsOwnKind) {
+  OpenExceptTab({CashProtectKind(5, "Cancelled trade"), CashProtectKind(1, "Refund")});
+  EXPECT_EQ(page_->KindMask(), 0x11u);
+  EXPECT_EQ(KindsButton(), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
+  const auto allShown = [this] {
+    return host_->FindControl(L"htCasheSort")->IsVisible() && host_->FindControl(L"htCasheCount")->IsVisible();
+  };
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_EQ(dynamic_cast<CDlgCashProtectTypes&>(window).AllMask(), 0x11u);
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, true));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x11u);
+  EXPECT_TRUE(allShown()) << "every kind chosen keeps the sort and count rows";
+  EXPECT_STREQ(page_->BuildExceptQuery().achType, "0");
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_TRUE(AllChecked(window));
+    EXPECT_EQ(Checks(window), std::vector<bool>(2, true)) << "both kinds are still chosen";
+    EXPECT_TRUE(Tick(window, 1));
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_TRUE(ui().Click(L"BtnOk"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x10u);
+  EXPECT_FALSE(allShown());
+  EXPECT_STREQ(page_->BuildExceptQuery().achType, "5");
+  ASSERT_NO_FATAL_FAILURE(ChooseKinds([this](DirectUICore::CWindowWnd& window) {
+    EXPECT_FALSE(AllChecked(window));
+    EXPECT_EQ(Checks(window), (std::vector<bool>{true, false})) << "the cancelled trade alone";
+    EXPECT_TRUE(ui().Click(L"BtnCancel"));
+  }));
+  EXPECT_EQ(page_->KindMask(), 0x10u);
+}
+
 class FrontdeskCashProtectDialogs : public FrontdeskUiTest {
  protected:
   bool ClickIn(DirectUICore::CAppWindow& window, DirectUICore::CControlUI* control) {
@@ -40,107 +216,7 @@ class FrontdeskCashProtectDialogs : public FrontdeskUiTest {
     const RECT rc = control->GetPos();
     return ui().ClickAt(window.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
   }
-  static std::vector<DirectUICore::CCheckBoxUI*> KindBoxes(DirectUICore::CAppWindow& window) {
-    std::vector<DirectUICore::CCheckBoxUI*> boxes;
-    auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(window.FindControl(L"TlCasheStates"));
-    for (int k = 0; tile && k < tile->GetCount(); ++k)
-      boxes.push_back(dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(k)));
-    return boxes;
-  }
-  static std::vector<bool> Checks(DirectUICore::CAppWindow& window) {
-    std::vector<bool> checks;
-    for (auto* box : KindBoxes(window)) checks.push_back(box && box->GetCheck());
-    return checks;
-  }
-  static bool AllChecked(DirectUICore::CAppWindow& window) {
-    auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(window.FindControl(L"BtnCasheStateAll"));
-    return all && all->GetCheck();
-  }
-  // Runs the kind filter over the answer and returns its modal result.
-  UINT RunTypes(CDlgCashProtectTypes& dialog, uint32_t mask, std::function<void(CDlgCashProtectTypes&)> answer) {
-    dialog.SetMask(mask);
-    if (!dialog.Create(nullptr, L"", WS_POPUP, 0)) return 0;
-    dialog.CenterWindow();
-    ui().AnswerModal([answer](DirectUICore::CWindowWnd& window) { answer(dynamic_cast<CDlgCashProtectTypes&>(window)); });
-    return dialog.ShowModal();
-  }
 };
-
-TEST_F(FrontdeskCashProtectDialogs, KindFilterChecksFromTheMaskAndFollowsTheAllBox) {
-  hub().main().abnormalKinds = SevenCashProtectKinds();
-  CDlgCashProtectTypes dialog;
-  const UINT result = RunTypes(dialog, 0x7F, [this](CDlgCashProtectTypes& window) {
-    EXPECT_EQ(window.AllMask(), 0x7Fu);
-    ASSERT_EQ(window.KindBoxCount(), 7);
-    EXPECT_EQ(KindBoxes(window)[6]->GetText(), L"pay");
-    EXPECT_EQ(KindBoxes(window)[6]->GetTag(), 0x40u);
-    EXPECT_TRUE(AllChecked(window));
-    EXPECT_EQ(Checks(window), std::vector<bool>(7, true));
-    // Unchecking one kind unchecks the all box; checking it again rechecks it.
-    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
-    EXPECT_FALSE(AllChecked(window));
-    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
-    EXPECT_TRUE(AllChecked(window));
-    // The all box takes every kind box with it.
-    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
-    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
-    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[0]));
-    EXPECT_TRUE(ClickIn(window, KindBoxes(window)[2]));
-    EXPECT_TRUE(ui().Click(L"BtnOk"));
-  });
-  EXPECT_EQ(result, 1u);
-  EXPECT_EQ(dialog.Mask(), 0x5u);
-}
-
-TEST_F(FrontdeskCashProtectDialogs, KindFilterCancelKeepsTheMaskAndAnEmptyMaskSavesZero) {
-  hub().main().abnormalKinds = SevenCashProtectKinds();
-  for (const wchar_t* closer : {L"BtnCancel", L"BtnTitleClose"}) {
-    CDlgCashProtectTypes dialog;
-    const UINT result = RunTypes(dialog, 0x5, [this, closer](CDlgCashProtectTypes& window) {
-      EXPECT_FALSE(AllChecked(window));
-      EXPECT_EQ(Checks(window), (std::vector<bool>{true, false, true, false, false, false, false}));
-      EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
-      EXPECT_TRUE(ui().Click(closer));
-    });
-    EXPECT_EQ(result, 2u);
-    EXPECT_EQ(dialog.Mask(), 0x5u);
-  }
-  CDlgCashProtectTypes empty;
-  const UINT saved = RunTypes(empty, 0, [this](CDlgCashProtectTypes& window) {
-    EXPECT_FALSE(AllChecked(window));
-    EXPECT_EQ(Checks(window), std::vector<bool>(7, false));
-    EXPECT_TRUE(ui().Click(L"BtnOk"));
-  });
-  EXPECT_EQ(saved, 1u);
-  EXPECT_EQ(empty.Mask(), 0u);
-}
-
-TEST_F(FrontdeskCashProtectDialogs, KindFilterBuildsAFullMaskOfThirtyTwoAndIgnoresOutOfRangeCodes) {
-  std::vector<SdkCashAbnormalItem> kinds;
-  for (int code = 1; code <= 32; ++code) kinds.push_back(CashProtectKind(code, "k"));
-  kinds.push_back(CashProtectKind(33, "beyond"));
-  hub().main().abnormalKinds = kinds;
-  CDlgCashProtectTypes dialog;
-  RunTypes(dialog, 0xFFFFFFFFu, [this](CDlgCashProtectTypes& window) {
-    EXPECT_EQ(window.KindBoxCount(), 32) << "at most 32 boxes";
-    EXPECT_EQ(window.AllMask(), 0xFFFFFFFFu);
-    EXPECT_TRUE(AllChecked(window));
-    EXPECT_EQ(KindBoxes(window)[31]->GetTag(), 0x80000000u);
-    EXPECT_TRUE(ui().Click(L"BtnOk"));
-  });
-  EXPECT_EQ(dialog.Mask(), 0xFFFFFFFFu);
-
-  // A code outside 1..32 in a short list gets a box that adds no bit.
-  hub().main().abnormalKinds = {CashProtectKind(1, "vip"), CashProtectKind(40, "odd")};
-  CDlgCashProtectTypes odd;
-  RunTypes(odd, 0, [this](CDlgCashProtectTypes& window) {
-    ASSERT_EQ(window.KindBoxCount(), 2);
-    EXPECT_EQ(KindBoxes(window)[1]->GetTag(), 0u);
-    EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
-    EXPECT_TRUE(ui().Click(L"BtnOk"));
-  });
-  EXPECT_EQ(odd.Mask(), 0x1u);
-}
 
 SdkCashExceptItem TwoKindEntry() {
   SdkCashExceptItem entry{};

@@ -58,13 +58,17 @@ class FrontdeskCashProtectHouse : public CashProtectPageTest {
     hub().main().housePaging = SdkCashPageInfo{1, 10, 2, 2};
     Send(WM_UI_CASH_HOUSE_LIST, code);
   }
+  // Clicks the tag boxes whose state differs from the wanted one.
   void SetTags(std::initializer_list<int> boxes) {
-    for (int box = 0; box < 5; ++box)
-      dynamic_cast<DirectUICore::COptionUI*>(host_->FindControl((L"BtnCashhTag" + std::to_wstring(box)).c_str()))
-          ->Selected(false, false);
-    for (int box : boxes)
-      dynamic_cast<DirectUICore::COptionUI*>(host_->FindControl((L"BtnCashhTag" + std::to_wstring(box)).c_str()))
-          ->Selected(true, false);
+    for (int box = 0; box < 5; ++box) {
+      auto* tag = dynamic_cast<DirectUICore::COptionUI*>(host_->FindControl((L"BtnCashhTag" + std::to_wstring(box)).c_str()));
+      ASSERT_NE(tag, nullptr);
+      const bool wanted = std::find(boxes.begin(), boxes.end(), box) != boxes.end();
+      if (tag->IsSelected() != wanted) {
+        ASSERT_TRUE(ClickControl(tag));
+      }
+      ASSERT_EQ(tag->IsSelected(), wanted) << box;
+    }
   }
 };
 
@@ -116,8 +120,8 @@ TEST_F(FrontdeskCashProtectHouse, StateRadiosSendNothingNormalOrEveryChosenCode)
     EXPECT_EQ(kinds.Mask(), 0x7Fu);
     EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
     auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(kinds.FindControl(L"TlCasheStates"));
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(1))->SetCheck(true, false);
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(6))->SetCheck(true, false);
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(1)));
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(6)));
     EXPECT_TRUE(ui().Click(L"BtnOk"));
   });
   ASSERT_TRUE(ui().Click(L"BtnCashhStateType"));
@@ -142,16 +146,15 @@ TEST_F(FrontdeskCashProtectHouse, TagBoxesSendTradeTypesInBoxOrderAndTheCouponFl
   const Case cases[] = {{{0, 3}, "2,4,5", 0},    {{2}, "", 1},   {{1}, "3", 0},
                         {{4, 0}, "2,4,6", 0},    {{}, "", 0},    {{0, 1, 2, 3, 4}, "2,4,3,5,6", 1}};
   for (const Case& c : cases) {
-    SetTags(c.boxes);
+    ASSERT_NO_FATAL_FAILURE(SetTags(c.boxes));
     const SdkLossPreventParam query = page_->BuildHouseQuery();
     EXPECT_STREQ(query.achTradeType, c.types);
     EXPECT_EQ(query.bCoupon, c.coupon) << c.types;
   }
-  // Typed fields are sent; the query button asks for page 1.
-  host_->FindControl(L"etCashhPos")->SetText(L"T-77");
-  host_->FindControl(L"etCashhCard")->SetText(L"V-1");
-  host_->FindControl(L"edCashhNum")->SetText(L"4");
-  SetTags({0, 3});
+  // Typed fields are sent.
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"etCashhPos"), L"T-77"));
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"etCashhCard"), L"V-1"));
+  ASSERT_NO_FATAL_FAILURE(SetTags({0, 3}));
   ASSERT_TRUE(ui().Click(L"btnCashhQuery"));
   ASSERT_EQ(hub().main().houseQueries.size(), 2u);
   EXPECT_STREQ(LastQuery().achTradeNo, "T-77");

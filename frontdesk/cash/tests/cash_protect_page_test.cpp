@@ -86,25 +86,28 @@ TEST_F(FrontdeskCashProtectPage, ExceptionQuerySendsTheSharedRangeAndNeverAPlace
   EXPECT_EQ(Text(L"BtnCasheStateType"), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 7));
   EXPECT_FALSE(Enabled(L"btnCasheQuery")) << "locked while the query runs";
 
-  // The count combo offers "please select" and 1..7 for seven kinds.
+  EXPECT_EQ(query.nCountType, 0);
+
+  // The answer gives the filters back; each query sends what they show.
+  Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
+  ASSERT_TRUE(Enabled(L"btnCasheQuery"));
+  // The count combo offers "please select" and 1..7 for seven kinds; the
+  // status is the tag of the chosen item: pending, solved, all.
   auto* counts = dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCasheCount"));
   ASSERT_EQ(counts->GetCount(), 8);
-  EXPECT_EQ(query.nCountType, 0);
-  counts->SelectItem(3, false, false);
-  EXPECT_EQ(page_->BuildExceptQuery().nCountType, 3);
-  host_->FindControl(L"htCasheCount")->SetVisible(false);
-  EXPECT_EQ(page_->BuildExceptQuery().nCountType, 0) << "a hidden count row sends no count";
-
-  // The status is the tag of the chosen item: pending, solved, all.
-  auto* status = dynamic_cast<DirectUICore::CComboUI*>(host_->FindControl(L"cbCasheStatus"));
-  status->SelectItem(1, false, false);
-  EXPECT_EQ(page_->BuildExceptQuery().nStatus, 2);
-  status->SelectItem(2, false, false);
-  EXPECT_EQ(page_->BuildExceptQuery().nStatus, 0);
-
-  // A typed ticket number is sent.
-  host_->FindControl(L"etCashePos")->SetText(L"T-77");
-  EXPECT_STREQ(page_->BuildExceptQuery().achTradeNo, "T-77");
+  ASSERT_TRUE(PickComboItem(counts, 3));
+  ASSERT_TRUE(PickComboItem(host_->FindControl(L"cbCasheStatus"), 1));
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"etCashePos"), L"T-77"));
+  ASSERT_TRUE(ui().Click(L"btnCasheQuery"));
+  ASSERT_EQ(ExceptTabQueries().size(), 2u);
+  EXPECT_EQ(ExceptTabQueries()[1].first.nCountType, 3);
+  EXPECT_EQ(ExceptTabQueries()[1].first.nStatus, 2) << "solved";
+  EXPECT_STREQ(ExceptTabQueries()[1].first.achTradeNo, "T-77") << "a typed ticket number is sent";
+  Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
+  ASSERT_TRUE(PickComboItem(host_->FindControl(L"cbCasheStatus"), 2));
+  ASSERT_TRUE(ui().Click(L"btnCasheQuery"));
+  ASSERT_EQ(ExceptTabQueries().size(), 3u);
+  EXPECT_EQ(ExceptTabQueries()[2].first.nStatus, 0) << "all";
 }
 
 TEST_F(FrontdeskCashProtectPage, AnswerFillsTilesAndThePagerAndEnterIsCappedAtTheLastPage) {
@@ -194,13 +197,14 @@ TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCoun
   hub().main().exceptEntries = {CashProtectEntry("E1", 2, 1, "vip;large")};
   hub().main().exceptPaging = SdkCashPageInfo{1, 10, 1, 1};
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
+  ASSERT_TRUE(PickComboItem(host_->FindControl(L"cbCasheCount"), 3));
   ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
     auto& kinds = dynamic_cast<CDlgCashProtectTypes&>(window);
     EXPECT_EQ(kinds.Mask(), 0x7Fu) << "the page hands over all kinds";
     EXPECT_TRUE(ui().Click(L"BtnCasheStateAll"));
     auto* tile = dynamic_cast<DirectUICore::CContainerUI*>(kinds.FindControl(L"TlCasheStates"));
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(0))->SetCheck(true, false);
-    dynamic_cast<DirectUICore::CCheckBoxUI*>(tile->GetItemAt(2))->SetCheck(true, false);
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(0)));
+    EXPECT_TRUE(ClickControl(tile->GetItemAt(2)));
     EXPECT_TRUE(ui().Click(L"BtnOk"));
   });
   ASSERT_TRUE(ui().Click(L"BtnCasheStateType"));
@@ -208,10 +212,13 @@ TEST_F(FrontdeskCashProtectPage, ChoosingTwoKindsSendsTheirCodesAndHidesSortCoun
   EXPECT_EQ(Text(L"BtnCasheStateType"), LangFormat("STRING_CASHP_SELECT_TYPE_FORMAT", 2));
   EXPECT_FALSE(host_->FindControl(L"htCasheSort")->IsVisible());
   EXPECT_FALSE(host_->FindControl(L"htCasheCount")->IsVisible());
-  const SdkLossPreventParam query = page_->BuildExceptQuery();
+  const size_t before = ExceptTabQueries().size();
+  ASSERT_TRUE(ui().Click(L"btnCasheQuery"));
+  ASSERT_EQ(ExceptTabQueries().size(), before + 1);
+  const SdkLossPreventParam query = ExceptTabQueries().back().first;
   EXPECT_STREQ(query.achType, "1,3");
   EXPECT_EQ(query.bOrder, 0);
-  ASSERT_TRUE(ui().Click(L"btnCasheQuery"));
+  EXPECT_EQ(query.nCountType, 0) << "a hidden count row sends no count";
   Send(WM_UI_CASH_EXCEPT_LIST, 0, 0);
   ASSERT_EQ(Tiles()->GetCount(), 1);
   EXPECT_FALSE(TilePart(0, L"HtMark")->IsVisible()) << "only an all-kinds list offers the mark";

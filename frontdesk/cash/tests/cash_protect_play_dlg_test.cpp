@@ -110,6 +110,38 @@ class FrontdeskCashProtectPlay : public FrontdeskUiTest {
     vexbase::CopyToField("CAM-8", record.achDeviceSn, sizeof(record.achDeviceSn));
     hub().qzsdk().playStates[dialog->Cell()->GetHWND()] = record;
   }
+  // The device's record list for the till camera answers the cell, as the
+  // relay hands it on: present or not.
+  void DeviceRecordsAnswer(CCashProtectPlayDlg* dialog, bool present) {
+    SendMessageW(dialog->Cell()->GetHWND(), WM_UI_RECORD_LIST, present ? 1 : 0, reinterpret_cast<LPARAM>(L"CAM-8"));
+    ui().Pump();
+  }
+  // Turns the wheel over the timeline until it shows a second a pixel.
+  bool ZoomTimelineToSeconds(CCashProtectPlayDlg* dialog) {
+    CCashScaleUI* scale = dialog->Scale();
+    const RECT area = scale->GetPos();
+    const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    for (int turn = 0; turn < 4 && scale->GetZoomLevel() < playback::CReplayScaleUI::kMaxZoom; ++turn)
+      if (!ui().WheelAt(dialog->GetPaintManager(), middle, 120)) return false;
+    return scale->GetZoomLevel() == playback::CReplayScaleUI::kMaxZoom;
+  }
+  // Double-clicks the timeline at its first point showing a time in
+  // [from, to], as a user seeks there; false when none shows such a time.
+  bool DoubleClickTimeline(CCashProtectPlayDlg* dialog, uint32_t from, uint32_t to) {
+    CCashScaleUI* scale = dialog->Scale();
+    DirectUICore::CPaintManagerUI& window = dialog->GetPaintManager();
+    const RECT area = scale->GetPos();
+    const int y = (area.top + area.bottom) / 2;
+    for (int x = area.left; x < area.right; ++x) {
+      const uint32_t t = scale->TimeAtX(x);
+      if (t < from || t > to) continue;
+      const bool clicked = ui().ClickAt(window, POINT{x, y}) &&
+                           ui().ClickAt(window, POINT{x, y}, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+      ui().Pump();
+      return clicked;
+    }
+    return false;
+  }
   bool NoticeShown() const { return GetAppContext()->hNotifyMsg && IsWindow(GetAppContext()->hNotifyMsg); }
   void CloseNotice() {
     if (NoticeShown()) DestroyWindow(GetAppContext()->hNotifyMsg);
@@ -151,10 +183,9 @@ TEST_F(FrontdeskCashProtectPlay, OpeningAsksTheReceiptThenTheTokenThenTheRecords
   RecordSegmentInfo segments;
   segments.deviceSpans = {{trade - 600, trade + 600}};
   hub().qzsdk().recordSegments["CAM-8"] = segments;
-  dialog->Scale()->SetDeviceState(1);
   Send(dialog, WM_UI_PLAY_REQUEST, 1);
   EXPECT_TRUE(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").empty()) << "only kind 2 starts the case";
-  Send(dialog, WM_UI_PLAY_REQUEST, 2);
+  DeviceRecordsAnswer(dialog, true);
   ASSERT_EQ(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(), 1u);
   const auto seek = hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource")[0];
   EXPECT_EQ(seek.key, "CAM-8");
@@ -199,12 +230,13 @@ TEST_F(FrontdeskCashProtectPlay, WithoutDeviceRecordsTheCloudClipPlaysAndBoundsT
     uint32_t t;
     int32_t offset;  // -1: outside the clip
   };
+  ASSERT_TRUE(ZoomTimelineToSeconds(dialog));
   for (const Seek& s : {Seek{trade - 3, -1}, Seek{trade - 2, 0}, Seek{trade + 1, 3}, Seek{trade + 2, 4},
                         Seek{trade + 3, -1}}) {
     CloseNotice();
     const size_t before = hub().qzsdk().cloudClips.size();
-    dialog->PlayFrom(s.t);
-    ui().Pump();
+    ASSERT_TRUE(DoubleClickTimeline(dialog, s.t, s.t)) << int(s.t - trade);
+    EXPECT_EQ(dialog->Scale()->GetCentreTime(), s.t) << "the timeline stands where it was double-clicked";
     if (s.offset < 0) {
       EXPECT_EQ(hub().qzsdk().cloudClips.size(), before) << s.t - trade;
       EXPECT_TRUE(NoticeShown()) << "no playback list at " << int(s.t - trade);
@@ -223,9 +255,17 @@ TEST_F(FrontdeskCashProtectPlay, TheTimelineOffTheCaseStartWithoutRecordsOrInThe
   CCashProtectPlayDlg* dialog = Open(ProtectPlayHead("LP-7", 0, 0, 0));
   ASSERT_NE(dialog, nullptr);
   const uint32_t trade = ProtectPlaySeconds(10, 0);
-  dialog->Scale()->SetDayTime(trade + 300);
-  dialog->PlayCase();
-  ui().Pump();
+  Receipt(dialog);
+  // The timeline dragged off the case's start before any record list came:
+  // the records are asked from the new point, and with none there the
+  // fallback says so instead of playing the service's clip.
+  ASSERT_TRUE(DragAcross(dialog->Scale(), -5));
+  const uint32_t dragged = dialog->Scale()->GetCentreTime();
+  ASSERT_GT(dragged, trade);
+  ASSERT_EQ(hub().qzsdk().ReplayCallsOf("QueryLocalHistory").size(), 1u);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("QueryLocalHistory")[0].first, int64_t(dragged) - 43200);
+  EXPECT_FALSE(NoticeShown());
+  ui().Advance(5100);
   EXPECT_TRUE(hub().qzsdk().cloudClips.empty());
   EXPECT_TRUE(NoticeShown()) << "The current point has not playback list!";
   CloseNotice();
@@ -233,12 +273,16 @@ TEST_F(FrontdeskCashProtectPlay, TheTimelineOffTheCaseStartWithoutRecordsOrInThe
   RecordSegmentInfo segments;
   segments.deviceSpans = {{trade, trade + 7200}};
   hub().qzsdk().recordSegments["CAM-8"] = segments;
-  dialog->Scale()->SetDeviceState(1);
-  Send(dialog, WM_UI_DEVICE_TOKEN);  // clears busy
-  dialog->PlayFrom(ProtectPlaySeconds(10, 30));
-  ui().Pump();
+  DeviceRecordsAnswer(dialog, true);
+  ASSERT_TRUE(DoubleClickTimeline(dialog, ProtectPlaySeconds(10, 11), trade + 7100));
   EXPECT_TRUE(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").empty());
   EXPECT_TRUE(NoticeShown()) << "Your choice for the playback time is wrong";
+  CloseNotice();
+  // A point before now within the records plays from there.
+  ASSERT_TRUE(DoubleClickTimeline(dialog, trade + 60, ProtectPlaySeconds(10, 9)));
+  ASSERT_EQ(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource").size(), 1u);
+  EXPECT_EQ(hub().qzsdk().ReplayCallsOf("SeekAndPlayInSource")[0].first, int64_t(dialog->Scale()->GetCentreTime()));
+  EXPECT_FALSE(NoticeShown());
 }
 
 TEST_F(FrontdeskCashProtectPlay, TheReceiptGoesUpWhenThePlayReachesTheTradeTime) {

@@ -41,27 +41,36 @@ TEST(FrontdeskCashProtectRules, KindBitsStayInRangeForEveryCode) {
                         Case{-1, 0u}, Case{64, 0u}}) {
     EXPECT_EQ(cash_protect::KindBit(c.code), c.bit) << c.code;
   }
-  EXPECT_EQ(cash_protect::AllKindsMask(0), 0u);
-  EXPECT_EQ(cash_protect::AllKindsMask(7), 0x7Fu);
-  EXPECT_EQ(cash_protect::AllKindsMask(31), 0x7FFFFFFFu);
-  EXPECT_EQ(cash_protect::AllKindsMask(32), 0xFFFFFFFFu);
-  EXPECT_EQ(cash_protect::AllKindsMask(40), 0xFFFFFFFFu);
+  std::vector<int> upTo40;
+  for (int code = 1; code <= 40; ++code) upTo40.push_back(code);
+  struct Listed {
+    std::vector<int> codes;
+    uint32_t mask;
+  };
+  for (const Listed& c : {Listed{{}, 0u}, Listed{{1, 2, 3, 4, 5, 6, 7}, 0x7Fu}, Listed{{5, 1}, 0x11u},
+                          Listed{{1, 40}, 0x1u}, Listed{{32}, 0x80000000u}, Listed{upTo40, 0xFFFFFFFFu},
+                          Listed{{40, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                  23, 24, 25, 26, 27, 28, 29, 30, 31, 32},
+                                 0x7FFFFFFFu}}) {
+    EXPECT_EQ(cash_protect::ListedKindsMask(c.codes), c.mask) << c.codes.size() << " codes";
+  }
   EXPECT_EQ(cash_protect::CountKinds(0xFFFFFFFFu), 32);
 }
 
 TEST(FrontdeskCashProtectRules, KindTextIsZeroForAllOrNoneAndTheCodesOtherwise) {
   struct Case {
     uint32_t mask;
-    int kinds;
+    uint32_t all;
     const char* text;
   };
-  for (const Case& c : {Case{0, 7, "0"}, Case{0x7F, 7, "0"}, Case{0x5, 7, "1,3"}, Case{0x40, 7, "7"},
-                        Case{0x3F, 7, "1,2,3,4,5,6"}, Case{0x80000001u, 32, "1,32"}, Case{0xFFFFFFFFu, 32, "0"},
-                        Case{0x1, 0, "1"}}) {
-    EXPECT_EQ(cash_protect::KindText(c.mask, c.kinds), c.text) << std::hex << c.mask;
+  for (const Case& c : {Case{0, 0x7F, "0"}, Case{0x7F, 0x7F, "0"}, Case{0x5, 0x7F, "1,3"}, Case{0x40, 0x7F, "7"},
+                        Case{0x3F, 0x7F, "1,2,3,4,5,6"}, Case{0x80000001u, 0xFFFFFFFFu, "1,32"},
+                        Case{0xFFFFFFFFu, 0xFFFFFFFFu, "0"}, Case{0x1, 0, "1"}, Case{0x11, 0x11, "0"},
+                        Case{0x10, 0x11, "5"}}) {
+    EXPECT_EQ(cash_protect::KindText(c.mask, c.all), c.text) << std::hex << c.mask;
   }
   // Codes 1..31 joined do not fit 63 characters: whole codes only are kept.
-  const std::string longText = cash_protect::KindText(0x7FFFFFFFu, 32);
+  const std::string longText = cash_protect::KindText(0x7FFFFFFFu, 0xFFFFFFFFu);
   EXPECT_LE(longText.size(), 63u);
   EXPECT_EQ(longText.substr(0, 18), "1,2,3,4,5,6,7,8,9,");
   EXPECT_NE(longText.back(), ',');

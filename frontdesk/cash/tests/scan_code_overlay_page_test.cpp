@@ -293,15 +293,15 @@ TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) 
   EXPECT_EQ(StoreRowNames(), (std::vector<std::wstring>{L"North", L"South", L"East"}));
   EXPECT_EQ(host_->GetPaintManager().FindSubControlByName(stores_->GetItemAt(1), L"BtnViewDetail")->GetTag(), 2002u);
 
-  host_->FindControl(L"EdtInputNum")->SetText(L"5");
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"EdtInputNum"), L"5"));
   Click(L"BtnOk");
   EXPECT_EQ(StoreRowNames(), (std::vector<std::wstring>{L"North", L"South"}));
-  host_->FindControl(L"EdtInputNum")->SetText(L"100");
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"EdtInputNum"), L"100"));
   Click(L"BtnOk");
   EXPECT_TRUE(StoreRowNames().empty());
   Click(L"BtnDS");
   EXPECT_EQ(StoreRowNames(), (std::vector<std::wstring>{L"South", L"North", L"East"})) << "a sort shows every store";
-  host_->FindControl(L"EdtInputNum")->SetText(L"");
+  ASSERT_TRUE(RetypeControl(host_->FindControl(L"EdtInputNum"), L""));
   Click(L"BtnOk");
   EXPECT_EQ(StoreRowNames(), (std::vector<std::wstring>{L"South", L"North", L"East"})) << "the sorted order stays";
 

@@ -8,6 +8,7 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/menu.h>
+#include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -126,7 +127,7 @@ class FrontdeskScanPlayDlgTest : public FrontdeskUiTest {
     Click(dialog, button);
   }
   void Search(CScanCodeOverPlayDlg* dialog, const std::wstring& text) {
-    dialog->FindControl(L"EditCommodityId")->SetText(text);
+    ASSERT_TRUE(RetypeControl(dialog->FindControl(L"EditCommodityId"), text));
     Click(dialog, L"BtnScanSearch");
   }
   int CallsOf(const std::string& prefix) const {
@@ -185,6 +186,33 @@ TEST_F(FrontdeskScanPlayDlgTest, TheHandOverPlaysTheFirstScanFromTenSecondsBefor
       EXPECT_FALSE(stateText->IsVisible());
     }
   }
+}
+
+TEST_F(FrontdeskScanPlayDlgTest, TheWindowFitsALowScreenWithItsDeviceButtonsOnIt) {
+  struct Case {
+    const char* screen;
+    int workHeight;  // the primary screen's, above its 40-pixel task bar
+    int height;      // the window's: the layout's 900 at most, its least 700
+  } const cases[] = {{"1920x1080+0+0", 1040, 900}, {"1280x800+0+0", 760, 760}, {"1280x600+0+0", 560, 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors(c.screen));
+    CScanCodeOverPlayDlg* dialog = HandOver(1);
+    RECT window{};
+    GetWindowRect(dialog->GetHWND(), &window);
+    EXPECT_EQ(window.right - window.left, 1000);
+    EXPECT_EQ(window.bottom - window.top, c.height);
+    EXPECT_GE(window.top, 0);
+    dialog->GetPaintManager().UpdateLayout();
+    const RECT button = DeviceButton(dialog, 0)->GetPos();
+    EXPECT_GT(button.bottom, button.top);
+    EXPECT_LE(window.top + button.bottom, window.bottom) << "the device button inside the window";
+    if (c.height <= c.workHeight) {
+      EXPECT_LE(window.bottom, c.workHeight) << "and the window in the work area";
+    }
+    ReleaseScanCodePlayDlg();
+  }
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0"));
 }
 
 TEST_F(FrontdeskScanPlayDlgTest, FiveDevicesFillFourScreensWithTheFirstFour) {

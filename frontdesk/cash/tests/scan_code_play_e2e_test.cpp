@@ -101,7 +101,9 @@ class FrontdeskScanCodePlayE2eTest : public VideoWorldTest {
     ASSERT_NO_FATAL_FAILURE(StartWorld(worldPath_));
   }
   void TearDown() override {
-    if (CScanCodeOverPlayDlg* dialog = GetScanCodePlayDlg(); dialog && dialog->GetHWND()) dialog->StopAll();
+    // Closing the dialog stops its cells, as the user's close does.
+    if (CScanCodeOverPlayDlg* dialog = GetScanCodePlayDlg(); dialog && dialog->GetHWND())
+      SendMessageW(dialog->GetHWND(), WM_CLOSE, 0, 0);
     if (GetQzSdkPtr()) GetQzSdkPtr()->StopAllPlayer(0);
     ReleaseScanCodePlayDlg();
     if (host_) {

@@ -1310,6 +1310,22 @@ std::set<std::string> Session::ShownTexts(const std::string& name) {
   return texts;
 }
 
+bool Session::ChooseWholeChainInStorePicker(int waitMs) {
+  if (!WaitForWindow("CStoreListDlg", waitMs)) return false;
+  std::optional<Control> chain;
+  const bool shown = WaitUntil(
+      [&] {
+        for (const Control& control : probe().Controls("CStoreListDlg"))
+          if (control.name == "chkEmployee" && control.visible && !control.rect.Empty()) chain = control;
+        return chain.has_value();
+      },
+      waitMs);
+  if (!shown) return false;
+  screen().Click(chain->rect.CentreX(), chain->rect.CentreY());
+  if (!ClickIn("CStoreListDlg", "BtnSave")) return false;
+  return WaitUntil([&] { return !probe().Window("CStoreListDlg").value_or(Control{}).visible; }, waitMs);
+}
+
 bool Session::ClickUntilShown(const std::string& button, const std::string& shown, bool enabled) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!Click(button)) return false;

@@ -465,6 +465,10 @@ class Session {
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
+  // In the store picker (CStoreListDlg) a stores button opened, ticks the
+  // whole chain (its top row's box) and saves; false when the picker or the
+  // row did not show within waitMs, or the picker stayed open.
+  bool ChooseWholeChainInStorePicker(int waitMs);
   // Opens the device tree's chain below its root, as a user does, unless
   // `firstRegion` (a row below it) shows already: once the device list has
   // loaded, the chain's group shows below the company's root row and a

@@ -3,7 +3,8 @@
 // the two dates, year and month, the store button) and its search and
 // export beside the counts lie inside the page, no control of them covers
 // another, and every text of them is drawn whole (the client records each
-// text it cuts: VEXOR_TEXT_CUTS=1).
+// text it cuts: VEXOR_TEXT_CUTS=1); and a scan's video opened from the
+// store's list plays in a dialog that fits that screen.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -34,20 +35,26 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
     return std::nullopt;
   }
 
+  // The client on a 1280x800 screen in the test's language, at the
+  // scan-code page.
+  void OpenScanPage(bool textCuts) {
+    realapp::Session::Options options;
+    options.english = GetParam();
+    options.textCuts = textCuts;
+    options.width = 1280;
+    options.height = 800;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  }
+
   realapp::Session session_;
 };
 
 TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWithEveryTextWhole) {
-  realapp::Session::Options options;
-  options.english = GetParam();
-  options.textCuts = true;
-  options.width = 1280;
-  options.height = 800;
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(true));
   const realapp::Control main = session_.probe().Window("CMainWnd").value_or(realapp::Control{});
   EXPECT_EQ(main.rect.Width(), 1024) << "the window on that screen";
   const realapp::Control page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{});
@@ -69,6 +76,61 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
     for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", row)) ADD_FAILURE() << cut.Describe();
   }
   session_.SaveScreen(GetParam() ? "english" : "chinese");
+}
+
+// A scan's video on the same screen: the playback dialog (900 pixels high in
+// its layout) takes the screen's height, its device buttons on the screen.
+TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithItsDeviceButtons) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+  const auto clickOnPage = [&](const std::string& name) {
+    const std::optional<realapp::Control> control = OnPage(name, page);
+    if (!control) return false;
+    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
+    return true;
+  };
+  // The last seven days of the whole chain.
+  ASSERT_TRUE(clickOnPage("BtnSevenDays"));
+  ASSERT_TRUE(clickOnPage("BtnSelect"));
+  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kWaitMs));
+  ASSERT_TRUE(clickOnPage("BtnSearch"));
+  // The first store's scans, then the first scan's video.
+  const auto clickTopmost = [&](const std::string& name) {
+    std::optional<realapp::Control> top;
+    realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& control : session_.probe().Controls("CMainWnd"))
+            if (control.name == name && control.visible && !control.rect.Empty() &&
+                (!top || control.rect.top < top->rect.top))
+              top = control;
+          return top.has_value();
+        },
+        kWaitMs);
+    if (!top) return false;
+    session_.screen().Click(top->rect.CentreX(), top->rect.CentreY());
+    return true;
+  };
+  ASSERT_TRUE(clickTopmost("BtnViewDetail")) << "the stores' rows";
+  ASSERT_TRUE(clickTopmost("BtnScanVideo")) << "the store's scans";
+  ASSERT_TRUE(session_.WaitForWindow("CScanCodeOverPlayDlg"));
+  std::optional<realapp::Control> device;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& control : session_.probe().Controls("CScanCodeOverPlayDlg"))
+          if (control.className == "ButtonUI" && !control.text.empty() && control.visible && !control.rect.Empty() &&
+              control.text.find("recorder") != std::string::npos)
+            device = control;
+        return device.has_value();
+      },
+      kWaitMs))
+      << "a device button of the store";
+  const realapp::Control dialog = session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{});
+  session_.SaveScreen(std::string("scan-video-") + (GetParam() ? "english" : "chinese"));
+  EXPECT_GE(dialog.rect.top, 0);
+  EXPECT_LE(dialog.rect.bottom, 800) << "the dialog " << dialog.rect.Text() << " on the screen";
+  EXPECT_LE(device->rect.bottom, 800) << "the device button " << device->rect.Text() << " on the screen";
+  EXPECT_EQ(session_.screen().TopWindowAt(device->rect.CentreX(), device->rect.CentreY()), dialog.window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),

@@ -315,19 +315,7 @@ TEST_P(FrontdeskRealAppSmallScreen, AnEmptyDownloadsListAndScanCodeStoreListSayN
   // The whole chain over three months: the stores' rows take the notice's
   // place.
   ASSERT_TRUE(session_.Click("BtnSelect"));
-  ASSERT_TRUE(session_.WaitForWindow("CStoreListDlg"));
-  std::optional<realapp::Control> chain;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        for (const realapp::Control& control : session_.probe().Controls("CStoreListDlg"))
-          if (control.name == "chkEmployee" && control.visible && !control.rect.Empty()) chain = control;
-        return chain.has_value();
-      },
-      kShowMs));
-  session_.screen().Click(chain->rect.CentreX(), chain->rect.CentreY());
-  ASSERT_TRUE(session_.ClickIn("CStoreListDlg", "BtnSave"));
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return !session_.probe().Window("CStoreListDlg").value_or(realapp::Control{}).visible; }, kShowMs));
+  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kShowMs));
   ASSERT_TRUE(session_.Click("BtnThreeMonths"));
   // Other pages of the main window have their own search button.
   const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage")->rect;
