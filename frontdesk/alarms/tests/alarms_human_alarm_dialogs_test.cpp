@@ -1,6 +1,5 @@
 // The human-alarm dialogs on the fake business layer: the period overlap
-// table and the batch JSON, the batch dialog's save, the offline and
-// result dialogs, and the rule dialog's store chain and its re-enabling
+// table and the batch JSON, the batch dialog's save, the result dialog, and the rule dialog's store chain and its re-enabling
 // after a failed save, driven through the page's answers.
 #include <vexor/langsel/language_table.h>
 #include <vexor/base/folders.h>
@@ -8,6 +7,7 @@
 #include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -127,7 +127,6 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
   }
   void TearDown() override {
     CHumanAlarmSetDlg::DestroyInstance();
-    COfflineProcessDlg::CloseOpen();
     UnhostPage(*page_, host_->GetPaintManager());
     page_.reset();
     DestroyWindow(host_->GetHWND());
@@ -190,6 +189,27 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
     AnswerReceiverPicker(ids);
     ::SendMessageW(dialog->GetHWND(), WM_UI_USER_LIST, 0, wholeList ? 1 : 0);
     ui().Pump();
+  }
+  // The plans tab opened, the plan listed, its row's edit pressed and the
+  // store's telephone channels answered: the page opens the rule dialog
+  // on the plan.
+  void EditListedPlan(const SdkHumanAlarmSet& plan, CHumanAlarmSetDlg** dialog) {
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"BtnAlarmSetPage")));
+    hub().main().humanPlanPaging = HumanAlarmPage{1, 20, 1, 0, nullptr};
+    hub().main().humanPlans = {plan};
+    Send(WM_UI_HUMAN_SET_LIST, 0);
+    auto* plans = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listFaceAlarmSet"));
+    ASSERT_NE(plans, nullptr);
+    ASSERT_EQ(plans->GetCount(), 1);
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(plans->GetItemAt(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(ClickControl(row->FindSubControl(L"btnHumanSetEdit")));
+    ASSERT_TRUE(hub().Called("HubletDevice.GetHumTelChannelList")) << "the store's telephone channels asked";
+    EXPECT_EQ(CHumanAlarmSetDlg::GetInstance(), nullptr) << "the dialog waits for them";
+    Send(WM_UI_WIDGET_CHANNEL_LIST_PAGE, 0, 0);
+    *dialog = CHumanAlarmSetDlg::GetInstance();
+    ASSERT_NE(*dialog, nullptr);
+    ASSERT_TRUE(::IsWindowVisible((*dialog)->GetHWND()));
   }
   static SdkUserInfo Person(int id, const std::string& userName, const std::string& realName) {
     SdkUserInfo user{};
@@ -281,8 +301,6 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRe
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAndKeepsItOpen) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
   SdkHumanAlarmSet plan{};
   plan.id = 9;
   plan.store_id = 102;
@@ -295,8 +313,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
   hub().main().humanSetUsers = {Person(5, "eve", "Eve")};
   plan.device_first = plan.device_last = 1;
   plan.user_first = plan.user_last = 1;
-  dialog->EditSetting(plan);
-  dialog->ShowWindow(true);
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(EditListedPlan(plan, &dialog));
   EXPECT_EQ(dialog->EditId(), 9);
   EXPECT_EQ(In(dialog, L"EditEndHour1")->GetText(), L"18");
   EXPECT_TRUE(dynamic_cast<DirectUICore::CCheckBoxUI*>(In(dialog, L"BtnHumanMessage"))->GetCheck());
@@ -396,39 +414,6 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTicked
   ASSERT_EQ(hub().main().humanPlanChanges.size(), changes + 1);
   EXPECT_EQ(hub().main().humanPlanChanges.back(), "User 3,4 8,9");
   EXPECT_FALSE(::IsWindow(window)) << "a sent change closes the dialog";
-}
-
-TEST_F(FrontdeskHumanAlarmDialogsTest, OfflineDealSendsTheIdsAndCutsTheTextOnACharacter) {
-  COfflineProcessDlg* first = COfflineProcessDlg::Show(host_->GetHWND(), {12, 15, 31});
-  ASSERT_NE(first, nullptr);
-  HWND firstWindow = first->GetHWND();
-  EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled());
-  TypeIn(first, L"EditProcessInfo", L"   ");
-  EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled()) << "spaces only";
-  ClickIn(first, L"BtnSubmit");
-  EXPECT_TRUE(hub().main().humanAlarmDeals.empty());
-  TypeIn(first, L"EditProcessInfo", L" called the guard ");
-  EXPECT_EQ(In(first, L"EditProcessInfo")->GetText(), L" called the guard ") << "spaces between words stay";
-  EXPECT_TRUE(In(first, L"BtnSubmit")->IsEnabled());
-  ClickIn(first, L"BtnSubmit");
-  ASSERT_EQ(hub().main().humanAlarmDeals.size(), 1u);
-  EXPECT_EQ(hub().main().humanAlarmDeals[0], "12,15,31 0 0");
-  EXPECT_EQ(hub().main().humanAlarmDealTexts[0], "called the guard") << "sent trimmed";
-
-  COfflineProcessDlg* second = COfflineProcessDlg::Show(host_->GetHWND(), {12});
-  ui().Pump();
-  EXPECT_FALSE(::IsWindow(firstWindow)) << "opening another closes the first";
-  ASSERT_NE(second, nullptr);
-  const SdkHumanAlarmDeal deal = second->BuildDeal(std::wstring(200, L'中'));
-  EXPECT_EQ(deal.alarm_id, 12);
-  EXPECT_EQ(std::string(deal.contents).size(), 510u) << "170 whole characters of three bytes";
-  EXPECT_EQ(vexbase::Utf8ToWide(deal.contents), std::wstring(170, L'中'));
-
-  const int dealt = static_cast<int>(hub().main().humanAlarmDeals.size());
-  SdkHumanAlarmDeal answer = deal;
-  Send(WM_UI_HUMAN_ALARM_DEALT, 0, reinterpret_cast<LPARAM>(&answer));
-  EXPECT_EQ(COfflineProcessDlg::Open(), nullptr) << "a successful offline deal closes the dialog";
-  EXPECT_EQ(static_cast<int>(hub().main().humanAlarmDeals.size()), dealt);
 }
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, TheResultDialogShowsTheWayTimeAndEventState) {

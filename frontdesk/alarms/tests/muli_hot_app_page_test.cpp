@@ -353,8 +353,18 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   Click(L"btnMuliHotMarkMod");
   EXPECT_TRUE(Visible(L"etMuliHotMarkX")) << "modify asks again";
   EXPECT_EQ(map->points[1].cad_x, 3000) << "kept until saved";
+  const RECT deletedMark = map->HitRect(1);
   Click(L"btnMuliHotMarkDel");
   EXPECT_EQ(map->points[1].img_x, 0) << "deleted";
+  EXPECT_FALSE(Visible(L"htMuliHotMarkOp"));
+  // A click where the deleted anchor stood places a new one there: the
+  // old mark no longer answers with its editor bar.
+  const POINT where{(deletedMark.left + deletedMark.right) / 2, (deletedMark.top + deletedMark.bottom) / 2};
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), where));
+  EXPECT_FALSE(Visible(L"htMuliHotMarkOp")) << "no editor for a deleted point";
+  ASSERT_TRUE(CMarkMapUI::Placed(map->points[1])) << "placed anew";
+  const int placedX = (where.x - m.left) * 1000 / (m.right - m.left);
+  EXPECT_EQ(map->points[1].img_x, placedX);
 
   // Choosing the third tile keeps the first camera's points in the cache
   // without uploading them.
@@ -368,7 +378,7 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_EQ(kept.send, 0);
   EXPECT_FALSE(kept.withTable);
   EXPECT_EQ(kept.mark.mark_points[0].cad_x, -40);
-  EXPECT_EQ(kept.mark.mark_points[1].img_x, 0);
+  EXPECT_EQ(kept.mark.mark_points[1].img_x, placedX);
   EXPECT_EQ(row->GetItemAt(2)->GetBorderColor(), 0xFFF9911Bu);
   EXPECT_EQ(map->points[1].img_x, 0) << "the second camera has no points";
 
