@@ -291,6 +291,8 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   SdkHotDeviceMarkInfo first = MuliMark(5, 501);
   first.mark_points[0] = MuliPoint(500, 500, 0, 0);
   first.mark_points[1] = MuliPoint(250, 200, 3000, 2000);
+  first.mark_points[2] = MuliPoint(30, 400, 600, 400);    // near the map's left edge
+  first.mark_points[3] = MuliPoint(990, 400, 2400, 400);  // near its right edge
   SdkHotDeviceMarkInfo unknown = MuliMark(7, 777);
   SdkHotDeviceMarkInfo second = MuliMark(6, 502);
   main().muliHotMarks = {first, unknown, second};
@@ -336,6 +338,14 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_EQ(ui().Text(L"lbMuliHotMarkOp"), L"(3000,2000)");
   EXPECT_TRUE(Visible(L"btnMuliHotMarkMod"));
   EXPECT_FALSE(Visible(L"btnMuliHotMarkSave"));
+
+  // Near the map's edges the bar stays inside the map, where its figures
+  // are not cut off.
+  ClickPoint(map, 2);
+  EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().left, m.left);
+  EXPECT_EQ(ui().Text(L"lbMuliHotMarkOp"), L"(600,400)");
+  ClickPoint(map, 3);
+  EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().right, m.right);
 
   // The centre has none: entry mode, 11 pixels below it.
   ClickPoint(map, 0);
