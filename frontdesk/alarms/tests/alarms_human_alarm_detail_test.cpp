@@ -244,13 +244,9 @@ TEST_F(FrontdeskHumanAlarmDetailTest, SeeksIntoTheFutureOrWithoutThePlaybackRigh
   ASSERT_NE(timeline, nullptr);
   const RECT area = timeline->GetPos();
   const int y = (area.top + area.bottom) / 2;
-  const auto doubleClickAt = [&](int x) {
-    return ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}) &&
-           ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-  };
+  const auto doubleClickAt = [&](int x) { return DoubleClickAt(dialog->GetPaintManager(), POINT{x, y}); };
   const int futureX = area.right - 3;
-  for (int turn = 0; turn < 8 && timeline->TimeAtX(futureX) <= 1700000000u; ++turn)
-    ASSERT_TRUE(ui().WheelAt(dialog->GetPaintManager(), POINT{futureX, y}, -120));  // towards: a wider span
+  ASSERT_TRUE(WidenTimelineUntilAfter(*timeline, futureX, 1700000000u));
   const uint32_t future = timeline->TimeAtX(futureX);
   ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
   ASSERT_TRUE(doubleClickAt(futureX));
