@@ -190,6 +190,21 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
     ::SendMessageW(dialog->GetHWND(), WM_UI_USER_LIST, 0, wholeList ? 1 : 0);
     ui().Pump();
   }
+  // The plans tab opened and listed, its create button pressed and the
+  // stores that have a plan answered ("101," ...): the page opens the rule
+  // dialog on a new plan, whose camera picker leaves those stores out.
+  void CreatePlan(const char* planStores, CHumanAlarmSetDlg** dialog) {
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"BtnAlarmSetPage")));
+    hub().main().humanPlanPaging = HumanAlarmPage{1, 20, 0, 0, nullptr};
+    Send(WM_UI_HUMAN_SET_LIST, 0);  // the tab's controls wait for its plan list
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"btnHumanAlarmSet")));
+    ASSERT_TRUE(hub().Called("HubletMain.GetHumanAlarmStore")) << "the stores with a plan asked";
+    EXPECT_EQ(CHumanAlarmSetDlg::GetInstance(), nullptr) << "the dialog waits for them";
+    Send(WM_UI_HUMAN_ALARM_STORES, 0, reinterpret_cast<LPARAM>(planStores));
+    *dialog = CHumanAlarmSetDlg::GetInstance();
+    ASSERT_NE(*dialog, nullptr);
+    ASSERT_TRUE(::IsWindowVisible((*dialog)->GetHWND()));
+  }
   // The plans tab opened, the plan listed, its row's edit pressed and the
   // store's telephone channels answered: the page opens the rule dialog
   // on the plan.
@@ -261,9 +276,8 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRefused) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102, 103}));
   EXPECT_EQ(dialog->GetSelectedStoreIds(), (std::vector<int>{101, 102, 103}));
   hub().login().extendedUsers = {Person(76, "bob", "Bob"), Person(77, "ann", "Ann")};
@@ -340,9 +354,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, PeriodRowsAddDeleteAndReportOverlapsOnTheirRow) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101}));
   OneRoleOf({Person(41, "ann", "Ann")});
   ASSERT_NO_FATAL_FAILURE(ChooseReceivers(dialog, {41}, false));
@@ -445,9 +458,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpen
   manager.store_id = 101;
   vexbase::CopyToField("amy", manager.manager_account, sizeof(manager.manager_account));
   hub().main().managers2 = {manager};
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102}));
   // The managers' button shows once a notification by message is ticked.
   ClickIn(dialog, L"BtnHumanMessage");
@@ -506,9 +518,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
 TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndForNewPlansOnlyOpenChannels) {
   ThreeStores();
   QueueTheStoresChannels({103});
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({101});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("101,", &dialog));
   ClickIn(dialog, L"btnHumanStores");
   EXPECT_TRUE(hub().Called("HubletDevice.GetWidgetChannelList"));
   EXPECT_FALSE(::IsWindowEnabled(dialog->GetHWND())) << "waiting for the channels";
