@@ -164,6 +164,12 @@ bool FrontdeskUiBase::DoubleClickAt(DirectUICore::CPaintManagerUI& manager, POIN
   return ui().ClickAt(manager, point) && ui().ClickAt(manager, point, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
 }
 
+bool FrontdeskUiBase::DoubleClickTimelineAt(playback::CReplayScaleUI& timeline, int x) {
+  if (!timeline.GetManager()) return false;
+  const RECT area = timeline.GetPos();
+  return DoubleClickAt(*timeline.GetManager(), POINT{x, (area.top + area.bottom) / 2});
+}
+
 bool FrontdeskUiBase::WidenTimelineUntilAfter(playback::CReplayScaleUI& timeline, int x, uint32_t t) {
   if (!timeline.GetManager()) return false;
   const RECT area = timeline.GetPos();

@@ -45,6 +45,9 @@ class FrontdeskUiBase : public ::testing::Test {
   bool DoubleClickControl(DirectUICore::CControlUI* control);
   // Double-clicks a point of a window's client area.
   bool DoubleClickAt(DirectUICore::CPaintManagerUI& manager, POINT point);
+  // Double-clicks a shown timeline's middle row at `x`, where a user
+  // double-clicks to seek to the time there.
+  bool DoubleClickTimelineAt(playback::CReplayScaleUI& timeline, int x);
   // Turns the mouse wheel towards the user (a wider span) over the point
   // `x` of a shown timeline's middle row until the time there lies after
   // `t`, as a user zooms out to reach a later time; false when eight turns

@@ -243,13 +243,11 @@ TEST_F(FrontdeskHumanAlarmDetailTest, SeeksIntoTheFutureOrWithoutThePlaybackRigh
   CHumanScaleUI* timeline = dialog->Timeline();
   ASSERT_NE(timeline, nullptr);
   const RECT area = timeline->GetPos();
-  const int y = (area.top + area.bottom) / 2;
-  const auto doubleClickAt = [&](int x) { return DoubleClickAt(dialog->GetPaintManager(), POINT{x, y}); };
   const int futureX = area.right - 3;
   ASSERT_TRUE(WidenTimelineUntilAfter(*timeline, futureX, 1700000000u));
   const uint32_t future = timeline->TimeAtX(futureX);
   ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
-  ASSERT_TRUE(doubleClickAt(futureX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, futureX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
   EXPECT_EQ(timeline->GetCentreTime(), future) << "the scale keeps the new position";
 
@@ -257,7 +255,7 @@ TEST_F(FrontdeskHumanAlarmDetailTest, SeeksIntoTheFutureOrWithoutThePlaybackRigh
   const uint32_t past = timeline->TimeAtX(pastX);
   ASSERT_LT(past, 1700000000u);
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
-  ASSERT_TRUE(doubleClickAt(pastX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
   ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().key, kDetailSerial);
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, past);
@@ -272,7 +270,7 @@ TEST_F(FrontdeskHumanAlarmDetailTest, SeeksIntoTheFutureOrWithoutThePlaybackRigh
   EXPECT_EQ(dragged, timeline->GetCentreTime());
 
   hub().login().missingRights = {15};
-  ASSERT_TRUE(doubleClickAt(pastX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
   ASSERT_TRUE(DragAcross(timeline, 60));
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 2u) << "refused without the playback right";
