@@ -7,6 +7,7 @@
 #include <vexor/directui/label.h>
 #include <vexor/directui/paint_manager.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -157,7 +158,11 @@ void CMuliHot_AppPage::PlaceMarkOpBar(int index, bool entry) {
   const int width = map.right - map.left;
   const int height = map.bottom - map.top;
   RECT at;
-  at.left = map.left + width * point.img_x / 1000 - kMuliHotBarWidth / 2;
+  // Centred under its point, but kept inside the map: the box holding the
+  // map cuts off whatever runs past it, so a point near the map's edge had
+  // its figures cut ("0,400)").
+  at.left = std::clamp(map.left + width * point.img_x / 1000 - kMuliHotBarWidth / 2, map.left,
+                       std::max(map.left, map.right - kMuliHotBarWidth));
   at.top = map.top + height * point.img_y / 1000 + (index == 0 ? 11 : 1);
   at.right = at.left + kMuliHotBarWidth;
   at.bottom = at.top + kMuliHotBarHeight;

@@ -1,4 +1,5 @@
 #include "testkit/ui_fixture.h"
+
 #include "base/stores/org_tree_cache.h"
 
 #include <vexor/base/folders.h>
@@ -26,6 +27,7 @@
 #include "shell/area_services.h"
 #include "shell/frontdesk_app.h"
 #include "shell/msg_recver.h"
+#include "ui/controls/replay_scale_ui.h"
 #include "shell/start_state.h"
 #include "testkit/real_time_pump.h"
 #include "ui/file_ops.h"
@@ -155,8 +157,27 @@ constexpr int kMostWheelTurns = 400;
 bool FrontdeskUiBase::DoubleClickControl(DirectUICore::CControlUI* control) {
   POINT middle{};
   if (!MiddleOf(control, &middle)) return false;
-  DirectUICore::CPaintManagerUI& manager = *control->GetManager();
-  return ui().ClickAt(manager, middle) && ui().ClickAt(manager, middle, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+  return DoubleClickAt(*control->GetManager(), middle);
+}
+
+bool FrontdeskUiBase::DoubleClickAt(DirectUICore::CPaintManagerUI& manager, POINT point) {
+  return ui().ClickAt(manager, point) && ui().ClickAt(manager, point, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+}
+
+bool FrontdeskUiBase::DoubleClickTimelineAt(playback::CReplayScaleUI& timeline, int x) {
+  if (!timeline.GetManager()) return false;
+  const RECT area = timeline.GetPos();
+  return DoubleClickAt(*timeline.GetManager(), POINT{x, (area.top + area.bottom) / 2});
+}
+
+bool FrontdeskUiBase::WidenTimelineUntilAfter(playback::CReplayScaleUI& timeline, int x, uint32_t t) {
+  if (!timeline.GetManager()) return false;
+  const RECT area = timeline.GetPos();
+  const POINT at{x, (area.top + area.bottom) / 2};
+  for (int turn = 0; turn < 8 && timeline.TimeAtX(x) <= t; ++turn) {
+    if (!ui().WheelAt(*timeline.GetManager(), at, -120)) return false;
+  }
+  return timeline.TimeAtX(x) > t;
 }
 
 // The keys go to the control's window, as the keyboard stays with the

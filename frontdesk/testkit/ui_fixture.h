@@ -15,6 +15,9 @@
 #include <string>
 
 class CFrontdeskApp;
+namespace playback {
+class CReplayScaleUI;
+}
 namespace DirectUICore {
 class CControlUI;
 class CSliderUI;
@@ -40,6 +43,16 @@ class FrontdeskUiBase : public ::testing::Test {
   // same name: a list row's cell); false when it has no window or no place.
   bool ClickControl(DirectUICore::CControlUI* control);
   bool DoubleClickControl(DirectUICore::CControlUI* control);
+  // Double-clicks a point of a window's client area.
+  bool DoubleClickAt(DirectUICore::CPaintManagerUI& manager, POINT point);
+  // Double-clicks a shown timeline's middle row at `x`, where a user
+  // double-clicks to seek to the time there.
+  bool DoubleClickTimelineAt(playback::CReplayScaleUI& timeline, int x);
+  // Turns the mouse wheel towards the user (a wider span) over the point
+  // `x` of a shown timeline's middle row until the time there lies after
+  // `t`, as a user zooms out to reach a later time; false when eight turns
+  // do not bring it.
+  bool WidenTimelineUntilAfter(playback::CReplayScaleUI& timeline, int x, uint32_t t);
   // Clicks into a shown edit or editable combo, erases what it holds with
   // backspaces and types `text` as characters, as a user retypes a field;
   // false when it could not be clicked.

@@ -21,6 +21,9 @@ struct HumanAlarm {
   std::string alias;
   std::string coordinatesJson = "[]";  // the rectangles as the list sends them
   int isDeal = 0;                      // 1 once handled
+  // The camera's recording held around the alarm time, this long on each
+  // side (0: none beyond the camera's own recorded periods).
+  int recordedSeconds = 0;
   // The handling once recorded.
   int dealWay = 0;
   std::string eventId;

@@ -4,10 +4,6 @@
 #include "server/json_util.h"
 #include "world/recent_day.h"
 
-#include <ctime>
-#include <iomanip>
-#include <sstream>
-
 #include "cloudsim/world.h"
 
 namespace cloudsim {
@@ -80,12 +76,8 @@ void ReadCashWorld(const Json::Value& cash, CashWorld* out) {
 void RecordCashTradesOnCameras(World* world) {
   for (const PosTrade& trade : world->cash.trades) {
     if (trade.recordedSeconds <= 0) continue;
-    std::tm local{};
-    std::istringstream text(trade.tradeTime);
-    text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
-    if (text.fail()) continue;
-    local.tm_isdst = -1;
-    const int64_t t = static_cast<int64_t>(std::mktime(&local));
+    int64_t t = 0;
+    if (!worldread::LocalTextSeconds(trade.tradeTime, &t)) continue;
     for (const PosBinding& binding : world->cash.bindings) {
       if (binding.storeId != trade.storeId || binding.posDeviceId != trade.posDeviceId) continue;
       for (Device& device : world->devices)

@@ -4,6 +4,8 @@
 #include "server/json_util.h"
 #include "world/recent_day.h"
 
+#include "cloudsim/world.h"
+
 namespace cloudsim {
 namespace {
 
@@ -20,6 +22,8 @@ HumanAlarm ReadHumanAlarm(const Json::Value& item, const std::string& at) {
   alarm.alias = Text(item, "alias", at);
   alarm.coordinatesJson = CompactJson(List(item, "coordinates", at));
   alarm.isDeal = Small(item, "is_deal", at);
+  alarm.recordedSeconds = Small(item, "recorded_seconds", at);
+  if (alarm.recordedSeconds < 0) throw WorldError(at + ".recorded_seconds must not be negative");
   return alarm;
 }
 
@@ -70,6 +74,17 @@ void ReadHumanAlarmWorld(const Json::Value& humanAlarms, HumanAlarmWorld* out) {
   AppendEachOf(humanAlarms, "store_users", "human_alarms", &ReadStoreUsers, &out->storeUsers);
   AppendEachOf(humanAlarms, "operation_log", "human_alarms", &ReadOperationEntry, &out->log);
   out->alarmTimeDuring = worldread::Text(humanAlarms, "alarm_time_during", "human_alarms");
+}
+
+void RecordHumanAlarmsOnCameras(World* world) {
+  for (const HumanAlarm& alarm : world->humanAlarms.alarms) {
+    int64_t t = 0;
+    if (alarm.recordedSeconds <= 0 || !worldread::LocalTextSeconds(alarm.alarmTime, &t)) continue;
+    for (Device& device : world->devices) {
+      if (device.autoId == alarm.deviceAutoId)
+        device.records.push_back({t - alarm.recordedSeconds, t + alarm.recordedSeconds});
+    }
+  }
 }
 
 }  // namespace cloudsim

@@ -1,10 +1,5 @@
 #include "world/plate_world_reader.h"
 
-
-#include <ctime>
-#include <iomanip>
-#include <sstream>
-
 #include "server/json_readers.h"
 #include "world/recent_day.h"
 
@@ -25,17 +20,6 @@ CarPark ReadPark(const Json::Value& v, const std::string& where) {
 
 PlateTag ReadTag(const Json::Value& v, const std::string& where) {
   return PlateTag{Number(v, "id", where), Text(v, "tag_name", where), Small(v, "status", where)};
-}
-
-// Seconds since 1970 of a local "YYYY-MM-DD hh:mm:ss"; false when it is none.
-bool PlatePassSeconds(const std::string& passTime, int64_t* seconds) {
-  std::tm local{};
-  std::istringstream text(passTime);
-  text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
-  if (text.fail()) return false;
-  local.tm_isdst = -1;
-  *seconds = static_cast<int64_t>(std::mktime(&local));
-  return true;
 }
 
 PlateRecord ReadRecord(const Json::Value& v, const std::string& where) {
@@ -84,7 +68,7 @@ void PlacePlatePictures(const std::string& worldFolder, PlateWorld* plates) {
 void RecordPlatePassesOnCameras(World* world) {
   for (const PlateRecord& record : world->plates.records) {
     int64_t t = 0;
-    if (record.recordedSeconds <= 0 || !PlatePassSeconds(record.passTime, &t)) continue;
+    if (record.recordedSeconds <= 0 || !LocalTextSeconds(record.passTime, &t)) continue;
     for (Device& device : world->devices) {
       if (device.serial == record.deviceId)
         device.records.push_back({t - record.recordedSeconds, t + record.recordedSeconds});

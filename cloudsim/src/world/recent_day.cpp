@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iomanip>
+#include <sstream>
 
 #include "server/json_readers.h"
 
@@ -48,6 +50,16 @@ std::string TimeText(int64_t seconds, bool utc) {
 }
 
 std::string LocalTimeText(int64_t seconds) { return TimeText(seconds, false); }
+
+bool LocalTextSeconds(const std::string& localTime, int64_t* seconds) {
+  std::tm local{};
+  std::istringstream text(localTime);
+  text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
+  if (text.fail()) return false;
+  local.tm_isdst = -1;
+  *seconds = static_cast<int64_t>(std::mktime(&local));
+  return true;
+}
 std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
 
 int64_t SecondsFromNow(int64_t offset) { return vexbase::Clock().WallTimeMs() / 1000 + offset; }

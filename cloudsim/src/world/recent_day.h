@@ -26,6 +26,10 @@ std::string TimeText(int64_t seconds, bool utc);
 std::string LocalTimeText(int64_t seconds);
 std::string UtcTimeText(int64_t seconds);
 
+// Seconds since 1970 of a local "YYYY-MM-DD hh:mm:ss"; false when it is
+// none.
+bool LocalTextSeconds(const std::string& localTime, int64_t* seconds);
+
 // Seconds since 1970 `offset` seconds from the moment the world is read.
 int64_t SecondsFromNow(int64_t offset);
 

@@ -198,6 +198,7 @@ World ReadWorld(const Json::Value& root) {
   RecordCashTradesOnCameras(&world);
   ReadStoreDutyWorld(Member(root, "store_duty", Json::objectValue, "world"), &world.storeDuty);
   ReadHumanAlarmWorld(Member(root, "human_alarms", Json::objectValue, "world"), &world.humanAlarms);
+  RecordHumanAlarmsOnCameras(&world);
   ReadScanWorld(Member(root, "scan", Json::objectValue, "world"), &world.scan);
   ReadGb28181World(Member(root, "gb28181", Json::objectValue, "world"), &world.gb28181);
   ReadListeningWorld(Member(root, "listening", Json::objectValue, "world"), &world.listening);

@@ -51,9 +51,6 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   void SetDeviceAlarmCountdown(int n);
   int DeviceAlarmCountdown() const { return soundCountdown_; }
   bool FirstSeekPending() const { return firstSeekPending_; }
-  // Plays the recording from t (refused without the playback right or in
-  // the future).
-  void SeekPlayback(uint32_t t);
   // Whether the device voice actions may run; the reason when not.
   bool CheckTalkAllowed(std::wstring* error) const;
 
@@ -87,6 +84,9 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   void RedrawTimeline(uint32_t t);
   void QueryRecords(uint32_t t);
   void FirstSeek();
+  // Plays the recording from t (refused without the playback right or in
+  // the future).
+  void SeekPlayback(uint32_t t);
   void SwitchToLive();
   void SendRecordingNow();
   void StopTalkUi();

@@ -19,14 +19,10 @@ class COfflineProcessDlg : public DirectUICore::CAppWindow {
   // Closes the open offline dialog first, then opens one for `alarmIds`
   // owned by `parent`.
   static COfflineProcessDlg* Show(HWND parent, const std::vector<int32_t>& alarmIds);
-  // Closes the open one, if any.
+  // Closes the open one, if any (the page on a successful offline deal and
+  // when it goes).
   static void CloseOpen();
   static COfflineProcessDlg* Open();
-
-  const std::vector<int32_t>& AlarmIds() const { return alarmIds_; }
-  // The deal record and the ids text that a submit sends.
-  SdkHumanAlarmDeal BuildDeal(const std::wstring& text) const;
-  std::string IdsText() const;
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"COfflineProcessDlg"; }
@@ -37,6 +33,10 @@ class COfflineProcessDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(COfflineProcessDlg)
 
  private:
+  // The deal record and the ids text that a submit sends.
+  SdkHumanAlarmDeal BuildDeal(const std::wstring& text) const;
+  std::string IdsText() const;
+
   std::vector<int32_t> alarmIds_;
   DirectUICore::CControlUI* edit_ = nullptr;
   DirectUICore::CControlUI* submit_ = nullptr;

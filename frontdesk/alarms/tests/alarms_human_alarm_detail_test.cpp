@@ -235,20 +235,45 @@ TEST_F(FrontdeskHumanAlarmDetailTest, WithoutARequestTheTimerSeeksOnceOrSaysTher
   }
 }
 
+// A double click on the timeline seeks to the time under the pointer, a
+// drag to the time it was let go at.
 TEST_F(FrontdeskHumanAlarmDetailTest, SeeksIntoTheFutureOrWithoutThePlaybackRightAreRefused) {
   CHumanAlarmDetailDlg* dialog = OpenDetail(DetailAlarm(4120));
   ASSERT_NE(dialog, nullptr);
-  dialog->SeekPlayback(1'700'000'000 + 60);
+  CHumanScaleUI* timeline = dialog->Timeline();
+  ASSERT_NE(timeline, nullptr);
+  const RECT area = timeline->GetPos();
+  const int futureX = area.right - 3;
+  ASSERT_TRUE(WidenTimelineUntilAfter(*timeline, futureX, 1700000000u));
+  const uint32_t future = timeline->TimeAtX(futureX);
+  ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, futureX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
-  hub().login().missingRights = {15};
-  dialog->SeekPlayback(kDetailAlarmT);
-  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
+  EXPECT_EQ(timeline->GetCentreTime(), future) << "the scale keeps the new position";
+
+  const int pastX = area.left + (area.right - area.left) / 3;
+  const uint32_t past = timeline->TimeAtX(pastX);
+  ASSERT_LT(past, 1700000000u);
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
-  hub().login().missingRights.clear();
-  dialog->SeekPlayback(kDetailAlarmT + 30);
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
   ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
-  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, kDetailAlarmT + 30);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().key, kDetailSerial);
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, past);
   EXPECT_EQ(dialog->DeviceAlarmCountdown(), -1);
+  EXPECT_EQ(timeline->GetCentreTime(), past);
+
+  // Dragged to the right: earlier times come under the centre.
+  ASSERT_TRUE(DragAcross(timeline, 120));
+  ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 2u) << "one seek at the release";
+  const uint32_t dragged = static_cast<uint32_t>(CallsOf("SeekAndPlayInSource").back().first);
+  EXPECT_LT(dragged, past);
+  EXPECT_EQ(dragged, timeline->GetCentreTime());
+
+  hub().login().missingRights = {15};
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
+  ASSERT_TRUE(DragAcross(timeline, 60));
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 2u) << "refused without the playback right";
 }
 
 TEST_F(FrontdeskHumanAlarmDetailTest, TheTalkSendsItselfAfterSixtySecondsOrEarlierOrIsDiscarded) {

@@ -1,6 +1,5 @@
 // The human-alarm dialogs on the fake business layer: the period overlap
-// table and the batch JSON, the batch dialog's save, the offline and
-// result dialogs, and the rule dialog's store chain and its re-enabling
+// table and the batch JSON, the batch dialog's save, the result dialog, and the rule dialog's store chain and its re-enabling
 // after a failed save, driven through the page's answers.
 #include <vexor/langsel/language_table.h>
 #include <vexor/base/folders.h>
@@ -8,6 +7,7 @@
 #include <vexor/gfx/image_codec.h>
 #include <vexor/gfx/picture.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/list.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -127,7 +127,6 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
   }
   void TearDown() override {
     CHumanAlarmSetDlg::DestroyInstance();
-    COfflineProcessDlg::CloseOpen();
     UnhostPage(*page_, host_->GetPaintManager());
     page_.reset();
     DestroyWindow(host_->GetHWND());
@@ -191,6 +190,42 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
     ::SendMessageW(dialog->GetHWND(), WM_UI_USER_LIST, 0, wholeList ? 1 : 0);
     ui().Pump();
   }
+  // The plans tab opened and listed, its create button pressed and the
+  // stores that have a plan answered ("101," ...): the page opens the rule
+  // dialog on a new plan, whose camera picker leaves those stores out.
+  void CreatePlan(const char* planStores, CHumanAlarmSetDlg** dialog) {
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"BtnAlarmSetPage")));
+    hub().main().humanPlanPaging = HumanAlarmPage{1, 20, 0, 0, nullptr};
+    Send(WM_UI_HUMAN_SET_LIST, 0);  // the tab's controls wait for its plan list
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"btnHumanAlarmSet")));
+    ASSERT_TRUE(hub().Called("HubletMain.GetHumanAlarmStore")) << "the stores with a plan asked";
+    EXPECT_EQ(CHumanAlarmSetDlg::GetInstance(), nullptr) << "the dialog waits for them";
+    Send(WM_UI_HUMAN_ALARM_STORES, 0, reinterpret_cast<LPARAM>(planStores));
+    *dialog = CHumanAlarmSetDlg::GetInstance();
+    ASSERT_NE(*dialog, nullptr);
+    ASSERT_TRUE(::IsWindowVisible((*dialog)->GetHWND()));
+  }
+  // The plans tab opened, the plan listed, its row's edit pressed and the
+  // store's telephone channels answered: the page opens the rule dialog
+  // on the plan.
+  void EditListedPlan(const SdkHumanAlarmSet& plan, CHumanAlarmSetDlg** dialog) {
+    ASSERT_TRUE(ClickControl(host_->FindControl(L"BtnAlarmSetPage")));
+    hub().main().humanPlanPaging = HumanAlarmPage{1, 20, 1, 0, nullptr};
+    hub().main().humanPlans = {plan};
+    Send(WM_UI_HUMAN_SET_LIST, 0);
+    auto* plans = dynamic_cast<DirectUICore::CListUI*>(host_->FindControl(L"listFaceAlarmSet"));
+    ASSERT_NE(plans, nullptr);
+    ASSERT_EQ(plans->GetCount(), 1);
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(plans->GetItemAt(0));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(ClickControl(row->FindSubControl(L"btnHumanSetEdit")));
+    ASSERT_TRUE(hub().Called("HubletDevice.GetHumTelChannelList")) << "the store's telephone channels asked";
+    EXPECT_EQ(CHumanAlarmSetDlg::GetInstance(), nullptr) << "the dialog waits for them";
+    Send(WM_UI_WIDGET_CHANNEL_LIST_PAGE, 0, 0);
+    *dialog = CHumanAlarmSetDlg::GetInstance();
+    ASSERT_NE(*dialog, nullptr);
+    ASSERT_TRUE(::IsWindowVisible((*dialog)->GetHWND()));
+  }
   static SdkUserInfo Person(int id, const std::string& userName, const std::string& realName) {
     SdkUserInfo user{};
     user.dwUserId = id;
@@ -241,9 +276,8 @@ class FrontdeskHumanAlarmDialogsTest : public HumanRulePickers<FrontdeskUiTest> 
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRefused) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102, 103}));
   EXPECT_EQ(dialog->GetSelectedStoreIds(), (std::vector<int>{101, 102, 103}));
   hub().login().extendedUsers = {Person(76, "bob", "Bob"), Person(77, "ann", "Ann")};
@@ -281,8 +315,6 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AChainOfThreeStoresReportsTheOneThatWasRe
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAndKeepsItOpen) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
   SdkHumanAlarmSet plan{};
   plan.id = 9;
   plan.store_id = 102;
@@ -295,8 +327,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
   hub().main().humanSetUsers = {Person(5, "eve", "Eve")};
   plan.device_first = plan.device_last = 1;
   plan.user_first = plan.user_last = 1;
-  dialog->EditSetting(plan);
-  dialog->ShowWindow(true);
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(EditListedPlan(plan, &dialog));
   EXPECT_EQ(dialog->EditId(), 9);
   EXPECT_EQ(In(dialog, L"EditEndHour1")->GetText(), L"18");
   EXPECT_TRUE(dynamic_cast<DirectUICore::CCheckBoxUI*>(In(dialog, L"BtnHumanMessage"))->GetCheck());
@@ -322,9 +354,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedUpdateEnablesTheRuleDialogAgainAnd
 
 TEST_F(FrontdeskHumanAlarmDialogsTest, PeriodRowsAddDeleteAndReportOverlapsOnTheirRow) {
   ThreeStores();
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101}));
   OneRoleOf({Person(41, "ann", "Ann")});
   ASSERT_NO_FATAL_FAILURE(ChooseReceivers(dialog, {41}, false));
@@ -398,39 +429,6 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, BatchTimesAndReceiversAreSentForTheTicked
   EXPECT_FALSE(::IsWindow(window)) << "a sent change closes the dialog";
 }
 
-TEST_F(FrontdeskHumanAlarmDialogsTest, OfflineDealSendsTheIdsAndCutsTheTextOnACharacter) {
-  COfflineProcessDlg* first = COfflineProcessDlg::Show(host_->GetHWND(), {12, 15, 31});
-  ASSERT_NE(first, nullptr);
-  HWND firstWindow = first->GetHWND();
-  EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled());
-  TypeIn(first, L"EditProcessInfo", L"   ");
-  EXPECT_FALSE(In(first, L"BtnSubmit")->IsEnabled()) << "spaces only";
-  ClickIn(first, L"BtnSubmit");
-  EXPECT_TRUE(hub().main().humanAlarmDeals.empty());
-  TypeIn(first, L"EditProcessInfo", L" called the guard ");
-  EXPECT_EQ(In(first, L"EditProcessInfo")->GetText(), L" called the guard ") << "spaces between words stay";
-  EXPECT_TRUE(In(first, L"BtnSubmit")->IsEnabled());
-  ClickIn(first, L"BtnSubmit");
-  ASSERT_EQ(hub().main().humanAlarmDeals.size(), 1u);
-  EXPECT_EQ(hub().main().humanAlarmDeals[0], "12,15,31 0 0");
-  EXPECT_EQ(hub().main().humanAlarmDealTexts[0], "called the guard") << "sent trimmed";
-
-  COfflineProcessDlg* second = COfflineProcessDlg::Show(host_->GetHWND(), {12});
-  ui().Pump();
-  EXPECT_FALSE(::IsWindow(firstWindow)) << "opening another closes the first";
-  ASSERT_NE(second, nullptr);
-  const SdkHumanAlarmDeal deal = second->BuildDeal(std::wstring(200, L'中'));
-  EXPECT_EQ(deal.alarm_id, 12);
-  EXPECT_EQ(std::string(deal.contents).size(), 510u) << "170 whole characters of three bytes";
-  EXPECT_EQ(vexbase::Utf8ToWide(deal.contents), std::wstring(170, L'中'));
-
-  const int dealt = static_cast<int>(hub().main().humanAlarmDeals.size());
-  SdkHumanAlarmDeal answer = deal;
-  Send(WM_UI_HUMAN_ALARM_DEALT, 0, reinterpret_cast<LPARAM>(&answer));
-  EXPECT_EQ(COfflineProcessDlg::Open(), nullptr) << "a successful offline deal closes the dialog";
-  EXPECT_EQ(static_cast<int>(hub().main().humanAlarmDeals.size()), dealt);
-}
-
 TEST_F(FrontdeskHumanAlarmDialogsTest, TheResultDialogShowsTheWayTimeAndEventState) {
   SdkHumanAlarmDeal deal{};
   deal.deal_way = 1;
@@ -460,9 +458,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, TheStoreManagerButtonAsksAndItsAnswerOpen
   manager.store_id = 101;
   vexbase::CopyToField("amy", manager.manager_account, sizeof(manager.manager_account));
   hub().main().managers2 = {manager};
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("", &dialog));
   ASSERT_NO_FATAL_FAILURE(ChooseStores(dialog, {101, 102}));
   // The managers' button shows once a notification by message is ticked.
   ClickIn(dialog, L"BtnHumanMessage");
@@ -521,9 +518,8 @@ TEST_F(FrontdeskHumanAlarmDialogsTest, AFailedManagerSaveLeavesTheEditorUsableAn
 TEST_F(FrontdeskHumanAlarmDialogsTest, TheCameraPickerOffersNoExcludedStoreAndForNewPlansOnlyOpenChannels) {
   ThreeStores();
   QueueTheStoresChannels({103});
-  CHumanAlarmSetDlg* dialog = CHumanAlarmSetDlg::CreateInstance(host_->GetHWND());
-  ASSERT_NE(dialog, nullptr);
-  dialog->NewSetting({101});
+  CHumanAlarmSetDlg* dialog = nullptr;
+  ASSERT_NO_FATAL_FAILURE(CreatePlan("101,", &dialog));
   ClickIn(dialog, L"btnHumanStores");
   EXPECT_TRUE(hub().Called("HubletDevice.GetWidgetChannelList"));
   EXPECT_FALSE(::IsWindowEnabled(dialog->GetHWND())) << "waiting for the channels";

@@ -1,8 +1,8 @@
 // The human-alarm page on the fake business layer: the date helpers on
 // fixed dates, the statistics header, the alarm list's query, rows and
-// paging, typed-date correction, the detail seam, the link tab's delayed
-// host start, the plan list's rows and batch buttons, and the operation
-// log's first query.
+// paging, typed-date correction, the detail seam, the offline dialog, the
+// link tab's delayed host start, the plan list's rows and batch buttons,
+// and the operation log's first query.
 #include <apigate/sdk_result.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
@@ -22,6 +22,7 @@
 #include "alarms/human_alarms/human_alarm_dates.h"
 #include "alarms/human_alarms/human_alarm_detail_show.h"
 #include "alarms/human_alarms/human_alarm_page.h"
+#include "alarms/human_alarms/human_deal_dlgs.h"
 #include "base/app_context.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -414,6 +415,67 @@ TEST_F(FrontdeskHumanAlarmPageTest, RowActionsOpenTheDetailDealAndLookUp) {
   EXPECT_TRUE(std::filesystem::exists(folder + "302_1.jpg"));
   EXPECT_NE(CSnapShotDlg::Get(), nullptr) << "the snapshot dialog is made ready";
   CSnapShotDlg::Destroy();
+}
+
+// The offline dialog opens for the ticked alarms (the batch button) or for
+// one row's alarm; a second opening closes the first, its buttons close it,
+// and a successful answer closes it while a failed one keeps it.
+TEST_F(FrontdeskHumanAlarmPageTest, TheOfflineDialogDealsWithTheTickedAlarmsOrOneRowsAndSendsTheNoteTrimmed) {
+  ASSERT_NO_FATAL_FAILURE(
+      ThePlanStoresAnswered(3, {HumanAlarmRecord(12, 0), HumanAlarmRecord(15, 0), HumanAlarmRecord(31, 0)}));
+  for (int row = 0; row < 3; ++row) ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", row, L"BtnChoose")));
+  ASSERT_TRUE(ui().Click(L"btnFaceBatch"));
+  COfflineProcessDlg* first = COfflineProcessDlg::Open();
+  ASSERT_NE(first, nullptr) << "the batch button opens the offline dialog";
+  const HWND firstWindow = first->GetHWND();
+  DirectUICore::CControlUI* note = first->FindControl(L"EditProcessInfo");
+  DirectUICore::CControlUI* submit = first->FindControl(L"BtnSubmit");
+  ASSERT_TRUE(note && submit);
+  EXPECT_FALSE(submit->IsEnabled());
+  ASSERT_TRUE(TypeInto(note, L"   "));
+  EXPECT_FALSE(submit->IsEnabled()) << "spaces only";
+  ASSERT_TRUE(RetypeControl(note, L" called the guard "));
+  EXPECT_EQ(note->GetText(), L" called the guard ") << "spaces between words stay";
+  ASSERT_TRUE(submit->IsEnabled());
+  ASSERT_TRUE(ClickControl(submit));
+  ASSERT_EQ(hub().main().humanAlarmDeals.size(), 1u);
+  EXPECT_EQ(hub().main().humanAlarmDeals[0], "12,15,31 0 0") << "the ticked alarms, no single alarm id";
+  EXPECT_EQ(hub().main().humanAlarmDealTexts[0], "called the guard") << "sent trimmed";
+  Send(WM_UI_HUMAN_ALARM_DEALT, 20001, 0);
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_HUAMN_OFFLINEPRO_TIP_DTL"));
+  EXPECT_TRUE(::IsWindow(firstWindow)) << "a failed deal keeps the dialog";
+  if (IsWindow(GetAppContext()->hNotifyMsg)) DestroyWindow(GetAppContext()->hNotifyMsg);
+
+  ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 1, L"btnDeal")));
+  ui().Pump();
+  EXPECT_FALSE(::IsWindow(firstWindow)) << "opening another closes the first";
+  COfflineProcessDlg* second = COfflineProcessDlg::Open();
+  ASSERT_NE(second, nullptr);
+  // The note holds 60 characters; Chinese ones go as three bytes each.
+  ASSERT_TRUE(TypeInto(second->FindControl(L"EditProcessInfo"), std::wstring(70, L'中')));
+  ASSERT_TRUE(ClickControl(second->FindControl(L"BtnSubmit")));
+  ASSERT_EQ(hub().main().humanAlarmDeals.size(), 2u);
+  EXPECT_EQ(hub().main().humanAlarmDeals[1], "15 0 15") << "one alarm: its id in the record as well";
+  EXPECT_EQ(vexbase::Utf8ToWide(hub().main().humanAlarmDealTexts[1]), std::wstring(60, L'中'));
+  const size_t queries = hub().main().humanAlarmQueries.size();
+  SdkHumanAlarmDeal answer{};
+  answer.alarm_id = 15;
+  Send(WM_UI_HUMAN_ALARM_DEALT, 0, reinterpret_cast<LPARAM>(&answer));
+  EXPECT_EQ(COfflineProcessDlg::Open(), nullptr) << "a successful offline deal closes the dialog";
+  EXPECT_EQ(hub().main().humanAlarmQueries.size(), queries + 1) << "and the alarms are asked again";
+  AnswerAlarms(1, 3, {HumanAlarmRecord(12, 0), HumanAlarmRecord(15, 1), HumanAlarmRecord(31, 0)});
+
+  for (const wchar_t* button : {L"BtnClose", L"BtnCancel"}) {
+    ASSERT_TRUE(ClickControl(RowControl(L"listFaceAlarm", 0, L"btnDeal")));
+    COfflineProcessDlg* open = COfflineProcessDlg::Open();
+    ASSERT_NE(open, nullptr);
+    const HWND window = open->GetHWND();
+    ASSERT_TRUE(ClickControl(open->FindControl(button))) << vexbase::WideToUtf8(button);
+    ui().Pump();
+    EXPECT_FALSE(::IsWindow(window)) << vexbase::WideToUtf8(button);
+    EXPECT_EQ(COfflineProcessDlg::Open(), nullptr) << vexbase::WideToUtf8(button);
+  }
+  EXPECT_EQ(hub().main().humanAlarmDeals.size(), 2u) << "closing sends nothing";
 }
 
 TEST_F(FrontdeskHumanAlarmPageTest, LinkTabStartsTheHostOnceHalfASecondAfterTheLastClick) {

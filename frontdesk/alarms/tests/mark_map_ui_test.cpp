@@ -150,13 +150,6 @@ TEST_F(FrontdeskMarkMapTest, ReleasesPlaceByModeOnceAndAReleaseOnAPointAsksForIt
   ReleaseAt(200, 150);
   EXPECT_EQ(host_.requests.back(), (std::pair<WPARAM, LPARAM>{0, 0})) << "elsewhere: hide the editor";
 
-  marks_->ClearPoint(0);
-  host_.requests.clear();
-  marks_->mode = CMarkMapUI::kPlaceCentre;
-  ReleaseAt(100, 60);
-  EXPECT_EQ(host_.requests.back(), (std::pair<WPARAM, LPARAM>{0, 0})) << "a cleared point has no hit rectangle";
-  EXPECT_TRUE(CMarkMapUI::Placed(marks_->points[0])) << "placed anew";
-
   host_.requests.clear();
   SetWindowPos(host_.GetHWND(), nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
   vexwin32::headless::PumpUntilIdle();

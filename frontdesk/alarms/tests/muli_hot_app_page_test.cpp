@@ -291,6 +291,8 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   SdkHotDeviceMarkInfo first = MuliMark(5, 501);
   first.mark_points[0] = MuliPoint(500, 500, 0, 0);
   first.mark_points[1] = MuliPoint(250, 200, 3000, 2000);
+  first.mark_points[2] = MuliPoint(30, 400, 600, 400);    // near the map's left edge
+  first.mark_points[3] = MuliPoint(990, 400, 2400, 400);  // near its right edge
   SdkHotDeviceMarkInfo unknown = MuliMark(7, 777);
   SdkHotDeviceMarkInfo second = MuliMark(6, 502);
   main().muliHotMarks = {first, unknown, second};
@@ -337,6 +339,14 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_TRUE(Visible(L"btnMuliHotMarkMod"));
   EXPECT_FALSE(Visible(L"btnMuliHotMarkSave"));
 
+  // Near the map's edges the bar stays inside the map, where its figures
+  // are not cut off.
+  ClickPoint(map, 2);
+  EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().left, m.left);
+  EXPECT_EQ(ui().Text(L"lbMuliHotMarkOp"), L"(600,400)");
+  ClickPoint(map, 3);
+  EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().right, m.right);
+
   // The centre has none: entry mode, 11 pixels below it.
   ClickPoint(map, 0);
   EXPECT_EQ(Control(L"htMuliHotMarkOp")->GetPos().top, m.top + (m.bottom - m.top) * 500 / 1000 + 11);
@@ -353,8 +363,18 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   Click(L"btnMuliHotMarkMod");
   EXPECT_TRUE(Visible(L"etMuliHotMarkX")) << "modify asks again";
   EXPECT_EQ(map->points[1].cad_x, 3000) << "kept until saved";
+  const RECT deletedMark = map->HitRect(1);
   Click(L"btnMuliHotMarkDel");
   EXPECT_EQ(map->points[1].img_x, 0) << "deleted";
+  EXPECT_FALSE(Visible(L"htMuliHotMarkOp"));
+  // A click where the deleted anchor stood places a new one there: the
+  // old mark no longer answers with its editor bar.
+  const POINT where{(deletedMark.left + deletedMark.right) / 2, (deletedMark.top + deletedMark.bottom) / 2};
+  ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), where));
+  EXPECT_FALSE(Visible(L"htMuliHotMarkOp")) << "no editor for a deleted point";
+  ASSERT_TRUE(CMarkMapUI::Placed(map->points[1])) << "placed anew";
+  const int placedX = (where.x - m.left) * 1000 / (m.right - m.left);
+  EXPECT_EQ(map->points[1].img_x, placedX);
 
   // Choosing the third tile keeps the first camera's points in the cache
   // without uploading them.
@@ -368,7 +388,7 @@ TEST_F(FrontdeskMuliHotPageTest, MarkTilesTheEditorBarAndPointsCachedWhenAnother
   EXPECT_EQ(kept.send, 0);
   EXPECT_FALSE(kept.withTable);
   EXPECT_EQ(kept.mark.mark_points[0].cad_x, -40);
-  EXPECT_EQ(kept.mark.mark_points[1].img_x, 0);
+  EXPECT_EQ(kept.mark.mark_points[1].img_x, placedX);
   EXPECT_EQ(row->GetItemAt(2)->GetBorderColor(), 0xFFF9911Bu);
   EXPECT_EQ(map->points[1].img_x, 0) << "the second camera has no points";
 

@@ -195,18 +195,12 @@ TEST_F(FrontdeskBlackDetailTest, SeeksWithoutThePlaybackRightOrIntoTheFutureAreR
   ASSERT_NE(dialog, nullptr);
   CBlackScaleUI* timeline = dialog->Timeline();
   const RECT area = timeline->GetPos();
-  const int y = (area.top + area.bottom) / 2;
   // A double click on the timeline seeks to the time under the pointer.
-  const auto doubleClickAt = [&](int x) {
-    return ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}) &&
-           ui().ClickAt(dialog->GetPaintManager(), POINT{x, y}, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-  };
   const int futureX = area.right - 3;
-  for (int turn = 0; turn < 8 && timeline->TimeAtX(futureX) <= 1700000000u; ++turn)
-    ASSERT_TRUE(ui().WheelAt(dialog->GetPaintManager(), POINT{futureX, y}, -120));  // towards: a wider span
+  ASSERT_TRUE(WidenTimelineUntilAfter(*timeline, futureX, 1700000000u));
   const uint32_t future = timeline->TimeAtX(futureX);
   ASSERT_GT(future, 1700000000u) << "the scale's right end lies after now";
-  ASSERT_TRUE(doubleClickAt(futureX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, futureX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_LARGE_PLAYBACK_TIME"));
   EXPECT_EQ(timeline->GetCentreTime(), future) << "the scale keeps the new position";
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
@@ -214,12 +208,12 @@ TEST_F(FrontdeskBlackDetailTest, SeeksWithoutThePlaybackRightOrIntoTheFutureAreR
   const int pastX = area.left + (area.right - area.left) / 3;
   const uint32_t past = timeline->TimeAtX(pastX);
   ASSERT_LT(past, 1700000000u);
-  ASSERT_TRUE(doubleClickAt(pastX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
   ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, past);
 
   hub().login().missingRights = {15};
-  ASSERT_TRUE(doubleClickAt(pastX));
+  ASSERT_TRUE(DoubleClickTimelineAt(*timeline, pastX));
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_PLAYBACK_RIGHT_TIP_VEP"));
   EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u) << "refused without the playback right";
 }

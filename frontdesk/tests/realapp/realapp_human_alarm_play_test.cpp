@@ -1,7 +1,9 @@
 // The real client under Xvfb against the simulator's demonstration world:
 // a human alarm whose picture the storage does not give still plays from
-// the ▶ over its (empty) thumbnail, clicked through the X server; an
-// alarm's offline note keeps the spaces typed between its words.
+// the ▶ over its (empty) thumbnail, clicked through the X server; an alarm
+// of June 2024, older than the cameras' recorded days, plays its recording
+// in the detail; an alarm's offline note keeps the spaces typed between
+// its words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +71,48 @@ class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
     }
     return std::nullopt;
   }
+  // Whether the cell shows a picture: a black cell, or one with a notice
+  // over it, has most of its pixels dark.
+  bool ShowsAPicture(const realapp::Rect& area) {
+    const realapp::Image cell = session_.screen().Grab(area);
+    if (cell.Empty()) return false;
+    size_t lit = 0;
+    for (const uint32_t pixel : cell.pixels) {
+      const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+      lit += std::max({r, g, b}) >= 64;
+    }
+    return lit * 10 >= cell.pixels.size() * 8;
+  }
+  // The detail's cell shows its camera's recording, and it moves.
+  void TheDetailPlays() {
+    std::vector<realapp::Control> cells;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !(cells = Shown("videoWnd", "CHumanAlarmDetailDlg")).empty(); },
+                                   kHumanPlayWaitMs))
+        << "the detail's video cell";
+    const realapp::Rect picture = cells.front().rect.Inset(8);
+    EXPECT_TRUE(realapp::WaitUntil([&] { return ShowsAPicture(picture); }, kHumanPlayWaitMs))
+        << "the cell shows the recording, not black";
+    EXPECT_TRUE(session_.screen().Moves(picture, kHumanPlayWaitMs)) << "the recording plays";
+  }
+  // The ▶ of the listed row whose alarm time is `time`.
+  std::optional<realapp::Control> PlayOfTheRowAt(const std::string& time) {
+    for (const realapp::Control& label : Shown("LbAlarmTime")) {
+      if (label.text != time) continue;
+      for (const realapp::Control& play : Shown("btnVideoOk")) {
+        if (play.rect.CentreY() > label.rect.top - 45 && play.rect.CentreY() < label.rect.bottom + 45) return play;
+      }
+    }
+    return std::nullopt;
+  }
+  // The date box clicked (its month grid opens and takes the keys), its
+  // date erased, another typed and taken with Return.
+  void TypeDate(const std::string& box, const std::string& date) {
+    ASSERT_TRUE(session_.Click(box)) << box;
+    for (size_t i = 0; i < date.size(); ++i) ASSERT_TRUE(session_.screen().Key("BackSpace"));
+    ASSERT_TRUE(session_.screen().Type(date));
+    ASSERT_TRUE(session_.screen().Key("Return"));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(box) == date; }, kHumanPlayWaitMs)) << box;
+  }
   realapp::Session session_;
 };
 
@@ -82,12 +126,24 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromIts
   session_.SaveScreen("alarm-without-picture");
   session_.screen().Click(play->rect.CentreX(), play->rect.CentreY());
   ASSERT_TRUE(session_.WaitForWindow("CHumanAlarmDetailDlg", kHumanPlayWaitMs)) << "the play mark opens the detail";
-  std::vector<realapp::Control> cells;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !(cells = Shown("videoWnd", "CHumanAlarmDetailDlg")).empty(); },
-                                 kHumanPlayWaitMs))
-      << "the detail's video cell";
-  EXPECT_TRUE(session_.screen().Moves(cells.front().rect.Inset(8), kHumanPlayWaitMs)) << "the recording plays";
+  ASSERT_NO_FATAL_FAILURE(TheDetailPlays());
   session_.SaveScreen("alarm-detail-without-picture");
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmOfJune2024PlaysItsRecordingInTheDetail) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "editHumanTimeS"));
+  ASSERT_NO_FATAL_FAILURE(TypeDate("editHumanTimeS", "2024-06-01"));
+  ASSERT_NO_FATAL_FAILURE(TypeDate("editHumanTimeE", "2024-06-30"));
+  ASSERT_TRUE(session_.Click("btnQueryAlarm"));
+  std::optional<realapp::Control> play;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (play = PlayOfTheRowAt("2024-06-10 22:20:00")).has_value(); },
+                                 kHumanPlayWaitMs))
+      << "the alarm of 2024-06-10 listed with its play mark";
+  session_.screen().Click(play->rect.CentreX(), play->rect.CentreY());
+  ASSERT_TRUE(session_.WaitForWindow("CHumanAlarmDetailDlg", kHumanPlayWaitMs)) << "the play mark opens the detail";
+  ASSERT_NO_FATAL_FAILURE(TheDetailPlays());
+  session_.SaveScreen("alarm-of-june-2024");
 }
 
 TEST_F(FrontdeskRealAppHumanAlarmPlay, AnOfflineNoteKeepsTheSpacesBetweenItsWordsAndIsSentTrimmed) {

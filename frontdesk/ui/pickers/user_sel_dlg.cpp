@@ -4,6 +4,8 @@
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
 #include <vexor/directui/menu.h>
+#include <vexor/directui/paint_manager.h>
+#include <vexor/gfx/draw_context.h>
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
@@ -63,6 +65,50 @@ DirectUICore::CCheckBoxUI* NewUserBox(const SdkUserInfo& user, int height, const
   return box;
 }
 
+constexpr int kUserColumns = 6;
+
+// The widest name of the boxes the tiles hold, in their own font, with the
+// room left of it for the box's mark.
+int WidestUserBox(DirectUICore::CContainerUI& tiles) {
+  int widest = 0;
+  DirectUICore::CPaintManagerUI* manager = tiles.GetManager();
+  if (!manager) return widest;
+  for (int index = 0; index < tiles.GetCount(); ++index) {
+    auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(tiles.GetItemAt(index));
+    if (!box) continue;
+    const vexgfx::Rect text =
+        vexgfx::MeasureText(vexbase::WideToUtf8(box->GetText()), vexgfx::Rect{0, 0, 100000, 100000},
+                            vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(box->GetFont()));
+    const RECT padding = box->GetTextPadding();
+    widest = std::max(widest, text.Width() + padding.left + padding.right);
+  }
+  return widest;
+}
+
+// Six columns hold names of a few Chinese characters; a longer name would
+// be cut in its cell while the row beside it stays empty. The tiles take
+// the most columns, six at the most, whose cells hold their widest name
+// whole, and `sized` (the tiles, or the group item holding them) the
+// height of that many rows: `base` pixels for the first, `pitch` for each
+// further one.
+void FitUserColumns(DirectUICore::CTileLayoutUI& tiles, DirectUICore::CControlUI& sized, int pitch, int base) {
+  const int width = tiles.GetWidth();
+  const int gap = tiles.GetChildPadding();
+  const int widest = WidestUserBox(tiles);
+  int columns = kUserColumns;
+  while (columns > 1 && (width - (columns - 1) * gap) / columns < widest) --columns;
+  if (tiles.GetColumns() != columns) tiles.SetColumns(columns);
+  const int count = tiles.GetCount();
+  const int height = count == 0 ? base - pitch : (count - 1) / columns * pitch + base;
+  if (sized.GetFixedHeight() != height) sized.SetFixedHeight(height);
+}
+
+void FitUserColumnsOnResize(DirectUICore::CTileLayoutUI& tiles, DirectUICore::CControlUI& sized, int pitch, int base) {
+  tiles.AddSizeHandler([&tiles, &sized, pitch, base](DirectUICore::CControlUI&) {
+    FitUserColumns(tiles, sized, pitch, base);
+  });
+}
+
 }  // namespace
 
 UI_BEGIN_EVENT_TABLE(CUserSelDlg, DirectUICore::CAppWindow)
@@ -111,7 +157,8 @@ void CUserSelDlg::InitUserLayout() {
     tiles->Add(box);
   }
   const int count = static_cast<int>(chosenUsers.size());
-  tiles->SetFixedHeight(count == 0 ? 31 : (count - 1) / 6 * 31 + 62);
+  tiles->SetFixedHeight(count == 0 ? 31 : (count - 1) / kUserColumns * 31 + 62);
+  FitUserColumnsOnResize(*tiles, *tiles, 31, 62);
   container_->Add(tiles);
 }
 
@@ -133,7 +180,7 @@ void CUserSelDlg::AddUserItem(const UserRoleGroup& group, int index) {
     const bool flagged = index >= 0 && static_cast<size_t>(index) < idsOrFlags.size() && idsOrFlags[static_cast<size_t>(index)] > 0;
     groupBox->SetCheck(flagged, false);
   }
-  if (auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(itemBox->FindSubControl(L"UserLayout"))) {
+  if (auto* tiles = dynamic_cast<DirectUICore::CTileLayoutUI*>(itemBox->FindSubControl(L"UserLayout"))) {
     for (const SdkUserInfo& user : group.users) {
       DirectUICore::CCheckBoxUI* box = NewUserBox(user, 20, L"file='CHECK_BOX.png' dest='0,4,12,16'");
       const bool chosen = std::any_of(chosenUsers.begin(), chosenUsers.end(),
@@ -141,9 +188,10 @@ void CUserSelDlg::AddUserItem(const UserRoleGroup& group, int index) {
       box->SetCheck(chosen, false);
       tiles->Add(box);
     }
+    FitUserColumnsOnResize(*tiles, *item, 33, 63);
   }
   const int count = static_cast<int>(group.users.size());
-  item->SetFixedHeight(count == 0 ? 30 : (count - 1) / 6 * 33 + 63);
+  item->SetFixedHeight(count == 0 ? 30 : (count - 1) / kUserColumns * 33 + 63);
   container_->Add(item);
 }
 

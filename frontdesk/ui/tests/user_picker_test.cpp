@@ -174,6 +174,69 @@ TEST_F(FrontdeskUserPickerTest, EmptyLayoutsKeepTheirFixedHeightsAndTypeZeroItsT
   ui().Pump();
 }
 
+// Six columns of 84-pixel cells hold short names; a group with a longer
+// name gets fewer, wider columns so that every name is drawn whole (the
+// people of the demonstration world were cut to "Dana De…" beside an
+// empty row), in groups and in the flat layout alike.
+TEST_F(FrontdeskUserPickerTest, NamesAreDrawnWholeInTheMostColumnsThatHoldThem) {
+  ASSERT_TRUE(vexgfx::UseLayoutFont());
+  UserRoleGroup shortNames = PickGroup(1, "Clerks", 1, 7);
+  for (SdkUserInfo& user : shortNames.users) vexbase::CopyToField("Li", user.achRealName, sizeof(user.achRealName));
+  UserRoleGroup longNames;
+  longNames.role.dwRoleAutoId = 2;
+  vexbase::CopyToField("Managers", longNames.role.achRolesName, sizeof(longNames.role.achRolesName));
+  const char* names[] = {"Dana Demo", "Mia Manager", "Cory Clerk", "Alexandra Westerhausen"};
+  for (int i = 0; i < 4; ++i) longNames.users.push_back(PickUser(20 + i, names[i]));
+  const std::vector<SdkUserInfo> flatUsers = longNames.users;
+
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type == 1 ? "role groups" : "flat");
+    DirectUICore::TextCutLog::Enable(true);
+    DirectUICore::TextCutLog::Take();
+    CUserSelDlg picker;
+    ASSERT_TRUE(picker.Create(nullptr, L"users", WS_POPUP, 0));
+    if (type == 1) {
+      picker.SetSelectType(1, {shortNames, longNames}, {longNames.users[0]}, {});
+    } else {
+      picker.SetSelectType(2, {}, flatUsers, {20, 21});
+    }
+    ShowWindow(picker.GetHWND(), SW_SHOWNOACTIVATE);
+    ui().Pump();
+    // The first layout gives the tiles their width, and so their columns
+    // and rows; the picture the user sees is the one after it.
+    ASSERT_TRUE(ui().SavePng(picker.GetHWND(), DataFolder() + "user-picker.png"));
+    DirectUICore::TextCutLog::Enable(true);  // a fresh record
+    ui().Pump();
+    ASSERT_TRUE(ui().SavePng(picker.GetHWND(), DataFolder() + "user-picker.png"));
+    const std::vector<DirectUICore::TextCut> cuts = DirectUICore::TextCutLog::Take();
+    DirectUICore::TextCutLog::Enable(false);
+    for (const DirectUICore::TextCut& cut : cuts) {
+      EXPECT_NE(cut.control, L"UserListItem") << cut.how << ": " << vexbase::WideToUtf8(cut.text);
+    }
+    std::vector<DirectUICore::CTileLayoutUI*> tiles;
+    for (DirectUICore::CCheckBoxUI* box : PickBoxes(picker.FindControl(L"UserContainer"), L"UserListItem")) {
+      auto* layout = dynamic_cast<DirectUICore::CTileLayoutUI*>(box->GetParent());
+      ASSERT_NE(layout, nullptr);
+      if (std::find(tiles.begin(), tiles.end(), layout) == tiles.end()) tiles.push_back(layout);
+    }
+    ASSERT_EQ(tiles.size(), type == 1 ? 2u : 1u);
+    DirectUICore::CTileLayoutUI* wide = tiles.back();
+    EXPECT_LT(wide->GetColumns(), 6) << "the long names take fewer columns";
+    const int rows = (4 + wide->GetColumns() - 1) / wide->GetColumns();
+    const RECT last = wide->GetItemAt(3)->GetPos();
+    EXPECT_LE(last.bottom, wide->GetPos().bottom) << "the rows fit the height given";
+    if (type == 1) {
+      EXPECT_EQ(tiles.front()->GetColumns(), 6) << "short names keep six columns";
+      EXPECT_EQ(tiles.front()->GetParent()->GetFixedHeight(), 33 + 63) << "seven: two rows";
+      EXPECT_EQ(wide->GetParent()->GetFixedHeight(), (rows - 1) * 33 + 63);
+    } else {
+      EXPECT_EQ(wide->GetFixedHeight(), (rows - 1) * 31 + 62);
+    }
+    DestroyWindow(picker.GetHWND());
+    ui().Pump();
+  }
+}
+
 // --- the store-manager dialogs
 
 TEST_F(FrontdeskUserPickerTest, ATelephoneIsEmptyOrElevenDigitsBeginningWithOne) {
