@@ -1,5 +1,6 @@
 #include "inspection/online_check/online_check_pictures.h"
 
+#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/shell/shell.h>
 
@@ -27,21 +28,21 @@ std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t se
 }
 
 bool SnapshotWait::Begin() {
-  if (counter_ != 0) return false;
-  counter_ = 1;
+  if (pending_) return false;
+  pending_ = true;
+  startMs_ = vexbase::Clock().MonotonicMs();
   return true;
 }
 
 SnapshotWait::Tick SnapshotWait::OnTick(int64_t fileSize) {
-  if (counter_ == 0) return Tick::kIdle;
-  const int32_t looks = counter_++;
-  if (looks >= kSnapshotTicks) {
-    counter_ = 0;
-    return Tick::kGiveUp;
-  }
+  if (!pending_) return Tick::kIdle;
   if (fileSize >= kMinPictureBytes) {
-    counter_ = 0;
+    pending_ = false;
     return Tick::kTake;
+  }
+  if (vexbase::Clock().MonotonicMs() - startMs_ >= kSnapshotWaitMs) {
+    pending_ = false;
+    return Tick::kGiveUp;
   }
   return Tick::kWaiting;
 }

@@ -1,16 +1,19 @@
 #pragma once
 // Adding pictures to check items: the snapshot file's name and the wait
-// for it (timer 5301, 50 ms: the file is looked at on 13 ticks, the 14th
-// gives up), the local import rule, and opening an item's video.
+// for it (timer 5301 looks every 50 ms, for as long as kSnapshotWaitMs), the
+// local import rule, and opening an item's video.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace inspection {
 
-inline constexpr int kSnapshotTimerId = 5301;
-inline constexpr int kSnapshotTickMs = 50;
-inline constexpr int kSnapshotTicks = 14;
+// The player's worker converts and encodes the frame on a thread of its
+// own: about 100 ms on an idle machine, seconds on a loaded one. A wait
+// counted in ticks (750 ms) gave up on snapshots the player wrote
+// moments later, telling the user it failed and leaving the file behind;
+// the wait is counted in time, long enough for a loaded machine.
+inline constexpr uint64_t kSnapshotWaitMs = 10000;
 inline constexpr int kPictureSlots = 6;
 // A picture file is taken from 513 bytes; a local import up to 10485759.
 inline constexpr int64_t kMinPictureBytes = 513;
@@ -26,19 +29,22 @@ std::wstring SnapshotFileName(int userId, int64_t seconds);
 // writing over it meanwhile failed its upload.
 std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t seconds);
 
-// The pending snapshot's counter: 0 while none is pending.
+// The pending snapshot's wait, on the monotonic clock of vexbase::Clock().
 class SnapshotWait {
  public:
   enum class Tick { kIdle, kWaiting, kTake, kGiveUp };
   // False while one is pending ("STRING_CAPTUREING_TIP").
   bool Begin();
   // One tick of timer 5301 with the file's current size (-1 when it does
-  // not exist). kTake and kGiveUp end the wait: stop the timer.
+  // not exist): a file of kMinPictureBytes is taken; none by
+  // kSnapshotWaitMs after Begin gives up. kTake and kGiveUp end the wait:
+  // stop the timer.
   Tick OnTick(int64_t fileSize);
-  bool Pending() const { return counter_ != 0; }
+  bool Pending() const { return pending_; }
 
  private:
-  int32_t counter_ = 0;
+  bool pending_ = false;
+  uint64_t startMs_ = 0;
 };
 
 // The size of a regular file, -1 when it is missing or not a regular file.

@@ -54,13 +54,14 @@ class FrontdeskCheckEventRulesTest : public CheckListTest {
     }
     return item;
   }
-  // Ticks the row's box as a click does and runs the rule.
-  COptionUI* Tick(Node* row, int storeId = -1) {
+  // Clicks the row's box; the window runs the rule as the online check
+  // dialog does.
+  COptionUI* Tick(Node* row) {
     auto* box = inspection::RowControl<COptionUI>(row, L"BtnCreateEvent");
     EXPECT_NE(box, nullptr);
     if (!box) return nullptr;
-    box->Selected(true, false);
-    list().OnCreateEventChanged(static_cast<int>(box->GetTag()), storeId);
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_TRUE(ClickInRow(row, L"BtnCreateEvent"));
     return box;
   }
   std::wstring LastNotice() {
@@ -84,7 +85,8 @@ TEST_F(FrontdeskCheckEventRulesTest, TickingTheBoxChecksResultAndEvidence) {
        nullptr, false, "STRING_UNIMAGE_UNCREATE_EVENT"},
       {"no picture", 0, inspection::kItemPlain, L"3.00", L"10.00", Evidence::kNone, nullptr, false,
        "STRING_UNIMAGE_UNCREATE_EVENT"},
-      {"qualified", 1, 0, L"", L"", Evidence::kJpeg, L"BtnEligible", false, "STRING_ELIGIBLE_UNCREATE_EVENT"},
+      // A qualified item's box is disabled: the click ticks nothing.
+      {"qualified", 1, 0, L"", L"", Evidence::kJpeg, L"BtnEligible", false, nullptr},
       {"unqualified", 1, 0, L"", L"", Evidence::kJpeg, L"BtnIneligible", true, nullptr},
   };
   int id = 100;

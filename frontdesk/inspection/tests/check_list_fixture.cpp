@@ -16,6 +16,7 @@ UI_ON_NOTIFY(L"click", L"BtnEligible", OnChoiceClick)
 UI_ON_NOTIFY(L"click", L"BtnIneligible", OnChoiceClick)
 UI_ON_NOTIFY(L"click", L"BtnInvalid", OnChoiceClick)
 UI_ON_NOTIFY(L"click", L"BtnStretch", OnStretchClick)
+UI_ON_NOTIFY(L"click", L"BtnCreateEvent", OnCreateEventClick)
 UI_END_EVENT_TABLE()
 
 CheckListHostWindow::CheckListHostWindow()
@@ -45,6 +46,11 @@ void CheckListHostWindow::OnChoiceClick(DirectUICore::TNotifyUI& msg) {
   if (name == L"BtnEligible") list_->OnEligibleClicked(rowId);
   if (name == L"BtnIneligible") list_->OnIneligibleClicked(rowId);
   if (name == L"BtnInvalid") list_->OnInvalidClicked(rowId);
+}
+
+// The box has taken the click's tick already; the rule may take it back.
+void CheckListHostWindow::OnCreateEventClick(DirectUICore::TNotifyUI& msg) {
+  list_->OnCreateEventChanged(static_cast<int>(msg.sender->GetTag()), -1);
 }
 
 void CheckListHostWindow::OnStretchClick(DirectUICore::TNotifyUI& msg) {

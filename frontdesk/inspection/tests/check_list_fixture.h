@@ -3,7 +3,7 @@
 // the fixture that opens it, and the record tables the check list tests
 // build their lists from. The window answers the list's timer 5353 as the
 // online check dialog does (scroll, then stop the timer) and passes the
-// choice clicks of the rows to the list.
+// choice clicks and the create-event box clicks of the rows to the list.
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/notify_impl.h>
@@ -33,6 +33,7 @@ class CheckListHostWindow : public DirectUICore::CAppWindow {
   void OnListTimer(DirectUICore::TNotifyUI& msg);
   void OnChoiceClick(DirectUICore::TNotifyUI& msg);
   void OnStretchClick(DirectUICore::TNotifyUI& msg);
+  void OnCreateEventClick(DirectUICore::TNotifyUI& msg);
 
   inspection::CWidgetCheckItem* list_ = nullptr;
   int timerNotices_ = 0;

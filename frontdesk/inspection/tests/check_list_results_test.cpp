@@ -24,8 +24,11 @@ DWORD ColourOf(Node* row, const wchar_t* name) {
 bool CreateEventEnabled(Node* row) { return inspection::RowControl(row, L"BtnCreateEvent")->IsEnabled(); }
 
 TEST_F(FrontdeskCheckListResultsTest, ChoiceClicksKeepOneChoiceAndTheEventBoxInStep) {
+  // The failed item has its evidence, so a click on its event box keeps the tick.
+  ExamItemInfo failed = PassFailItem(1, L"a", L"0");
+  failed.pictures = {LocalPicture(WriteJpeg("failed.jpg"))};
   std::vector<Node*> rows =
-      Fill(inspection::kCheckPassFail, {{CheckGroup(1, L"g"), {PassFailItem(1, L"a", L"0"), PassFailItem(2, L"b", L"1")}}});
+      Fill(inspection::kCheckPassFail, {{CheckGroup(1, L"g"), {failed, PassFailItem(2, L"b", L"1")}}});
   ASSERT_TRUE(SelectedIn(rows[0], L"BtnIneligible"));
   ASSERT_TRUE(CreateEventEnabled(rows[0]));
   auto* create = inspection::RowControl<DirectUICore::CCheckBoxUI>(rows[0], L"BtnCreateEvent");

@@ -5,7 +5,8 @@
 // fields open on a date, step years and take a typed date; an inspection
 // scored by typing, with a snapshot of a live camera, is submitted, sent
 // with the snapshot's camera and time, and listed under the user's own
-// inspections in a row that shows every text whole.
+// inspections in a row that shows every text whole; an item's related
+// events open from its row and the result of a ticked card is submitted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,13 @@ constexpr int kCameraDevice = 50001;
 constexpr int kCameraChannelId = 1;
 constexpr char kTabooTemplate[] = "Food safety with taboo items";
 constexpr char kSnapshotFailed[] = "Snapshot fails, please make sure that frame have images for the operation";
-constexpr int kSnapshotAttempts = 3;
+constexpr int kInspectEventService = 1;
+// The first item of the demonstration task Harbour City Store 1's check
+// opens on, and one of the world's events of the store for it.
+constexpr char kRelatedItem[] = "Template 1 area 1 check 1";
+constexpr char kRelatedItemId[] = "100100";
+constexpr char kRelatedStoreId[] = "2001";
+constexpr char kRelatedScore[] = "3.00";
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
@@ -212,25 +219,21 @@ class FrontdeskRealAppInspect : public ::testing::Test {
   }
 
   // Takes a snapshot of the playing cell for the item `title`; the moment
-  // of the click. The dialog waits 750 ms for the player's picture file; a
-  // loaded machine writes it later, and the dialog says the snapshot
-  // failed: the user closes the notice and takes it again.
+  // of the click. The player writes the picture on a worker of its own,
+  // late on a loaded machine: the dialog waits for it, and one click is
+  // all the user gives.
   void SnapshotFor(const std::string& title, std::time_t* at) {
     const auto button = [&] { return BelowTitle(title, "BtnOnlineCaptureImage"); };
     const auto taken = [&] { return BelowTitle(title, "ExamPic1").has_value(); };
     const auto failed = [&] { return session_.probe().FindText(kSnapshotFailed).has_value(); };
-    for (int attempt = 0; attempt < kSnapshotAttempts && !taken(); ++attempt) {
-      const std::optional<realapp::Control> found = ScrollTo(CheckListArea(), button);
-      ASSERT_TRUE(found) << "the snapshot button of " << title;
-      *at = std::time(nullptr);
-      Click(*found);
-      ASSERT_TRUE(realapp::WaitUntil([&] { return taken() || failed(); }, kInspectWaitMs))
-          << "the snapshot of " << title << " shows in its row";
-      if (!taken()) {
-        ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center")) << "the snapshot's failure notice";
-      }
-    }
-    ASSERT_TRUE(taken()) << "the snapshot of " << title << " shows in its row; " << session_.SaveScreen("no-snapshot");
+    const std::optional<realapp::Control> found = ScrollTo(CheckListArea(), button);
+    ASSERT_TRUE(found) << "the snapshot button of " << title;
+    *at = std::time(nullptr);
+    Click(*found);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return taken() || failed(); }, kInspectWaitMs))
+        << "the snapshot of " << title << " shows in its row; " << session_.SaveScreen("no-snapshot");
+    ASSERT_FALSE(failed()) << "the snapshot of " << title << " was said to fail; "
+                           << session_.SaveScreen("snapshot-failed");
   }
 
   // Clicks the visible button named `name` of the window class.
@@ -468,6 +471,76 @@ TEST_F(FrontdeskRealAppInspect, AnInspectionScoredByTypingIsSubmittedWithItsSnap
                         "LblInvalidItemCount", "LbCreateTime", "LbStatus", "HLExamListTitle", "LbExamStatus"})) {
     ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
   }
+}
+
+// The demonstration task's item has events of the store: its "Related
+// events" button opens them, the card ticked alone gives the item its
+// result, and the submitted inspection carries it.
+TEST_F(FrontdeskRealAppInspect, AnItemsRelatedEventsOpenAndATickedCardsResultIsSubmitted) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the online check dialog opens";
+  // The dialog opens on the store's first task ("Morning round").
+  const auto related = [&] { return BelowTitle(kRelatedItem, "BtnRelateEvent"); };
+  ASSERT_TRUE(realapp::WaitUntil([&] { return related().has_value(); }, kInspectWaitMs)) << "the task's items";
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const std::optional<realapp::Control> button = ScrollTo(CheckListArea(), related);
+  ASSERT_TRUE(button) << "the related events button of " << kRelatedItem;
+  EXPECT_EQ(button->text, "Related events (4)");
+  Click(*button);
+
+  std::vector<realapp::Control> picks;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        picks = VisibleNamed("CDlgCheckRelateEvent", "CbAsCheckItem");
+        return WindowShown("CDlgCheckRelateEvent") && picks.size() == 4;
+      },
+      kInspectWaitMs))
+      << "the item's four events of the store; " << session_.SaveScreen("related-events");
+  const std::vector<Json::Value> asked = session_.sim().JournalFor(kInspectEventService, "/event/page");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(realapp::RequestValue(asked.front(), "property_ids"), kRelatedItemId);
+  EXPECT_EQ(realapp::RequestValue(asked.front(), "store_ids"), kRelatedStoreId);
+
+  // Each card's score beside its box; every box but the one of 3.00 is
+  // clicked off.
+  const std::vector<realapp::Control> scores = VisibleNamed("CDlgCheckRelateEvent", "LbEventScore");
+  ASSERT_EQ(scores.size(), picks.size());
+  std::vector<std::string> shown;
+  for (size_t i = 0; i < picks.size(); ++i) {
+    shown.push_back(scores[i].text);
+    if (scores[i].text != kRelatedScore) Click(picks[i]);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"2.00", "5.00", "3.00", "4.00"})) << "newest first";
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("LblCheckScore").value_or("") == kRelatedScore; }, 10000))
+      << "the ticked card's result; the window shows " << session_.probe().Text("LblCheckScore").value_or("(none)");
+  session_.SaveScreen("related-event-ticked");
+  ASSERT_TRUE(ClickIn("CDlgCheckRelateEvent", "BtnOk"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] { return BelowTitle(kRelatedItem, "EditExamScore").value_or(realapp::Control{}).text == kRelatedScore; },
+      10000))
+      << "the item's score box shows the result; " << session_.SaveScreen("related-result");
+  EXPECT_FALSE(WindowShown("CDlgCheckRelateEvent"));
+
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSubmit"));
+  ASSERT_TRUE(ClickIn("DlgExamScore", "btnOK")) << "the score confirmation";
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().FindText("Submit for assessment successfully").has_value(); }, kInspectWaitMs))
+      << "the success notice; " << session_.SaveScreen("related-submit");
+  ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center"));
+  const std::vector<Json::Value> saves = session_.sim().JournalFor(kExamineService, "/store/examine/add");
+  ASSERT_EQ(saves.size(), 1u);
+  Json::Value items;
+  ASSERT_TRUE(Json::Reader().parse(realapp::RequestValue(saves.front(), "items"), items)) << saves.front()["body"];
+  const Json::Value* sent = nullptr;
+  for (const Json::Value& item : items) {
+    if (item["items_id"].asString() == kRelatedItemId) sent = &item;
+  }
+  ASSERT_NE(sent, nullptr) << items;
+  EXPECT_EQ((*sent)["score"].asString(), kRelatedScore) << items;
 }
 
 // A draft continued from the draft box: an item's standard pictures are

@@ -21,6 +21,7 @@
 #include "inspection/check_list/check_row_controls.h"
 #include "base/online_check_dialog.h"
 #include "inspection/online_check/online_check_dlg.h"
+#include "inspection/online_check/online_check_pictures.h"
 #include "inspection/standard_pics/standard_pic_wiew_dlg.h"
 #include "inspection/check_list/widget_check_item.h"
 #include "inspection/tests/online_check/online_check_fake_check.h"
@@ -215,8 +216,8 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
     Click(dialog, inspection::RowControl(back, L"BtnOnlineCaptureImage"));
     EXPECT_EQ(Notice(), LangText("STRING_CAPTUREING_TIP"));
     EXPECT_EQ(hub().qzsdk().screenShots.size(), 1u);
-    // The wait gives up on its fourteenth tick without a file.
-    for (int tick = 0; tick < 13; ++tick) ui().Advance(50);
+    // The wait gives up without a file once its time has passed.
+    for (uint64_t waited = 50; waited < inspection::kSnapshotWaitMs; waited += 50) ui().Advance(50);
     EXPECT_TRUE(dialog.IsSnapshotPending());
     ui().Advance(50);
     EXPECT_FALSE(dialog.IsSnapshotPending());
@@ -227,7 +228,8 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
 
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotFileWrittenAfterSomeTicksIsUploadedToItsRow) {
   SelectPlayingCell(31, 2);
-  for (int writtenAfter : {1, 6, 13}) {
+  // 30 ticks: written after 1.5 s, as a loaded machine's player does.
+  for (int writtenAfter : {1, 6, 13, 30}) {
     SCOPED_TRACE(writtenAfter);
     CDlgOnlineCheck& dialog = StartCheck();
     Node* back = Row(dialog, L"back shelf");
