@@ -371,6 +371,45 @@ TEST_F(FrontdeskReplayPlayTest, AHumanAlarmPlaysItsCameraAtItsTimeInOneCellAndAF
   EXPECT_EQ(Scale(1)->GetCentreTime(), 1'699'963'200u);
 }
 
+struct MotionSeekCase {
+  uint32_t t;
+  int thirdState;
+  int source;
+};
+
+// A double click on a device record plays from the motion-detection list
+// where that list holds the time and its answer is in, else in the
+// source of the button (all). Neither an earlier play nor the day shown
+// decides it: with the motion list's answer in, every time it holds plays
+// from it.
+TEST_F(FrontdeskReplayPlayTest, ADoubleClickPlaysFromTheMotionListOnlyWhereItHoldsTheTime) {
+  ShownPage();
+  AddDevice("sn-m", 40);
+  playback::CReplayScaleUI* scale = Scale(1);
+  scale->SetDeviceSn("sn-m");
+  scale->SetDayTime(kPlayT);
+  RecordSegmentInfo info{};
+  info.deviceSpans.push_back(RecordSpan{kPlayT - 3600, kPlayT + 3600});
+  info.recorderSpans.push_back(RecordSpan{kPlayT - 3600, kPlayT - 600});
+  hub().qzsdk().recordSegments["sn-m"] = info;
+  const MotionSeekCase cases[] = {{kPlayT - 1800, 1, kRecordSourceRecorder},
+                                  {kPlayT + 1800, 1, CVideoReplayPage::kSourceAll},
+                                  {kPlayT - 1800, playback::CReplayScaleUI::kUnknown, CVideoReplayPage::kSourceAll}};
+  for (const MotionSeekCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t << " third " << c.thirdState);
+    scale->SetDeviceState(1);
+    scale->SetThirdState(c.thirdState);
+    scale->SetDayTime(kPlayT);
+    hub().qzsdk().replayCalls.clear();
+    ui().Advance(3000);
+    const uint32_t clicked = SeekNear(1, c.t);
+    ASSERT_NE(clicked, 0u);
+    ASSERT_LT(std::llabs(static_cast<int64_t>(clicked) - c.t), 300);
+    ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u);
+    EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().second, c.source);
+  }
+}
+
 TEST_F(FrontdeskReplayPlayTest, ADayChosenForAPlayingCellPlaysThereAndAsksTheListsItsTimelineLacks) {
   ScopedReplayPageZone zone("UTC");
   ShownPage();
