@@ -45,10 +45,6 @@ class LinkedRecordTarget;
 struct VideoPacing {
   int frameCounter = 0;
   uint32_t last504 = 0;
-  // How long the last picture took from the end of its wait to its
-  // present (its decode and drawing): the next wait ends so much before
-  // its picture is due.
-  uint32_t leadMs = 0;
 };
 
 class CQZMediaPlayer final : public IQZMediaPlayer {

@@ -1,8 +1,6 @@
 // The video thread of the audio-and-video player: pull, media headers,
 // one-minute replay, decoding, overlay boxes, pacing against the clock,
 // live catch-up and the present decision.
-#include <algorithm>
-
 #include "CQZMediaPlayer.h"
 #include "mediakit/vex_log.h"
 #include "mediakit/vex_time.h"
@@ -20,8 +18,6 @@ constexpr uint32_t kVideoIdleMs = 10;
 // The longest pacing wait: the sound moving the clock, a setting or a stop
 // wakes the wait sooner.
 constexpr uint32_t kPacingStepMs = 40;
-// The most a wait ends before its picture is due, for the decode after it.
-constexpr uint32_t kLongestLeadMs = 20;
 constexpr uint32_t kMinimumTargetMs = 800;
 constexpr uint32_t kLowMarkFloorMs = 500;
 constexpr uint32_t kLowMarkMarginMs = 100;
@@ -193,13 +189,9 @@ void CQZMediaPlayer::PaceVideo(const QZMediaSample& sample, VideoPacing* pacing)
   }
   uint32_t playing = clock_->GetPlayingTime();
   VEX_INFO("playing %u timestamp %u diff %d\n", playing, timestamp, static_cast<int>(timestamp - playing));
-  // The picture is decoded after the wait: the wait ends its decode's time
-  // early, so that it is shown when due (shown late, each picture would
-  // move a clock that follows the shown pictures on by that much less).
-  const uint32_t due = timestamp > pacing->leadMs ? timestamp - pacing->leadMs : 0;
-  while (refClockEnable_.load() != 0 && playing < due && videoRunning_.load() &&
+  while (refClockEnable_.load() != 0 && playing < timestamp && videoRunning_.load() &&
          timestamp - playing <= kMaxLeadMs && !SeekCameSincePull()) {
-    videoWake_.WaitMs(PacingWaitMs(due - playing));
+    videoWake_.WaitMs(PacingWaitMs(timestamp - playing));
     playing = clock_->GetPlayingTime();
     ApplyRenderSettings();
   }
@@ -307,7 +299,6 @@ void CQZMediaPlayer::VideoLoop() {
     // notice names its size.
     const bool decodeWhenDue = clock_->HasVideoRender();
     if (decodeWhenDue) PaceVideo(sample, &pacing);
-    const uint32_t waitEnded = vex_tick_count();
     VideoPicture picture;
     VideoPicture boxed;
     bool decoded = false;
@@ -348,7 +339,6 @@ void CQZMediaPlayer::VideoLoop() {
     } else if (decoded) {
       PresentSoftware(drewBoxes ? &boxed : &picture, decodeOnly);
     }
-    if (decodeWhenDue) pacing.leadMs = std::min(vex_tick_count() - waitEnded, kLongestLeadMs);
   }
   if (arrivalsSignalled) SignalArrivals(false);
   DestroyVideoObjects();
