@@ -292,13 +292,6 @@ void CQZMediaPlayer::VideoLoop() {
     VEX_INFO("video sample timestamp %u seq %u size %u\n", sample.timestamp, sample.avSeq, sample.size);
     if (!videoRunning_.load()) break;
 
-    // Once the clock follows the shown pictures, a picture is decoded when
-    // it is due and drawn straight after, while the decode has left it in
-    // the cache: decoded first, it waited up to a frame and was drawn from
-    // cold memory. The first picture is decoded before its wait, since its
-    // notice names its size.
-    const bool decodeWhenDue = clock_->HasVideoRender();
-    if (decodeWhenDue) PaceVideo(sample, &pacing);
     VideoPicture picture;
     VideoPicture boxed;
     bool decoded = false;
@@ -329,7 +322,7 @@ void CQZMediaPlayer::VideoLoop() {
       }
       lastSei = kSeiNotOverlay;
     }
-    if (!decodeWhenDue) PaceVideo(sample, &pacing);
+    PaceVideo(sample, &pacing);
     if (SeekCameSincePull()) continue;
     FeedRecording(sample, decoded ? (drewBoxes ? &boxed : &picture) : nullptr);
     if (sample.absTime != 0) clock_->SignTime(sample.absTime);

@@ -121,15 +121,6 @@ HWND MakeVideoWindow(int width, int height) {
                          nullptr);
 }
 
-VexPictureCount PictureCountOf(HWND window) {
-  std::vector<VexPictureCount> counts(static_cast<size_t>(VexGetPictureCounts(nullptr, 0)));
-  counts.resize(static_cast<size_t>(VexGetPictureCounts(counts.data(), static_cast<int32_t>(counts.size()))));
-  for (const VexPictureCount& count : counts) {
-    if (count.window == VexHandleValue(window)) return count;
-  }
-  return VexPictureCount{VexHandleValue(window), 0, 0, 0, 0};
-}
-
 uint32_t PixelAt(HWND window, int x, int y) {
   VexPixelBuffer buffer{};
   if (!VexLockWindowPixels(window, &buffer)) return 0;

@@ -12,7 +12,6 @@
 
 #include "IQZMediaSource.h"
 #include "QZMediaPlayer.h"
-#include "vexor/win32/picture_counts.h"
 #include "vexor/win32/win_types.h"
 
 namespace vexaudio {
@@ -55,9 +54,6 @@ void FillConfig(MediaPlayerConfig* config, IQZMediaSource* source, IQZMediaPlaye
 HWND MakeVideoWindow(int width, int height);
 uint32_t PixelAt(HWND window, int x, int y);
 bool NearColour(uint32_t pixel, uint32_t rgb, int tolerance);
-// The pictures decoded for the window and handed to it, as the players
-// count them (all zero before the first).
-VexPictureCount PictureCountOf(HWND window);
 
 // The magnitude of the 16-bit little-endian sample at `offset`.
 int PcmLevel(const std::vector<uint8_t>& pcm, size_t offset);

@@ -154,12 +154,15 @@ TEST_F(PlayerLive, ALivePlayCountsThePicturesItDecodesAndPresentsForItsWindow) {
   Play(source, 0);
   ASSERT_TRUE(Draws()) << log_.Describe();
   destroyMediaPlayerInstance(&player_);
-  const VexPictureCount own = PictureCountOf(window_);
-  ASSERT_GT(own.decoded, 0u) << "the window's pictures were not counted";
-  EXPECT_EQ(own.presented, static_cast<uint64_t>(vexwin32::headless::PresentCount(window_)));
-  EXPECT_GE(own.decoded, own.presented);
-  EXPECT_GT(own.presented, 25u) << "over two seconds of pictures";
-  EXPECT_EQ(std::to_string(own.width) + ":" + std::to_string(own.height), log_.FirstText(VMP_STATUS_FIRST_PICTURE))
+  std::vector<VexPictureCount> counts(static_cast<size_t>(VexGetPictureCounts(nullptr, 0)));
+  counts.resize(static_cast<size_t>(VexGetPictureCounts(counts.data(), static_cast<int32_t>(counts.size()))));
+  const auto own = std::find_if(counts.begin(), counts.end(),
+                                [&](const VexPictureCount& count) { return count.window == VexHandleValue(window_); });
+  ASSERT_NE(own, counts.end()) << "the window's pictures were not counted";
+  EXPECT_EQ(own->presented, static_cast<uint64_t>(vexwin32::headless::PresentCount(window_)));
+  EXPECT_GE(own->decoded, own->presented);
+  EXPECT_GT(own->presented, 25u) << "over two seconds of pictures";
+  EXPECT_EQ(std::to_string(own->width) + ":" + std::to_string(own->height), log_.FirstText(VMP_STATUS_FIRST_PICTURE))
       << "the size of the pictures decoded";
 }
 

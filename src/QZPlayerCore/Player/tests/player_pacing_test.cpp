@@ -312,34 +312,6 @@ TEST_F(PlayerPacing, ALivePictureIsPresentedWithinTheDelayControlsBoundOfItsArri
   }
 }
 
-// Live pictures queued ahead of their time: each waits for its time as a
-// sample and is decoded only then, just before it is drawn (a picture
-// decoded first waited up to a frame and was drawn from cold memory). Read
-// while the player sleeps on the clock, the window's decoded count never
-// runs ahead of its presented count once the first picture is shown (that
-// one is decoded before its wait: its notice names its size).
-TEST_F(PlayerPacing, ALivePictureWaitingForItsTimeIsNotYetDecoded) {
-  source_.AddVideoHeader();
-  for (size_t i = 0; i < units_.size(); ++i) ArriveVideo(i, i * kFrameMs);
-  Play();
-  size_t readings = 0, decodedAhead = 0;
-  clock_->StaysQuietFor(
-      4000,
-      [&] {
-        Deliver();
-        const VexPictureCount count = PictureCountOf(window_);
-        if (count.presented > 0) {
-          ++readings;
-          if (count.decoded > count.presented) ++decodedAhead;
-        }
-        return false;
-      },
-      kStepMs);
-  EXPECT_GE(PictureCountOf(window_).presented, 80u) << log_.Describe();
-  EXPECT_GE(readings, 300u);
-  EXPECT_EQ(decodedAhead, 0u) << "of " << readings << " readings";
-}
-
 struct CatchUpCase {
   const char* name;
   uint32_t backlogMs;
