@@ -755,7 +755,7 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, int cores) {
   const std::string note = RateNote(rounds);
   std::printf("%2d cells, %zu rounds (%.1f s windows; %s)\n", cells, rounds.size(), rounds.front().windowSeconds,
               benchsupport::MachineNote().c_str());
-  double cpu = 0, reference = 0, paced = 0, needed = 0, first = 0, perCell = 0;
+  double cpu = 0, reference = 0, paced = 0, needed = 0, first = 0, perCell = 0, preemptions = 0;
   uint64_t other = 0;
   std::vector<double> firsts;
   for (const Round& round : rounds) {
@@ -767,6 +767,7 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, int cores) {
     first = std::max(first, round.slowestFirstMs);
     perCell = std::max(perCell, (round.openMb - round.beforeMb) / round.cells);
     other += round.otherDecoded;
+    preemptions += round.VideoPreemptionsPerCell() / static_cast<double>(rounds.size());
   }
   if (needed > cores) {
     std::printf("   CPU against raw decode      no ratio: the decode alone of %d cells at full rate needs %.1f cores, %d"
@@ -775,8 +776,8 @@ void PrintSplit(int cells, const std::vector<Round>& rounds, int cores) {
   } else if (reference > 0) {
     const double ratio = cpu / reference;
     std::printf("   CPU against raw decode      %6.2f = %.2f of the target %.2f (the rounds together; the decode alone"
-                " needs %.1f of the %d cores)%s%s\n",
-                ratio, ratio / CpuTargetOf(cells), CpuTargetOf(cells), needed, cores,
+                " needs %.1f of the %d cores; a video thread preempted %.0f times a second)%s%s\n",
+                ratio, ratio / CpuTargetOf(cells), CpuTargetOf(cells), needed, cores, preemptions,
                 other > 0 ? " - pictures of another size left out" : "", note.c_str());
     if (paced > 0) {
       std::printf("   CPU against paced decode    %6.2f (the same pictures decoded one a frame on one thread just after"

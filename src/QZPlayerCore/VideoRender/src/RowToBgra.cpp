@@ -194,16 +194,48 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(cons
 
 constexpr uintptr_t kLineBytes = 64;
 
+// A row whose first 64-byte line starts on an odd pixel is converted in
+// pieces of this many pixels (even: a piece starts on an even pixel, where
+// a chroma pair does) into a buffer that stays in the nearest cache, and
+// streamed from there.
+constexpr int kStagedPixels = 1024;
+
+// The pixels plainly up to `out`'s first 64-byte line, then whole lines
+// streamed past the cache, then the rest plainly; `out` on a whole pixel.
+__attribute__((target("avx512f"))) void StreamPixels(const uint32_t* from, int count, uint32_t* out) {
+  const uintptr_t intoLine = reinterpret_cast<uintptr_t>(out) % kLineBytes;
+  const int toLine = intoLine == 0 ? 0 : static_cast<int>((kLineBytes - intoLine) / sizeof(uint32_t));
+  const int head = std::min(toLine, count);
+  std::copy(from, from + head, out);
+  int x = head;
+  for (; x + 16 <= count; x += 16) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), _mm512_loadu_si512(from + x));
+  }
+  std::copy(from + x, from + count, out + x);
+}
+
 // The row's pixels up to the first 64-byte line of the window's buffer
-// plainly, and from there on streamed. A row whose start is an odd pixel
-// short of a line is converted plainly: a pixel pair shares its chroma, so
-// the streamed part must start on an even pixel.
+// plainly, and from there on streamed. A plain store first reads the line
+// it writes from memory, so a row whose line starts on an odd pixel (a
+// pixel pair shares its chroma: the streamed blocks must start on an even
+// one) is staged and streamed from the stage.
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideRow(const uint8_t* luma, const uint8_t* u,
                                                                           const uint8_t* v, int width, uint32_t* out) {
   const uintptr_t intoLine = reinterpret_cast<uintptr_t>(out) % kLineBytes;
   const int head = intoLine == 0 ? 0 : static_cast<int>((kLineBytes - intoLine) / sizeof(uint32_t));
-  if (intoLine % sizeof(uint32_t) != 0 || head % 2 != 0 || width < head + kWidePixelBlock) {
+  if (intoLine % sizeof(uint32_t) != 0 || width < head + kWidePixelBlock) {
     ConvertWideBlocks(luma, u, v, width, out, false);
+    return;
+  }
+  if (head % 2 != 0) {
+    alignas(kLineBytes) uint32_t staged[kStagedPixels];
+    for (int x = 0; x < width; x += kStagedPixels) {
+      const int count = std::min(kStagedPixels, width - x);
+      ConvertWideBlocks(luma + x, u + x / 2, v + x / 2, count, staged, false);
+      StreamPixels(staged, count, out + x);
+    }
+    // Streamed pixels are in memory, in order with later stores, on return.
+    _mm_sfence();
     return;
   }
   if (head > 0) ConvertWideBlocks(luma, u, v, head, out, false);
