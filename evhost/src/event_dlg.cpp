@@ -48,9 +48,10 @@ void TrimWorkingSetThread() {
 // The host ends with the process that started it, also when that one is
 // killed: the watch of the host window's owner begins only once the window
 // and its engine are made, and a client gone meanwhile is noticed by nobody.
-// False when the starter is already gone.
+// False when the starter is already gone: it ended before the signal was
+// asked for, or before the host ran at all (the host was handed to init).
 bool EndWithStarter(pid_t starter) {
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+  if (starter <= 1 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
   return getppid() == starter;
 }
 
