@@ -203,6 +203,9 @@ TEST_F(corekitIni, UnreadableLinesAreReportedWithTheFileAndLineAndTheRestIsRead)
        "ignored 2 unreadable lines, the first (line 1) neither a"},
       {"a line longer than a piece", longValue, "ignored 1 unreadable line, the first (line 3) neither a"},
   };
+  // Reports made before a reporter is installed are kept for the first one
+  // (an earlier test's reads in this process): they are taken here first.
+  vexbase::SetDamagedFileReporter([](const std::string&, const std::string&) {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<std::string, std::string>> reports;

@@ -1,12 +1,14 @@
 #include "event_dlg.h"
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -41,6 +43,16 @@ void TrimWorkingSetThread() {
     malloc_trim(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(kEvhostTrimPeriodMs));
   }
+}
+
+// The host ends with the process that started it, also when that one is
+// killed: the watch of the host window's owner begins only once the window
+// and its engine are made, and a client gone meanwhile is noticed by nobody.
+// False when the starter is already gone: it ended before the signal was
+// asked for, or before the host ran at all (the host was handed to init).
+bool EndWithStarter(pid_t starter) {
+  if (starter <= 1 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+  return getppid() == starter;
 }
 
 }  // namespace
@@ -207,7 +219,9 @@ int CEventDlg::OnNewWindowUrl(void* self, const std::string& url) {
 int RunEventHost(int argc, const char* const* argv, WebEngineFactory engines) {
   const std::string value = GetCommandLineValue(argc, argv, "-h");
   if (value.empty()) return 0;
-  auto* dialog = new CEventDlg(std::move(engines), static_cast<DWORD>(getppid()));
+  const pid_t starter = getppid();
+  if (!EndWithStarter(starter)) return 0;
+  auto* dialog = new CEventDlg(std::move(engines), static_cast<DWORD>(starter));
   dialog->SetHostWindow(VexHandleFromValue(std::strtoull(value.c_str(), nullptr, 10)));
   if (!dialog->Create(nullptr, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_SYSMENU, WS_EX_TOOLWINDOW)) {
     delete dialog;

@@ -5,12 +5,14 @@
 // ignored.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,20 @@ namespace {
 constexpr const char* kProtocolAccount = "alice@shop";
 constexpr const char* kProtocolToken = "tok-7f3a-SECRET-91";
 
+// The client's host control, counting the hosts' announcements it gets (a
+// host announces once its window is made, its starter and its window's
+// owner watched).
+class AnnounceCountingEventDlg : public CEventDlg {
+ public:
+  int announcements = 0;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_EVHOST_COMMAND && wParam == kEvhostAttach) ++announcements;
+    return CEventDlg::HandleMessage(msg, wParam, lParam);
+  }
+};
+
 class EvhostProtocolPage : public DirectUICore::CAppWindow {
  public:
   EvhostProtocolPage()
@@ -34,9 +50,9 @@ class EvhostProtocolPage : public DirectUICore::CAppWindow {
                    L"<Label name=\"BlogErrorInfo\" height=\"30\" visible=\"false\"/></VerticalLayout></Window>",
                    255, false) {}
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override {
-    return std::wstring(className) == L"EventDlg" ? new CEventDlg() : nullptr;
+    return std::wstring(className) == L"EventDlg" ? new AnnounceCountingEventDlg() : nullptr;
   }
-  CEventDlg* control() { return static_cast<CEventDlg*>(FindControl(L"webAppDlg")); }
+  AnnounceCountingEventDlg* control() { return static_cast<AnnounceCountingEventDlg*>(FindControl(L"webAppDlg")); }
 };
 
 class EvhostProtocolTest : public FrontdeskUiTest {
@@ -164,3 +180,44 @@ TEST_F(EvhostProtocolTest, TheStartedHostAttachesGetsTheValuesOpensPagesAndIgnor
 }
 
 }  // namespace
+
+// The host watches its starter, not only its window's owner: a client killed
+// while its host still starts (its engine is made before the window's owner
+// is watched) leaves no host behind. Here the starter is a shell of its own
+// while the window's owner, the test, lives on; the test takes the orphaned
+// host over to see how it ended.
+TEST_F(EvhostProtocolTest, AHostWhoseStarterIsKilledEndsThoughItsWindowsOwnerLives) {
+  page_ = std::make_unique<EvhostProtocolPage>();
+  ASSERT_NE(page_->Create(nullptr, L"web", WS_POPUP, 0, 0, 0, 400, 300), nullptr);
+  page_->ShowWindow(true);
+  vexwin32::headless::PumpUntilIdle();
+  AnnounceCountingEventDlg* control = page_->control();
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::string program = hostFolder_ + "evhost";
+  const std::string window = std::to_string(VexHandleValue(control->GetHWND()));
+  const std::string pidFile = DataFolder() + "host.pid";
+  const char* script = "\"$0\" -h \"$1\" & echo $! > \"$2\"; exec sleep 600";
+  std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script),
+                             const_cast<char*>(program.c_str()), const_cast<char*>(window.c_str()),
+                             const_cast<char*>(pidFile.c_str()), nullptr};
+  pid_t starter = 0;
+  ASSERT_EQ(posix_spawn(&starter, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+  pid_t host = 0;
+  const bool started = PumpUntilRealTime([&] {
+    host = static_cast<pid_t>(std::atoi(ReadAll(pidFile).c_str()));
+    return host > 0 && control->announcements > 0;
+  });
+  kill(starter, SIGKILL);
+  waitpid(starter, nullptr, 0);
+  int status = 0;
+  const bool ended = started && PumpUntilRealTime([&] { return waitpid(host, &status, WNOHANG) == host; });
+  if (started && !ended) {
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(started) << "the host announced its window to the control";
+  ASSERT_TRUE(ended) << "the host outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "ended by its starter's end, status " << status;
+}

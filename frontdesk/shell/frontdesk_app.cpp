@@ -79,6 +79,10 @@ HWND WaitForRunningClient() {
 CFrontdeskApp::CFrontdeskApp(std::wstring commandLine, PasswordSource password)
     : commandLine_(std::move(commandLine)), password_(std::move(password)) {}
 
+CFrontdeskApp::~CFrontdeskApp() {
+  if (hideWnd_ && IsWindow(hideWnd_)) DestroyWindow(hideWnd_);
+}
+
 bool CFrontdeskApp::Init() {
   using DirectUICore::CPaintManagerUI;
   if (!TakeDataFolder()) return false;
@@ -153,8 +157,9 @@ bool CFrontdeskApp::CreateHideWnd() {
   wc.lpszClassName = L"HideWnd";
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   if (FindWindowW(L"HideWnd", nullptr)) return true;
-  return CreateWindowExW(0, L"HideWnd", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                         nullptr, nullptr, nullptr, nullptr) != nullptr;
+  hideWnd_ = CreateWindowExW(0, L"HideWnd", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             nullptr, nullptr, nullptr, nullptr);
+  return hideWnd_ != nullptr;
 }
 
 bool CFrontdeskApp::TakeDataFolder() {

@@ -13,6 +13,9 @@ class CFrontdeskApp {
  public:
   // `commandLine`: the program path and its arguments joined by blanks.
   explicit CFrontdeskApp(std::wstring commandLine, PasswordSource password = ReadPasswordFromStdin);
+  ~CFrontdeskApp();
+  CFrontdeskApp(const CFrontdeskApp&) = delete;
+  CFrontdeskApp& operator=(const CFrontdeskApp&) = delete;
   // True when the message loop is to run.
   bool Init();
   // The message loop until WM_QUIT, then the toolkit's end; the exit code.
@@ -47,4 +50,7 @@ class CFrontdeskApp {
 
   std::wstring commandLine_;
   PasswordSource password_;
+  // The hidden window this app made (another client's is found, not made);
+  // it goes with the app, so a later start in the process finds no client.
+  HWND hideWnd_ = nullptr;
 };

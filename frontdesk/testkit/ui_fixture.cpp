@@ -30,6 +30,8 @@
 #include "ui/controls/replay_scale_ui.h"
 #include "shell/start_state.h"
 #include "testkit/real_time_pump.h"
+#include "ui/pictures/picture_load_queue.h"
+#include "ui/pictures/show_pic_ui.h"
 #include "ui/file_ops.h"
 
 namespace {
@@ -54,6 +56,15 @@ void EmptyDataFolderButRuntime(const std::string& folder) {
   closedir(dir);
 }
 
+void StopPictureLoaders() {
+  // The loaders are the process's, not a window's: one a test started would
+  // download the next test's pictures on its own thread, through whatever
+  // that test put in the business layer's place.
+  PicLoadQueue::Get().StopLoader();
+  PicLoadQueue::Get().SetDownloader(nullptr);
+  PicLoadQueue::Get().Clear();
+  StopShowPicLoader();
+}
 
 }  // namespace
 
@@ -88,6 +99,7 @@ void FrontdeskUiBase::TearDown() {
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
   }
   vexwin32::headless::PumpUntilIdle();
+  StopPictureLoaders();
   driver_.reset();
 }
 

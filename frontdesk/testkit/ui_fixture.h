@@ -4,8 +4,9 @@
 // (VEXOR_DATA_DIR of the test process), a fresh AppContext and start
 // state, the UI driver and the relay window registered with the business
 // layer the test links (the fake, or hublet itself end to end). Windows a
-// test leaves are destroyed after it. Page tests use FrontdeskUiTest
-// (fake_fixture.h), which adds the fake and a manual clock.
+// test leaves are destroyed after it, and the picture loaders it started
+// are ended with their tasks. Page tests use FrontdeskUiTest (fake_fixture.h),
+// which adds the fake and a manual clock.
 #include <gtest/gtest.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/shell/recording_shell.h>
