@@ -9,6 +9,7 @@
 #include <string>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace realapp {
 

@@ -1,0 +1,119 @@
+// The real client under Xvfb against the simulator's demonstration world: a
+// playback cell that plays yesterday's recording, its context menu opened
+// with the right button and "Snapshot" or "Create event" picked, as a user
+// takes evidence from a recording. Each opens the snapshot dialog with its own
+// title; the snapshot saved lands as a JPEG file in the snapshot folder.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kMenuSignInWaitMs = 60000;
+
+struct MenuCase {
+  const char* name;
+  const char* item;   // the menu item picked
+  const char* title;  // the snapshot dialog's title it opens
+};
+
+const MenuCase kMenuCases[] = {
+    {"Snapshot", "menu_snap_shot", "Video Capture"},
+    {"CreateEvent", "menu_create_event", "Create event - Video Capture"},
+};
+
+class FrontdeskRealAppReplayCellMenu : public ::testing::TestWithParam<MenuCase> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kMenuSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+
+  // Yesterday's button (on the first of a month the month arrow, which
+  // keeps the day) clicked, until the recording plays from its pictures.
+  bool PlayYesterday() {
+    const time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::string control =
+        today.tm_mday > 1 ? "BtnReDay" + std::to_string(today.tm_mday - 1) : std::string("BtnReMonthLeft");
+    const std::string before = session_.probe().Text("BtnReplayTime").value_or("");
+    if (!session_.Click(control)) return false;
+    return realapp::WaitUntil(
+        [&] {
+          return session_.probe().Find("BtnRePause").value_or(realapp::Control{}).visible &&
+                 session_.probe().Text("BtnReplayTime").value_or("") != before;
+        },
+        30000);
+  }
+
+  // Right-clicks the cell until its menu shows the item, then clicks it.
+  bool PickFromCellMenu(const std::string& cell, const std::string& item) {
+    const realapp::Rect area = session_.probe().Find(cell).value_or(realapp::Control{}).rect;
+    return realapp::WaitUntil(
+        [&] {
+          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
+          session_.screen().Click(area.CentreX(), area.CentreY(), 3);
+          return false;
+        },
+        20000);
+  }
+
+  // The dialog's title as drawn: a visible control of the snapshot dialog
+  // whose text is exactly `title`.
+  bool DialogTitled(const std::string& title) {
+    for (const realapp::Control& control : session_.probe().Controls("CSnapShotDlg")) {
+      if (control.visible && control.text == title) return true;
+    }
+    return false;
+  }
+
+  // A JPEG file in `folder` whose name begins with `name`.
+  static bool JpegNamed(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().filename().string().rfind(name, 0) != 0) continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      unsigned char head[3] = {};
+      file.read(reinterpret_cast<char*>(head), 3);
+      if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return true;
+    }
+    return false;
+  }
+
+  realapp::Session session_;
+};
+
+TEST_P(FrontdeskRealAppReplayCellMenu, APlayingRecordingsMenuItemOpensTheSnapshotDialog) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  ASSERT_TRUE(PlayYesterday()) << "yesterday's recording plays; " << session_.SaveScreen("no-yesterday");
+  ASSERT_TRUE(PickFromCellMenu("ReplayWnd1", GetParam().item)) << session_.SaveScreen("no-menu-item");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return DialogTitled(GetParam().title); }, 20000))
+      << "the snapshot dialog titled \"" << GetParam().title << "\"; " << session_.SaveScreen("no-dialog");
+  const std::optional<realapp::Control> dialog = session_.probe().Window("CSnapShotDlg");
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_NE(session_.screen().TopWindowAt(dialog->rect.CentreX(), dialog->rect.CentreY()), 0u)
+      << "the dialog is on the screen";
+  if (std::string(GetParam().item) != "menu_snap_shot") return;
+  const std::string name = session_.probe().Text("EditFilePath").value_or("");
+  ASSERT_FALSE(name.empty()) << "the snapshot's name";
+  ASSERT_TRUE(session_.ClickIn("CSnapShotDlg", "BtnSave")) << session_.SaveScreen("no-save");
+  ASSERT_TRUE(session_.WaitForControl("OpenDir", 20000)) << "the saved-file dialog; " << session_.SaveScreen("no-saved");
+  const std::string folder = session_.client().DataFolder() + "Users/demo/snapshot";
+  EXPECT_TRUE(JpegNamed(folder, name)) << "\"" << name << "\" saved in " << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, FrontdeskRealAppReplayCellMenu, ::testing::ValuesIn(kMenuCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
