@@ -56,18 +56,6 @@ class FrontdeskRealAppReplayCellMenu : public ::testing::TestWithParam<MenuCase>
         30000);
   }
 
-  // Right-clicks the cell until its menu shows the item, then clicks it.
-  bool PickFromCellMenu(const std::string& cell, const std::string& item) {
-    const realapp::Rect area = session_.probe().Find(cell).value_or(realapp::Control{}).rect;
-    return realapp::WaitUntil(
-        [&] {
-          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
-          session_.screen().Click(area.CentreX(), area.CentreY(), 3);
-          return false;
-        },
-        20000);
-  }
-
   // The capture the item asks for did not come in the main window's time
   // (a loaded machine): the notice a user reads before trying again.
   bool CaptureFailedNotice() {
@@ -81,13 +69,13 @@ class FrontdeskRealAppReplayCellMenu : public ::testing::TestWithParam<MenuCase>
   // shows; a capture that failed is closed and the item picked again, as a
   // user tries once more.
   bool OpensFromCellMenu(const std::string& cell, const std::string& item, const std::string& title) {
-    if (!PickFromCellMenu(cell, item)) return false;
+    if (!realapp::PickFromCellMenu(session_, cell, item)) return false;
     return realapp::WaitUntil(
         [&] {
           if (DialogTitled(title)) return true;
           if (CaptureFailedNotice() &&
               (session_.ClickIn("CMessageBoxDlg", "OK_Center") || session_.ClickIn("CMessageBoxDlg", "OK"))) {
-            PickFromCellMenu(cell, item);
+            realapp::PickFromCellMenu(session_, cell, item);
           }
           return false;
         },
