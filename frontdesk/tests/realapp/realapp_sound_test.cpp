@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -100,18 +101,6 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
         << "no picture in " << cell << "; " << session_.SaveScreen("no-picture");
   }
 
-  // Right-clicks the cell until its menu shows `item`, then picks it.
-  bool PickFromCellMenu(const std::string& cell, const std::string& item) {
-    const realapp::Rect area = session_.probe().Find(cell)->rect;
-    return realapp::WaitUntil(
-        [&] {
-          if (session_.probe().Find(item).value_or(realapp::Control{}).visible) return session_.Click(item);
-          session_.screen().Click(area.CentreX(), area.CentreY(), 3);
-          return false;
-        },
-        20000);
-  }
-
   // Shows the PTZ pad beside the playing cell and holds its up button down
   // as a user does; the journal's PTZ moves that reached the service while
   // it was held (up to `waitMs`), then the button is released.
@@ -161,7 +150,7 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   // A cell starts muted: nothing is played.
   EXPECT_FALSE(realapp::WaitUntil([&] { return Sound().soundWrites > 0; }, 2000)) << "a muted cell plays sound";
-  ASSERT_TRUE(PickFromCellMenu("VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
+  ASSERT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
   SoundCounts on;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 15000))
       << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "

@@ -52,4 +52,15 @@ bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem) {
   return shown || TreeStepFailed("the camera's picture in the playback cell", problem);
 }
 
+bool PickFromCellMenu(Session& session, const std::string& cell, const std::string& item) {
+  const Rect area = session.probe().Find(cell).value_or(Control{}).rect;
+  return WaitUntil(
+      [&] {
+        if (session.probe().Find(item).value_or(Control{}).visible) return session.Click(item);
+        session.screen().Click(area.CentreX(), area.CentreY(), 3);
+        return false;
+      },
+      20000);
+}
+
 }  // namespace realapp

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kReplayRightCreateEvent = 30;
 constexpr UINT kReplayReceiptStepMs = 1000;
 constexpr wchar_t kReadyPictureOk[] = L"file='VideoShowOkPic.png'";
 
@@ -454,19 +453,11 @@ void CReplayWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   HubletQzSdk* player = GetQzSdkPtr();
   ReplayWndList* list = ReplayWndList::GetInstance();
   const PlayWndInfo record = PlayRecord();
-  const bool live = record.emState == em_RVC;
   const int number = static_cast<int>(tag);
   if (!player) return;
   if (RunCommonCellMenuItem(name, window, record)) return;
   if (RunRecordMenuItem(name, window, [this] { NotifyPage(L"ReVideoRecord", 0); })) return;
-  if (name == L"menu_create_event") {
-    if (!live) return;
-    if (!CellHasRight(kReplayRightCreateEvent)) {
-      ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
-    } else if (CellMainWindow()) {
-      SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
-    }
-  } else if (RunMonitorMenuItem(name, number, [this](int monitor) { MoveToMonitor(monitor); })) {
+  if (RunMonitorMenuItem(name, number, [this](int monitor) { MoveToMonitor(monitor); })) {
     return;
   } else {
     std::function<void()> lift;

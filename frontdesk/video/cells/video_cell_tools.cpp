@@ -106,6 +106,7 @@ bool PointOnCellTool(DirectUICore::CControlUI* tool, POINT screen) {
 
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record) {
   constexpr int kAudioFunction = 5;
+  constexpr int kCreateEventRight = 30;
   HubletQzSdk* player = GetQzSdkPtr();
   const bool live = record.emState == em_RVC;
   if (name == L"menu_play_pause") {
@@ -118,7 +119,17 @@ bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndI
       ShowNotifyMsg(LangText("STRING_DEV_NO_SUP_AUDIO_VCP"), CellMainWindow());
     }
   } else if (name == L"menu_snap_shot") {
-    if (live && CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
+    // A recording is taken as a live picture is: the main window checks the
+    // play and the right and says why when it takes nothing.
+    if (CellMainWindow()) SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 0);
+  } else if (name == L"menu_create_event") {
+    if (record.hWnd == 0) return true;
+    if (!CellHasRight(kCreateEventRight)) {
+      ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
+    } else if (CellMainWindow()) {
+      // The snapshot request for a new event opens the create-event flow.
+      SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
+    }
   } else if (name == L"menu_change_rate") {
     HubletDevice* device = GetDevicePtr();
     if (!live || !device || !player) return true;

@@ -47,8 +47,9 @@ void FreeMonitorOf(HWND window);
 // The multi-screen sub-menu: one item per monitor other than the main one.
 void FillMonitorSubMenu(DirectUICore::CControlUI* item, int itemHeight);
 std::wstring CellClockText(int seconds);
-// The menu items both cells handle alike (play/pause, sound, snapshot and
-// rate, for a live window only); false for any other item.
+// The menu items both cells handle alike (play/pause, sound and rate for a
+// live window only; snapshot and create event for a live or recorded one);
+// false for any other item.
 bool RunCommonCellMenuItem(const std::wstring& name, HWND window, const PlayWndInfo& record);
 // "menu_video_record": the cell's own recording stops, or the page is asked
 // to start one (`startRecording`) when none runs. False for any other item.

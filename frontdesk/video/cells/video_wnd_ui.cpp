@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kRightCreateEvent = 30;
 
 // The tool windows of a cell and the layouts they are built from.
 constexpr CellToolLayout kCellToolLayouts[] = {
@@ -412,15 +411,7 @@ void CVideoWndUI::OnMenuItem(const std::wstring& name, uint64_t tag) {
   if (!player) return;
   if (RunCommonCellMenuItem(name, window, record)) return;
   if (RunRecordMenuItem(name, window, [this] { NotifyPage(L"VideoRecord"); })) return;
-  if (name == L"menu_create_event") {
-    if (record.hWnd == 0) return;
-    if (!CellHasRight(kRightCreateEvent)) {
-      ShowNotifyMsg(LangText("STRING_EVENT_RIGHT_TIP_VEP"), CellMainWindow());
-    } else if (CellMainWindow()) {
-      // The snapshot request for a new event opens the create-event flow.
-      SendMessageW(CellMainWindow(), WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(window), 1);
-    }
-  } else if (RunMonitorMenuItem(name, static_cast<int>(tag), [this](int number) { MoveToMonitor(number); })) {
+  if (RunMonitorMenuItem(name, static_cast<int>(tag), [this](int number) { MoveToMonitor(number); })) {
     return;
   } else {
     std::function<void()> lift;
