@@ -16,6 +16,7 @@
 #include "testkit/real_time_pump.h"
 #include "video/page/video_page.h"
 #include "video/cells/video_wnd_ui.h"
+#include "tests/split_chooser.h"
 #include "tests/video_world_fixture.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(FrontdeskVideoRestoreE2eTest, SevenPlayingChannelsReopenInAThreeByThreeGr
   const int modalsBefore = ui().ModalCount();
   const std::vector<std::string> keys = SevenChannels();
   ASSERT_EQ(keys.size(), static_cast<size_t>(kRestoreChannels)) << "the demonstration world has seven stores' cameras";
-  first.SetLayout(3, 3);
+  ASSERT_TRUE(splitchooser::Pick(ui(), L"BtnNineScreen"));
   for (int i = 0; i < kRestoreChannels; ++i) first.PlayInCell(keys[i].c_str(), i);
   ASSERT_TRUE(PumpUntilRealTime([&] {
     for (int i = 0; i < kRestoreChannels; ++i) {
