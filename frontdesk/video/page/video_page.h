@@ -69,7 +69,6 @@ class CVideoPage : public CBasePage {
 
   // Grid and selection.
   int ConfirmTourLayout(int rows, int columns);
-  void PlayInCell(const char* deviceSn, int index);
   HWND SelectFreeCell(bool continueScan);
   void ExpandCell();
   void CancelExpand();
@@ -104,6 +103,7 @@ class CVideoPage : public CBasePage {
   void SetLayout(int rows, int columns);
   void FitLayout(int count);
   void ResumePlays();
+  void PlayInCell(const char* deviceSn, int index);
   // A cell dropped on another: the two swap places and play windows.
   void ExchangeCells(CVideoWndUI* a, CVideoWndUI* b);
   void SelectCell(CVideoWndUI* cell);
