@@ -16,8 +16,11 @@ inline bool Pick(vexuidriver::UiDriver& ui, const wchar_t* button) {
 // The custom grid of `rows` by `columns` (each 1 to 5).
 inline bool PickCustom(vexuidriver::UiDriver& ui, int rows, int columns) {
   ui.AnswerModal([&ui, rows, columns](DirectUICore::CWindowWnd&) {
+    // Each box holds one digit: a click puts the caret after it, Backspace
+    // takes it away, then the new one is typed.
     for (const auto& [box, value] : {std::pair{L"edWndW", columns}, std::pair{L"edWndH", rows}}) {
-      ui.Find(box)->SetText(L"");
+      ui.Click(box);
+      ui.Key(VK_BACK);
       ui.Type(box, std::to_wstring(value));
     }
     ui.Click(L"BtnSave");
