@@ -41,8 +41,6 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   void LoadMessages(int category);
   void UpdateUnread(const SdkMsgUnreadInfo& unread);
   void AddMsg(const SdkMsgInfo* message);
-  // 1 lowers the category's badge by one, 2 raises it.
-  void StepUnread(int category, int direction);
   void SetNoMsgTip(int category);
 
   // The badge's count and shown text ("" when hidden) of a category.
@@ -68,6 +66,8 @@ class CMsgCenterDlg : public DirectUICore::CAppWindow {
   UI_DECLARE_EVENT_TABLE(CMsgCenterDlg)
 
  private:
+  // 1 lowers the category's badge by one (a row read), 2 raises it (a push).
+  void StepUnread(int category, int direction);
   void ShowCategoryPage(int category);
   void ApplyFilter();
   bool Shielded(int category) const;

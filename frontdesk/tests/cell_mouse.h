@@ -1,7 +1,8 @@
 #pragma once
 // The user's mouse on a play cell, which is a window of its own inside its
-// page: a click or a double click on its picture, and a right click whose menu item is
-// then clicked (the item of a sub-menu after its parent item opened it).
+// page: a click or a double click on its picture, a drag onto another cell, and a right
+// click whose menu item is then clicked (the item of a sub-menu after its parent item
+// opened it).
 #include <vexor/directui/menu.h>
 #include <vexor/uidriver/ui_driver.h>
 #include <vexor/win32/headless.h>
@@ -26,6 +27,28 @@ inline void DoubleClickCell(HWND cell, int x = 20, int y = 20) {
   for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
     vexwin32::headless::InjectMouse(cell, msg, x, y, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON);
   }
+  vexwin32::headless::PumpUntilIdle();
+}
+
+// Presses on one cell, moves in steps onto the middle of another and
+// releases there, as a hand drags a cell's picture onto another cell. The
+// moves after the press go to the pressed cell (its drag loop reads them
+// from the queue), in its own coordinates.
+inline void DragCellOnto(HWND from, HWND to, int steps = 4) {
+  RECT source{};
+  RECT target{};
+  GetWindowRect(from, &source);
+  GetWindowRect(to, &target);
+  const POINT start{20, 20};
+  const POINT end{(target.left + target.right) / 2 - source.left, (target.top + target.bottom) / 2 - source.top};
+  vexwin32::headless::InjectMouse(from, WM_MOUSEMOVE, start.x, start.y);
+  vexwin32::headless::InjectMouse(from, WM_LBUTTONDOWN, start.x, start.y, MK_LBUTTON);
+  vexwin32::headless::PumpUntilIdle();
+  for (int i = 1; i <= steps; ++i) {
+    vexwin32::headless::InjectMouse(from, WM_MOUSEMOVE, start.x + (end.x - start.x) * i / steps,
+                                    start.y + (end.y - start.y) * i / steps, MK_LBUTTON);
+  }
+  vexwin32::headless::InjectMouse(from, WM_LBUTTONUP, end.x, end.y);
   vexwin32::headless::PumpUntilIdle();
 }
 

@@ -104,29 +104,43 @@ class FrontdeskMsgCenterTest : public FrontdeskUiTest {
 };
 
 TEST_F(FrontdeskMsgCenterTest, BadgesShowNinetyNineThenNinetyNinePlusAndBackAndShieldedOnesStayHidden) {
+  // A read is a click on the top row, unread until then; a push is a
+  // message the business layer pushes, listed at the top.
+  enum Action { kNone, kRead, kPush };
   struct Step {
     const char* what;
-    int set;        // -1: no unread answer
-    int direction;  // 0: none
+    int set;  // -1: no unread answer
+    Action action;
     const wchar_t* text;
     int count;
   };
   const Step steps[] = {
-      {"99 unread", 99, 0, L"99", 99},
-      {"100 unread", 100, 0, L"99+", 100},
-      {"one read", -1, 1, L"99", 99},
-      {"one more", -1, 2, L"99+", 100},
-      {"none", 0, 0, L"", 0},
-      {"a first push", -1, 2, L"1", 1},
-      {"read again", -1, 1, L"", 0},
+      {"99 unread", 99, kNone, L"99", 99},
+      {"100 unread", 100, kNone, L"99+", 100},
+      {"one read", -1, kRead, L"99", 99},
+      {"one more", -1, kPush, L"99+", 100},
+      {"none", 0, kNone, L"", 0},
+      {"a first push", -1, kPush, L"1", 1},
+      {"read again", -1, kRead, L"", 0},
   };
+  std::vector<SdkMsgInfo>& cache = hub().main().msgCache;
+  cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, 1));
+  dialog_->LoadMessages(MSG_CATEGORY_HUMAN_ALARM);
+  int nextKey = 2;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (s.set >= 0) Unread(MSG_CATEGORY_HUMAN_ALARM, s.set);
-    if (s.direction) dialog_->StepUnread(MSG_CATEGORY_HUMAN_ALARM, s.direction);
+    if (s.action == kRead) {
+      ASSERT_NO_FATAL_FAILURE(ClickItem(MSG_CATEGORY_HUMAN_ALARM, 0));
+    }
+    if (s.action == kPush) {
+      cache.push_back(CentreMessage(MSG_CATEGORY_HUMAN_ALARM, nextKey++, 2, 21));
+      dialog_->AddMsg(&cache.back());
+    }
     EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_HUMAN_ALARM), s.text);
     EXPECT_EQ(dialog_->BadgeCount(MSG_CATEGORY_HUMAN_ALARM), s.count);
   }
+  ASSERT_TRUE(ClickControl(dialog_->FindControl(L"BtnClose")));  // the filter's labels are set as it opens again
   Unread(MSG_CATEGORY_SYSTEM, 5);
   EXPECT_EQ(dialog_->BadgeText(MSG_CATEGORY_SYSTEM), L"") << "the system tab has no badge";
 

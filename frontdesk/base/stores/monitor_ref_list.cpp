@@ -419,14 +419,6 @@ void CMonitorRefList::FilterAll(bool flag) {
   }
 }
 
-void CMonitorRefList::RevealNode(const std::wstring& key) {
-  RefNode* node = FindNode(key);
-  if (!node) return;
-  RevealAncestors(node);
-  Open(node);
-  RevealDescendants(node);
-}
-
 void CMonitorRefList::SetDeviceState(const std::wstring& groupKey, const std::wstring& deviceKey, int state) {
   RefNode* group = FindNode(groupKey);
   if (!group) return;

@@ -97,7 +97,6 @@ class CMonitorRefList : public DirectUICore::CListUI, public IDeviceInterface {
   // The observer's search-mode notification: a search starts (every row
   // filtered) or ends.
   void OnSearchModeChanged(bool searching) override { FilterAll(searching); }
-  void RevealNode(const std::wstring& key);
   void SetDeviceState(const std::wstring& groupKey, const std::wstring& deviceKey, int state);
   // Expands or collapses a node's rows (nothing for the root or no change).
   void SetChildVisible(RefNode* node, bool expand);

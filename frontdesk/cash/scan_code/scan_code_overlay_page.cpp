@@ -138,6 +138,11 @@ DirectUICore::CControlUI* CScanCodeOverlay_AppPage::CreateControl(LPCWSTR classN
   return nullptr;
 }
 
+bool CScanCodeOverlay_AppPage::Notify(DirectUICore::TNotifyUI& msg) {
+  if (msg.type != L"timer" && !(m_pRoot && m_pRoot->IsVisible())) return false;
+  return CBasePage::Notify(msg);
+}
+
 void CScanCodeOverlay_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                                         DirectUICore::CPaintManagerUI* paintManager) {
   m_pRoot = root;

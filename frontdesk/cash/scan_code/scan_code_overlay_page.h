@@ -63,6 +63,10 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                 DirectUICore::CPaintManagerUI* paintManager) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  // Hidden, the page takes no notices but its timers': the main window's
+  // other pages have controls of the same names (the live device list's
+  // search button).
+  bool Notify(DirectUICore::TNotifyUI& msg) override;
 
   void OnShow();
 

@@ -24,6 +24,7 @@
 #include "testkit/fake_fixture.h"
 #include "ui/lang_text.h"
 #include "vexor/testsupport/temp_dir.h"
+#include "tests/main_wnd_fixture.h"
 #include "tests/store_picker_answer.h"
 
 namespace {
@@ -253,6 +254,23 @@ TEST_F(FrontdeskScanCodePageTest, AFuturePickedDayBecomesTodayAndTheOtherCalenda
   EXPECT_EQ(ui().Text(L"CldarTo"), L"2026-12-16");
   EXPECT_EQ(page().FromDate(), "2026-12-10");
   EXPECT_TRUE(ui().Enabled(L"BtnSevenDays"));
+}
+
+// The page lives hidden in the main window beside the live view, whose
+// device list has a search button of the same name.
+class FrontdeskScanCodeInMainWindowTest : public MainWndFixture {};
+
+TEST_F(FrontdeskScanCodeInMainWindowTest, TheLiveDeviceListsSearchLeavesTheHiddenPageAlone) {
+  hub().Script("HubletLogin.HasRight", 1);
+  Open();
+  DirectUICore::CControlUI* search = ui().Find(L"BtnSearch");
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(search->IsVisible()) << "the live device list's button";
+  ui().Find(L"EditSearch")->SetText(L"Lakeside");
+  ASSERT_TRUE(ClickControl(search));
+  ui().Pump();
+  EXPECT_NE(ui().Text(L"note"), LangText("STRING_NONE_SELECT_STORE_SY")) << "no scan-code notice over the live view";
+  for (const std::string& call : hub().Calls()) EXPECT_NE(call.rfind("HubletMain.Scan", 0), 0u) << call;
 }
 
 TEST_F(FrontdeskScanCodePageTest, ASearchAsksTheDayOrThePeriodAndThenTheStores) {

@@ -21,6 +21,7 @@
 #include "shell/frontdesk_app.h"
 #include "testkit/real_time_pump.h"
 #include "tests/sim_world_fixture.h"
+#include "tests/store_picker_answer.h"
 #include "ui/pickers/device_sel_dlg.h"
 #include "ui/lang_text.h"
 #include "ui/pickers/store_list_dlg.h"
@@ -72,16 +73,7 @@ TEST_F(FrontdeskPickersE2eTest, TheStoreListReturnsExactlyTheCheckedStoresAndCar
   CStoreListDlg stores;
   ASSERT_TRUE(stores.Create(GetAppContext()->hMainWnd, L"stores", WS_POPUP, 0));
   stores.SetSelection({}, {});
-  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    CMonitorRefList* tree = TreeOf(stores);
-    for (int id : {first, fourth}) {
-      RefNode* row = tree->FindNode(std::to_wstring(id));
-      ASSERT_NE(row, nullptr) << id;
-      tree->RevealNode(row->key);
-      ClickOn(E2eSub(row->row, L"chkEmployee"));
-    }
-    ui().Click(L"BtnSave");
-  });
+  TickStoresInPicker(ui(), {first, fourth});
   ASSERT_EQ(stores.ShowModal(), 1u);
   std::vector<int> chosen = stores.chosenStores;
   std::sort(chosen.begin(), chosen.end());
@@ -91,12 +83,7 @@ TEST_F(FrontdeskPickersE2eTest, TheStoreListReturnsExactlyTheCheckedStoresAndCar
   CStoreListDlg cancelled;
   ASSERT_TRUE(cancelled.Create(GetAppContext()->hMainWnd, L"stores", WS_POPUP, 0));
   cancelled.SetSelection({}, {});
-  ui().AnswerModal([&](DirectUICore::CWindowWnd&) {
-    RefNode* row = TreeOf(cancelled)->FindNode(std::to_wstring(first));
-    TreeOf(cancelled)->RevealNode(row->key);
-    ClickOn(E2eSub(row->row, L"chkEmployee"));
-    ui().Click(L"BtnCancel");
-  });
+  TickStoresInPicker(ui(), {first}, {}, L"BtnCancel");
   EXPECT_EQ(cancelled.ShowModal(), 2u);
   EXPECT_TRUE(cancelled.chosenStores.empty());
 

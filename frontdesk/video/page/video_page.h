@@ -68,15 +68,10 @@ class CVideoPage : public CBasePage {
   void SetFullScreenMark(bool on);
 
   // Grid and selection.
-  void SetLayout(int rows, int columns);
-  void FitLayout(int count);
   int ConfirmTourLayout(int rows, int columns);
-  void PlayInCell(const char* deviceSn, int index);
   HWND SelectFreeCell(bool continueScan);
   void ExpandCell();
   void CancelExpand();
-  void ExchangeCells(CVideoWndUI* a, CVideoWndUI* b);
-  void ResumePlays();
   void MarkVisibleCells();
 
   CVideoWndUI* Cell(int index) const;
@@ -103,6 +98,14 @@ class CVideoPage : public CBasePage {
   UI_DECLARE_EVENT_TABLE(CVideoPage)
 
  private:
+  // The grid the split chooser, a tour or a restore asks for, and the
+  // smallest one that holds `count` cells.
+  void SetLayout(int rows, int columns);
+  void FitLayout(int count);
+  void ResumePlays();
+  void PlayInCell(const char* deviceSn, int index);
+  // A cell dropped on another: the two swap places and play windows.
+  void ExchangeCells(CVideoWndUI* a, CVideoWndUI* b);
   void SelectCell(CVideoWndUI* cell);
   void OnSplitButton(DirectUICore::TNotifyUI& msg);
   void OnCustomSplit(DirectUICore::TNotifyUI& msg);

@@ -30,6 +30,7 @@
 #include "video/video_play_controller.h"
 #include "video/cells/video_wnd_ui.h"
 #include "video/tests/video_test_page.h"
+#include "tests/split_chooser.h"
 #include "tests/video_world_fixture.h"
 
 namespace {
@@ -201,7 +202,7 @@ TEST_F(FrontdeskVideoE2eTest, AChannelDroppedFromTheDeviceListOntoCellThreeOfThe
   EXPECT_EQ(vexbase::FieldText(record.achDeviceSn), key);
   EXPECT_EQ(page.GetCellWindows(nullptr), 1u);
 
-  page.SetLayout(3, 3);
+  ASSERT_TRUE(splitchooser::Pick(ui(), L"BtnNineScreen"));
   EXPECT_EQ(page.SelectedCell(), three) << "the nine-split keeps the selection";
   EXPECT_TRUE(three->IsVisible());
   GetQzSdkPtr()->GetHwndPlayState(three->GetHWND(), &record);

@@ -11,6 +11,7 @@
 #include "playback/page/video_replay_page.h"
 #include "tests/cell_mouse.h"
 #include "tests/main_wnd_fixture.h"
+#include "tests/split_chooser.h"
 #include "video/cells/replay_wnd_ui.h"
 #include "video/cells/video_wnd_ui.h"
 #include "video/page/video_page.h"
@@ -98,7 +99,7 @@ TEST_F(FrontdeskVideoGridLayoutTest, EverySplitButtonGivesCellsThatShareTheGrid)
     ASSERT_EQ(VideoPlayController::GetInstance()->gridRows, split.side);
     ExpectLiveGrid(split.side, split.side, "after the split");
   }
-  Window().videoPage()->SetLayout(2, 3);
+  ASSERT_TRUE(splitchooser::PickCustom(ui(), 2, 3));
   ExpectLiveGrid(2, 3, "a custom grid");
 }
 

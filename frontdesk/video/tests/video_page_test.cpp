@@ -17,6 +17,7 @@
 #include "testkit/real_time_pump.h"
 #include "tests/cell_mouse.h"
 #include "tests/main_wnd_fixture.h"
+#include "tests/split_chooser.h"
 #include "ui/lang_text.h"
 #include "ui/system_capability.h"
 #include "video/cells/video_wnd_ui.h"
@@ -118,6 +119,7 @@ class FrontdeskVideoPageTest : public MainWndFixture {
     for (int i = 0; i < CVideoPage::kCells; ++i) visible += Cell(i)->IsVisible() ? 1 : 0;
     return visible;
   }
+  void PickSplit(const wchar_t* button) { ASSERT_TRUE(splitchooser::Pick(ui(), button)) << button; }
   LRESULT PlayRequest(const std::string& serial, int32_t searchCell) {
     SdkChannelInfo record{};
     vexbase::CopyToField(serial, record.achSerial, sizeof(record.achSerial));
@@ -149,20 +151,19 @@ TEST_F(FrontdeskVideoPageTest, TheGridStartsTwoByTwoAndTheSplitButtonsChangeAndS
   EXPECT_EQ(VideoPlayController::GetInstance()->gridRows, 3);
 
   celltest::ClickCell(Cell(7)->GetHWND());
-  page.SetLayout(2, 2);
+  PickSplit(L"BtnFourScreen");
   EXPECT_EQ(page.SelectedCell(), Cell(0)) << "a hidden selection moves to cell 0";
-  page.SetLayout(3, 3);
+  PickSplit(L"BtnNineScreen");
   celltest::ClickCell(Cell(2)->GetHWND());
-  page.SetLayout(2, 2);
+  PickSplit(L"BtnFourScreen");
   EXPECT_EQ(page.SelectedCell(), Cell(2)) << "a visible selection stays";
-  page.SetLayout(3, 5);
+  ASSERT_TRUE(splitchooser::PickCustom(ui(), 3, 5));
   EXPECT_EQ(VisibleCells(), 15);
-  page.FitLayout(12);
-  EXPECT_EQ(VisibleCells(), 15) << "a custom grid that holds the count stays";
-  page.FitLayout(0);
-  EXPECT_EQ(VisibleCells(), 15);
-  page.FitLayout(16);
-  EXPECT_EQ(VisibleCells(), 16) << "one that does not gives the smallest square that does";
+  celltest::DoubleClickCell(Cell(2)->GetHWND());
+  ASSERT_EQ(VisibleCells(), 1) << "expanded";
+  celltest::DoubleClickCell(Cell(2)->GetHWND());
+  EXPECT_EQ(VisibleCells(), 15) << "back from the expanded cell, a custom grid that holds its cells stays";
+  EXPECT_EQ(VideoPlayController::GetInstance()->gridColumns, 5);
 }
 
 TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCellIsLive) {
@@ -190,7 +191,7 @@ TEST_F(FrontdeskVideoPageTest, ADeviceFromAListReplacesTheSelectedCellWhileAnyCe
 
 TEST_F(FrontdeskVideoPageTest, AnOpenListFillsTheFreeCellsAndStopsWhereNoneIsLeft) {
   CVideoPage& page = Page();
-  page.SetLayout(2, 2);
+  ASSERT_EQ(VisibleCells(), 4) << "the two-by-two start";
   Occupy(1, em_RVC);
   Occupy(3, em_Playback);
   VideoPlayController* controller = VideoPlayController::GetInstance();
@@ -214,8 +215,7 @@ TEST_F(FrontdeskVideoPageTest, AnOpenListFillsTheFreeCellsAndStopsWhereNoneIsLef
 
 TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
   CVideoPage& page = Page();
-  page.SetLayout(3, 3);
-  ui().Pump();
+  PickSplit(L"BtnNineScreen");
   const std::vector<std::string> serials = {"SN-1", "SN-2", "SN-3"};
   std::vector<DragDeviceRecord> chain(serials.size());
   OrgNodeRecord store{};
@@ -247,7 +247,7 @@ TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACel
   CVideoWndUI* three = Cell(3);
   CVideoWndUI* eight = Cell(8);
   const HWND threeWindow = three->GetHWND();
-  page.ExchangeCells(three, eight);
+  celltest::DragCellOnto(threeWindow, eight->GetHWND());
   EXPECT_EQ(Cell(3), eight);
   EXPECT_EQ(Cell(8), three);
   EXPECT_EQ(three->GetName(), L"VideoWnd8");
@@ -258,10 +258,10 @@ TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACel
 
 TEST_F(FrontdeskVideoPageTest, AHiddenLiveCellIsParkedTwentySecondsAfterTheSplitChangeAndResumesWhenShownAgain) {
   CVideoPage& page = Page();
-  page.SetLayout(3, 3);
+  PickSplit(L"BtnNineScreen");
   AddOnlineChannel("sn-park", 40);
   Occupy(6, em_RVC, "sn-park");
-  page.SetLayout(2, 2);
+  PickSplit(L"BtnFourScreen");
   ui().Advance(CVideoPage::kParkDelayMs - 1);
   PumpUntilRealTime([] { return false; }, 50);
   EXPECT_FALSE(hub().Called("HubletQzSdk.AddResumeWnd")) << "a hidden cell keeps playing for 20 s";
@@ -272,8 +272,7 @@ TEST_F(FrontdeskVideoPageTest, AHiddenLiveCellIsParkedTwentySecondsAfterTheSplit
             (std::vector<int32_t>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   hub().qzsdk().playStates.erase(Cell(6)->GetHWND());
 
-  page.SetLayout(3, 3);
-  page.ResumePlays();
+  PickSplit(L"BtnNineScreen");
   EXPECT_TRUE(hub().qzsdk().resumeList.empty()) << "taken off the resume list";
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "restarted in its cell";
   EXPECT_EQ(page.SelectedCell(), Cell(6));

@@ -19,6 +19,7 @@
 #include "video/page/video_page.h"
 #include "video/page/video_page_ptz.h"
 #include "video/cells/video_wnd_ui.h"
+#include "tests/live_tree_open.h"
 #include "tests/video_world_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(FrontdeskVideoPtzE2eTest, ThePadMovesResendsAndStopsTheCameraAndItsPreset
                                           camera->channels.front().channelId, &channel),
             0);
 
-  page.PlayInCell(channel.achSerial, 0);
+  ASSERT_TRUE(livetree::OpenInCell(ui(), page, 0, channel.achSerial, channel.nStoreId, kPtzWaitMs));
   const HWND window = page.Cell(0)->GetHWND();
   ASSERT_TRUE(PumpUntilRealTime([&] { return page.Cell(0)->playStateCode == 8; }, kPtzWaitMs)) << "playing";
   ASSERT_TRUE(PumpUntilRealTime([&] { return GetQzSdkPtr()->CheckDeviceFunction(4, window) == 1; }, kPtzWaitMs))

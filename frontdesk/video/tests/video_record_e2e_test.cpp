@@ -24,6 +24,7 @@ extern "C" {
 #include "video/page/video_page.h"
 #include "video/video_play_controller.h"
 #include "video/cells/video_wnd_ui.h"
+#include "tests/live_tree_open.h"
 #include "tests/video_world_fixture.h"
 
 namespace {
@@ -77,10 +78,12 @@ TEST_F(FrontdeskVideoRecordE2eTest, RecordingAPlayingCellWritesAnMp4IntoTheRecor
   ASSERT_NE(main, nullptr);
   CVideoPage& page = *main->videoPage();
   ASSERT_EQ(GetLoginPtr()->HasRight(14), 1) << "the world grants the recording right";
-  const std::string key = OnlineChannelKey();
-  ASSERT_FALSE(key.empty());
+  const cloudsim::Device* device = nullptr;
+  SdkChannelInfo channel{};
+  ASSERT_NO_FATAL_FAILURE(FindOnlineWorldChannel(&device, &channel));
+  const std::string key = channel.achSerial;
   CVideoWndUI* cell = page.Cell(0);
-  page.PlayInCell(key.c_str(), 0);
+  ASSERT_TRUE(livetree::OpenInCell(ui(), page, 0, key, channel.nStoreId, kWorldWaitMs));
   ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kWorldWaitMs)) << "playing";
   ASSERT_TRUE(PumpUntilRealTime([&] {
     PlayWndInfo record{};

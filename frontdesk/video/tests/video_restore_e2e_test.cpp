@@ -16,6 +16,8 @@
 #include "testkit/real_time_pump.h"
 #include "video/page/video_page.h"
 #include "video/cells/video_wnd_ui.h"
+#include "tests/live_tree_open.h"
+#include "tests/split_chooser.h"
 #include "tests/video_world_fixture.h"
 
 namespace {
@@ -53,20 +55,20 @@ class FrontdeskVideoRestoreE2eTest : public VideoWorldTest {
   }
   // The first channel of seven cameras of different stores, as the device
   // module keys them.
-  std::vector<std::string> SevenChannels() {
-    std::vector<std::string> keys;
+  std::vector<SdkChannelInfo> SevenChannels() {
+    std::vector<SdkChannelInfo> found;
     std::set<int64_t> stores;
     for (const cloudsim::Device& device : world_.devices) {
-      if (keys.size() == kRestoreChannels) break;
+      if (found.size() == kRestoreChannels) break;
       if (device.online == 0 || device.channels.size() != 1 || device.channels.front().status == 0) continue;
       if (!stores.insert(device.storeId).second) continue;
       SdkChannelInfo channel{};
       if (GetDevicePtr()->GetDeviceInfo(static_cast<int>(device.storeId), static_cast<int>(device.autoId),
                                         device.channels.front().channelId, &channel) == 0)
         continue;
-      keys.push_back(channel.achSerial);
+      found.push_back(channel);
     }
-    return keys;
+    return found;
   }
   static std::string SerialIn(CVideoWndUI* cell) {
     PlayWndInfo record{};
@@ -88,10 +90,14 @@ TEST_F(FrontdeskVideoRestoreE2eTest, SevenPlayingChannelsReopenInAThreeByThreeGr
   CVideoPage& first = *signedIn;
   // The first start shows its slides in a modal window; nothing is offered yet.
   const int modalsBefore = ui().ModalCount();
-  const std::vector<std::string> keys = SevenChannels();
-  ASSERT_EQ(keys.size(), static_cast<size_t>(kRestoreChannels)) << "the demonstration world has seven stores' cameras";
-  first.SetLayout(3, 3);
-  for (int i = 0; i < kRestoreChannels; ++i) first.PlayInCell(keys[i].c_str(), i);
+  const std::vector<SdkChannelInfo> channels = SevenChannels();
+  ASSERT_EQ(channels.size(), static_cast<size_t>(kRestoreChannels)) << "the demonstration world has seven stores' cameras";
+  ASSERT_TRUE(splitchooser::Pick(ui(), L"BtnNineScreen"));
+  std::vector<std::string> keys;
+  for (int i = 0; i < kRestoreChannels; ++i) {
+    keys.push_back(channels[i].achSerial);
+    ASSERT_TRUE(livetree::OpenInCell(ui(), first, i, keys.back(), channels[i].nStoreId, kWorldWaitMs)) << i;
+  }
   ASSERT_TRUE(PumpUntilRealTime([&] {
     for (int i = 0; i < kRestoreChannels; ++i) {
       if (first.Cell(i)->playStateCode != 8) return false;
