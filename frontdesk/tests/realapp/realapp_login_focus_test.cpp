@@ -47,7 +47,9 @@ TEST(FrontdeskRealAppLoginFocus, TheRememberedAccountRetypedThenAClickIntoThePas
     ASSERT_TRUE(session.screen().Key("BackSpace"));
   ASSERT_TRUE(session.screen().Type(account));
   ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == account; }, 10000));
-  ASSERT_TRUE(ListShown(session)) << "the list still offers the account typed; " << session.SaveScreen("no-list");
+  // Its rows are built anew after each key and laid out on the next pass.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return ListShown(session); }, 10000))
+      << "the list still offers the account typed; " << session.SaveScreen("no-list");
   const realapp::Image passwordBefore = session.screen().Grab(passwordBox.Inset(3));
 
   session.screen().Click(passwordBox.CentreX(), passwordBox.CentreY());
