@@ -216,12 +216,14 @@ class ComboListDropDown : public CDropDownWnd {
   }
 
  private:
+  // On a row or the list's scroll bar. The list's own margin below its
+  // rows lies over the password box under the login dialog's account box,
+  // where the user aims at that box: a press there took nothing, left the
+  // list open and the keys typed next went, shown, into the account box.
   bool PressLandsOnRows(LPARAM lParam) {
     if (typedSinceRows_ && !Refresh()) return false;
-    RECT client{};
-    GetClientRect(GetHWND(), &client);
-    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    return pt.y >= client.top && pt.y < client.bottom;
+    const CControlUI* hit = pm_.FindControl(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return hit && hit != FindControl(L"dropdown_list");
   }
   void PassClickToOwner(LPARAM lParam) {
     if (!StillInTree(comboPm_, &combo_)) return;

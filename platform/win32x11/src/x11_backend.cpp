@@ -279,6 +279,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     TakeOwner(surface, state);
     const bool shown = Map(surface, state.visible);
     if (shown) KeepOwnedAbove();
+    if (!state.visible) HandBackKeyboard(surface);
     XFlush(dpy_);
   }
 
@@ -289,6 +290,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     if (found == surfaces_.end()) return;
     byX_.erase(found->second.xid);
     if (found->second.owner && found->second.toolWindow) KeepOwnerOfGone(found->second.xid, found->second.owner);
+    HandBackKeyboard(found->second);
     Release(found->second);
     XDestroyWindow(dpy_, found->second.xid);
     XFlush(dpy_);
@@ -572,6 +574,55 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     out->push_back(std::move(p));
   }
 
+  void WindowFocused(HWND hwnd) override {
+    std::lock_guard lock(mutex_);
+    if (const Surface* top = TopOf(Value(hwnd))) GiveKeyboard(*top);
+    XFlush(dpy_);
+  }
+
+  // The top-level window of ours a window lies in (itself when it is one,
+  // or when its parent belongs to another process).
+  const Surface* TopOf(uint32_t handle) const {
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+      const auto found = surfaces_.find(handle);
+      if (found == surfaces_.end()) return nullptr;
+      if (!surfaces_.count(found->second.parent)) return &found->second;
+      handle = found->second.parent;
+    }
+    return nullptr;
+  }
+
+  // Without a window manager the server sends keys to the window under the
+  // pointer; once given the input focus, it sends them to this window (or
+  // the child of it under the pointer), wherever the pointer is. A window
+  // not yet mapped (a manager holds its map request) takes it when it is.
+  void GiveKeyboard(const Surface& top) {
+    keyboard_ = top.xid;
+    keyboardSerial_ = NextRequest(dpy_);
+    if (top.mapped) XSetInputFocus(dpy_, top.xid, RevertToParent, CurrentTime);
+  }
+
+  // A key the server sent before it took the focus change (typed right
+  // after the click that gave another window the keyboard, or as a pop-up
+  // opened for typing) belongs to the window that holds the keyboard now.
+  HWND KeyWindow(const XEvent& event, uint32_t handle) const {
+    if (!keyboard_ || event.xany.serial >= keyboardSerial_) return Handle(handle);
+    const auto holder = byX_.find(keyboard_);
+    const Surface* top = TopOf(handle);
+    if (holder == byX_.end() || (top && top->xid == keyboard_)) return Handle(handle);
+    return Handle(holder->second);
+  }
+
+  // A window that goes while it holds the keyboard gives it to its owner,
+  // as a closed dialog or pop-up does on a desktop; without one the server
+  // gives it to the root, and keys go where the pointer is again.
+  void HandBackKeyboard(const Surface& going) {
+    if (going.xid != keyboard_) return;
+    keyboard_ = 0;
+    const Surface* owner = going.owner ? TopOf(going.owner) : nullptr;
+    if (owner && owner->mapped) GiveKeyboard(*owner);
+  }
+
   // True when the window was shown now.
   bool Map(Surface& surface, bool visible) {
     if (visible == surface.mapped) return false;
@@ -764,11 +815,18 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       }
       case ButtonPress:
       case ButtonRelease:
+        // A click gives its window the keyboard, as a window manager would.
+        if (const Surface* top = TopOf(found->second); event.type == ButtonPress && top && top->xid != keyboard_) {
+          GiveKeyboard(*top);
+        }
         TranslateButton(hwnd, event.xbutton, event.type == ButtonPress, out);
+        break;
+      case MapNotify:
+        if (event.xmap.window == keyboard_) XSetInputFocus(dpy_, keyboard_, RevertToParent, CurrentTime);
         break;
       case KeyPress:
       case KeyRelease:
-        TranslateKey(hwnd, event.xkey, out);
+        TranslateKey(KeyWindow(event, found->second), event.xkey, out);
         break;
       case LeaveNotify: {
         Posted p{hwnd, WM_MOUSELEAVE, 0, 0, 0, {}};
@@ -874,6 +932,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   GC presentGc_ = nullptr;
   int screen_ = 0;
   Window root_ = 0;
+  Window keyboard_ = 0;  // the top-level X window given the input focus
+  unsigned long keyboardSerial_ = 0;  // the request that gave it
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom hwndAtom_ = 0;
@@ -886,6 +946,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   std::map<Window, uint32_t> byX_;
   // The owners of the last owned pop-ups destroyed, by their X window.
   static constexpr size_t kGoneOwnersKept = 8;
+  static constexpr int kMaxDepth = 64;
   std::vector<std::pair<Window, uint32_t>> goneOwners_;
   Time lastPress_ = 0;
   Window lastPressWindow_ = 0;

@@ -32,6 +32,7 @@
 // headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -262,6 +263,59 @@ TEST_F(X11Test, AClickAndAKeyTheServerSentToAnOwnedWindowThatIsGoneGoToItsOwner)
     return std::find(window->seen.begin(), window->seen.end(), "setfocus:EditName") != window->seen.end();
   })) << "the click reached the box below";
   EXPECT_TRUE(Serve([&] { return window->FindControl(L"EditName")->GetText() == L"q"; }));
+}
+
+// Keys the user types as the server routes them (XTest), without a window
+// manager. A pop-up shown for typing (the playback page's time box) takes
+// them at once with the pointer still over the window that opened it; a
+// click gives its window the keyboard; a pop-up that goes gives it back to
+// its owner, wherever the pointer is.
+TEST_F(X11Test, APopupShownForTypingTakesTheKeysWhereverThePointerIsAndAClickOrItsClosingGivesThemBack) {
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  CControlUI* ownerEdit = window->FindControl(L"EditName");
+  ownerEdit->SetFocus();
+  RecordingWindow popup(L"driver_main.xml");
+  ASSERT_NE(popup.Create(window->GetHWND(), L"popup", WS_POPUP, WS_EX_TOOLWINDOW, 400, 0, 300, 300), nullptr);
+  popup.FindControl(L"EditName")->SetFocus();
+  popup.ShowWindow(true);
+  Pump();
+  ReadEventsAlongWithAReply();  // the server has taken the focus change
+  const auto typeKey = [&](KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(peer_, symbol);
+    XTestFakeKeyEvent(peer_, code, True, CurrentTime);
+    XTestFakeKeyEvent(peer_, code, False, CurrentTime);
+    XSync(peer_, False);
+  };
+  const auto pointAt = [&](int x, int y) {
+    XTestFakeMotionEvent(peer_, -1, x, y, CurrentTime);
+    XSync(peer_, False);
+  };
+  const RECT edit = ownerEdit->GetPos();
+  pointAt(edit.left + 5, edit.top + 5);
+  typeKey(XK_q);
+  EXPECT_TRUE(Serve([&] { return popup.FindControl(L"EditName")->GetText() == L"q"; })) << "the pop-up took the key";
+  EXPECT_EQ(ownerEdit->GetText(), L"") << "the window under the pointer took the pop-up's key";
+
+  // A click into the owner's box: the keys are the owner's, even with the
+  // pointer over the pop-up.
+  XTestFakeButtonEvent(peer_, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(peer_, Button1, False, CurrentTime);
+  pointAt(500, 100);
+  typeKey(XK_w);
+  EXPECT_TRUE(Serve([&] { return ownerEdit->GetText() == L"w"; })) << "the clicked window took the key";
+  popup.ShowWindow(true);
+  Pump();
+  ReadEventsAlongWithAReply();
+  typeKey(XK_e);
+  EXPECT_TRUE(Serve([&] { return popup.FindControl(L"EditName")->GetText() == L"qe"; })) << "shown again, it takes them";
+
+  // The pop-up goes with the pointer where it was: its owner types on.
+  DestroyWindow(popup.GetHWND());
+  Pump();
+  ReadEventsAlongWithAReply();
+  typeKey(XK_r);
+  EXPECT_TRUE(Serve([&] { return ownerEdit->GetText() == L"wr"; })) << "the owner took the keyboard back";
 }
 
 constexpr unsigned long kBlue = 0x0000FF;

@@ -46,10 +46,16 @@ HWND SetFocus(HWND hwnd) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  if (previous == Value(hwnd)) return ToHwnd(previous);
+  if (previous == Value(hwnd)) {
+    // The back end may have given the keyboard to another window since (a
+    // click there): it comes back.
+    if (hwnd) Display().WindowFocused(hwnd);
+    return ToHwnd(previous);
+  }
   t_focus = Value(hwnd);
   if (previous) SendMessageW(ToHwnd(previous), WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, static_cast<WPARAM>(previous), 0);
+  if (hwnd && t_focus == Value(hwnd)) Display().WindowFocused(hwnd);
   return ToHwnd(previous);
 }
 

@@ -134,6 +134,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   return TRUE;
 }
 
+namespace {
+
+// A top-level window shown normally or maximised is shown for the user to
+// work in and takes the keyboard (a dialog, a pop-up to type into); one
+// shown without activation, or re-shown as it slides in, does not.
+bool ShownForTyping(int command) { return command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED; }
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = FindLocalWindow(hwnd);
   if (!window) {
@@ -144,6 +153,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   Change change;
   bool wasVisible;
+  bool takesKeyboard;
   {
     std::lock_guard lock(TableMutex());
     wasVisible = (window->style & WS_VISIBLE) != 0;
@@ -183,8 +193,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         break;
       default: SetVisible(*window, true, &change); break;
     }
+    takesKeyboard = ShownForTyping(command) && !(window->style & WS_CHILD);
   }
   Announce(window, change);
+  if (takesKeyboard) Display().WindowFocused(hwnd);
   return wasVisible;
 }
 

@@ -63,6 +63,10 @@ class VEXWIN32_CXX_API IDisplayBackend {
   // A top-level window is to be raised above the display's other windows
   // (BringWindowToTop); a back end without a stacking order ignores it.
   virtual void WindowRaised(HWND) {}
+  // The window has taken the keyboard: given the focus (SetFocus, also
+  // again), or a top-level window shown normally or maximised. Its keys are
+  // to reach it wherever the pointer is.
+  virtual void WindowFocused(HWND) {}
 };
 
 // Installs the back end for the process (before the first window); null
