@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <future>
 
 namespace cloudsim {
@@ -146,6 +147,25 @@ TEST_F(CloudsimFaults, DelayHoldsTheAnswerUntilReleased) {
   const HttpResult result = pending.get();
   EXPECT_EQ(result.curlCode, 0);
   EXPECT_NE(result.body.find("Alice Owner"), std::string::npos);
+}
+
+// A test releases a held answer as soon as its request shows in the journal,
+// which may be before the handler has begun to wait: each round's release
+// ends its hold (a hold that missed it would outlast the transfer's 10 s).
+TEST_F(CloudsimFaults, AReleaseRightAfterTheRequestIsJournaledEndsItsHold) {
+  constexpr int kRounds = 100;
+  sim_->InjectFault(key_, Fault::Delay(60'000));
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    sim_->ClearJournal();
+    auto pending = std::async(std::launch::async, [this] { return Get(); });
+    // Looked at without a pause, so that the release often comes before the wait.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sim_->Journal().empty()) ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the request journaled";
+    sim_->ReleaseHeld();
+    const HttpResult result = pending.get();
+    ASSERT_EQ(result.curlCode, 0);
+  }
 }
 
 TEST_F(CloudsimFaults, DelayBeforeAnAnsweringFault) {

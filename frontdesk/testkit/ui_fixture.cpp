@@ -5,7 +5,9 @@
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/control.h>
+#include <vexor/directui/container.h>
 #include <vexor/directui/dropdown.h>
+#include <vexor/directui/list.h>
 #include <vexor/directui/progress.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/font.h>
@@ -331,6 +333,25 @@ void FrontdeskUiBase::StartAndSignIn(CFrontdeskApp& app, const std::string& acco
   ASSERT_TRUE(app.Init());
   ASSERT_NO_FATAL_FAILURE(SubmitLogin(account, password));
   ASSERT_TRUE(PumpUntilRealTime([] { return GetAppContext()->hMainWnd != nullptr; }, waitMs)) << "signed in";
+}
+
+DirectUICore::CContainerUI* FrontdeskUiBase::DeviceTreeRow(const std::wstring& name) {
+  auto* tree = dynamic_cast<DirectUICore::CListUI*>(ui().Find(L"GroupDeviceList"));
+  for (int i = 0; tree && i < tree->GetCount(); ++i) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(tree->GetItemAt(i));
+    DirectUICore::CControlUI* label = row && row->IsVisible() ? row->FindSubControl(L"GroupName") : nullptr;
+    if (label && label->GetText().rfind(name + L"   ", 0) == 0) return row;
+  }
+  return nullptr;
+}
+
+bool FrontdeskUiBase::OpenDeviceTreeGroups(const std::vector<std::wstring>& path, int waitMs) {
+  for (const std::wstring& group : path) {
+    if (!PumpUntilRealTime([&] { return DeviceTreeRow(group) != nullptr; }, waitMs)) return false;
+    if (!ClickControl(DeviceTreeRow(group)->FindSubControl(L"GroupName"))) return false;
+    ui().Pump();
+  }
+  return true;
 }
 
 bool FrontdeskUiBase::DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug) {

@@ -14,12 +14,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CFrontdeskApp;
 namespace playback {
 class CReplayScaleUI;
 }
 namespace DirectUICore {
+class CContainerUI;
 class CControlUI;
 class CSliderUI;
 class CPaintManagerUI;
@@ -99,6 +101,13 @@ class FrontdeskUiBase : public ::testing::Test {
   // Starts the app, signs in through the login dialog and waits (waitMs at
   // the most, on real time) until the main window is there.
   void StartAndSignIn(CFrontdeskApp& app, const std::string& account, const std::string& password, int waitMs);
+  // The device tree's shown row whose name label starts with `name`
+  // followed by its counts; null when none shows.
+  DirectUICore::CContainerUI* DeviceTreeRow(const std::wstring& name);
+  // Opens the device tree's groups of `path` in turn by a click on each
+  // one's name once its row shows (waitMs at the most each), as a user
+  // walks down to a store; false when a row does not show.
+  bool OpenDeviceTreeGroups(const std::vector<std::wstring>& path, int waitMs);
   // Whether the device list page's loader logged that it fetched every
   // channel (the stores it posted before are in the message queue).
   static bool DeviceListLoaderEnded(vexbase::DebugOutputCapture& debug);

@@ -87,7 +87,7 @@ int64_t Dispatcher::NowMs() const {
 Outcome Dispatcher::Handle(Request request) {
   Plan plan;
   const uint64_t sequence = Record(request, &plan);
-  if (plan.delayMs > 0) Hold(plan.delayMs);
+  if (plan.delayMs > 0) Hold(plan);
 
   Outcome outcome;
   bool implemented = true;
@@ -132,6 +132,12 @@ Outcome Dispatcher::Handle(Request request) {
 uint64_t Dispatcher::Record(const Request& request, Plan* plan) {
   std::lock_guard lock(mutex_);
   *plan = TakePlan(request);
+  {
+    // A release made once the request shows in the journal ends its hold,
+    // also when it comes before the handler begins to wait.
+    std::lock_guard held(heldMutex_);
+    plan->releaseGeneration = releaseGeneration_;
+  }
   JournalEntry entry;
   entry.sequence = nextSequence_++;
   entry.request = request;
@@ -174,13 +180,12 @@ Dispatcher::Plan Dispatcher::TakePlan(const Request& request) {
   return plan;
 }
 
-void Dispatcher::Hold(uint32_t delayMs) {
+void Dispatcher::Hold(const Plan& plan) {
   // A held answer waits in real time: the client's transfer is what a test
   // observes, and ReleaseHeld lets the test end the wait at once.
   std::unique_lock lock(heldMutex_);
-  const uint64_t generation = releaseGeneration_;
-  heldChanged_.wait_for(lock, std::chrono::milliseconds(delayMs),
-                        [&] { return closing_ || releaseGeneration_ != generation; });
+  heldChanged_.wait_for(lock, std::chrono::milliseconds(plan.delayMs),
+                        [&] { return closing_ || releaseGeneration_ != plan.releaseGeneration; });
 }
 
 void Dispatcher::ReleaseHeld(bool closing) {

@@ -69,6 +69,7 @@ class Dispatcher {
   // The scripts and faults that one request draws on.
   struct Plan {
     uint32_t delayMs = 0;
+    uint64_t releaseGeneration = 0;  // the releases made before the request was journaled
     bool hasScript = false;
     Answer script;
     std::vector<Fault> faults;
@@ -81,7 +82,7 @@ class Dispatcher {
   void Finish(uint64_t sequence, bool implemented, const std::string& by, int status);
   // Called with mutex_ held.
   Plan TakePlan(const Request& request);
-  void Hold(uint32_t delayMs);
+  void Hold(const Plan& plan);
   Answer AnswerFromRoute(const Request& request, bool* implemented);
   // A route whose path ends in '/' serves every path below it (the longest
   // such folder wins); called with mutex_ held.

@@ -15,7 +15,6 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +49,7 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     ASSERT_FALSE(world_.accounts.empty());
     BeforeSignIn();
     FrontdeskUiBase::SetUp();
+    BeforeStart();
     app_ = std::make_unique<CFrontdeskApp>(L"vexor");
     ASSERT_TRUE(app_->Init());
     const cloudsim::Account& account = world_.accounts.front();
@@ -66,56 +66,8 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     if (sim_) sim_->Stop();
   }
   virtual void BeforeSignIn() {}
-  // The shown controls named `name` under `root`.
-  static void CollectShown(DirectUICore::CControlUI* root, const wchar_t* name,
-                           std::vector<DirectUICore::CControlUI*>* found) {
-    if (!root || !root->IsVisible()) return;
-    if (root->GetName() == name) found->push_back(root);
-    if (auto* box = dynamic_cast<DirectUICore::CContainerUI*>(root)) {
-      for (int i = 0; i < box->GetCount(); ++i) CollectShown(box->GetItemAt(i), name, found);
-    }
-  }
-  // Opens the device tree's groups by clicks on their names until the
-  // report mark of the store shows, and clicks the mark.
-  bool ClickStoreReportMark(DirectUICore::CPaintManagerUI& pm, int64_t storeId) {
-    std::vector<std::wstring> opened;
-    for (int round = 0; round < 60; ++round) {
-      ui().Pump();
-      pm.UpdateLayout();
-      std::vector<DirectUICore::CControlUI*> marks;
-      CollectShown(pm.GetRoot(), L"StoreReportIcon", &marks);
-      for (DirectUICore::CControlUI* mark : marks) {
-        if (mark->GetTag() == static_cast<uint64_t>(storeId)) return ClickControl(mark);
-      }
-      std::vector<DirectUICore::CControlUI*> names;
-      CollectShown(pm.GetRoot(), L"GroupName", &names);
-      DirectUICore::CControlUI* next = nullptr;
-      for (DirectUICore::CControlUI* group : names) {
-        if (std::find(opened.begin(), opened.end(), group->GetText()) == opened.end()) {
-          next = group;
-          break;
-        }
-      }
-      if (!next) return false;
-      opened.push_back(next->GetText());
-      if (!ClickControl(next)) return false;
-      // A group already open folds at the click: a second click opens it again.
-      ui().Pump();
-      pm.UpdateLayout();
-      std::vector<DirectUICore::CControlUI*> after;
-      CollectShown(pm.GetRoot(), L"GroupName", &after);
-      if (after.size() < names.size() && !ClickControl(FindShownGroup(pm, opened.back()))) return false;
-    }
-    return false;
-  }
-  DirectUICore::CControlUI* FindShownGroup(DirectUICore::CPaintManagerUI& pm, const std::wstring& text) {
-    std::vector<DirectUICore::CControlUI*> names;
-    CollectShown(pm.GetRoot(), L"GroupName", &names);
-    for (DirectUICore::CControlUI* group : names) {
-      if (group->GetText() == text) return group;
-    }
-    return nullptr;
-  }
+  // Once the driver is there, before the client starts.
+  virtual void BeforeStart() {}
   int Rows(const wchar_t* list) {
     auto* control = dynamic_cast<DirectUICore::CListUI*>(ui().Find(list));
     return control ? control->GetCount() : -1;
@@ -127,23 +79,6 @@ class FrontdeskAppCenterE2eTest : public FrontdeskUiBase {
     return false;
   }
 
-  // Keeps what the first report dialog and the first bulletin dialog show.
-  void RecordDialog(DirectUICore::CWindowWnd& window) {
-    if (auto* reports = dynamic_cast<CStoreReportDlg*>(&window); reports && reasons_.empty()) {
-      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(reports->FindControl(L"list"));
-      for (int i = 0; list && i < list->GetCount(); ++i)
-        reasons_.push_back(reports->GetPaintManager().FindSubControlByName(list->GetItemAt(i), L"lbReson")->GetText());
-    }
-    if (auto* bulletins = dynamic_cast<UpdatePopupDlg*>(&window); bulletins && titles_.empty()) {
-      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(bulletins->FindControl(L"list"));
-      for (int i = 0; list && i < list->GetCount(); ++i) titles_.push_back(list->GetItemAt(i)->GetText());
-      titles_.push_back(bulletins->FindControl(L"lbTitle")->GetText());
-    }
-    window.Close(2);
-  }
-
-  std::vector<std::wstring> reasons_;
-  std::vector<std::wstring> titles_;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
   cloudsim::World world_;
   std::unique_ptr<CFrontdeskApp> app_;
@@ -189,7 +124,36 @@ TEST_F(FrontdeskAppCenterE2eTest, TheListsPageThroughTheInspectionBookAndTheOver
   EXPECT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnViewTask"); })) << "enabled again by the answer";
 }
 
-TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialogs) {
+// Every modal window from the start on is answered by one recorder: the
+// bulletins show by themselves after the sign-in, at a moment of their own.
+class FrontdeskAppCenterDialogsE2eTest : public FrontdeskAppCenterE2eTest {
+ protected:
+  static constexpr int kRecordedModals = 8;
+  static constexpr int kTreeWaitMs = 15000;
+  void BeforeStart() override {
+    for (int i = 0; i < kRecordedModals; ++i)
+      ui().AnswerModal([this](DirectUICore::CWindowWnd& window) { RecordDialog(window); });
+  }
+  // Keeps what the first report dialog and the first bulletin dialog show.
+  void RecordDialog(DirectUICore::CWindowWnd& window) {
+    if (auto* reports = dynamic_cast<CStoreReportDlg*>(&window); reports && reasons_.empty()) {
+      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(reports->FindControl(L"list"));
+      for (int i = 0; list && i < list->GetCount(); ++i)
+        reasons_.push_back(reports->GetPaintManager().FindSubControlByName(list->GetItemAt(i), L"lbReson")->GetText());
+    }
+    if (auto* bulletins = dynamic_cast<UpdatePopupDlg*>(&window); bulletins && titles_.empty()) {
+      auto* list = dynamic_cast<DirectUICore::CContainerUI*>(bulletins->FindControl(L"list"));
+      for (int i = 0; list && i < list->GetCount(); ++i) titles_.push_back(list->GetItemAt(i)->GetText());
+      titles_.push_back(bulletins->FindControl(L"lbTitle")->GetText());
+    }
+    window.Close(2);
+  }
+
+  std::vector<std::wstring> reasons_;
+  std::vector<std::wstring> titles_;
+};
+
+TEST_F(FrontdeskAppCenterDialogsE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialogs) {
   const cloudsim::Store* reported = nullptr;
   for (const cloudsim::Store& store : world_.stores) {
     if (store.reportCount >= 2) {
@@ -198,33 +162,27 @@ TEST_F(FrontdeskAppCenterE2eTest, AStoresReportsAndTheBulletinsShowInTheirDialog
     }
   }
   ASSERT_NE(reported, nullptr) << "the world has a store with two reports";
-  // The bulletins also show by themselves once the device list is ready:
-  // every modal window of this test is answered by the same recorder.
-  for (int i = 0; i < 4; ++i) ui().AnswerModal([this](DirectUICore::CWindowWnd& window) { RecordDialog(window); });
-  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Enabled(L"BtnAppCenter"); }));
 
-  // The store's report icon: its reports arrive and show, one block each.
-  DirectUICore::CPaintManagerUI* pm = ui().ManagerOf(L"BtnAppCenter");
-  ASSERT_NE(pm, nullptr);
-  // A click that lands while another modal window of the sign-in is up (the
-  // bulletins show by themselves) goes nowhere, as on screen: the mark is
-  // clicked again, as a user would; only the first report dialog is read.
-  bool shown = false;
-  for (int click = 0; click < 3 && !shown; ++click) {
-    ASSERT_TRUE(ClickStoreReportMark(*pm, reported->id)) << "the report mark beside " << reported->name;
-    shown = PumpUntilRealTime([&] { return !reasons_.empty(); });
-  }
-  ASSERT_TRUE(shown) << "the report dialog";
-  EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
-  EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
-  EXPECT_TRUE(Asked("/business/assistant/recordation/page"));
-
-  // The bulletins: two, listed, the first shown.
-  ASSERT_NE(GetMainPtr(), nullptr);
-  GetMainPtr()->GetUpdatePopupInfo();
+  // The bulletins, once the device list is ready: two, listed, the first shown.
   ASSERT_TRUE(PumpUntilRealTime([&] { return !titles_.empty(); })) << "the bulletin dialog";
   EXPECT_EQ(titles_, (std::vector<std::wstring>{L"Maintenance tonight", L"New reports", L"Maintenance tonight"}));
   EXPECT_TRUE(Asked("/common/log/bulletin/popup"));
+
+  // The store's report mark shows once its group is open and the service
+  // has said which of the group's stores have reports; its click shows
+  // them, one block each.
+  ASSERT_TRUE(OpenDeviceTreeGroups({L"All stores", L"East region", L"Harbour City"}, kTreeWaitMs));
+  DirectUICore::CControlUI* mark = nullptr;
+  ASSERT_TRUE(PumpUntilRealTime([&] {
+    DirectUICore::CContainerUI* row = DeviceTreeRow(vexbase::Utf8ToWide(reported->name));
+    mark = row ? row->FindSubControl(L"StoreReportIcon") : nullptr;
+    return mark && mark->IsVisible();
+  })) << "the report mark beside " << reported->name;
+  ASSERT_TRUE(ClickControl(mark));
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !reasons_.empty(); })) << "the report dialog";
+  EXPECT_EQ(reasons_.size(), static_cast<size_t>(reported->reportCount));
+  EXPECT_EQ(vexbase::WideToUtf8(reasons_.front()), "Report 1 of " + reported->name);
+  EXPECT_TRUE(Asked("/business/assistant/recordation/page"));
 }
 
 // A bulletin dialog closing enables the main window again, which would hide

@@ -118,18 +118,6 @@ TEST_F(FrontdeskMainWindowDemoWorldE2eTest, EveryPlateRecordShowsItsCapture) {
 
 namespace {
 
-// The device tree's visible row whose name label starts with `name`
-// followed by its counts; null when none shows.
-DirectUICore::CContainerUI* TreeRow(vexuidriver::UiDriver& ui, const std::wstring& name) {
-  auto* tree = dynamic_cast<DirectUICore::CListUI*>(ui.Find(L"GroupDeviceList"));
-  for (int i = 0; tree && i < tree->GetCount(); ++i) {
-    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(tree->GetItemAt(i));
-    DirectUICore::CControlUI* label = row && row->IsVisible() ? row->FindSubControl(L"GroupName") : nullptr;
-    if (label && label->GetText().rfind(name + L"   ", 0) == 0) return row;
-  }
-  return nullptr;
-}
-
 // A store with reports shows the report icon in its row of the device tree;
 // its click asks the service for the store's reports, which open in their
 // dialog under the store's name, one block a report.
@@ -138,17 +126,12 @@ TEST_F(FrontdeskMainWindowDemoWorldE2eTest, AStoresReportIconInTheDeviceTreeOpen
   const auto reported = std::find_if(world_.stores.begin(), world_.stores.end(),
                                      [](const cloudsim::Store& store) { return store.reportCount > 1; });
   ASSERT_NE(reported, world_.stores.end()) << "a store of the world with reports";
-  for (const wchar_t* group : {L"All stores", L"East region", L"Harbour City"}) {
-    ASSERT_TRUE(PumpUntilRealTime([&] { return TreeRow(ui(), group) != nullptr; }, kPagesWaitMs))
-        << vexbase::WideToUtf8(group);
-    ASSERT_TRUE(ClickControl(TreeRow(ui(), group)->FindSubControl(L"GroupName"))) << vexbase::WideToUtf8(group);
-    ui().Pump();
-  }
+  ASSERT_TRUE(OpenDeviceTreeGroups({L"All stores", L"East region", L"Harbour City"}, kPagesWaitMs));
   const std::wstring storeName = vexbase::Utf8ToWide(reported->name);
   DirectUICore::CControlUI* icon = nullptr;
   ASSERT_TRUE(PumpUntilRealTime(
       [&] {
-        DirectUICore::CContainerUI* row = TreeRow(ui(), storeName);
+        DirectUICore::CContainerUI* row = DeviceTreeRow(storeName);
         icon = row ? row->FindSubControl(L"StoreReportIcon") : nullptr;
         return icon && icon->IsVisible();
       },
