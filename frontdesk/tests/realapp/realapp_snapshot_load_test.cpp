@@ -17,7 +17,16 @@
 
 namespace {
 
-constexpr char kSnapshotFailed[] = "Snapshot fails, please make sure that frame have images for the operation";
+// The client's language and screen, with its notice of a failed snapshot.
+struct LoadCase {
+  const char* name;
+  bool english;
+  int width, height;
+  const char* failed;
+};
+const LoadCase kLoadCases[] = {
+    {"English", true, 1920, 1080, "Snapshot fails, please make sure that frame have images for the operation"},
+    {"ChineseSmallScreen", false, 1280, 800, "截图失败：没有视频画面"}};
 // Spinning threads per core the client may use.
 constexpr unsigned kBusyLoopsPerCore = 4;
 constexpr int kPictureWaitMs = 30000;
@@ -44,8 +53,21 @@ class BusyLoops {
   std::vector<std::thread> threads_;
 };
 
-class FrontdeskRealAppSnapshotLoad : public realapp::LiveCellsTest {
+class FrontdeskRealAppSnapshotLoad : public realapp::LiveCellsTest, public ::testing::WithParamInterface<LoadCase> {
  protected:
+  void SetUp() override {
+    realapp::Session::Options options;
+    options.english = GetParam().english;
+    options.width = GetParam().width;
+    options.height = GetParam().height;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", realapp::kCellsSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, realapp::kCellsRegion, realapp::kCellsCity, realapp::kCellsStore, &problem))
+        << problem;
+  }
   std::string SnapshotFolder() {
     return session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/snapshot/";
   }
@@ -57,7 +79,7 @@ class FrontdeskRealAppSnapshotLoad : public realapp::LiveCellsTest {
     }
     return count;
   }
-  bool Failed() { return session_.probe().FindText(kSnapshotFailed).has_value(); }
+  bool Failed() { return session_.probe().FindText(GetParam().failed).has_value(); }
   void ShowTheVideoActions() {
     if (session_.probe().Find("BtnSnapShot").value_or(realapp::Control{}).visible) return;
     ASSERT_TRUE(session_.Click("BtnShowRight"));
@@ -83,7 +105,7 @@ class FrontdeskRealAppSnapshotLoad : public realapp::LiveCellsTest {
   }
 };
 
-TEST_F(FrontdeskRealAppSnapshotLoad, ASnapshotOfAPlayingCellArrivesWithoutAFailureOnALoadedMachine) {
+TEST_P(FrontdeskRealAppSnapshotLoad, ASnapshotOfAPlayingCellArrivesWithoutAFailureOnALoadedMachine) {
   ASSERT_TRUE(PlayIn(0, realapp::kCellCameras[0])) << session_.SaveScreen("not-playing");
   ASSERT_NO_FATAL_FAILURE(ShowTheVideoActions());
   // A second time, as a user takes another after closing the first.
@@ -96,5 +118,8 @@ TEST_F(FrontdeskRealAppSnapshotLoad, ASnapshotOfAPlayingCellArrivesWithoutAFailu
         << session_.SaveScreen("snapshot-dialog-open");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrontdeskRealAppSnapshotLoad, ::testing::ValuesIn(kLoadCases),
+                         [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 }  // namespace
