@@ -75,7 +75,7 @@ class CDlgOnlineCheck : public DirectUICore::CAppWindow {
   static constexpr UINT kUploadTimer = 5351;
   static constexpr UINT kUploadPeriodMs = 15000;
   static constexpr UINT kSnapshotTimer = 5301;
-  static constexpr UINT kSnapshotPeriodMs = 50;
+  static constexpr UINT kSnapshotPeriodMs = kSnapshotLookMs;
   static constexpr int kUpperHeightNoUsers = 205;
   static constexpr int kUpperHeightUsers = 253;
   static constexpr int kUpperHeightAudit = 166;

@@ -133,7 +133,7 @@ void CDlgOnlineCheck::OnCaptureClicked(DirectUICore::TNotifyUI& msg) {
 }
 
 void CDlgOnlineCheck::OnSnapshotTick() {
-  const SnapshotWait::Tick tick = snapshotWait_.OnTick(PictureFileSize(pendingSnapshot_.path));
+  const SnapshotWait::Tick tick = snapshotWait_.OnTick(PictureFileSize(pendingSnapshot_.path) >= kMinPictureBytes);
   if (tick == SnapshotWait::Tick::kWaiting) return;
   if (list_) GetPaintManager().KillTimer(list_, kSnapshotTimer);
   if (tick == SnapshotWait::Tick::kGiveUp) {

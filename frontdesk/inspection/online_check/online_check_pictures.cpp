@@ -1,6 +1,5 @@
 #include "inspection/online_check/online_check_pictures.h"
 
-#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/shell/shell.h>
 
@@ -25,26 +24,6 @@ std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t se
     path = folder + vexbase::Utf8ToWide(name);
   }
   return path;
-}
-
-bool SnapshotWait::Begin() {
-  if (pending_) return false;
-  pending_ = true;
-  startMs_ = vexbase::Clock().MonotonicMs();
-  return true;
-}
-
-SnapshotWait::Tick SnapshotWait::OnTick(int64_t fileSize) {
-  if (!pending_) return Tick::kIdle;
-  if (fileSize >= kMinPictureBytes) {
-    pending_ = false;
-    return Tick::kTake;
-  }
-  if (vexbase::Clock().MonotonicMs() - startMs_ >= kSnapshotWaitMs) {
-    pending_ = false;
-    return Tick::kGiveUp;
-  }
-  return Tick::kWaiting;
 }
 
 int64_t PictureFileSize(const std::wstring& path) {

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/pictures/snapshot_wait.h"
+
 namespace inspection {
 
-// The player's worker converts and encodes the frame on a thread of its
-// own: about 100 ms on an idle machine, seconds on a loaded one. A wait
-// counted in ticks (750 ms) gave up on snapshots the player wrote
-// moments later, telling the user it failed and leaving the file behind;
-// the wait is counted in time, long enough for a loaded machine.
-inline constexpr uint64_t kSnapshotWaitMs = 10000;
 inline constexpr int kPictureSlots = 6;
-// A picture file is taken from 513 bytes; a local import up to 10485759.
+// A picture file (a snapshot the wait looks at too) is taken from 513 bytes; a local import up to 10485759.
 inline constexpr int64_t kMinPictureBytes = 513;
 inline constexpr int64_t kMaxImportBytes = 10485759;
 
@@ -28,24 +24,6 @@ std::wstring SnapshotFileName(int userId, int64_t seconds);
 // would take the older file at once as the new picture, and the player
 // writing over it meanwhile failed its upload.
 std::wstring FreeSnapshotPath(const std::wstring& folder, int userId, int64_t seconds);
-
-// The pending snapshot's wait, on the monotonic clock of vexbase::Clock().
-class SnapshotWait {
- public:
-  enum class Tick { kIdle, kWaiting, kTake, kGiveUp };
-  // False while one is pending ("STRING_CAPTUREING_TIP").
-  bool Begin();
-  // One tick of timer 5301 with the file's current size (-1 when it does
-  // not exist): a file of kMinPictureBytes is taken; none by
-  // kSnapshotWaitMs after Begin gives up. kTake and kGiveUp end the wait:
-  // stop the timer.
-  Tick OnTick(int64_t fileSize);
-  bool Pending() const { return pending_; }
-
- private:
-  bool pending_ = false;
-  uint64_t startMs_ = 0;
-};
 
 // The size of a regular file, -1 when it is missing or not a regular file.
 int64_t PictureFileSize(const std::wstring& path);

@@ -18,6 +18,7 @@
 
 #include "shell/main_wnd/idle_monitor.h"
 #include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/snapshot_wait.h"
 
 namespace DirectUICore {
 class CSplitterUI;
@@ -264,9 +265,9 @@ class CMainWnd : public DirectUICore::CAppWindow {
   std::atomic<bool> idleTourRuns_{false};
   AddNameForPic stamper_;
   int snapshotTarget_ = 0;  // 0 the snapshot dialog
-  int snapshotWaits_ = 0;
+  SnapshotWait snapshotWait_;
   std::wstring snapshotPath_;
   AddNameForPic reportNames_;  // the event-report dialog's own name table
-  int reportWaits_ = 0;
+  SnapshotWait reportWait_;
   std::wstring reportPath_;
 };

@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int kRightSnapshot = 17;
-constexpr UINT kSnapshotWaitMs = 50;
-constexpr int kSnapshotWaitExpiries = 14;
 constexpr size_t kSnapshotPathBytes = 520;
 
 // Virtual devices give no pictures; the player module carries the flag.
@@ -99,22 +97,23 @@ LRESULT CMainWnd::OnSnapshot(WPARAM wParam, LPARAM lParam, bool& handled) {
   const std::string path = vexbase::WideToUtf8(snapshotPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;
   player->GetScreenShot(window, path.c_str(), !stamp);
-  snapshotWaits_ = 0;
-  StartTimer(kSnapshotTimer, kSnapshotWaitMs);
+  snapshotWait_.Restart();
+  StartTimer(kSnapshotTimer, kSnapshotLookMs);
   return 0;
 }
 
 void CMainWnd::PictureWait(UINT timer) {
   const bool report = timer == kReportSnapshotTimer;
   std::wstring& path = report ? reportPath_ : snapshotPath_;
-  int& waits = report ? reportWaits_ : snapshotWaits_;
-  if (waits++ >= kSnapshotWaitExpiries) {
-    StopTimer(timer);
+  SnapshotWait& wait = report ? reportWait_ : snapshotWait_;
+  const SnapshotWait::Tick tick = wait.OnTick(IsCompleteJpeg(path));
+  if (tick == SnapshotWait::Tick::kWaiting) return;
+  StopTimer(timer);
+  if (tick == SnapshotWait::Tick::kIdle) return;
+  if (tick == SnapshotWait::Tick::kGiveUp) {
     ShowNotifyMsg(SnapshotFailureText(path), GetHWND());
     return;
   }
-  if (!IsCompleteJpeg(path)) return;
-  StopTimer(timer);
   if (!report && snapshotTarget_ == 1) {
     if (CCollectionDlg* picker = CCollectionDlg::GetInstance()) {
       picker->RefreshPicture();
@@ -161,8 +160,8 @@ LRESULT CMainWnd::OnCreateEvent(WPARAM wParam, LPARAM, bool& handled) {
   const std::string path = vexbase::WideToUtf8(snapshotPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;
   GetQzSdkPtr()->GetScreenShot(window, path.c_str(), true);
-  snapshotWaits_ = 0;
-  StartTimer(kSnapshotTimer, kSnapshotWaitMs);
+  snapshotWait_.Restart();
+  StartTimer(kSnapshotTimer, kSnapshotLookMs);
   return 0;
 }
 
@@ -219,8 +218,8 @@ LRESULT CMainWnd::OnReportEvent(WPARAM wParam, LPARAM, bool& handled) {
   const std::string path = vexbase::WideToUtf8(reportPath_);
   if (path.size() >= kSnapshotPathBytes) return 0;
   GetQzSdkPtr()->GetScreenShot(window, path.c_str(), false);
-  reportWaits_ = 0;
-  StartTimer(kReportSnapshotTimer, kSnapshotWaitMs);
+  reportWait_.Restart();
+  StartTimer(kReportSnapshotTimer, kSnapshotLookMs);
   return 0;
 }
 

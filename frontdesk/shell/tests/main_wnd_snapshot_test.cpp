@@ -125,16 +125,54 @@ TEST_F(FrontdeskMainSnapshotTest, APictureCountsOnlyOnceItsJpegIsCompleteThenItI
   EXPECT_NE(stamped, bytes) << "the store and camera name were stamped on it";
 }
 
-TEST_F(FrontdeskMainSnapshotTest, APictureThatNeverArrivesEndsAfterFifteenExpiries) {
+// The player writes the picture on a worker thread, seconds late on a
+// loaded machine: the snapshot and the event report wait for it in time,
+// looked at on every tick, and tell of a failure only once none came.
+TEST_F(FrontdeskMainSnapshotTest, APictureWrittenLateIsShownAndOneThatNeverComesFailsOnceTheWaitHasPassed) {
   hub().Script("HubletLogin.HasRight", 1);
   ASSERT_TRUE(vexbase::EnsureFolder(SnapshotFolder()));
   CMainWnd& window = Open();
-  Send(WM_UI_SNAPSHOT, reinterpret_cast<WPARAM>(cell_), 0);
-  for (int expiry = 0; expiry < 14; ++expiry) ui().Advance(50);
-  EXPECT_TRUE(window.TimerRuns(CMainWnd::kSnapshotTimer));
-  ui().Advance(50);
-  EXPECT_FALSE(window.TimerRuns(CMainWnd::kSnapshotTimer));
-  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
+  const std::string bytes = GreyJpegBytes();
+  const struct {
+    UINT message;
+    UINT timer;
+    uint64_t writtenAtMs;  // 0: never
+  } cases[] = {{WM_UI_SNAPSHOT, CMainWnd::kSnapshotTimer, 1250},
+               {WM_UI_SNAPSHOT, CMainWnd::kSnapshotTimer, kSnapshotWaitMs - kSnapshotLookMs},
+               {WM_UI_REPORT_EVENT, CMainWnd::kReportSnapshotTimer, 1250},
+               {WM_UI_SNAPSHOT, CMainWnd::kSnapshotTimer, 0},
+               {WM_UI_REPORT_EVENT, CMainWnd::kReportSnapshotTimer, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.message << " written at " << c.writtenAtMs);
+    Send(c.message, reinterpret_cast<WPARAM>(cell_), 0);
+    const bool report = c.message == WM_UI_REPORT_EVENT;
+    ASSERT_TRUE(report ? ReportEventDlg::Get() != nullptr : CSnapShotDlg::Get() != nullptr);
+    const std::string path =
+        vexbase::WideToUtf8(report ? ReportEventDlg::Get()->CurrentPath() : CSnapShotDlg::Get()->CurrentPath());
+    uint64_t waitedMs = 0;
+    while (window.TimerRuns(c.timer) && waitedMs < 2 * kSnapshotWaitMs) {
+      ui().Advance(kSnapshotLookMs);
+      waitedMs += kSnapshotLookMs;
+      if (waitedMs == c.writtenAtMs) std::ofstream(path, std::ios::binary) << bytes;
+    }
+    EXPECT_EQ(waitedMs, c.writtenAtMs != 0 ? c.writtenAtMs + kSnapshotLookMs : kSnapshotWaitMs);
+    if (c.writtenAtMs != 0) {
+      EXPECT_NE(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO")) << "a snapshot that came";
+      if (report) {
+        EXPECT_TRUE(IsWindowVisible(ReportEventDlg::Get()->GetHWND()));
+      } else {
+        EXPECT_TRUE(DialogShown());
+        EXPECT_EQ(ShownPicture(), path);
+      }
+    } else {
+      EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
+    }
+    if (report) {
+      ReportEventDlg::Get()->HideAndClear();
+    } else {
+      CSnapShotDlg::Destroy();
+    }
+  }
 }
 
 TEST_F(FrontdeskMainSnapshotTest, TheEvaluationContentDialogGetsItsPictureOnceComplete) {

@@ -281,7 +281,7 @@ void ReportEventDlg::OnAdd(DirectUICore::TNotifyUI&) {
   if (path.size() >= kScreenShotPathBytes) return;
   player->GetScreenShot(window, path.c_str(), false);
   playWindow_ = info;
-  capturePolls_ = 0;
+  captureWait_.Restart();
   if (DirectUICore::CControlUI* add = FindControl(L"BtnAdd")) pm_.SetTimer(add, kCaptureTimer, kCaptureWaitMs);
   Enable(L"BtnAdd", false);
 }
@@ -289,14 +289,15 @@ void ReportEventDlg::OnAdd(DirectUICore::TNotifyUI&) {
 void ReportEventDlg::OnCaptureTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kCaptureTimer) return;
   DirectUICore::CControlUI* add = FindControl(L"BtnAdd");
-  if (capturePolls_++ >= kCapturePolls) {
+  // The player writes the picture in pieces: only a complete JPEG counts.
+  const SnapshotWait::Tick tick = captureWait_.OnTick(ReportFileOpens(currentPath_) && IsCompleteJpeg(currentPath_));
+  if (tick == SnapshotWait::Tick::kWaiting) return;
+  if (tick != SnapshotWait::Tick::kTake) {
     pm_.KillTimer(add, kCaptureTimer);
-    ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
+    if (tick == SnapshotWait::Tick::kGiveUp) ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
     Enable(L"BtnAdd", true);
     return;
   }
-  // The player writes the picture in pieces: only a complete JPEG counts.
-  if (!ReportFileOpens(currentPath_) || !IsCompleteJpeg(currentPath_)) return;
   if (const intptr_t window = FindName(currentPath_); window != 0) {
     StampName(currentPath_, GetWindowDeviceTitle(reinterpret_cast<HWND>(window)));
     RemoveName(currentPath_);

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/snapshot_wait.h"
 #include "video/snapshots/event_picture.h"
 
 class ReportEventDlg : public DirectUICore::CAppWindow, public AddNameForPic {
  public:
   static constexpr int kSlots = 3;
   static constexpr UINT kCaptureTimer = 5301;
-  static constexpr UINT kCaptureWaitMs = 50;
-  static constexpr int kCapturePolls = 11;
+  static constexpr UINT kCaptureWaitMs = kSnapshotLookMs;
   static constexpr int kDescriptionChars = 300;
 
   // Creates the dialog once and centres it; the dialog.
@@ -92,5 +92,5 @@ class ReportEventDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   EventPicture slots_[kSlots]{};
   int slotIndex_ = 0;
   EventTempleItem chosen_{};
-  int capturePolls_ = 0;
+  SnapshotWait captureWait_;
 };

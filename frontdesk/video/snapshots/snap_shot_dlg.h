@@ -21,6 +21,7 @@
 
 #include "ui/pickers/user_sel_dlg.h"
 #include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/snapshot_wait.h"
 #include "video/snapshots/event_picture.h"
 
 class CDownLoadPicUI;
@@ -33,9 +34,7 @@ using SdkEventSource = SdkHumanAlarmDeal;
 class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
  public:
   static constexpr UINT kCaptureTimer = 5301;
-  static constexpr UINT kCapturePeriodMs = 50;
-  // Polls after which a capture that has not arrived has failed.
-  static constexpr int kCapturePolls = 10;
+  static constexpr UINT kCapturePeriodMs = kSnapshotLookMs;
   static constexpr int kSlots = 3;
 
   // Source kinds of the event record.
@@ -144,7 +143,7 @@ class CSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic {
   PlayWndInfo playWindow_{};
   SdkEventSource source_{};
   std::string sourceText_;
-  int capturePolls_ = 0;
+  SnapshotWait captureWait_;
   CDownLoadPicUI* tile_ = nullptr;
 
   EventTempleItem eventType_{};

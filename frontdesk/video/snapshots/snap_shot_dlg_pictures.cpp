@@ -165,7 +165,7 @@ void CSnapShotDlg::OnAdd(DirectUICore::TNotifyUI&) {
 }
 
 void CSnapShotDlg::StartCapturePoll() {
-  capturePolls_ = 0;
+  captureWait_.Restart();
   if (auto* container = FindControl(L"EventContainer")) pm_.SetTimer(container, kCaptureTimer, kCapturePeriodMs);
 }
 
@@ -181,14 +181,12 @@ void CSnapShotDlg::EndCapture() {
 
 void CSnapShotDlg::OnCaptureTimer(DirectUICore::TNotifyUI& msg) {
   if (msg.wParam != kCaptureTimer) return;
-  if (capturePolls_++ > kCapturePolls) {
-    EndCapture();
-    ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
-    return;
-  }
   // The player writes the picture in pieces: only a complete JPEG counts.
-  if (!IsCompleteJpeg(currentPath_)) return;
-  TakeCapturedPicture();
+  const SnapshotWait::Tick tick = captureWait_.OnTick(IsCompleteJpeg(currentPath_));
+  if (tick == SnapshotWait::Tick::kWaiting) return;
+  if (tick == SnapshotWait::Tick::kTake) return TakeCapturedPicture();
+  EndCapture();
+  if (tick == SnapshotWait::Tick::kGiveUp) ShowNotifyMsg(SnapshotFailureText(currentPath_), GetHWND());
 }
 
 void CSnapShotDlg::TakeCapturedPicture() {

@@ -123,22 +123,36 @@ TEST_F(FrontdeskReportEventTest, SlotNavigationFollowsTheFilledSlots) {
   EXPECT_EQ(dialog->Slot(0).nChannel, 1);
 }
 
-TEST_F(FrontdeskReportEventTest, ACaptureWaitsForACompletePictureAndGivesUpAfterElevenPolls) {
+// The player writes the picture on a worker thread, seconds late on a
+// loaded machine: the capture waits for it in time, not in a count of polls.
+TEST_F(FrontdeskReportEventTest, ACaptureWaitsForACompletePictureWithinItsWaitAndGivesUpOnceItHasPassed) {
   ReportEventDlg* dialog = Open();
-  ASSERT_TRUE(ui().Click(L"BtnAdd"));
-  EXPECT_FALSE(ui().Enabled(L"BtnAdd"));
-  // Half a picture does not count.
-  const std::wstring path = dialog->CurrentPath();
-  WriteJpeg(path);
-  std::filesystem::resize_file(vexbase::WideToUtf8(path), 100);
-  for (int tick = 0; tick < ReportEventDlg::kCapturePolls; ++tick) ui().Advance(ReportEventDlg::kCaptureWaitMs);
-  EXPECT_EQ(dialog->Slot(1).nDeviceId, 0);
-  EXPECT_FALSE(ui().Enabled(L"BtnAdd")) << "still waiting after eleven polls";
-  ui().Advance(ReportEventDlg::kCaptureWaitMs);
-  EXPECT_TRUE(ui().Enabled(L"BtnAdd"));
-  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
-  EXPECT_EQ(dialog->Slot(1).nDeviceId, 0);
-  EXPECT_FALSE(dialog->GetPaintManager().HasTimer(dialog->FindControl(L"BtnAdd"), ReportEventDlg::kCaptureTimer));
+  for (const uint64_t arrivesAtMs : {uint64_t{1250}, uint64_t{0}}) {  // 0: never
+    SCOPED_TRACE(arrivesAtMs);
+    ASSERT_TRUE(ui().Click(L"BtnAdd"));
+    EXPECT_FALSE(ui().Enabled(L"BtnAdd"));
+    // Half a picture does not count.
+    const std::wstring path = dialog->CurrentPath();
+    WriteJpeg(path);
+    std::filesystem::resize_file(vexbase::WideToUtf8(path), 100);
+    DirectUICore::CControlUI* add = dialog->FindControl(L"BtnAdd");
+    uint64_t waitedMs = 0;
+    while (dialog->GetPaintManager().HasTimer(add, ReportEventDlg::kCaptureTimer) && waitedMs < 2 * kSnapshotWaitMs) {
+      if (waitedMs + ReportEventDlg::kCaptureWaitMs == arrivesAtMs) WriteJpeg(path);
+      ui().Advance(ReportEventDlg::kCaptureWaitMs);
+      waitedMs += ReportEventDlg::kCaptureWaitMs;
+    }
+    EXPECT_TRUE(ui().Enabled(L"BtnAdd"));
+    if (arrivesAtMs != 0) {
+      EXPECT_EQ(waitedMs, arrivesAtMs);
+      EXPECT_EQ(dialog->Slot(1).nDeviceId, 5) << "the late picture fills the second slot";
+      EXPECT_NE(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
+    } else {
+      EXPECT_EQ(waitedMs, kSnapshotWaitMs);
+      EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
+      EXPECT_EQ(dialog->Slot(2).nDeviceId, 0) << "a failed capture fills no slot";
+    }
+  }
 }
 
 TEST_F(FrontdeskReportEventTest, APictureFromAnotherStoreOrNoVideoIsRefused) {

@@ -160,12 +160,14 @@ TEST_F(FrontdeskSnapshotDlgTest, TheFirstPictureOfAnEventHoldsOneSlot) {
   EXPECT_TRUE(hub().Called("HubletLogin.GetRecentCreate"));
 }
 
-TEST_F(FrontdeskSnapshotDlgTest, TheCapturePollTakesACompletePictureWithinElevenPollsAndFailsAtTheTwelfth) {
+// The player writes the picture on a worker thread, seconds late on a
+// loaded machine: the poll waits for it in time, not in a count of polls.
+TEST_F(FrontdeskSnapshotDlgTest, TheCapturePollTakesACompletePictureWithinItsWaitAndFailsOnceItHasPassed) {
   const struct {
-    int arrivesAt;  // the poll before which the complete picture is there; 0: never
-  } cases[] = {{1}, {4}, {11}, {0}};
+    uint64_t arrivesAtMs;  // when the complete picture is there; 0: never
+  } cases[] = {{CSnapShotDlg::kCapturePeriodMs}, {200}, {1250}, {kSnapshotWaitMs - CSnapShotDlg::kCapturePeriodMs}, {0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arrivesAt);
+    SCOPED_TRACE(c.arrivesAtMs);
     OpenEventWithFirstPicture();
     ui().ClearRecords();
     ASSERT_TRUE(ui().Click(L"BtnAdd"));
@@ -175,19 +177,20 @@ TEST_F(FrontdeskSnapshotDlgTest, TheCapturePollTakesACompletePictureWithinEleven
     const std::wstring path = Dialog().CurrentPath();
     // Half a picture is there from the start: it never counts.
     std::ofstream(vexbase::WideToUtf8(path), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0", 4);
-    for (int poll = 1; poll <= 11; ++poll) {
-      if (poll == c.arrivesAt) WriteJpeg(path);
+    uint64_t waitedMs = 0;
+    while (Dialog().CapturePolling() && waitedMs < 2 * kSnapshotWaitMs) {
+      if (waitedMs + CSnapShotDlg::kCapturePeriodMs == c.arrivesAtMs) WriteJpeg(path);
       ui().Advance(CSnapShotDlg::kCapturePeriodMs);
-      const bool arrived = c.arrivesAt != 0 && poll >= c.arrivesAt;
-      ASSERT_EQ(Dialog().CapturePolling(), !arrived) << "poll " << poll;
+      waitedMs += CSnapShotDlg::kCapturePeriodMs;
     }
-    if (c.arrivesAt != 0) {
+    if (c.arrivesAtMs != 0) {
+      EXPECT_EQ(waitedMs, c.arrivesAtMs) << "taken at the first poll that finds it";
       EXPECT_EQ(Filled(), "110");
       EXPECT_EQ(Dialog().CurrentSlot(), 1);
       EXPECT_EQ(vexbase::WideToUtf8(Control(L"SnapShot")->GetBkImage()), vexbase::WideToUtf8(path));
+      EXPECT_NE(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
     } else {
-      ui().Advance(CSnapShotDlg::kCapturePeriodMs);
-      EXPECT_FALSE(Dialog().CapturePolling());
+      EXPECT_EQ(waitedMs, kSnapshotWaitMs);
       EXPECT_EQ(ui().Text(L"note"), LangText("STRING_SNAPSHOT_FAILED_FOR_NO_VIDEO"));
       EXPECT_EQ(Filled(), "100") << "a failed capture fills no slot";
     }

@@ -1,6 +1,5 @@
-// Adding pictures to check items: the snapshot name, the snapshot wait in
-// time against a file written late, the local import rule over real files,
-// and opening videos only by web address through the shell.
+// Adding pictures to check items: the snapshot name, the local import rule
+// over real files, and opening videos only by web address through the shell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +14,6 @@
 #include "testkit/fake_fixture.h"
 
 namespace {
-
-using inspection::SnapshotWait;
 
 void WriteBytes(const std::string& path, size_t bytes) { std::ofstream(path, std::ios::binary) << std::string(bytes, 'x'); }
 
@@ -44,42 +41,6 @@ TEST_F(FrontdeskOnlineCheckPicturesTest, ASnapshotPathTakenWithinItsSecondGetsTh
     EXPECT_EQ(inspection::FreeSnapshotPath(folder, 7, 1700000000), folder + next);
   }
   EXPECT_EQ(inspection::FreeSnapshotPath(folder, 7, 1700000001), folder + L"pc_7_1700000001.jpg");
-}
-
-// The player writes the file on a worker thread, late on a loaded machine:
-// the wait is one of time, looked at on every 50 ms tick.
-TEST_F(FrontdeskOnlineCheckPicturesTest, TheWaitTakesAFileWrittenWithinItsTimeAndGivesUpAfterIt) {
-  const std::string path = Folder() + "pc_7_1.jpg";
-  constexpr uint64_t kTickMs = 50;
-  const struct {
-    uint64_t writtenAtMs;  // 0: never
-    bool taken;
-  } cases[] = {{kTickMs, true},
-               {1000, true},  // past the 14 ticks of 750 ms a loaded machine's snapshot missed
-               {inspection::kSnapshotWaitMs - kTickMs, true},
-               {0, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.writtenAtMs);
-    // A file of 512 bytes is there from the start but not yet taken.
-    WriteBytes(path, 512);
-    SnapshotWait wait;
-    ASSERT_TRUE(wait.Begin());
-    EXPECT_FALSE(wait.Begin());  // "STRING_CAPTUREING_TIP"
-    SnapshotWait::Tick last = SnapshotWait::Tick::kWaiting;
-    uint64_t waitedMs = 0;
-    while (last == SnapshotWait::Tick::kWaiting && waitedMs <= 2 * inspection::kSnapshotWaitMs) {
-      clock().AdvanceMs(kTickMs);
-      waitedMs += kTickMs;
-      if (waitedMs == c.writtenAtMs) WriteBytes(path, 513);
-      last = wait.OnTick(inspection::PictureFileSize(vexbase::Utf8ToWide(path)));
-    }
-    EXPECT_EQ(last, c.taken ? SnapshotWait::Tick::kTake : SnapshotWait::Tick::kGiveUp);
-    EXPECT_EQ(waitedMs, c.taken ? c.writtenAtMs : inspection::kSnapshotWaitMs);
-    EXPECT_FALSE(wait.Pending());
-    EXPECT_EQ(wait.OnTick(1000), SnapshotWait::Tick::kIdle);
-    EXPECT_TRUE(wait.Begin());
-    EXPECT_EQ(wait.OnTick(1000), SnapshotWait::Tick::kTake) << "a new wait takes a file at once";
-  }
 }
 
 TEST_F(FrontdeskOnlineCheckPicturesTest, LocalImportsCountExistingFilesAndAddOnlyThoseWithinTheSizeWindow) {

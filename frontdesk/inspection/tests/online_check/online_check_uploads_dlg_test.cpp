@@ -217,7 +217,7 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, ASnapshotIsRefusedWithItsNoticeUnless
     EXPECT_EQ(Notice(), LangText("STRING_CAPTUREING_TIP"));
     EXPECT_EQ(hub().qzsdk().screenShots.size(), 1u);
     // The wait gives up without a file once its time has passed.
-    for (uint64_t waited = 50; waited < inspection::kSnapshotWaitMs; waited += 50) ui().Advance(50);
+    for (uint64_t waited = 50; waited < kSnapshotWaitMs; waited += 50) ui().Advance(50);
     EXPECT_TRUE(dialog.IsSnapshotPending());
     ui().Advance(50);
     EXPECT_FALSE(dialog.IsSnapshotPending());
