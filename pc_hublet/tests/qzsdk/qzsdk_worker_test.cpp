@@ -60,6 +60,52 @@ TEST_F(QzSdkWorkerTest, RowsOfLiveAndPlaybackWindowsAreWrittenAndDeletedInComman
   EXPECT_TRUE(RowTexts().empty()) << "the playback row goes as well as the live one";
 }
 
+// The live page parks a hidden live cell: it puts the record on the resume
+// list and stops the window. The row stays for the next sign-in's question;
+// the user closing the parked cell takes it away.
+TEST_F(QzSdkWorkerTest, AParkedLiveWindowKeepsItsRowUntilTheUserClosesIt) {
+  module().SetLiveWndMap({{WindowHandle(kWorkWnd), 0}, {WindowHandle(kWorkWnd + 1), 1}});
+  const PlayWndInfo parked = bed_.AddPlaying(playertest::Window(kWorkWnd, "parked-sn", "dp"));
+  const PlayWndInfo other = bed_.AddPlaying(playertest::Window(kWorkWnd + 1, "other-sn", "do"));
+  module().PostWorkerRecord(kWorkerSaveRecords, parked);
+  module().PostWorkerRecord(kWorkerSaveRecords, other);
+  ASSERT_TRUE(WorkerDidTurns(module(), 2));
+
+  module().AddResumeWnd(&parked);
+  module().StopPlayerWindow(WindowHandle(kWorkWnd), 0);
+  module().StopPlayerWindow(WindowHandle(kWorkWnd + 1), 0);
+  ASSERT_TRUE(WorkerDidTurns(module(), 3)) << "only the unparked window's row is deleted";
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{"parked-sn 1:0"}));
+
+  // Restarted from the resume list: saved again in the same cell, one row.
+  const HWND cell = WindowHandle(kWorkWnd);
+  module().RemoveResumeWnd(&cell);
+  bed_.AddPlaying(parked);
+  module().PostWorkerRecord(kWorkerSaveRecords, parked);
+  ASSERT_TRUE(WorkerDidTurns(module(), 4));
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{"parked-sn 1:0"}));
+
+  module().AddResumeWnd(&parked);
+  module().StopPlayerWindow(WindowHandle(kWorkWnd), 0);
+  module().StopPlayerWindow(WindowHandle(kWorkWnd), 0);
+  ASSERT_TRUE(WorkerDidTurns(module(), 5)) << "the close deletes the parked row";
+  EXPECT_TRUE(RowTexts().empty());
+  std::vector<PlayWndInfo> resume;
+  module().GetResumeWndList(&resume);
+  EXPECT_TRUE(resume.empty()) << "a closed cell is not restarted";
+
+  // Another channel played in a parked window replaces the row; stopping it
+  // deletes its own row.
+  module().AddResumeWnd(&parked);
+  const PlayWndInfo replacing = bed_.AddPlaying(playertest::Window(kWorkWnd, "new-sn", "dn"));
+  module().PostWorkerRecord(kWorkerSaveRecords, replacing);
+  ASSERT_TRUE(WorkerDidTurns(module(), 6));
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{"new-sn 1:0"}));
+  module().StopPlayerWindow(WindowHandle(kWorkWnd), 0);
+  ASSERT_TRUE(WorkerDidTurns(module(), 7));
+  EXPECT_TRUE(RowTexts().empty());
+}
+
 TEST_F(QzSdkWorkerTest, ExchangedLiveCellsSwapInTheMapAndTheRowsButPlaybackRowsStay) {
   module().SetLiveWndMap({{WindowHandle(kWorkWnd), 2}, {WindowHandle(kWorkWnd + 1), 5}});
   module().SetReplayWndMap({{WindowHandle(kWorkWnd + 2), 2}});

@@ -406,6 +406,8 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
     bool lockPlayback;
   };
   int StopWindow(HWND window, int bTimeout, const StopVariant& variant);
+  bool IsParked(const PlayWndInfo& record) const;
+  void ForgetParkedWindow(uint32_t window);
 
   // How ReplacePlay differs from StartPlay.
   struct StartVariant {

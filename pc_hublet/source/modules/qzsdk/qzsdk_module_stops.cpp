@@ -3,6 +3,8 @@
 // player-record row queued for deletion.
 #include <vexor/win32/windows.h>
 
+#include <cstring>
+
 #include "activity/act_report.h"
 #include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
@@ -15,6 +17,10 @@ constexpr int kReasonReuse = 2;
 constexpr int kStopAllKeepsNothing = 2;
 
 bool IsTourState(int32_t state) { return state == em_GroupTour || state == em_RotateTour; }
+
+bool SameChannel(const PlayWndInfo& a, const PlayWndInfo& b) {
+  return std::strncmp(a.achDeviceSn, b.achDeviceSn, sizeof(a.achDeviceSn)) == 0 && a.nChannelIndex == b.nChannelIndex;
+}
 
 }  // namespace
 
@@ -45,7 +51,10 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
     // A playback still asking for its token would start after this stop:
     // the window is locked as a stopped playing one is, until it is asked
     // to play again.
-    if (bTimeout == 0 && variant.lockPlayback) registry_->AddStoppedWnd(key);
+    if (bTimeout == 0 && variant.lockPlayback) {
+      registry_->AddStoppedWnd(key);
+      ForgetParkedWindow(key);
+    }
     return -1;
   }
   const PlayWndInfo record = *found;
@@ -62,7 +71,7 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
   InitOneMinutePlay(record);
   registry_->RemoveWindowRequests(key);
   Notify(WM_HUB_PLAY_STOPPED, record, bTimeout);
-  PostWorkerRecord(kWorkerDeleteRecords, record);
+  if (!IsParked(record)) PostWorkerRecord(kWorkerDeleteRecords, record);
   registry_->Trades().RemoveTradePlay(key);
   registry_->RemovePlayWnd(key);
   if (variant.removePending) registry_->RemovePendingRequest(key);
@@ -70,6 +79,23 @@ int CQzSdk::StopWindow(HWND window, int bTimeout, const StopVariant& variant) {
   if (bTimeout == 0 && variant.lockPlayback && record.llPlayTime != 0) registry_->AddStoppedWnd(key);
   registry_->RemoveAudioPlay(key);
   return 0;
+}
+
+// A parked live window is restarted from the resume list, so its row
+// stays: the next sign-in still offers to open it again. A channel played
+// in the window since then is not the parked one.
+bool CQzSdk::IsParked(const PlayWndInfo& record) const {
+  const std::optional<PlayWndInfo> parked = registry_->FindResumeWnd(record.hWnd);
+  return parked && SameChannel(*parked, record);
+}
+
+// The user closing a parked window ends it for good: it is not restarted
+// and its row goes.
+void CQzSdk::ForgetParkedWindow(uint32_t window) {
+  const std::optional<PlayWndInfo> parked = registry_->FindResumeWnd(window);
+  if (!parked) return;
+  registry_->EraseResumeWnd(window);
+  PostWorkerRecord(kWorkerDeleteRecords, *parked);
 }
 
 int CQzSdk::StopPlayerWindowBySn(const std::string& deviceSn) {

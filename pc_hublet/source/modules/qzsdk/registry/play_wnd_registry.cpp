@@ -249,6 +249,14 @@ std::vector<PlayWndInfo> CPlayWndRegistry::GetResumeWnds() const {
   return resumeWindows_;
 }
 
+std::optional<PlayWndInfo> CPlayWndRegistry::FindResumeWnd(uint32_t window) const {
+  vex_AutoLock hold(&lock_);
+  const auto found = std::find_if(resumeWindows_.begin(), resumeWindows_.end(),
+                                  [&](const PlayWndInfo& record) { return record.hWnd == window; });
+  if (found == resumeWindows_.end()) return std::nullopt;
+  return *found;
+}
+
 bool CPlayWndRegistry::EraseResumeWnd(uint32_t window) {
   vex_AutoLock hold(&lock_);
   return RegistryEraseFirst(resumeWindows_, [&](const PlayWndInfo& record) { return record.hWnd == window; });

@@ -102,6 +102,7 @@ class CPlayWndRegistry {
   std::vector<PlayWndInfo> GetSavedPlayWnds() const;
   void AppendResumeWnd(const PlayWndInfo& record);
   std::vector<PlayWndInfo> GetResumeWnds() const;
+  std::optional<PlayWndInfo> FindResumeWnd(uint32_t window) const;
   bool EraseResumeWnd(uint32_t window);
 
   // Play tokens, keyed by device auto id and live channel.
