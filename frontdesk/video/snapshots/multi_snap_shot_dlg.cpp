@@ -178,9 +178,9 @@ void CMultiSnapShotDlg::ClearTile(int tile) {
 void CMultiSnapShotDlg::Reset() {
   stopWorker_ = true;
   WaitForWorker();
-  if (polling_) {
+  if (pollWait_.Pending()) {
     if (DirectUICore::CControlUI* status = FindControl(L"lyStatus")) pm_.KillTimer(status, kPollTimer);
-    polling_ = false;
+    pollWait_ = SnapshotWait();
   }
   ++batch_;
   for (const auto& [tile, path] : pictures_) {
@@ -240,21 +240,23 @@ void CMultiSnapShotDlg::ShowCentered() {
   std::vector<int> tiles;
   for (const auto& entry : pictures_) tiles.push_back(entry.first);
   worker_ = std::thread(MultiSnapPace, GetHWND(), std::move(tiles), batch_, &stopWorker_);
-  countdown_ = static_cast<int>(pictures_.size());
-  polling_ = true;
+  pollWait_.Restart();
   if (status) pm_.SetTimer(status, kPollTimer, kPollMs);
 }
 
 void CMultiSnapShotDlg::IssueCapture(int tile, uint32_t batch) {
   // A request of an earlier batch, or one that comes after the poll ended,
   // would write a file nobody waits for.
-  if (batch != batch_ || !polling_) return;
+  if (batch != batch_ || !pollWait_.Pending()) return;
   auto picture = pictures_.find(tile);
   auto window = windows_.find(tile);
   if (picture == pictures_.end() || window == windows_.end()) return;
   HubletQzSdk* player = GetQzSdkPtr();
   const std::string path = MultiSnapUtf8(picture->second);
   if (!player || path.size() >= kScreenShotPathBytes) return;
+  // Each picture gets the whole wait from its own request: the last of a
+  // batch of 25 is asked for seconds after the first.
+  pollWait_.Restart();
   HubletLogin* login = GetLoginPtr();
   const bool stampHere = login && login->GetCompanyKind() == 1;
   if (stampHere) SetName(picture->second, reinterpret_cast<intptr_t>(window->second));
@@ -277,7 +279,7 @@ void CMultiSnapShotDlg::ShowPicture(int tile, const std::wstring& path) {
 }
 
 void CMultiSnapShotDlg::OnPoll(DirectUICore::TNotifyUI& msg) {
-  if (msg.wParam != kPollTimer || !polling_) return;
+  if (msg.wParam != kPollTimer || !pollWait_.Pending()) return;
   bool missing = false;
   for (const auto& [tile, path] : pictures_) {
     if (!PictureReady(path)) {
@@ -290,12 +292,11 @@ void CMultiSnapShotDlg::OnPoll(DirectUICore::TNotifyUI& msg) {
     }
     ShowPicture(tile, path);
   }
-  if (!missing || countdown_-- < 0) ShowResult();
+  if (pollWait_.OnTick(!missing) != SnapshotWait::Tick::kWaiting) ShowResult();
 }
 
 void CMultiSnapShotDlg::ShowResult() {
   if (DirectUICore::CControlUI* status = FindControl(L"lyStatus")) pm_.KillTimer(status, kPollTimer);
-  polling_ = false;
   succeeded_ = failed_ = 0;
   for (auto entry = pictures_.begin(); entry != pictures_.end();) {
     const int tile = entry->first;

@@ -9,9 +9,10 @@
 // posts one capture request per tile to the dialog, 100 ms of the process
 // clock apart, and the GUI thread asks the player module for the picture,
 // so every table of the dialog is touched on the GUI thread alone. A
-// 200 ms poll waits for the pictures: only a complete JPEG of more than
-// 512 bytes counts; what is missing when the poll ends counts as failed and
-// its file, should it still arrive, is deleted with the batch.
+// 200 ms poll waits for the pictures, up to kSnapshotWaitMs after the last
+// request: only a complete JPEG of more than 512 bytes counts; what is
+// missing when the wait ends counts as failed and its file, should it
+// still arrive, is deleted with the batch.
 #include <hublet/play_wnd_info.h>
 #include <vexor/directui/app_window.h>
 #include <vexor/directui/dialog_builder.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "ui/pictures/picture_helpers.h"
+#include "ui/pictures/snapshot_wait.h"
 
 namespace DirectUICore {
 class CContainerUI;
@@ -100,8 +102,8 @@ class CMultiSnapShotDlg : public DirectUICore::CAppWindow, public AddNameForPic 
   // batch.
   std::vector<std::wstring> missed_;
   bool saved_ = false;
-  bool polling_ = false;
-  int countdown_ = 0;
+  // Pending from the batch's start until its result is shown.
+  SnapshotWait pollWait_;
   int succeeded_ = 0;
   int failed_ = 0;
   uint32_t batch_ = 0;

@@ -82,26 +82,21 @@ TEST_F(FrontdeskMultiSnapshotE2eTest, FourPlayingLiveCellsAreCapturedInOneBatchU
   CMultiSnapShotDlg* dialog = CMultiSnapShotDlg::Show();
   ASSERT_NE(dialog, nullptr);
   std::vector<std::wstring> paths;
-  // The poll gives the player a fixed number of ticks; on a loaded machine
-  // a picture may come too late, so a batch is taken again a few times.
-  for (int attempt = 0; attempt < 3 && dialog->Succeeded() != kCells; ++attempt) {
-    dialog->Reset();
-    paths.clear();
-    for (int i = 0; i < kCells; ++i) {
-      PlayWndInfo info{};
-      ASSERT_NE(player->GetHwndPlayState(cells[i], &info), 0);
-      std::wstring path;
-      dialog->MakeFileName(info, i, &path);
-      const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
-      EXPECT_NE(vexbase::WideToUtf8(path).find("-" + camera + "-"), std::string::npos)
-          << vexbase::WideToUtf8(path);
-      paths.push_back(path);
-    }
-    dialog->SetWindows(paths, cells);
-    dialog->ShowCentered();
-    ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog->Loading(); }, kWorldWaitMs));
-    EXPECT_EQ(dialog->Succeeded() + dialog->Failed(), kCells);
+  // One batch: the wait lasts long enough for a loaded machine's player.
+  dialog->Reset();
+  for (int i = 0; i < kCells; ++i) {
+    PlayWndInfo info{};
+    ASSERT_NE(player->GetHwndPlayState(cells[i], &info), 0);
+    std::wstring path;
+    dialog->MakeFileName(info, i, &path);
+    const std::string camera = vexbase::MakeSafeComponent(vexbase::FieldText(info.achAlias));
+    EXPECT_NE(vexbase::WideToUtf8(path).find("-" + camera + "-"), std::string::npos) << vexbase::WideToUtf8(path);
+    paths.push_back(path);
   }
+  dialog->SetWindows(paths, cells);
+  dialog->ShowCentered();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return !dialog->Loading(); }, kWorldWaitMs));
+  EXPECT_EQ(dialog->Failed(), 0);
   EXPECT_EQ(dialog->Succeeded(), kCells);
   for (int i = 0; i < kCells; ++i) {
     SCOPED_TRACE(i);

@@ -1,6 +1,7 @@
 // The multi-window snapshot dialog on the fake: the batch's capture
-// requests and its poll on the manual clock, short, half-written and late
-// pictures counted as failures and deleted, cancelling deleting the batch,
+// requests and its poll on the manual clock, a picture the player writes
+// seconds late still taken, short, half-written and missing pictures
+// counted as failures and deleted, cancelling deleting the batch,
 // and saving the selected pictures under their names (names that differ in
 // letter case alone refused).
 #include <vexor/base/clock.h>
@@ -13,11 +14,13 @@
 #include <cwctype>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "testkit/fake_fixture.h"
 #include "base/app_context.h"
 #include "testkit/real_time_pump.h"
 #include "ui/lang_text.h"
+#include "ui/pictures/snapshot_wait.h"
 #include "video/snapshots/multi_snap_shot_dlg.h"
 
 namespace {
@@ -79,18 +82,30 @@ class FrontdeskMultiSnapshotTest : public FrontdeskUiTest {
     }
     CMultiSnapShotDlg::Get()->WaitForWorker();
   }
-  void PollUntilResult(CMultiSnapShotDlg* dialog) {
-    for (int tick = 0; tick < CMultiSnapShotDlg::kTiles + 3 && dialog->Loading(); ++tick) {
-      ui().Advance(CMultiSnapShotDlg::kPollMs);
+  // Lets the clock run until the result shows, `meanwhile` called with the
+  // time passed at each step; returns the time the result took.
+  uint64_t PollUntilResult(CMultiSnapShotDlg* dialog, const std::function<void(uint64_t)>& meanwhile = {}) {
+    uint64_t waitedMs = 0;
+    while (dialog->Loading() && waitedMs < 2 * kSnapshotWaitMs) {
+      if (meanwhile) meanwhile(waitedMs);
+      ui().Advance(kSnapshotLookMs);
+      waitedMs += kSnapshotLookMs;
     }
-    ASSERT_FALSE(dialog->Loading());
+    EXPECT_FALSE(dialog->Loading());
+    return waitedMs;
+  }
+  // The wait ends at the first poll from kSnapshotWaitMs after the last
+  // request on.
+  static void ExpectGivenUpAtTheWaitsEnd(uint64_t waitedMs) {
+    EXPECT_GE(waitedMs, kSnapshotWaitMs);
+    EXPECT_LE(waitedMs, kSnapshotWaitMs + CMultiSnapShotDlg::kPollMs);
   }
   CMultiSnapShotDlg* Captured(int cells) {
     CMultiSnapShotDlg* dialog = Open(cells);
     if (!dialog) return nullptr;
     IssueAll(static_cast<size_t>(cells));
     for (const std::string& path : hub().qzsdk().screenShots) WriteJpeg(vexbase::Utf8ToWide(path));
-    PollUntilResult(dialog);
+    EXPECT_LE(PollUntilResult(dialog), CMultiSnapShotDlg::kPollMs);
     return dialog;
   }
   static bool Checked(CMultiSnapShotDlg* dialog, int tile) {
@@ -133,6 +148,42 @@ TEST_F(FrontdeskMultiSnapshotTest, OnlyTheFirstTwentyFiveWindowsGetTiles) {
   EXPECT_EQ(hub().qzsdk().screenShots.size(), static_cast<size_t>(CMultiSnapShotDlg::kTiles));
 }
 
+TEST_F(FrontdeskMultiSnapshotTest, APictureWrittenLateIsTakenAndNoneByTheWaitsEndFails) {
+  // When the player writes the picture after the last request (0: never).
+  const struct {
+    uint64_t writtenAtMs;
+  } cases[] = {{CMultiSnapShotDlg::kPollMs}, {1250}, {kSnapshotWaitMs - CMultiSnapShotDlg::kPollMs}, {0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writtenAtMs);
+    CMultiSnapShotDlg* dialog = Open(2);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(IssueAll(2));
+    const std::wstring first = vexbase::Utf8ToWide(hub().qzsdk().screenShots[0]);
+    const std::wstring late = vexbase::Utf8ToWide(hub().qzsdk().screenShots[1]);
+    WriteJpeg(first);
+    const uint64_t waitedMs = PollUntilResult(dialog, [&](uint64_t passedMs) {
+      if (c.writtenAtMs != 0 && passedMs == c.writtenAtMs) WriteJpeg(late);
+    });
+    if (c.writtenAtMs != 0) {
+      EXPECT_GT(waitedMs, c.writtenAtMs);
+      EXPECT_LE(waitedMs, c.writtenAtMs + CMultiSnapShotDlg::kPollMs) << "taken at the next poll";
+      EXPECT_EQ(dialog->Succeeded(), 2);
+      EXPECT_EQ(dialog->Failed(), 0);
+      EXPECT_EQ(dialog->PicturePath(1), late);
+      EXPECT_TRUE(Checked(dialog, 1));
+      EXPECT_TRUE(MultiSnapTestExists(late)) << "a late picture is kept";
+    } else {
+      ExpectGivenUpAtTheWaitsEnd(waitedMs);
+      EXPECT_EQ(dialog->Succeeded(), 1);
+      EXPECT_EQ(dialog->Failed(), 1);
+      EXPECT_TRUE(dialog->PicturePath(1).empty());
+    }
+    ASSERT_TRUE(ui().Click(L"BtnCancel"));
+    EXPECT_FALSE(MultiSnapTestExists(first));
+    EXPECT_FALSE(MultiSnapTestExists(late));
+  }
+}
+
 TEST_F(FrontdeskMultiSnapshotTest, ShortHalfWrittenAndLatePicturesFailAndCancelDeletesTheBatch) {
   CMultiSnapShotDlg* dialog = Open(4);
   ASSERT_NE(dialog, nullptr);
@@ -144,8 +195,8 @@ TEST_F(FrontdeskMultiSnapshotTest, ShortHalfWrittenAndLatePicturesFailAndCancelD
   std::filesystem::resize_file(vexbase::WideToUtf8(paths[1]), CMultiSnapShotDlg::kShortPictureBytes);
   WriteJpeg(paths[2]);
   std::filesystem::resize_file(vexbase::WideToUtf8(paths[2]), std::filesystem::file_size(vexbase::WideToUtf8(paths[2])) - 2);
-  // paths[3] arrives only after the poll gave up.
-  ASSERT_NO_FATAL_FAILURE(PollUntilResult(dialog));
+  // paths[3] arrives only after the wait gave up.
+  ExpectGivenUpAtTheWaitsEnd(PollUntilResult(dialog));
   EXPECT_EQ(dialog->Succeeded(), 1);
   EXPECT_EQ(dialog->Failed(), 3);
   EXPECT_EQ(ui().Text(L"note"), L"1 screenshots succeeded and 3 screenshots failed");
