@@ -26,8 +26,18 @@ class FrontdeskRealAppTimeEntry : public FrontdeskRealAppExport {
  protected:
   // The end's pop-up opened by its button.
   void OpenTheTimePopup(const std::string& button) {
-    ASSERT_TRUE(session_.Click(button)) << button;
+    ASSERT_TRUE(session_.Click(button)) << button << " is not reachable; shown windows:" << ShownWindows() << " ("
+                                         << session_.SaveScreen("time-button-unreachable") << ")";
     ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time pop-up of " << button;
+  }
+
+  // The classes of the client's shown windows, for a failure's message.
+  std::string ShownWindows() {
+    std::string shown;
+    for (const realapp::Control& window : session_.probe().Windows()) {
+      if (window.visible) shown += " " + window.className;
+    }
+    return shown;
   }
 
   // A click into `field`, then the keys one by one, each seen where it
@@ -62,6 +72,9 @@ TEST_F(FrontdeskRealAppTimeEntry, DigitsTypedOverTheShownTimeMakeTheSpanAndAClic
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   const std::string start = session_.probe().Text("BtnChooseTimeBegin").value_or("");
   ASSERT_EQ(start, "00:00:00");
+  // The camera's row double-clicked once: its press asks the play token
+  // ahead, its activation plays; one play, which the dialog downloads from.
+  EXPECT_EQ(LoggedLines(kExportPlayRequest), 1u) << "plays started by one double click";
 
   // The start's pop-up shows 00:00:00; "014030" typed after a click into
   // the hour.
