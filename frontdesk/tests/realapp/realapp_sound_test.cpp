@@ -274,8 +274,8 @@ TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCa
   EXPECT_EQ(Probed(report, "r_frame_rate"), "25/1") << report;
   const double duration = std::stod(Probed(report, "duration"));
   const long frames = std::stol(Probed(report, "nb_read_frames"));
-  // The pictures decoded before the recording's first key picture are not
-  // in it.
+  // The recording starts at a key picture, before its file appeared or
+  // after: it holds most of those eight seconds at least.
   EXPECT_GT(duration, 6.0) << report;
   EXPECT_NEAR(static_cast<double>(frames), duration * 25, 3) << "every picture of the camera: " << report;
   // The camera's clip of that picture size, as the simulator made it.
