@@ -4,6 +4,8 @@
 // size, and stand still once the cell is turned off.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,10 @@
 #include "realapp_tree.h"
 
 namespace {
+
+constexpr uint64_t kCountedPictures = 100;
+constexpr double kStreamRate = 25;          // the demonstration cameras' pictures a second
+constexpr double kLiveDelayPictures = 21;  // 800 ms of them and one more
 
 // The first window given pictures, if any.
 std::optional<realapp::PictureCount> PlayingWindow(realapp::Session& session) {
@@ -34,13 +40,27 @@ TEST(FrontdeskRealAppPictureCounts, APlayingCellsPicturesAreCountedAtItsRateAndS
       << problem;
   std::optional<realapp::PictureCount> first;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (first = PlayingWindow(session)).has_value(); }, 20000));
-  realapp::WaitUntil([] { return false; }, 2000);
-  const std::optional<realapp::PictureCount> later = PlayingWindow(session);
-  ASSERT_TRUE(later.has_value());
+  // Four seconds of the 25 fps stream, however long a loaded machine takes
+  // to show them; the span runs from before the first reading to after the
+  // last, the longest the pictures can have had.
+  const auto from = std::chrono::steady_clock::now();
+  std::optional<realapp::PictureCount> later;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        later = PlayingWindow(session);
+        return later && later->presented >= first->presented + kCountedPictures;
+      },
+      60000))
+      << "pictures presented: " << (later ? later->presented - first->presented : 0);
+  const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   EXPECT_EQ(later->window, first->window);
-  // Two seconds of a 25 fps stream, the client's pacing and the probe's
-  // own latency allowed for.
-  EXPECT_GE(later->presented - first->presented, 20u);
+  // Load only slows the pictures down, so the count is held to the stream's
+  // rate from above: a picture counted twice breaks it. The live delay's
+  // bound (800 ms and a frame) of pictures already on their way before the
+  // first reading may come in a rush after it. How fast the pictures come
+  // on an idle machine is the live play benchmark's figure.
+  EXPECT_LE(static_cast<double>(later->presented - first->presented), span * kStreamRate + kLiveDelayPictures)
+      << "pictures presented in " << span << " s";
   // A picture decoded just before the first reading is presented after it:
   // one present more than decodes between the readings.
   EXPECT_GE(later->decoded - first->decoded + 1, later->presented - first->presented);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -28,6 +29,7 @@ constexpr int kSoundSignInWaitMs = 60000;
 constexpr int kBaseServiceJournal = 14;  // the simulator's base web service
 constexpr char kPtzCamera[] = "50001";   // the first camera, "Fmix-K", turns
 constexpr int kSilentAttenuation = -10000;
+constexpr uint64_t kRecordedPictures = 200;  // eight seconds of a 25 fps camera
 
 // What the probe says the process's null sinks were given.
 struct SoundCounts {
@@ -128,6 +130,21 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
       text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     return text;
+  }
+
+  // The local recordings in `folder`.
+  static std::vector<std::string> RecordingsIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".mp4") files.push_back(entry.path().string());
+    }
+    return files;
+  }
+
+  uint64_t DecodedInFirstCell() {
+    const std::vector<realapp::PictureCount> counts = session_.probe().Pictures();
+    return counts.empty() ? 0 : counts.front().decoded;
   }
 
   static std::string Run(const std::string& command) { return realapp::CommandOutput(command); }
@@ -232,18 +249,21 @@ TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCa
   }
   const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/recordsave/";
   ASSERT_TRUE(session_.Click("BtnRecordVideo"));
-  // About eight seconds of recording.
-  realapp::WaitUntil([] { return false; }, 8000);
+  // Eight seconds of the camera's stream, counted in the pictures the first
+  // cell (the first window given pictures) decodes once the recording's
+  // file is there, however long a loaded machine takes to bring them.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !RecordingsIn(folder).empty(); }, 30000)) << "no recording in " << folder;
+  const uint64_t recorded = DecodedInFirstCell();
+  ASSERT_TRUE(realapp::WaitUntil([&] { return DecodedInFirstCell() >= recorded + kRecordedPictures; }, 120000))
+      << "the first cell's pictures: " << DecodedInFirstCell() - recorded;
   ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
   std::string file;
   std::string report;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-          if (entry.path().extension() == ".mp4") file = entry.path().string();
-        }
-        if (file.empty()) return false;
+        const std::vector<std::string> files = RecordingsIn(folder);
+        if (files.empty()) return false;
+        file = files.back();
         report = Run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                      "stream=width,height,r_frame_rate,nb_read_frames,duration,bit_rate -of default=noprint_wrappers=1 '" +
                      file + "' 2>&1");
@@ -254,7 +274,9 @@ TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCa
   EXPECT_EQ(Probed(report, "r_frame_rate"), "25/1") << report;
   const double duration = std::stod(Probed(report, "duration"));
   const long frames = std::stol(Probed(report, "nb_read_frames"));
-  EXPECT_GT(duration, 2.0) << report;
+  // The recording starts at a key picture, before its file appeared or
+  // after: it holds most of those eight seconds at least.
+  EXPECT_GT(duration, 6.0) << report;
   EXPECT_NEAR(static_cast<double>(frames), duration * 25, 3) << "every picture of the camera: " << report;
   // The camera's clip of that picture size, as the simulator made it.
   const std::string clip = session_.sim().Ready()["device_chain"]["media_folder"].asString();
