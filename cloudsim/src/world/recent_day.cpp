@@ -14,6 +14,9 @@
 namespace cloudsim {
 namespace worldread {
 
+// The world's local and UTC times, written and read alike.
+constexpr char kTimeTextFormat[] = "%Y-%m-%d %H:%M:%S";
+
 std::string RecentDayTime(int daysBack, const std::string& timeOfDay, const std::string& where) {
   if (daysBack < 0) throw WorldError(where + ".days_back must not be negative");
   const std::time_t moment =
@@ -45,22 +48,22 @@ std::string TimeText(int64_t seconds, bool utc) {
     localtime_r(&when, &parts);
   }
   char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &parts);
+  std::strftime(text, sizeof(text), kTimeTextFormat, &parts);
   return text;
 }
 
 std::string LocalTimeText(int64_t seconds) { return TimeText(seconds, false); }
+std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
 
 bool LocalTextSeconds(const std::string& localTime, int64_t* seconds) {
   std::tm local{};
   std::istringstream text(localTime);
-  text >> std::get_time(&local, "%Y-%m-%d %H:%M:%S");
+  text >> std::get_time(&local, kTimeTextFormat);
   if (text.fail()) return false;
   local.tm_isdst = -1;
   *seconds = static_cast<int64_t>(std::mktime(&local));
   return true;
 }
-std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, true); }
 
 int64_t SecondsFromNow(int64_t offset) { return vexbase::Clock().WallTimeMs() / 1000 + offset; }
 
