@@ -3,9 +3,7 @@
 #include <httplib.h>
 #include <json/json.h>
 
-#include <chrono>
-#include <thread>
-
+#include "cloudsim/accept_loop.h"
 #include "cloudsim/entry/list_cipher.h"
 
 namespace cloudsim::entry {
@@ -38,7 +36,7 @@ std::string ListJson(const std::vector<std::vector<ListEntry>>& groups, const st
 class ListServer::Impl {
  public:
   httplib::Server server;
-  std::thread thread;
+  AcceptLoop acceptLoop;  // after the server: it stops first
   int port = 0;
   mutable std::mutex mutex;
   std::string file;
@@ -85,17 +83,12 @@ bool ListServer::Start(std::string* error, int port) {
     if (error) *error = "cannot bind the list server";
     return false;
   }
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-  // Bounded wait for the listening loop (real time: nothing else moves it).
-  for (int wait = 0; wait < 500 && !impl_->server.is_running(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return impl_->server.is_running();
+  impl_->acceptLoop.Start(impl_->server);
+  return true;
 }
 
 void ListServer::Stop() {
-  impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->acceptLoop.Stop();
 }
 
 int ListServer::Port() const { return impl_->port; }

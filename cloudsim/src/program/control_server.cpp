@@ -1,5 +1,6 @@
 #include "program/control_server.h"
 
+#include "cloudsim/accept_loop.h"
 #include "cloudsim/simulator.h"
 #include "server/json_util.h"
 
@@ -14,7 +15,7 @@ namespace cloudsim {
 class ControlServer::Server {
  public:
   httplib::Server http;
-  std::thread thread;
+  AcceptLoop acceptLoop;  // after the server: it stops first
   int port = 0;
 };
 
@@ -240,17 +241,13 @@ bool ControlServer::Open(std::string* error, int port) {
     server_.reset();
     return false;
   }
-  server_->thread = std::thread([this] { server_->http.listen_after_bind(); });
-  for (int i = 0; i < 5000 && !http.is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  server_->acceptLoop.Start(http);
   return true;
 }
 
 void ControlServer::Close() {
   if (!server_) return;
-  server_->http.stop();
-  if (server_->thread.joinable()) server_->thread.join();
+  server_->acceptLoop.Stop();
   server_.reset();
 }
 

@@ -3,7 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
+
+#include "cloudsim/accept_loop.h"
 
 namespace cloudsim {
 
@@ -11,6 +12,7 @@ class Listener::Server {
  public:
   explicit Server(std::unique_ptr<httplib::Server> server) : http(std::move(server)) {}
   std::unique_ptr<httplib::Server> http;
+  AcceptLoop acceptLoop;  // after the server: it stops first
 };
 
 namespace {
@@ -161,18 +163,13 @@ bool Listener::Open(int port, std::string* error) {
   port_ = bound;
   server_ = std::make_unique<Server>(std::move(http));
   httplib::Server* raw = server_->http.get();
-  thread_ = std::thread([raw] { raw->listen_after_bind(); });
-  // stop() is ignored until the accept loop runs, so wait for it here.
-  for (int i = 0; i < 5000 && !raw->is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  server_->acceptLoop.Start(*raw);
   return true;
 }
 
 void Listener::Close() {
   if (!server_) return;
-  server_->http->stop();
-  if (thread_.joinable()) thread_.join();
+  server_->acceptLoop.Stop();
   server_.reset();
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace cloudsim {
 
@@ -40,7 +39,6 @@ class Listener {
   const int workers_;
   DispatchFn dispatch_;
   std::unique_ptr<Server> server_;
-  std::thread thread_;
   int port_ = 0;
 };
 
