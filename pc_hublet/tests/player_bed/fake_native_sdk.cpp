@@ -19,6 +19,35 @@ bool FakeNativeSdk::Log(const std::string& op, const DeviceChannel* dc) {
   return scripted == scripted_.end() || scripted->second;
 }
 
+bool FakeNativeSdk::openLink(const DeviceChannel* dc, const std::string*, HWND, const PlayOption*) {
+  const bool result = Log("openLink", dc);
+  std::unique_lock hold(mutex_);
+  if (!holdOpenLinks_) return result;
+  ++heldOpenLinks_;
+  openLinksLetGo_.wait(hold, [&] { return !holdOpenLinks_; });
+  --heldOpenLinks_;
+  calls_.push_back("openLink ends");
+  return result;
+}
+
+void FakeNativeSdk::HoldOpenLinks() {
+  std::lock_guard hold(mutex_);
+  holdOpenLinks_ = true;
+}
+
+void FakeNativeSdk::LetOpenLinksGo() {
+  {
+    std::lock_guard hold(mutex_);
+    holdOpenLinks_ = false;
+  }
+  openLinksLetGo_.notify_all();
+}
+
+bool FakeNativeSdk::AnOpenLinkIsHeld() {
+  std::lock_guard hold(mutex_);
+  return heldOpenLinks_ > 0;
+}
+
 std::vector<std::string> FakeNativeSdk::Calls() {
   std::lock_guard hold(mutex_);
   return calls_;

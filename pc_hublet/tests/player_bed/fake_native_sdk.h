@@ -4,6 +4,7 @@
 // logs every call as "operation serial/channel/rate", answers with scripted
 // results, and fires the module's callbacks from a thread of its own, as
 // the real facade does.
+#include <condition_variable>
 #include <functional>
 #include <utility>
 #include <map>
@@ -58,6 +59,11 @@ class FakeNativeSdk final : public IQZNativeSDK {
   // The volume last set for the key, -1 before one.
   int32_t VolumeOf(const DeviceChannel& key);
   bool setAudioVolume(const DeviceChannel* dc, int32_t volume) override;
+  // From now on each openLink waits until the links are let go; each held
+  // call logs "openLink ends" as it returns.
+  void HoldOpenLinks();
+  void LetOpenLinksGo();
+  bool AnOpenLinkIsHeld();
 
   const char* getVersion() override;
   void setReportInfo(const QZReportInfo* info) override;
@@ -96,9 +102,7 @@ class FakeNativeSdk final : public IQZNativeSDK {
   void resumeMinPlay(const DeviceChannel* dc) override { Log("resumeMinPlay", dc); }
   bool rotateScreen(const DeviceChannel* dc, uint32_t) override { return Log("rotateScreen", dc); }
   bool setWindowRatio(const DeviceChannel* dc, int32_t) override { return Log("setWindowRatio", dc); }
-  bool openLink(const DeviceChannel* dc, const std::string*, HWND, const PlayOption*) override {
-    return Log("openLink", dc);
-  }
+  bool openLink(const DeviceChannel* dc, const std::string*, HWND, const PlayOption*) override;
   bool playLink(const DeviceChannel* dc) override { return Log("playLink", dc); }
   bool seekLink(LinkSeek seek) override { return Log("seekLink", seek.dc); }
   bool stopLink(const DeviceChannel* dc) override { return Log("stopLink", dc); }
@@ -132,6 +136,9 @@ class FakeNativeSdk final : public IQZNativeSDK {
   std::string recordPath_;
   std::string spoken_;
   std::map<std::string, int32_t> volumes_;
+  std::condition_variable openLinksLetGo_;
+  bool holdOpenLinks_ = false;
+  int heldOpenLinks_ = 0;
 };
 
 // Hands the player module one fake facade per Create; counts the

@@ -3,17 +3,23 @@
 // the read-only queries of the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "hublet/wm_hub_ids.h"
+#include "modules/qzsdk/play/player_module.h"
 #include "modules/qzsdk/qzsdk_module.h"
+#include "modules/qzsdk/qzsdk_module_peers.h"
 #include "modules/qzsdk/qzsdk_native_provider.h"
 #include "modules/qzsdk/qzsdk_slot_table.h"
 #include "player_bed/player_bed.h"
 #include "player_test_records.h"
+#include "vexor/testsupport/temp_dir.h"
 #include "vtable_index.h"
 
 namespace {
@@ -93,6 +99,53 @@ TEST_F(QzSdkInitTest, ASecondInitStopsEveryWindowAndMakesAFreshFacade) {
   module.UnInit();
   EXPECT_EQ(module.Native(), nullptr);
   EXPECT_EQ(provider.Destroyed(), 2);
+}
+
+size_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
+  return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+}
+
+// The client's close (or a second sign-in) takes the facade away while the
+// player thread may be opening a camera through it: the media libraries
+// went from under the open, which then called into unloaded code.
+TEST_F(QzSdkInitTest, TheFacadeGoesOnlyOnceTheOpenRunningThroughItHasEndedAndQueuedPlaysAreDropped) {
+  playerbed::FakeNativeProvider provider;
+  CQzSdk module;
+  ASSERT_EQ(module.Init(), 1);
+  playerbed::FakeNativeSdk* facade = provider.Last();
+  ASSERT_NE(facade, nullptr);
+  facade->HoldOpenLinks();
+  PlayerTask task;
+  task.window = kFrameWnd;
+  task.sdk = module.Native();
+  task.playMode = kPlayModeGbLink;
+  const DeviceChannel opening{"gb-1", 1, QZ_LINK_GB28181};
+  const DeviceChannel queued{"gb-2", 1, QZ_LINK_GB28181};
+  PlayerModule& commands = module.Threads().Commands();
+  commands.PostCommand(PlayerModule::kStartPlayer, &opening, &task);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return facade->AnOpenLinkIsHeld(); }, 30000)) << "the open under way";
+  commands.PostCommand(PlayerModule::kStartPlayer, &queued, &task);
+
+  std::atomic<bool> unInitEnded{false};
+  std::future<void> unInit = std::async(std::launch::async, [&] {
+    module.UnInit();
+    unInitEnded = true;
+  });
+  // Without the wait for the open, the facade goes at once: its end is
+  // looked for a while before the open is let go.
+  vextest::WaitUntil([&] { return unInitEnded.load(); }, 2000);
+  facade->LetOpenLinksGo();
+  unInit.get();
+
+  const std::vector<std::string> calls = facade->Calls();
+  const size_t openEnded = IndexOf(calls, "openLink ends");
+  const size_t callbackTaken = IndexOf(calls, "setCallback null");
+  ASSERT_LT(openEnded, calls.size());
+  ASSERT_LT(callbackTaken, calls.size());
+  EXPECT_LT(openEnded, callbackTaken) << "the facade was taken down during the open";
+  EXPECT_EQ(provider.Destroyed(), 1);
+  EXPECT_EQ(IndexOf(calls, "openLink gb-2/1/2"), calls.size())
+      << "the play queued behind the open never reaches the going facade";
 }
 
 // On the process clock: the facade's own threads pace on it.

@@ -107,6 +107,7 @@ int CQzSdk::Init() {
   UnInit();
   if (!native_ && NativeSdkProvider().Create(&native_)) native_->setCallback(&nativeHandler_);
   if (!native_) return 1;
+  threads_->Commands().AdmitFacade(native_);
   native_->setLocalPath(NativeLogFolder().c_str(), Sdk_GetDomain(kConfigServiceIndex).c_str());
   if (hasReportInfo_) native_->setReportInfo(&reportInfo_);
   return 1;
@@ -120,6 +121,10 @@ int CQzSdk::UnInit() {
   if (mp4Window_ != 0) StopRecordMp4(nullptr);
   const int stopped = StopAllPlayer(1);
   if (!native_) return stopped;
+  // The player thread may be opening a play through the facade right now,
+  // and the stops just asked are queued for it: both end before the facade
+  // (and the media libraries under it) go.
+  threads_->Commands().RetireFacade(native_);
   native_->setCallback(nullptr);
   NativeSdkProvider().Destroy(&native_);
   native_ = nullptr;

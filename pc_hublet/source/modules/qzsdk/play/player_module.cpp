@@ -82,6 +82,7 @@ void PlayerModule::Stop(bool wait) {
     stopAsked_ = true;
   }
   queueWake_.notify_all();
+  commandEnded_.notify_all();
   CThread::Stop(wait);
 }
 
@@ -89,6 +90,7 @@ int PlayerModule::PostCommand(int32_t command, const DeviceChannel* key, const P
   Entry entry{command, key ? *key : DeviceChannel{}, task ? *task : PlayerTask{}};
   {
     std::lock_guard<std::mutex> guard(queueLock_);
+    if (entry.task.sdk && entry.task.sdk == retired_) entry.task.sdk = nullptr;
     queue_.push_back(std::move(entry));
   }
   queueWake_.notify_all();
@@ -96,18 +98,46 @@ int PlayerModule::PostCommand(int32_t command, const DeviceChannel* key, const P
 }
 
 bool PlayerModule::Run() {
-  std::deque<Entry> taken;
-  {
-    std::lock_guard<std::mutex> guard(queueLock_);
-    taken.swap(queue_);
-  }
-  for (const Entry& entry : taken) {
-    if (StopAsked()) return false;
-    DispEvent(entry.command, entry.key, entry.task);
+  while (std::optional<Entry> entry = TakeCommand()) {
+    DispEvent(entry->command, entry->key, entry->task);
+    EndCommand();
     Pause(kPlayerCommandGapMs);
   }
+  if (StopAsked()) return false;
   WaitForCommand();
   return true;
+}
+
+std::optional<PlayerModule::Entry> PlayerModule::TakeCommand() {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (stopAsked_ || queue_.empty()) return std::nullopt;
+  Entry entry = std::move(queue_.front());
+  queue_.pop_front();
+  commandRunning_ = true;
+  return entry;
+}
+
+void PlayerModule::EndCommand() {
+  {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    commandRunning_ = false;
+  }
+  commandEnded_.notify_all();
+}
+
+void PlayerModule::AdmitFacade(const IQZNativeSDK* sdk) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  if (retired_ == sdk) retired_ = nullptr;
+}
+
+void PlayerModule::RetireFacade(const IQZNativeSDK* sdk) {
+  std::unique_lock<std::mutex> lock(queueLock_);
+  retired_ = sdk;
+  const auto withIt = [sdk](const Entry& entry) { return entry.task.sdk == sdk; };
+  std::erase_if(queue_, [&](const Entry& entry) {
+    return withIt(entry) && (entry.command == kStartPlayer || entry.command == kAppendPlay || entry.command == kReplacePlay);
+  });
+  commandEnded_.wait(lock, [&] { return stopAsked_ || (!commandRunning_ && std::none_of(queue_.begin(), queue_.end(), withIt)); });
 }
 
 bool PlayerModule::StopAsked() {

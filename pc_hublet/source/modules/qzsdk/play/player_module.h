@@ -58,6 +58,14 @@ class PlayerModule final : public CThread {
 
   void Stop(bool wait) override;
 
+  // The facade `sdk` is about to go: the plays queued with it are dropped,
+  // its queued stops and pauses run, the command running now is waited for,
+  // and commands posted with it later run without a facade (a start then
+  // fails as it does with none).
+  void RetireFacade(const IQZNativeSDK* sdk);
+  // A facade made afterwards may stand where the retired one stood.
+  void AdmitFacade(const IQZNativeSDK* sdk);
+
  private:
   struct Entry {
     int32_t command;
@@ -79,6 +87,9 @@ class PlayerModule final : public CThread {
   };
 
   bool Run() override;
+  // The next queued command, marked running; none once Stop is asked.
+  std::optional<Entry> TakeCommand();
+  void EndCommand();
   // Waits up to `ms` in real time; ends early on Stop.
   void Pause(uint32_t ms);
   // Waits, without waking, until a command is posted or Stop is asked.
@@ -108,5 +119,8 @@ class PlayerModule final : public CThread {
   std::mutex queueLock_;
   std::condition_variable queueWake_;
   std::deque<Entry> queue_;
+  std::condition_variable commandEnded_;
+  bool commandRunning_ = false;
+  const IQZNativeSDK* retired_ = nullptr;
   bool stopAsked_ = false;
 };
