@@ -16,6 +16,7 @@
 #include "devices/monitor_page.h"
 #include "testkit/real_time_pump.h"
 #include "tests/cell_mouse.h"
+#include "tests/live_tree_open.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/split_chooser.h"
 #include "ui/lang_text.h"
@@ -113,6 +114,47 @@ class FrontdeskVideoPageTest : public MainWndFixture {
     record.nChannelId = 1;
     record.nChannelStatus = 1;
     hub().device().channels[serial] = record;
+  }
+  // The device list shows one store with these online cameras, as its
+  // loader fills it after a sign-in.
+  static constexpr int kListedStore = 40;
+  bool ListStoreCameras(const std::vector<std::string>& serials) {
+    hub().main().groups = {ListedGroup(10, 1, "Demo Retail", false), ListedGroup(kListedStore, 10, "Lakeside", true)};
+    FakeDevice::ChannelBatch batch;
+    for (size_t i = 0; i < serials.size(); ++i) {
+      AddOnlineChannel(serials[i], kListedStore);
+      SdkChannelInfo& channel = hub().device().channels[serials[i]];
+      channel.nDeviceAutoId = static_cast<int32_t>(100 + i);
+      channel.nListPos = static_cast<int32_t>(i);
+      vexbase::CopyToField("Cam " + serials[i], channel.achAlias, sizeof(channel.achAlias));
+      batch.channels.push_back(channel);
+    }
+    hub().device().channelBatches.push_back(batch);
+    Send(WM_UI_ORG_TREE_READY);
+    Send(WM_UI_DEVICE_LIST_RELOAD);
+    return PumpUntilRealTime([&] {
+      const CGroup* store = OrgTreeCache::GetInstance()->FindNode(kListedStore);
+      return store && store->devices.size() == serials.size();
+    }, kPageWaitMs);
+  }
+  static GroupInfo ListedGroup(int id, int parent, const std::string& name, bool store) {
+    GroupInfo group{};
+    group.nGroupId = id;
+    group.nParentId = parent;
+    group.bIsStore = store ? 1 : 0;
+    vexbase::CopyToField(name, group.achGroupName, sizeof(group.achGroupName));
+    return group;
+  }
+  // The listed store's shown row in the device list; null when none shows.
+  GroupDeviceElement* StoreRow() {
+    auto* tree = dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList"));
+    for (int i = 0; tree && i < tree->CListUI::GetCount(); ++i) {
+      auto* row = static_cast<GroupDeviceElement*>(tree->GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
+      if (row && row->IsVisible() && row->node() && row->node()->kind == GroupDeviceNode::kGroup &&
+          static_cast<GroupNode*>(row->node())->data->id == kListedStore)
+        return row;
+    }
+    return nullptr;
   }
   int VisibleCells() {
     int visible = 0;
@@ -213,35 +255,28 @@ TEST_F(FrontdeskVideoPageTest, AnOpenListFillsTheFreeCellsAndStopsWhereNoneIsLef
   EXPECT_EQ(VisibleCells(), 25) << "the grid grows to hold the list and what played before";
 }
 
-TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
+TEST_F(FrontdeskVideoPageTest, ACameraDraggedFromTheTreeOpensInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
   CVideoPage& page = Page();
   PickSplit(L"BtnNineScreen");
-  const std::vector<std::string> serials = {"SN-1", "SN-2", "SN-3"};
-  std::vector<DragDeviceRecord> chain(serials.size());
-  OrgNodeRecord store{};
-  store.kind = 1;
-  store.id = 40;
-  store.parentId = OrgTreeCache::kRootId;
-  OrgTreeCache::GetInstance()->AddNode(store);
-  for (size_t i = 0; i < serials.size(); ++i) {
-    AddOnlineChannel(serials[i], 40);
-    auto* item = new CDeviceItem(hub().device().channels[serials[i]]);
-    OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(item);
-    chain[i] = CMonitorPage::MakeDragChain(*item).front();
-    chain[i].next = i + 1 < serials.size() ? 1 : 0;
-  }
-  const RECT target = Cell(4)->GetPos();
-  POINT screen{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
-  ClientToScreen(Main(), &screen);
-  SetCursorPos(screen.x, screen.y);
-  DirectUICore::CDragDataUI devices(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  DWORD effect = 0;
-  Send(DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&devices));
-  Send(DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_EQ(effect, 1u);
-  EXPECT_EQ(page.SelectedCell(), Cell(4)) << "the selection follows the pointer";
-  Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&devices), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 3) << "one after another into the cell under the pointer";
+  ASSERT_TRUE(ListStoreCameras({"SN-1", "SN-2"}));
+  ASSERT_EQ(page.SelectedCell(), Cell(0));
+  ASSERT_TRUE(livetree::DragOntoCell(ui(), Cell(4)->GetHWND(), "SN-2", kListedStore, kPageWaitMs));
+  EXPECT_EQ(page.SelectedCell(), Cell(4)) << "the selection followed the pointer";
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "the dragged camera opened";
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().serial, "SN-2");
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(4)->GetHWND()) << "in the cell under the pointer";
+
+  // Only a camera's row drags: the store's row pressed and moved onto a
+  // cell opens nothing there.
+  GroupDeviceElement* storeRow = StoreRow();
+  ASSERT_NE(storeRow, nullptr);
+  DirectUICore::CPaintManagerUI& list = *ui().ManagerOf(L"GroupDeviceList");
+  RECT target{};
+  GetWindowRect(Cell(5)->GetHWND(), &target);
+  POINT end = livetree::MiddleOf(target);
+  ScreenToClient(list.GetPaintWindow(), &end);
+  ASSERT_TRUE(ui().DragAt(list, livetree::MiddleOf(storeRow->GetPos()), end, 8));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "a store's row is no drag";
   EXPECT_EQ(page.SelectedCell(), Cell(4));
 
   CVideoWndUI* three = Cell(3);
