@@ -61,22 +61,37 @@ inline testing::AssertionResult OpenInCell(vexuidriver::UiDriver& ui, CVideoPage
   return testing::AssertionSuccess();
 }
 
-// The camera dragged from its row onto the cell window `cell` (a live or a
-// playback cell) as a hand drags it: the row found by its store's search,
-// pressed, the pointer moved in steps to the cell's middle and released
-// there. The tree's own row starts the drag and makes its payload.
-inline testing::AssertionResult DragOntoCell(vexuidriver::UiDriver& ui, HWND cell, const std::string& serial,
-                                             int storeId, int waitMs) {
+// A row of the device list pressed, the pointer moved in steps to the
+// screen point `to` and released there, as a hand drags it.
+inline bool DragRowTo(vexuidriver::UiDriver& ui, const DirectUICore::CControlUI& row, POINT to) {
+  DirectUICore::CPaintManagerUI& list = *ui.ManagerOf(L"GroupDeviceList");
+  ScreenToClient(list.GetPaintWindow(), &to);
+  return ui.DragAt(list, MiddleOf(row.GetPos()), to, 8);
+}
+
+// The middle of a window (a cell's) on the screen.
+inline POINT ScreenMiddleOf(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return MiddleOf(place);
+}
+
+// The camera dragged from its row to the screen point `to`: the row found
+// by its store's search, then dragged there. The tree's own row starts the
+// drag and makes its payload.
+inline testing::AssertionResult DragOntoPoint(vexuidriver::UiDriver& ui, POINT to, const std::string& serial,
+                                              int storeId, int waitMs) {
   GroupDeviceElement* row = nullptr;
   if (testing::AssertionResult found = SearchCameraRow(ui, serial, storeId, waitMs, &row); !found) return found;
-  DirectUICore::CPaintManagerUI& list = *ui.ManagerOf(L"GroupDeviceList");
-  RECT target{};
-  if (!GetWindowRect(cell, &target)) return testing::AssertionFailure() << "no cell window";
-  POINT end = MiddleOf(target);
-  ScreenToClient(list.GetPaintWindow(), &end);
-  if (!ui.DragAt(list, MiddleOf(row->GetPos()), end, 8))
-    return testing::AssertionFailure() << "the drag could not be made";
+  if (!DragRowTo(ui, *row, to)) return testing::AssertionFailure() << "the drag could not be made";
   return testing::AssertionSuccess();
+}
+
+// The same onto the middle of the cell window `cell` (a live or a playback
+// cell).
+inline testing::AssertionResult DragOntoCell(vexuidriver::UiDriver& ui, HWND cell, const std::string& serial,
+                                             int storeId, int waitMs) {
+  return DragOntoPoint(ui, ScreenMiddleOf(cell), serial, storeId, waitMs);
 }
 
 }  // namespace livetree

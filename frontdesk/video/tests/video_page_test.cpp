@@ -16,6 +16,7 @@
 #include "devices/monitor_page.h"
 #include "testkit/real_time_pump.h"
 #include "tests/cell_mouse.h"
+#include "tests/listed_store.h"
 #include "tests/live_tree_open.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/split_chooser.h"
@@ -115,46 +116,9 @@ class FrontdeskVideoPageTest : public MainWndFixture {
     record.nChannelStatus = 1;
     hub().device().channels[serial] = record;
   }
-  // The device list shows one store with these online cameras, as its
-  // loader fills it after a sign-in.
   static constexpr int kListedStore = 40;
   bool ListStoreCameras(const std::vector<std::string>& serials) {
-    hub().main().groups = {ListedGroup(10, 1, "Demo Retail", false), ListedGroup(kListedStore, 10, "Lakeside", true)};
-    FakeDevice::ChannelBatch batch;
-    for (size_t i = 0; i < serials.size(); ++i) {
-      AddOnlineChannel(serials[i], kListedStore);
-      SdkChannelInfo& channel = hub().device().channels[serials[i]];
-      channel.nDeviceAutoId = static_cast<int32_t>(100 + i);
-      channel.nListPos = static_cast<int32_t>(i);
-      vexbase::CopyToField("Cam " + serials[i], channel.achAlias, sizeof(channel.achAlias));
-      batch.channels.push_back(channel);
-    }
-    hub().device().channelBatches.push_back(batch);
-    Send(WM_UI_ORG_TREE_READY);
-    Send(WM_UI_DEVICE_LIST_RELOAD);
-    return PumpUntilRealTime([&] {
-      const CGroup* store = OrgTreeCache::GetInstance()->FindNode(kListedStore);
-      return store && store->devices.size() == serials.size();
-    }, kPageWaitMs);
-  }
-  static GroupInfo ListedGroup(int id, int parent, const std::string& name, bool store) {
-    GroupInfo group{};
-    group.nGroupId = id;
-    group.nParentId = parent;
-    group.bIsStore = store ? 1 : 0;
-    vexbase::CopyToField(name, group.achGroupName, sizeof(group.achGroupName));
-    return group;
-  }
-  // The listed store's shown row in the device list; null when none shows.
-  GroupDeviceElement* StoreRow() {
-    auto* tree = dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList"));
-    for (int i = 0; tree && i < tree->CListUI::GetCount(); ++i) {
-      auto* row = static_cast<GroupDeviceElement*>(tree->GetItemAt(i)->GetInterface(L"GroupDeviceElement"));
-      if (row && row->IsVisible() && row->node() && row->node()->kind == GroupDeviceNode::kGroup &&
-          static_cast<GroupNode*>(row->node())->data->id == kListedStore)
-        return row;
-    }
-    return nullptr;
+    return listedstore::Show(hub(), Main(), kListedStore, serials, kPageWaitMs);
   }
   int VisibleCells() {
     int visible = 0;
@@ -268,14 +232,10 @@ TEST_F(FrontdeskVideoPageTest, ACameraDraggedFromTheTreeOpensInTheCellUnderThePo
 
   // Only a camera's row drags: the store's row pressed and moved onto a
   // cell opens nothing there.
-  GroupDeviceElement* storeRow = StoreRow();
+  GroupDeviceElement* storeRow =
+      listedstore::StoreRow(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), kListedStore);
   ASSERT_NE(storeRow, nullptr);
-  DirectUICore::CPaintManagerUI& list = *ui().ManagerOf(L"GroupDeviceList");
-  RECT target{};
-  GetWindowRect(Cell(5)->GetHWND(), &target);
-  POINT end = livetree::MiddleOf(target);
-  ScreenToClient(list.GetPaintWindow(), &end);
-  ASSERT_TRUE(ui().DragAt(list, livetree::MiddleOf(storeRow->GetPos()), end, 8));
+  ASSERT_TRUE(livetree::DragRowTo(ui(), *storeRow, livetree::ScreenMiddleOf(Cell(5)->GetHWND())));
   EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "a store's row is no drag";
   EXPECT_EQ(page.SelectedCell(), Cell(4));
 
