@@ -453,10 +453,8 @@ TEST_F(FrontdeskDeviceListTest, ADragFromACameraCarriesItsRecordAndAShortMoveSta
   SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, at(POINT{from.x + 2, from.y + 10}));
   ui().Pump();
   EXPECT_TRUE(ui().SawMessage(DirectUICore::WM_UI_DRAGDONE)) << "10 pixels down start one";
-  ASSERT_EQ(CMonitorPage::LastDragPayload().size(), 1u);
-  EXPECT_EQ(std::u16string(CMonitorPage::LastDragPayload()[0].serial), u"SN10002");
   SendMessageW(window, WM_LBUTTONUP, 0, at(from));
-  const std::vector<DragDeviceRecord> chain = CMonitorPage::MakeDragChain(*static_cast<DeviceNode*>(camera->node())->data);
+  const std::vector<DragDeviceRecord> chain = CMonitorPage::LastDragPayload();
   ASSERT_EQ(chain.size(), 1u);
   const auto* bytes = reinterpret_cast<const uint8_t*>(chain.data());
   EXPECT_EQ(std::u16string(chain[0].serial), u"SN10002");
