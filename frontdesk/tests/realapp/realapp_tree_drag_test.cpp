@@ -3,7 +3,8 @@
 // the 2x2 grid and released there. The tree's row starts the drag; the
 // cell under the pointer plays the camera, whatever cell was selected. A
 // store's row dragged the same way only folds the store (a press on a group
-// row toggles it) and opens nothing.
+// row toggles it) and opens nothing. A channel of the user's own list drags
+// the same way.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -73,6 +74,25 @@ TEST_F(FrontdeskRealAppTreeDrag, ACameraDraggedOntoTheFourthCellPlaysThereAndASt
       << "only the dragged camera was played, nothing for the store's row";
   EXPECT_FALSE(Playing(0)) << "the selected cell before the drag stays empty";
   EXPECT_FALSE(Playing(2)) << "the store's row opened nothing";
+}
+
+// A channel of the world's list "Entrances" from the store the set-up opened
+// (its cameras are in the device list: a drop of a camera whose store has
+// not loaded yet opens nothing).
+constexpr char kListChannel[] = "Harbour City Store 1-Entrance";
+
+TEST_F(FrontdeskRealAppTreeDrag, AChannelOfMyListDraggedOntoTheSecondCellPlaysThere) {
+  ASSERT_TRUE(session_.Click("BtnMyList"));
+  ASSERT_TRUE(session_.ClickText("Entrances")) << "the world's list opens";
+  ASSERT_TRUE(realapp::WaitUntil([&] {
+    const std::optional<realapp::Control> row = session_.probe().FindText(kListChannel);
+    return row && row->visible;
+  }, 10000)) << session_.SaveScreen("no-list-channel");
+  ASSERT_TRUE(DragRowOnto(kListChannel, 1));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1); }, kPlayWaitMs))
+      << "the list's channel plays in the cell it was let go on; " << session_.SaveScreen("not-playing");
+  session_.SaveScreen("dragged-from-my-list");
+  EXPECT_FALSE(Playing(0)) << "the selected cell stays empty";
 }
 
 }  // namespace
