@@ -66,9 +66,6 @@ class CMonitorPage : public CBasePage {
   // devices of a running tour, offline and playing devices.
   std::vector<PlayListChannel> ChannelsToOpen(GroupDeviceNode* node) const;
   std::vector<PlayListChannel> ChannelsToStop(GroupDeviceNode* node) const;
-  // The drag chain of a camera: its records one after another, the last
-  // with a zero link (the toolkit copies the payload bytes).
-  static std::vector<DragDeviceRecord> MakeDragChain(const CDeviceItem& device);
   // The last chain handed to the toolkit's drag.
   static std::vector<DragDeviceRecord> LastDragPayload();
 
@@ -109,6 +106,9 @@ class CMonitorPage : public CBasePage {
   void OnDeviceParam(GroupDeviceNode* node);
   void OnCreateOfflineEvent(GroupDeviceNode* node);
   void StartDrag(POINT cursor);
+  // The drag chain of a camera: its records one after another, the last
+  // with a zero link (the toolkit copies the payload bytes).
+  static std::vector<DragDeviceRecord> MakeDragChain(const CDeviceItem& device);
   void CollectChannels(GroupDeviceNode* node, std::vector<PlayListChannel>& out) const;
   // The collected channels that are online and `wanted` (given their
   // window state), at most `limit` of them (0: no limit).

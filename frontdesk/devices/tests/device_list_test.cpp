@@ -27,6 +27,7 @@
 #include "base/wm_ui_ids.h"
 #include "devconfig/device_config_dlg.h"
 #include "testkit/real_time_pump.h"
+#include "tests/listed_store.h"
 #include "ui/lang_text.h"
 #include "base/helpers/pinyin_search.h"
 #include "video/video_play_controller.h"
@@ -35,15 +36,6 @@ namespace {
 
 constexpr int kCompanyId = 10;
 constexpr int kLoaderWaitMs = 10000;
-
-GroupInfo ListGroup(int id, int parent, const std::string& name, bool store) {
-  GroupInfo group{};
-  group.nGroupId = id;
-  group.nParentId = parent;
-  group.bIsStore = store ? 1 : 0;
-  vexbase::CopyToField(name, group.achGroupName, sizeof(group.achGroupName));
-  return group;
-}
 
 SdkChannelInfo ListChannel(int store, int device, bool online, const std::string& name) {
   SdkChannelInfo channel{};
@@ -122,11 +114,11 @@ class FrontdeskDeviceListTest : public MainWndFixture {
   // A company with one group of `stores` stores, each with `cameras`
   // cameras (device ids store*100 + n; every third offline).
   void ScriptOrganisation(int stores, int cameras) {
-    hub().main().groups = {ListGroup(kCompanyId, 1, "Demo Retail", false), ListGroup(11, kCompanyId, "North", false)};
+    hub().main().groups = {listedstore::Group(kCompanyId, 1, "Demo Retail", false), listedstore::Group(11, kCompanyId, "North", false)};
     FakeDevice::ChannelBatch batch;
     for (int s = 0; s < stores; ++s) {
       const int store = 100 + s;
-      hub().main().groups.push_back(ListGroup(store, 11, "Store " + std::to_string(s), true));
+      hub().main().groups.push_back(listedstore::Group(store, 11, "Store " + std::to_string(s), true));
       for (int c = 1; c <= cameras; ++c)
         batch.channels.push_back(ListChannel(store, store * 100 + c, c % 3 != 0, "Cam " + std::to_string(c)));
     }
@@ -257,7 +249,7 @@ TEST_F(FrontdeskDeviceListTest, TenThousandNodesKeepOneRowControlPerPooledRow) {
 
 TEST_F(FrontdeskDeviceListTest, AToggledGroupIsWrittenToGroupinfoAndReadBackByTheNextTree) {
   ScriptOrganisation(2, 2);
-  hub().main().groups.push_back(ListGroup(2, kCompanyId, "Unsaved", false));
+  hub().main().groups.push_back(listedstore::Group(2, kCompanyId, "Unsaved", false));
   Open();
   ASSERT_TRUE(LoadAll());
   Press(GroupRow(11));
@@ -305,7 +297,7 @@ TEST_F(FrontdeskDeviceListTest, AToggledGroupIsWrittenToGroupinfoAndReadBackByTh
 
 TEST_F(FrontdeskDeviceListTest, FiltersAndSearchNarrowTheTree) {
   ScriptOrganisation(2, 3);
-  hub().main().groups[2] = ListGroup(100, 11, "\u5317\u4EAC\u5E97", true);  // 北京店
+  hub().main().groups[2] = listedstore::Group(100, 11, "\u5317\u4EAC\u5E97", true);  // 北京店
   Open();
   ASSERT_TRUE(LoadAll());
   GroupDeviceTree& tree = Tree();
@@ -369,7 +361,7 @@ TEST_F(FrontdeskDeviceListTest, FiltersAndSearchNarrowTheTree) {
 }
 
 TEST_F(FrontdeskDeviceListTest, OpenAllHandsAtMostTwentyFiveIdleOnlineCamerasOutsideTours) {
-  hub().main().groups = {ListGroup(kCompanyId, 1, "Demo Retail", false), ListGroup(100, kCompanyId, "Big", true)};
+  hub().main().groups = {listedstore::Group(kCompanyId, 1, "Demo Retail", false), listedstore::Group(100, kCompanyId, "Big", true)};
   FakeDevice::ChannelBatch batch;
   for (int c = 1; c <= 32; ++c) batch.channels.push_back(ListChannel(100, c, c != 7, "Cam " + std::to_string(c)));
   hub().device().channelBatches.push_back(batch);
@@ -453,10 +445,8 @@ TEST_F(FrontdeskDeviceListTest, ADragFromACameraCarriesItsRecordAndAShortMoveSta
   SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, at(POINT{from.x + 2, from.y + 10}));
   ui().Pump();
   EXPECT_TRUE(ui().SawMessage(DirectUICore::WM_UI_DRAGDONE)) << "10 pixels down start one";
-  ASSERT_EQ(CMonitorPage::LastDragPayload().size(), 1u);
-  EXPECT_EQ(std::u16string(CMonitorPage::LastDragPayload()[0].serial), u"SN10002");
   SendMessageW(window, WM_LBUTTONUP, 0, at(from));
-  const std::vector<DragDeviceRecord> chain = CMonitorPage::MakeDragChain(*static_cast<DeviceNode*>(camera->node())->data);
+  const std::vector<DragDeviceRecord> chain = CMonitorPage::LastDragPayload();
   ASSERT_EQ(chain.size(), 1u);
   const auto* bytes = reinterpret_cast<const uint8_t*>(chain.data());
   EXPECT_EQ(std::u16string(chain[0].serial), u"SN10002");
@@ -568,8 +558,8 @@ class FrontdeskMonitorListTest : public FrontdeskUiTest {
     cache->Clear();
     vexbase::CopyToField("dana", hub().login().lastLogin.achUser, sizeof(hub().login().lastLogin.achUser));
     hub().Script("HubletDevice.IsDeviceOnlineBySn", 1);
-    for (const GroupInfo& group : {ListGroup(10, 1, "Demo", false), ListGroup(11, 10, "North", false),
-                                   ListGroup(100, 11, "Store A", true)}) {
+    for (const GroupInfo& group : {listedstore::Group(10, 1, "Demo", false), listedstore::Group(11, 10, "North", false),
+                                   listedstore::Group(100, 11, "Store A", true)}) {
       OrgNodeRecord record{};
       record.kind = group.bIsStore ? 1 : 0;
       record.id = group.nGroupId;

@@ -10,7 +10,6 @@
 #include <vexor/base/clock.h>
 #include <vexor/base/debug_output.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/drag_drop.h>
 #include <vexor/directui/menu.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/gfx/text_format.h>
@@ -26,12 +25,12 @@
 #include "base/helpers/local_date.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
-#include "devices/monitor_page.h"
 #include "playback/page/video_replay_page.h"
 #include "playback/tymbr_cache.h"
 #include "shell/main_wnd/main_wnd.h"
 #include "testkit/real_time_pump.h"
 #include "tests/cell_mouse.h"
+#include "tests/live_tree_open.h"
 #include "tests/video_world_fixture.h"
 #include "ui/controls/replay_scale_ui.h"
 #include "ui/lang_text.h"
@@ -80,30 +79,17 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
                                   device.channels.at(channel).channelId, &record);
     return record.achSerial;
   }
-  // Drags a channel of the device (its first by default) from the device
-  // list over `cell` and drops it there; false when the cell refused it.
-  static bool DropOnCell(CMainWnd* main, CReplayWndUI* cell, const cloudsim::Device& device, size_t channel = 0) {
+  // Drags a channel of the device (its first by default) from its row in
+  // the device list onto `cell` and lets go there; false when no row showed
+  // or the drag could not be made.
+  testing::AssertionResult DropOnCell(CReplayWndUI* cell, const cloudsim::Device& device, size_t channel = 0) {
     const int storeId = static_cast<int>(device.storeId);
-    const std::wstring serial = vexbase::Utf8ToWide(ChannelKeyOf(device, channel));
-    if (!PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
+    const std::string key = ChannelKeyOf(device, channel);
+    if (!PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, vexbase::Utf8ToWide(key)); },
                            kReplayPageWaitMs)) {
-      return false;
+      return testing::AssertionFailure() << "the device list has no " << key;
     }
-    const std::vector<DragDeviceRecord> chain =
-        CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
-    const RECT place = cell->GetPos();
-    POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-    ClientToScreen(main->GetHWND(), &screen);
-    SetCursorPos(screen.x, screen.y);
-    DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-    DWORD effect = 0;
-    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
-    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
-                 reinterpret_cast<LPARAM>(&effect));
-    if (effect != 1) return false;
-    SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data),
-                 reinterpret_cast<LPARAM>(&effect));
-    return true;
+    return livetree::DragOntoCell(ui(), cell->GetHWND(), key, storeId, kReplayPageWaitMs);
   }
   // Opens the playback tab in four cells.
   CVideoReplayPage* OpenFourCells() {
@@ -138,7 +124,7 @@ class FrontdeskReplayPageE2eTest : public VideoWorldTest {
   void PlayCloudRecordInCell(CMainWnd* main, CVideoReplayPage* page, int number, const cloudsim::Device& device,
                              uint32_t* clicked) {
     playback::CReplayScaleUI* timeline = page->Scale(number);
-    ASSERT_TRUE(DropOnCell(main, page->Cell(number), device));
+    ASSERT_TRUE(DropOnCell(page->Cell(number), device));
     ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetCloudState() == playback::CReplayScaleUI::kHasRecords; },
                                   kReplayPageWaitMs))
         << "the cell's cloud records";
@@ -220,7 +206,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AChannelDroppedOnCellFourGetsItsCloudRecordsA
   ASSERT_NE(device, nullptr);
   const std::string key = ChannelKeyOf(*device);
   ASSERT_FALSE(key.empty());
-  ASSERT_TRUE(DropOnCell(main, four, *device)) << "cell 4 takes the device";
+  ASSERT_TRUE(DropOnCell(four, *device)) << "cell 4 takes the device";
   EXPECT_EQ(page.CurrentCell(), four);
 
   // The play start binds the timeline, which asks the cloud list of the day.
@@ -297,8 +283,8 @@ TEST_F(FrontdeskReplayPageE2eTest, TwoCellsOfTheSynchronousGroupGetTwoDaysOfReco
   const cloudsim::Device* first = OnlineDevice(1);
   const cloudsim::Device* second = OnlineDevice(2);
   ASSERT_TRUE(first && second);
-  ASSERT_TRUE(DropOnCell(main, page->Cell(1), *first));
-  ASSERT_TRUE(DropOnCell(main, page->Cell(2), *second));
+  ASSERT_TRUE(DropOnCell(page->Cell(1), *first));
+  ASSERT_TRUE(DropOnCell(page->Cell(2), *second));
   playback::CReplayScaleUI* one = page->Scale(1);
   playback::CReplayScaleUI* two = page->Scale(2);
   EXPECT_EQ(one->GetDeviceSn(), ChannelKeyOf(*first));
@@ -564,7 +550,7 @@ TEST_F(FrontdeskReplayPageE2eTest, ARecorderChannelPlaysItsDeviceRecordWithTheLo
   const std::string key = ChannelKeyOf(*recorder, 1);
   CReplayWndUI* cell = page->Cell(1);
   playback::CReplayScaleUI* timeline = page->Scale(1);
-  ASSERT_TRUE(DropOnCell(main, cell, *recorder, 1)) << "cell 1 takes the recorder's second channel";
+  ASSERT_TRUE(DropOnCell(cell, *recorder, 1)) << "cell 1 takes the recorder's second channel";
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs));
   ASSERT_TRUE(PumpUntilRealTime(
       [&] { return timeline->GetDeviceState() == playback::CReplayScaleUI::kHasRecords; }, kReplayPageWaitMs))
@@ -609,7 +595,7 @@ TEST_F(FrontdeskReplayPageE2eTest, ACardPlaybackOfACameraThatCanPlayEveryFrameOf
   ASSERT_NE(camera, nullptr);
   CReplayWndUI* cell = page->Cell(1);
   playback::CReplayScaleUI* timeline = page->Scale(1);
-  ASSERT_TRUE(DropOnCell(main, cell, *camera));
+  ASSERT_TRUE(DropOnCell(cell, *camera));
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == ChannelKeyOf(*camera); }, kReplayPageWaitMs));
   ASSERT_TRUE(ui().Click(L"BtnReVideoSource"));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().Visible(L"Local_Source"); }, kReplayPageWaitMs)) << "the source menu";
@@ -681,7 +667,7 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
   const std::string key = ChannelKeyOf(*camera);
   CReplayWndUI* cell = page->Cell(1);
   playback::CReplayScaleUI* timeline = page->Scale(1);
-  ASSERT_TRUE(DropOnCell(main, cell, *camera));
+  ASSERT_TRUE(DropOnCell(cell, *camera));
   ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs)) << "bound";
   ASSERT_TRUE(PumpUntilRealTime(
       [&] {

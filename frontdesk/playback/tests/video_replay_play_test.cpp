@@ -15,16 +15,18 @@
 #include "base/stores/device_item.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/wm_ui_ids.h"
-#include "devices/monitor_page.h"
 #include "playback/tests/video_replay_page_fixture.h"
 #include "testkit/org_node_record.h"
 #include "tests/cell_mouse.h"
+#include "tests/listed_store.h"
+#include "tests/live_tree_open.h"
 #include "ui/lang_text.h"
 
 namespace {
 
 // Well before the manual clock's now (1 700 000 000).
 constexpr uint32_t kPlayT = 1'699'950'000;
+constexpr int kListWaitMs = 10000;
 using PlayCall = FakeQzSdk::ReplayCall;
 
 class FrontdeskReplayPlayTest : public ReplayPageFixture {
@@ -60,12 +62,6 @@ class FrontdeskReplayPlayTest : public ReplayPageFixture {
     hub().qzsdk().recordSegments[serial] = info;
   }
   bool Visible(const wchar_t* name) { return ui().Find(name) && ui().Find(name)->IsVisible(); }
-  POINT ScreenCentreOf(DirectUICore::CControlUI* control) {
-    const RECT rect = control->GetPos();
-    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    ClientToScreen(Main(), &point);
-    return point;
-  }
 };
 
 // Three double clicks on a cell's timeline, a second and half a second
@@ -292,49 +288,33 @@ TEST_F(FrontdeskReplayPlayTest, ASynchronousGroupTakesADeviceBeforeItsCellsPlay)
   EXPECT_EQ(CallsOf("QueryLocalHistory").size(), 1u);
 }
 
-TEST_F(FrontdeskReplayPlayTest, ADropOfDevicesOpensThemInTheCellUnderThePointerAndForeignDataDoesNothing) {
+TEST_F(FrontdeskReplayPlayTest, ACameraDraggedFromTheTreeOpensInTheCellUnderThePointerAndForeignDataDoesNothing) {
   CVideoReplayPage& page = ShownPage();
   ASSERT_TRUE(ui().Click(L"BtnReFourScreen"));
   ui().Pump();
-  OrgNodeRecord store{};
-  store.kind = 1;
-  store.id = 40;
-  store.parentId = OrgTreeCache::kRootId;
-  OrgTreeCache::GetInstance()->AddNode(store);
-  AddDevice("sn-drop", 40);
-  auto* item = new CDeviceItem(hub().device().channels["sn-drop"]);
-  OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(item);
-  std::vector<DragDeviceRecord> chain = CMonitorPage::MakeDragChain(*item);
-  DragDeviceRecord empty{};
-  chain.front().next = 1;
-  chain.push_back(empty);
-  const POINT screen = ScreenCentreOf(Cell(4));
-  SetCursorPos(screen.x, screen.y);
+  ASSERT_TRUE(listedstore::Show(hub(), Main(), 40, {"sn-drop"}, kListWaitMs));
+  ASSERT_EQ(page.CurrentCell(), Cell(1));
 
-  // Foreign data after an earlier device drag: the format comes from the data.
-  DirectUICore::CDragDataUI devices(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  Send(DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&devices));
+  // Let go below the grid: nothing opens.
+  const RECT grid = ui().Find(L"VideoReplayLayout")->GetPos();
+  POINT outside{grid.left + 1, grid.bottom + 2};
+  ClientToScreen(Main(), &outside);
+  ASSERT_TRUE(livetree::DragOntoPoint(ui(), outside, "sn-drop", 40, kListWaitMs));
+  EXPECT_TRUE(hub().qzsdk().startedPlays.empty());
+  EXPECT_EQ(page.CurrentCell(), Cell(1));
+
+  ASSERT_TRUE(livetree::DragOntoCell(ui(), Cell(4)->GetHWND(), "sn-drop", 40, kListWaitMs));
+  EXPECT_EQ(page.CurrentCell(), Cell(4)) << "the selection followed the pointer";
+  ASSERT_EQ(hub().qzsdk().startedPlays.size(), 1u);
+  EXPECT_EQ(hub().qzsdk().startedPlays.front().serial, "sn-drop");
+  EXPECT_EQ(hub().qzsdk().startedPlays.front().window, Cell(4)->GetHWND());
+
+  // Data of another format dropped after the device drag: the format comes
+  // from the data, which the page does not take.
   const char foreignBytes[] = "not a chain of devices";
   DirectUICore::CDragDataUI foreign(DirectUICore::DRAG_FORMAT_POLL_ITEM, foreignBytes, sizeof foreignBytes);
   DWORD effect = 0;
   Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&foreign), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_TRUE(hub().qzsdk().startedPlays.empty());
-  EXPECT_EQ(page.CurrentCell(), Cell(1));
-
-  Send(DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_EQ(effect, 1u);
-  EXPECT_EQ(page.CurrentCell(), Cell(4)) << "the selection follows the pointer";
-  Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&devices), reinterpret_cast<LPARAM>(&effect));
-  ASSERT_EQ(hub().qzsdk().startedPlays.size(), 1u) << "the empty item is skipped";
-  EXPECT_EQ(hub().qzsdk().startedPlays.front().serial, "sn-drop");
-  EXPECT_EQ(hub().qzsdk().startedPlays.front().window, Cell(4)->GetHWND());
-
-  // Between the cells nothing happens.
-  const RECT grid = ui().Find(L"VideoReplayLayout")->GetPos();
-  POINT outside{grid.left + 1, grid.bottom + 2};
-  ClientToScreen(Main(), &outside);
-  SetCursorPos(outside.x, outside.y);
-  Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&devices), reinterpret_cast<LPARAM>(&effect));
   EXPECT_EQ(hub().qzsdk().startedPlays.size(), 1u);
 }
 

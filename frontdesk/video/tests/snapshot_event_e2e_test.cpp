@@ -18,6 +18,7 @@
 #include "cloudsim/services.h"
 #include "video/snapshots/snap_shot_dlg_openers.h"
 #include "tests/e2e_texts.h"
+#include "tests/live_tree_open.h"
 #include "shell/main_wnd/main_wnd.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/real_time_pump.h"
@@ -150,9 +151,8 @@ TEST_F(FrontdeskSnapshotE2eTest, ASnapshotOfAPlayingCellBecomesAnEventWithTwoPic
                                 device->channels.front().channelId, &channel);
   CMainWnd* main = CMainWnd::Current();
   ASSERT_NE(main, nullptr);
-  CVideoWndUI* cell = main->videoPage()->Cell(0);
-  VideoPlayController::GetInstance()->SetSelectedWnd(cell->GetHWND());
-  VideoPlayController::GetInstance()->OpenDevice(channel.achSerial, 0, 0);
+  CVideoWndUI* cell = main->videoPage()->Cell(1);
+  ASSERT_TRUE(livetree::OpenInCell(ui(), *main->videoPage(), 1, channel.achSerial, channel.nStoreId, kWorldWaitMs));
   ASSERT_TRUE(PumpUntilRealTime([&] { return cell->playStateCode == 8; }, kWorldWaitMs)) << "the cell plays";
   GetAppContext()->nCurTab = 1;
 

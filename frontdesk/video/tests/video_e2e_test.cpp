@@ -6,7 +6,6 @@
 #include <hublet/hublet.h>
 #include <hublet/hublet_cfg.h>
 #include <vexor/base/text.h>
-#include <vexor/directui/drag_drop.h>
 #include <vexor/gfx/image_codec.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/pixel_buffer.h>
@@ -15,7 +14,6 @@
 #include <filesystem>
 
 #include "cloudsim/device_chain.h"
-#include "devices/monitor_page.h"
 #include "base/stores/org_tree_cache.h"
 #include "base/stores/poll_store.h"
 #include "base/app_context.h"
@@ -30,6 +28,7 @@
 #include "video/video_play_controller.h"
 #include "video/cells/video_wnd_ui.h"
 #include "video/tests/video_test_page.h"
+#include "tests/live_tree_open.h"
 #include "tests/split_chooser.h"
 #include "tests/video_world_fixture.h"
 
@@ -162,7 +161,7 @@ TEST_F(FrontdeskVideoE2eTest, ATourGroupOfTheDemonstrationAccountIsAskedOfThePla
   EXPECT_EQ(vexbase::FieldText(record.achGroupName), vexbase::FieldText(group.group_name));
 }
 
-TEST_F(FrontdeskVideoE2eTest, AChannelDroppedFromTheDeviceListOntoCellThreeOfTheLivePagePlaysThere) {
+TEST_F(FrontdeskVideoE2eTest, AChannelDraggedFromTheDeviceListOntoCellThreeOfTheLivePagePlaysThere) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   CMainWnd* main = CMainWnd::Current();
@@ -176,23 +175,12 @@ TEST_F(FrontdeskVideoE2eTest, AChannelDroppedFromTheDeviceListOntoCellThreeOfThe
   ASSERT_TRUE(PumpUntilRealTime([&] { return OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial) != nullptr; },
                                 kVideoWaitMs))
       << "the device list has the camera";
-  const std::vector<DragDeviceRecord> chain =
-      CMonitorPage::MakeDragChain(*OrgTreeCache::GetInstance()->FindDeviceBySn(storeId, serial));
   CVideoWndUI* three = page.Cell(3);
   ASSERT_NE(three, nullptr);
   ASSERT_TRUE(three->IsVisible()) << "the grid starts two by two";
-  const RECT place = three->GetPos();
-  POINT screen{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-  ClientToScreen(main->GetHWND(), &screen);
-  SetCursorPos(screen.x, screen.y);
+  ASSERT_EQ(page.SelectedCell(), page.Cell(0));
   const uint32_t before = CentrePixelOf(three->GetHWND());
-  DirectUICore::CDragDataUI data(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  DWORD effect = 0;
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&data), 0);
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y),
-               reinterpret_cast<LPARAM>(&effect));
-  ASSERT_EQ(effect, 1u) << "the grid takes the drop";
-  SendMessageW(main->GetHWND(), DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&data), reinterpret_cast<LPARAM>(&effect));
+  ASSERT_TRUE(livetree::DragOntoCell(ui(), three->GetHWND(), key, storeId, kVideoWaitMs));
   EXPECT_EQ(page.SelectedCell(), three);
   ASSERT_TRUE(PumpUntilRealTime([&] { return three->playStateCode == 8; }, kVideoWaitMs)) << "the relay told the page";
   ASSERT_TRUE(PumpUntilRealTime([&] { return CentrePixelOf(three->GetHWND()) != before; }, kVideoWaitMs)) << "drawn";

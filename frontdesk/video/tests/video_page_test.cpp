@@ -16,6 +16,8 @@
 #include "devices/monitor_page.h"
 #include "testkit/real_time_pump.h"
 #include "tests/cell_mouse.h"
+#include "tests/listed_store.h"
+#include "tests/live_tree_open.h"
 #include "tests/main_wnd_fixture.h"
 #include "tests/split_chooser.h"
 #include "ui/lang_text.h"
@@ -113,6 +115,10 @@ class FrontdeskVideoPageTest : public MainWndFixture {
     record.nChannelId = 1;
     record.nChannelStatus = 1;
     hub().device().channels[serial] = record;
+  }
+  static constexpr int kListedStore = 40;
+  bool ListStoreCameras(const std::vector<std::string>& serials) {
+    return listedstore::Show(hub(), Main(), kListedStore, serials, kPageWaitMs);
   }
   int VisibleCells() {
     int visible = 0;
@@ -213,35 +219,24 @@ TEST_F(FrontdeskVideoPageTest, AnOpenListFillsTheFreeCellsAndStopsWhereNoneIsLef
   EXPECT_EQ(VisibleCells(), 25) << "the grid grows to hold the list and what played before";
 }
 
-TEST_F(FrontdeskVideoPageTest, DroppedDevicesOpenInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
+TEST_F(FrontdeskVideoPageTest, ACameraDraggedFromTheTreeOpensInTheCellUnderThePointerAndACellDropSwapsTwoCells) {
   CVideoPage& page = Page();
   PickSplit(L"BtnNineScreen");
-  const std::vector<std::string> serials = {"SN-1", "SN-2", "SN-3"};
-  std::vector<DragDeviceRecord> chain(serials.size());
-  OrgNodeRecord store{};
-  store.kind = 1;
-  store.id = 40;
-  store.parentId = OrgTreeCache::kRootId;
-  OrgTreeCache::GetInstance()->AddNode(store);
-  for (size_t i = 0; i < serials.size(); ++i) {
-    AddOnlineChannel(serials[i], 40);
-    auto* item = new CDeviceItem(hub().device().channels[serials[i]]);
-    OrgTreeCache::GetInstance()->FindStore(40)->devices.push_back(item);
-    chain[i] = CMonitorPage::MakeDragChain(*item).front();
-    chain[i].next = i + 1 < serials.size() ? 1 : 0;
-  }
-  const RECT target = Cell(4)->GetPos();
-  POINT screen{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
-  ClientToScreen(Main(), &screen);
-  SetCursorPos(screen.x, screen.y);
-  DirectUICore::CDragDataUI devices(DirectUICore::DRAG_FORMAT_DEVICE, chain.data(), chain.size() * sizeof(DragDeviceRecord));
-  DWORD effect = 0;
-  Send(DirectUICore::WM_UI_DRAGENTER, reinterpret_cast<WPARAM>(&devices));
-  Send(DirectUICore::WM_UI_DRAGOVER, MAKELPARAM(screen.x, screen.y), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_EQ(effect, 1u);
-  EXPECT_EQ(page.SelectedCell(), Cell(4)) << "the selection follows the pointer";
-  Send(DirectUICore::WM_UI_DROP, reinterpret_cast<WPARAM>(&devices), reinterpret_cast<LPARAM>(&effect));
-  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 3) << "one after another into the cell under the pointer";
+  ASSERT_TRUE(ListStoreCameras({"SN-1", "SN-2"}));
+  ASSERT_EQ(page.SelectedCell(), Cell(0));
+  ASSERT_TRUE(livetree::DragOntoCell(ui(), Cell(4)->GetHWND(), "SN-2", kListedStore, kPageWaitMs));
+  EXPECT_EQ(page.SelectedCell(), Cell(4)) << "the selection followed the pointer";
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "the dragged camera opened";
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().serial, "SN-2");
+  EXPECT_EQ(hub().qzsdk().startedPlays.back().window, Cell(4)->GetHWND()) << "in the cell under the pointer";
+
+  // Only a camera's row drags: the store's row pressed and moved onto a
+  // cell opens nothing there.
+  GroupDeviceElement* storeRow =
+      listedstore::StoreRow(dynamic_cast<GroupDeviceTree*>(ui().Find(L"GroupDeviceList")), kListedStore);
+  ASSERT_NE(storeRow, nullptr);
+  ASSERT_TRUE(livetree::DragRowTo(ui(), *storeRow, livetree::ScreenMiddleOf(Cell(5)->GetHWND())));
+  EXPECT_EQ(hub().CallCount("HubletQzSdk.StartPlayWindow"), 1) << "a store's row is no drag";
   EXPECT_EQ(page.SelectedCell(), Cell(4));
 
   CVideoWndUI* three = Cell(3);

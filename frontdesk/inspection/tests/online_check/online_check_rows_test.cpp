@@ -713,6 +713,36 @@ TEST_F(FrontdeskOnlineCheckRowsTest, TheItemSearchListsCaseSensitiveMatchesAndAC
   EXPECT_EQ(dialog.SearchIndex().size(), 3u) << "clearing the box keeps the index";
 }
 
+// A chosen item far down the list: its row is scrolled into view when the
+// list's reveal timer comes 100 ms later, through the dialog's timer
+// handler, which then stops the timer.
+TEST_F(FrontdeskOnlineCheckRowsTest, AChosenSearchItemBelowTheViewIsScrolledInto100MsLaterAndTheTimerStops) {
+  std::vector<SdkExamItem> items;
+  for (int i = 0; i < 20; ++i) items.push_back(RowsRecord(10, "Shelves", 101 + i, "shelf " + std::to_string(i), 1));
+  items.push_back(RowsRecord(20, "Counter", 201, "till", 8));
+  CDlgOnlineCheck& dialog = StartTask(inspection::kCheckScored, items);
+  inspection::CWidgetCheckItem& list = *dialog.List();
+  Node* till = Row(dialog, L"till");
+  ASSERT_NE(till, nullptr);
+  dialog.GetPaintManager().UpdateLayout();
+  const auto inView = [&] {
+    const RECT row = till->data().listElement->GetPos();
+    const RECT view = list.GetPos();
+    return row.top >= view.top && row.bottom <= view.bottom;
+  };
+  ASSERT_FALSE(inView()) << "the till's row starts below the view";
+  ASSERT_TRUE(RetypeControl(dialog.FindControl(L"edSearchCheckItem"), L"till"));
+  ASSERT_TRUE(ui().Click(L"btnSearchCheckItem"));
+  ChooseMenuElement(L"SearchCheckItem");
+  ui().Advance(inspection::CWidgetCheckItem::kRevealPeriodMs - 1);
+  dialog.GetPaintManager().UpdateLayout();
+  EXPECT_FALSE(inView()) << "not before the timer";
+  ui().Advance(1);
+  dialog.GetPaintManager().UpdateLayout();
+  EXPECT_TRUE(inView()) << "scrolled into view";
+  EXPECT_FALSE(dialog.GetPaintManager().HasTimer(&list, inspection::CWidgetCheckItem::kRevealTimerId));
+}
+
 // Tasks "Morning round" (71), 门店卫生 (72), "No id" (0); Chinese input
 // matches by substring, plain letters through the pinyin-aware match (the
 // initials of a small table of our own), an empty text matches nothing.

@@ -490,18 +490,6 @@ TEST_F(FrontdeskOnlineCheckPictureDlgTest, StandardPicturesAreSignedBeforeTheVie
   EXPECT_TRUE(viewerShown) << "the viewer ran modally over the dialog";
 }
 
-// The check list's reveal timer reaches the dialog's timer handler, which
-// scrolls once and stops it.
-TEST_F(FrontdeskOnlineCheckPictureDlgTest, TheRevealTimerOfTheCheckListScrollsOnceAndStops) {
-  CDlgOnlineCheck& dialog = StartCheck();
-  Node* back = Row(dialog, L"back shelf");
-  ASSERT_NE(back, nullptr);
-  dialog.List()->RevealRow(back);
-  EXPECT_TRUE(dialog.GetPaintManager().HasTimer(dialog.List(), inspection::CWidgetCheckItem::kRevealTimerId));
-  ui().Advance(100);
-  EXPECT_FALSE(dialog.GetPaintManager().HasTimer(dialog.List(), inspection::CWidgetCheckItem::kRevealTimerId));
-}
-
 // A draft whose pictures carry videos, as the service answers its details:
 // the first a web address, the second a path on some other machine.
 TEST_F(FrontdeskOnlineCheckPictureDlgTest, ATilesVideoOpensOnlyAsAWebAddress) {
