@@ -99,7 +99,10 @@ class FrontdeskRealAppExport : public ::testing::Test {
   // Download, pressed until the dialog opens. Pressed before the cell's
   // play has started (as after a change of day), it says that the cell has
   // no play to download: that notice is closed with its OK, and the button
-  // pressed again.
+  // pressed again. The dialog's window is shown before its first layout
+  // gives its controls their places (on a loaded machine for a while), and
+  // a click meanwhile finds no button: the dialog is open once its
+  // controls are laid out.
   void OpenTheDownloadDialog() {
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -111,6 +114,7 @@ class FrontdeskRealAppExport : public ::testing::Test {
         },
         30000))
         << "the download dialog opens once the cell plays";
+    ASSERT_TRUE(session_.WaitForControl("BtnChooseTimeBegin", 10000)) << "the download dialog's controls laid out";
   }
 
   // Closes the download dialog with its Cancel button.

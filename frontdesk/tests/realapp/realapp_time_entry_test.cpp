@@ -8,12 +8,17 @@
 // open under the second.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "realapp_export_fixture.h"
 
 namespace {
+
+// The longest a step of the client waits to be seen: a key taken, a pop-up
+// shown or closed (generous: the client shares a loaded machine).
+constexpr int kTimeEntryStepMs = 20000;
 
 // One typed key and the field that shows what it made.
 struct TimeKey {
@@ -24,11 +29,22 @@ struct TimeKey {
 
 class FrontdeskRealAppTimeEntry : public FrontdeskRealAppExport {
  protected:
-  // The end's pop-up opened by its button.
+  // The pop-up `button` opens: one not shown before the click, its fields
+  // laid out. A pop-up is shown before its first layout places its fields,
+  // and one open before the click stays shown until the client takes the
+  // press, so neither one's fields are the ones to type into.
   void OpenTheTimePopup(const std::string& button) {
+    const std::set<uint32_t> before = ShownTimePopups();
     ASSERT_TRUE(session_.Click(button)) << button << " is not reachable; shown windows:" << ShownWindows() << " ("
                                          << session_.SaveScreen("time-button-unreachable") << ")";
-    ASSERT_TRUE(session_.WaitForControl("EditHour", 5000)) << "the time pop-up of " << button;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> hour = session_.probe().Find("EditHour");
+          return hour && hour->visible && !hour->rect.Empty() && before.count(hour->window) == 0 &&
+                 ShownTimePopups().count(hour->window) == 1;
+        },
+        kTimeEntryStepMs))
+        << "the time pop-up of " << button << "; shown windows:" << ShownWindows();
   }
 
   // The classes of the client's shown windows, for a failure's message.
@@ -46,7 +62,8 @@ class FrontdeskRealAppTimeEntry : public FrontdeskRealAppExport {
     ASSERT_TRUE(session_.Click(field)) << field;
     for (const TimeKey& k : keys) {
       ASSERT_TRUE(session_.screen().Type(k.key));
-      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(k.field).value_or("") == k.shown; }, 5000))
+      ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(k.field).value_or("") == k.shown; },
+                                   kTimeEntryStepMs))
           << "after " << k.key << ": " << k.field << " shows \"" << session_.probe().Text(k.field).value_or("?")
           << "\", hour \"" << session_.probe().Text("EditHour").value_or("?") << "\", minute \""
           << session_.probe().Text("EditMinute").value_or("?") << "\", second \""
@@ -54,16 +71,18 @@ class FrontdeskRealAppTimeEntry : public FrontdeskRealAppExport {
     }
   }
 
-  int ShownTimePopups() {
-    int shown = 0;
+  // The handles of the shown time pop-ups.
+  std::set<uint32_t> ShownTimePopups() {
+    std::set<uint32_t> shown;
     for (const realapp::Control& window : session_.probe().Windows()) {
-      if (window.className == "CTimeDlg" && window.visible) ++shown;
+      if (window.className == "CTimeDlg" && window.visible) shown.insert(window.window);
     }
     return shown;
   }
 
   bool ButtonShows(const std::string& button, const std::string& text) {
-    return realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == text; }, 10000);
+    return realapp::WaitUntil([&] { return session_.probe().Text(button).value_or("") == text; },
+                             kTimeEntryStepMs);
   }
 };
 
@@ -90,8 +109,8 @@ TEST_F(FrontdeskRealAppTimeEntry, DigitsTypedOverTheShownTimeMakeTheSpanAndAClic
   // The end's button pressed while the start's pop-up is open: that one
   // closes without sending its time, the end's opens alone.
   ASSERT_NO_FATAL_FAILURE(OpenTheTimePopup("BtnChooseTimeEnd"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownTimePopups() == 1; }, 5000))
-      << ShownTimePopups() << " time pop-ups shown";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownTimePopups().size() == 1; }, kTimeEntryStepMs))
+      << ShownTimePopups().size() << " time pop-ups shown";
   EXPECT_EQ(session_.probe().Text("BtnChooseTimeBegin").value_or(""), start) << "the closed pop-up sent its time";
   session_.SaveScreen("end-popup");
 
@@ -110,7 +129,8 @@ TEST_F(FrontdeskRealAppTimeEntry, DigitsTypedOverTheShownTimeMakeTheSpanAndAClic
   ASSERT_TRUE(session_.Click("BtnSave"));
   EXPECT_TRUE(ButtonShows("BtnChooseTimeBegin", "01:40:00"))
       << "the start shows " << session_.probe().Text("BtnChooseTimeBegin").value_or("");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownTimePopups() == 0; }, 5000)) << "the pop-up closes on save";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownTimePopups().empty(); }, kTimeEntryStepMs))
+      << "the pop-up closes on save";
   session_.SaveScreen("span-saved");
 }
 
