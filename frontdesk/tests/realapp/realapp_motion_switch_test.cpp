@@ -6,7 +6,6 @@
 // change is refused with the motion notice.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "realapp_harness.h"
@@ -35,11 +34,7 @@ class FrontdeskRealAppMotionSwitch : public ::testing::Test {
   // Yesterday's button (on the first of a month the month arrow, which
   // keeps the day), until that day plays.
   void PlayYesterday() {
-    const time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    const std::string control =
-        today.tm_mday > 1 ? "BtnReDay" + std::to_string(today.tm_mday - 1) : std::string("BtnReMonthLeft");
+    const std::string control = realapp::YesterdayControl();
     const std::string before = session_.probe().Text("BtnReplayTime").value_or("");
     ASSERT_TRUE(session_.Click(control)) << control;
     ASSERT_TRUE(realapp::WaitUntil(
