@@ -87,6 +87,33 @@ TEST_F(CloudsimDemoPictures, EveryRecordsPictureIsAJpegOfTheStorage) {
   EXPECT_EQ(testing::HttpGet(bucket + "/elsewhere/1.jpg", Http()).status, 404) << "a folder no record names";
 }
 
+// The related-event cards of an online check show each event's picture: the
+// store events the world seeds name one each, answered as a still of the
+// storage; an event the client creates keeps the address it gave.
+TEST_F(CloudsimDemoPictures, EverySeededStoreEventsPictureIsAJpegOfTheStorage) {
+  const Json::Value page =
+      GetJson(kEventService, "/event/page?av=2&store_ids=0&count=50&page=1&token=" + token_);
+  ASSERT_EQ(page["code"].asInt(), 0) << page;
+  const Json::Value& events = page["data"]["items"];
+  ASSERT_GE(events.size(), 20u) << page;
+  for (const Json::Value& event : events) {
+    ASSERT_EQ(event["pic_info"].size(), 1u) << event;
+    EXPECT_EQ(event["pic_info"][0]["pic_id"].asString(), event["event_id"].asString()) << event;
+    EXPECT_TRUE(ServesJpeg(event["pic_info"][0]["pic_url"].asString())) << event;
+  }
+  const testing::HttpResult posted = testing::HttpPost(
+      sim_->BaseUrl(kEventService) + "/event/add?av=2&platform=pc&token=" + token_,
+      "store_id=2001&property_ids=100&event_description=x&score={}&pic_info="
+      "[{\"pic_id\":\"7\",\"url\":\"https://pictures.example/7.jpg\"}]",
+      Http());
+  Json::Value added;
+  ASSERT_TRUE(ParseJson(posted.body, &added)) << posted.body;
+  ASSERT_EQ(added["code"].asInt(), 0) << added;
+  const Json::Value again = GetJson(kEventService, "/event/page?av=2&store_ids=2001&count=1&page=1&token=" + token_);
+  ASSERT_EQ(again["data"]["items"].size(), 1u) << again;
+  EXPECT_EQ(again["data"]["items"][0]["pic_info"][0]["pic_url"].asString(), "https://pictures.example/7.jpg");
+}
+
 TEST_F(CloudsimDemoPictures, PlateRecordsKeepToThePassTimesAsked) {
   const auto plates = [&](const std::string& bounds) {
     const Json::Value page = PostJson(kStandardService, "/cheliu/get", "haveCarPlate=0&page=1&limit=20" + bounds);

@@ -6,6 +6,8 @@
 #include <vexor/gfx/font.h>
 #include <vexor/gfx/text_format.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -22,6 +24,24 @@ constexpr int kMarkLabelFont = 2;
 
 bool MarkRectContains(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// The map's rectangle shrunk into the box it sits in, its shape kept. The
+// box cuts off whatever runs past it, and points are placed in per mille of
+// the map, so a map taller than its box (a window lower than the page) had
+// its lowest part, and the anchors placed there, drawn where nobody sees
+// them.
+RECT FittedInto(const RECT& map, const RECT& box) {
+  const int width = map.right - map.left;
+  const int height = map.bottom - map.top;
+  const int roomWidth = std::min(width, static_cast<int>(box.right - map.left));
+  const int roomHeight = std::min(height, static_cast<int>(box.bottom - map.top));
+  if (width <= 0 || height <= 0 || roomWidth <= 0 || roomHeight <= 0) return map;
+  if (roomWidth == width && roomHeight == height) return map;
+  if (static_cast<int64_t>(roomWidth) * height <= static_cast<int64_t>(roomHeight) * width) {
+    return RECT{map.left, map.top, map.left + roomWidth, map.top + roomWidth * height / width};
+  }
+  return RECT{map.left, map.top, map.left + roomHeight * width / height, map.top + roomHeight};
 }
 
 }  // namespace
@@ -67,6 +87,7 @@ void CMarkMapUI::Notify(WPARAM show, LPARAM index) {
 }
 
 void CMarkMapUI::SetPos(RECT rc, bool needInvalidate) {
+  if (DirectUICore::CControlUI* box = GetParent()) rc = FittedInto(rc, box->GetPos());
   Invalidate();
   const RECT old = GetPos();
   if (old.left != rc.left || old.top != rc.top || old.right != rc.right || old.bottom != rc.bottom) Notify(0, 0);

@@ -104,6 +104,9 @@ struct Device {
   // The device-stream road (the simulator program).
   DeviceMedia media;
   std::vector<RecordPeriod> records;  // on the memory card: record lists and playback
+  // The card's motion-detection recordings: the stretches of `records` the
+  // camera saw movement in, listed apart (the recorder's record list).
+  std::vector<RecordPeriod> motion;
   // The camera's parameters as its device commands and setting endpoints
   // start out: the world file's optional "camera" object (compact JSON,
   // see README.md), laid over the simulator's defaults.

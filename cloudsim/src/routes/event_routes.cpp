@@ -11,6 +11,7 @@
 
 #include "routes/group_support.h"
 #include "routes/routes.h"
+#include "routes/storage_address.h"
 #include "routes/version_rule.h"
 #include "server/json_readers.h"
 #include "server/json_util.h"
@@ -78,6 +79,17 @@ bool EventOnPage(const SeedEvent& event, int64_t store, int64_t property, const 
   return end.empty() || event.createTime <= end;
 }
 
+// A listed event with each picture the world names by its place in the
+// storage answered as its address there.
+Json::Value WithPictureAddresses(Json::Value event, RouteContext& context) {
+  if (!event.isMember("pic_info") || !event["pic_info"].isArray()) return event;
+  for (Json::Value& picture : event["pic_info"]) {
+    if (picture.isObject() && picture["pic_url"].isString())
+      picture["pic_url"] = StoredOrGivenAddress(context, picture["pic_url"].asString());
+  }
+  return event;
+}
+
 // The events of the query, newest first, by page.
 Answer Page(const Request& request, RouteContext& context) {
   int64_t store = 0;
@@ -100,7 +112,7 @@ Answer Page(const Request& request, RouteContext& context) {
   Json::Value items(Json::arrayValue);
   const size_t first = static_cast<size_t>(std::min<int64_t>((page - 1) * count, static_cast<int64_t>(found.size())));
   const size_t end = std::min(found.size(), first + static_cast<size_t>(count));
-  for (size_t i = first; i < end; ++i) items.append(Parsed(found[i]->itemJson));
+  for (size_t i = first; i < end; ++i) items.append(WithPictureAddresses(Parsed(found[i]->itemJson), context));
   Json::Value data(Json::objectValue);
   data["items"] = items;
   data["total"] = static_cast<Json::UInt64>(found.size());

@@ -169,12 +169,12 @@ bool IsScanPhotoOfWorld(const World& world, const std::string& name) {
 }
 
 // The folders of the records' camera stills: human alarms and their plans
-// ("human/"), store-duty alarms ("duty/"), store reports ("reports/") and
-// inspection details and standards ("exam/", "ref/") and messages
-// ("messages/"). Any picture name in them is a still of its own; a video
+// ("human/"), store-duty alarms ("duty/"), store reports ("reports/"),
+// inspection details and standards ("exam/", "ref/"), messages
+// ("messages/") and store events ("events/"). Any picture name in them is a still of its own; a video
 // name is none.
 bool IsRecordStillName(const std::string& name) {
-  static const char* const kFolders[] = {"human/", "duty/", "reports/", "exam/", "ref/", "messages/"};
+  static const char* const kFolders[] = {"human/", "duty/", "reports/", "exam/", "ref/", "messages/", "events/"};
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string extension = vexbase::ToLowerAscii(name.substr(dot));

@@ -16,6 +16,7 @@
 #include "world/tour_world_reader.h"
 #include "world/gb28181_world_reader.h"
 #include "world/widget_world_reader.h"
+#include "world/motion_records.h"
 #include "world/recorded_days.h"
 
 #include <vexor/base/clock.h>
@@ -218,6 +219,7 @@ World ReadWorld(const Json::Value& root) {
   // Last, so that the periods the trades and passes put on the cards stay
   // files of their own.
   RecordDaysOnCards(&world, recordDays, firstListed, now);
+  RecordMotionOnCards(&world, ReadDailyMotion(root), now);
   return world;
 }
 

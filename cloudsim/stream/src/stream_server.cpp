@@ -21,6 +21,17 @@ namespace {
 constexpr int kAcceptPollMs = 10;
 }  // namespace
 
+namespace {
+
+std::vector<TimeSpan> Spans(const std::vector<RecordPeriod>& periods) {
+  std::vector<TimeSpan> spans;
+  for (const RecordPeriod& period : periods)
+    spans.emplace_back(static_cast<uint32_t>(period.start), static_cast<uint32_t>(period.end));
+  return spans;
+}
+
+}  // namespace
+
 std::vector<StreamChannel> ChannelsFromWorld(const World& world) {
   std::vector<StreamChannel> channels;
   for (const Device& device : world.devices) {
@@ -30,10 +41,8 @@ std::vector<StreamChannel> ChannelsFromWorld(const World& world) {
       channel.channel = static_cast<uint8_t>(each.channelId);
       channel.token = entry::StreamToken(channel.serial, channel.channel);
       channel.online = device.online != 0 && each.status == 1;
-      for (const RecordPeriod& period : device.records) {
-        channel.cardRecords.emplace_back(static_cast<uint32_t>(period.start), static_cast<uint32_t>(period.end));
-      }
-      channel.recorderRecords = channel.cardRecords;
+      channel.cardRecords = Spans(device.records);
+      channel.recorderRecords = Spans(device.motion);
       channels.push_back(std::move(channel));
     }
   }

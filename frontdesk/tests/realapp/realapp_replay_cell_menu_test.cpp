@@ -5,7 +5,6 @@
 // title; the snapshot saved lands as a JPEG file in the snapshot folder.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,11 +40,7 @@ class FrontdeskRealAppReplayCellMenu : public ::testing::TestWithParam<MenuCase>
   // Yesterday's button (on the first of a month the month arrow, which
   // keeps the day) clicked, until the recording plays from its pictures.
   bool PlayYesterday() {
-    const time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    const std::string control =
-        today.tm_mday > 1 ? "BtnReDay" + std::to_string(today.tm_mday - 1) : std::string("BtnReMonthLeft");
+    const std::string control = realapp::YesterdayControl();
     const std::string before = session_.probe().Text("BtnReplayTime").value_or("");
     if (!session_.Click(control)) return false;
     return realapp::WaitUntil(

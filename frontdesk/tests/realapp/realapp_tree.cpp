@@ -1,5 +1,7 @@
 #include "realapp_tree.h"
 
+#include <ctime>
+
 namespace realapp {
 
 namespace {
@@ -61,6 +63,13 @@ bool PickFromCellMenu(Session& session, const std::string& cell, const std::stri
         return false;
       },
       20000);
+}
+
+std::string YesterdayControl() {
+  const time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  return today.tm_mday > 1 ? "BtnReDay" + std::to_string(today.tm_mday - 1) : std::string("BtnReMonthLeft");
 }
 
 }  // namespace realapp

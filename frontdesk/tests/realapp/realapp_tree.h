@@ -27,6 +27,10 @@ bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem);
 // (ReplayWnd1) as a user opens it; true once the cell shows its picture.
 bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem);
 
+// The playback calendar's control that shows yesterday: its day button, or
+// on the first of a month the month arrow, which keeps the day.
+std::string YesterdayControl();
+
 // Right-clicks the cell control `cell` until its context menu shows the
 // item, then clicks the item; false when it did not show in 20 s.
 bool PickFromCellMenu(Session& session, const std::string& cell, const std::string& item);
