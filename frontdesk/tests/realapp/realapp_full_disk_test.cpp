@@ -2,10 +2,16 @@
 // size limit of 0, so no file of it can grow, as on a full file system):
 // live video still plays; a snapshot and a local recording of the playing
 // camera say that the disk is full, in the client's language, and leave no
-// empty or cut file behind.
+// empty or cut file behind. The web-page host the client starts stays up
+// meanwhile (its windows and the client's reach each other without the
+// disk), and the runtime folder is left without half-made files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +23,27 @@
 namespace {
 
 constexpr int kFullDiskSignInWaitMs = 60000;
+
+// The pid of the running web-page host (bin/evhost) that `client` started;
+// -1 when there is none.
+pid_t EventHostOf(pid_t client) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code gone;
+    if (std::filesystem::read_symlink(entry.path() / "exe", gone).filename() != "evhost") continue;
+    std::string stat;
+    std::getline(std::ifstream(entry.path() / "stat"), stat);
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == client && state != 'Z')
+      return static_cast<pid_t>(std::stoi(name));
+  }
+  return -1;
+}
 
 struct LanguageCase {
   const char* name;
@@ -45,6 +72,10 @@ class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
     }
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in again, the disk full";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+    // The client's start ends with its web-page host up.
+    ASSERT_TRUE(realapp::WaitUntil([&] { return (eventHost_ = EventHostOf(session_.client().Pid())) > 0; },
+                                   kFullDiskSignInWaitMs))
+        << "the web-page host started";
     std::string problem;
     ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem))
         << problem << "; " << session_.SaveScreen("full-disk-not-playing");
@@ -99,6 +130,7 @@ class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
   }
 
   realapp::Session session_;
+  pid_t eventHost_ = -1;
 };
 
 TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveNoFile) {
@@ -119,6 +151,14 @@ TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveN
   EXPECT_FALSE(recording.empty()) << "the recording says the disk is full";
   EXPECT_NE(recording.find("/recordsave"), std::string::npos) << "and names the folder: " << recording;
   EXPECT_EQ(FilesEndingWith(".mp4"), std::vector<std::string>()) << "no cut recording is left";
+
+  EXPECT_EQ(EventHostOf(session_.client().Pid()), eventHost_) << "the web-page host was not ended and started again";
+  std::vector<std::string> halfMade;
+  for (const auto& entry : std::filesystem::directory_iterator(session_.client().RuntimeFolder())) {
+    if (entry.path().extension() == ".new") halfMade.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(halfMade.size(), 0u) << "half-made files in the runtime folder, the first "
+                                 << (halfMade.empty() ? "" : halfMade[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppFullDisk, ::testing::ValuesIn(kLanguages),

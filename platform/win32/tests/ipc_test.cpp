@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "gui_fixture.h"
 #include "peer_process.h"
 #include "vexor/base/folders.h"
+#include "vexor/testsupport/full_disk.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 
@@ -166,6 +169,57 @@ TEST_F(Win32Processes, EachProcessRegistersItsHandleBlockInTheRuntimeFolder) {
   const std::string mine = EndpointOf(own), theirs = EndpointOf(remote_);
   EXPECT_EQ(mine.rfind(vexbase::DataFolder() + "run/p" + std::to_string(GetCurrentProcessId()) + "-", 0), 0u) << mine;
   EXPECT_EQ(theirs.rfind(vexbase::DataFolder() + "run/p" + std::to_string(peer_->Pid()) + "-", 0), 0u) << theirs;
+  DestroyWindow(own);
+}
+
+// The entries of the runtime folder whose names start with "block-": the
+// half-made claims (".new") and the claims that are not files of their own.
+struct BlockEntries {
+  int halfMade = 0;
+  int notFiles = 0;
+};
+
+BlockEntries BlockEntriesOfRuntimeFolder() {
+  BlockEntries entries;
+  for (const auto& entry : std::filesystem::directory_iterator(vexbase::DataFolder() + "run/")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("block-", 0) != 0) continue;
+    if (entry.path().extension() == ".new") ++entries.halfMade;
+    if (!entry.is_regular_file() || entry.is_symlink()) ++entries.notFiles;
+  }
+  return entries;
+}
+
+// A process whose disk takes no more data (started under a file size limit
+// of 0, as on a full file system) still has its windows reached by the
+// others: found by class, sent to and posting back; it leaves no half-made
+// claim behind while it runs, and none at all once it ended.
+TEST(Win32ProcessesOnAFullDisk, AProcessWhoseDiskIsFullIsFoundAnswersAndLeavesNoClaimBehind) {
+  Recorder recorder;
+  HWND own = CreateRecorder(&recorder);
+  std::unique_ptr<PeerProcess> peer;
+  {
+    vextest::FullDisk full(0);
+    peer = std::make_unique<PeerProcess>(L"serve FullDiskPeerWnd peer-2");
+  }
+  ASSERT_TRUE(peer->Started());
+  HWND remote = nullptr;
+  vextest::WaitUntil([&] { return (remote = FindWindowW(L"FullDiskPeerWnd", nullptr)) != nullptr; }, 60000);
+  ASSERT_NE(remote, nullptr) << "the full-disk process's window is found by its class";
+  EXPECT_TRUE(IsWindow(remote));
+  EXPECT_EQ(SendMessageW(remote, WM_USER + 1, 21, 0), 42);
+  ASSERT_TRUE(PostMessageW(remote, WM_USER + 2, 7, VexHandleValue(own)));
+  EXPECT_TRUE(vextest::WaitUntil(
+      [&] {
+        vexwin32::headless::PumpUntilIdle();
+        return recorder.Only(WM_USER + 3).size() == 1;
+      },
+      60000))
+      << "it reaches this process's window";
+  EXPECT_EQ(BlockEntriesOfRuntimeFolder().halfMade, 0);
+  ASSERT_TRUE(PostMessageW(remote, WM_CLOSE, 0, 0));
+  EXPECT_EQ(peer->Join(60000), 0);
+  EXPECT_EQ(BlockEntriesOfRuntimeFolder().notFiles, 0) << "its claim went with it";
   DestroyWindow(own);
 }
 

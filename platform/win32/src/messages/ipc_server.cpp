@@ -270,13 +270,7 @@ class Server {
       while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.rfind("block-", 0) != 0) continue;
-        int fd = open((folder + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char buffer[512] = {};
-        const ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
-        close(fd);
-        const std::string owner(buffer, got > 0 ? static_cast<size_t>(got) : 0);
-        if (owner.substr(0, owner.find('\n')) == path_) unlink((folder + name).c_str());
+        if (BlockFileOwner(folder + name) == path_) unlink((folder + name).c_str());
       }
       closedir(dir);
     }

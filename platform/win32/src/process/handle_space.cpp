@@ -31,6 +31,16 @@ std::string ReadSmallFile(const std::string& path) {
   return end == std::string::npos ? text : text.substr(0, end);
 }
 
+// The socket name a block's link holds, when the block file is one; empty
+// otherwise. Only a name beside the link is taken, never a path elsewhere.
+std::string LinkedSocketName(const std::string& path) {
+  char target[256];
+  const ssize_t got = readlink(path.c_str(), target, sizeof(target) - 1);
+  if (got <= 0) return "";
+  const std::string name(target, static_cast<size_t>(got));
+  return name.find('/') == std::string::npos && name != "." && name != ".." ? name : "";
+}
+
 bool EndpointAnswers(const std::string& path) {
   sockaddr_un address{};
   if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
@@ -70,23 +80,39 @@ class Space {
     for (uint32_t i = 0; i < kBlockCount - kFirstBlock && !chosen; ++i) {
       const uint32_t block = kFirstBlock + (start - kFirstBlock + i) % (kBlockCount - kFirstBlock);
       if (blocks_.count(block)) continue;
-      const std::string owner = ReadSmallFile(BlockFile(block));
+      const std::string owner = BlockFileOwner(BlockFile(block));
       if (!owner.empty() && EndpointAnswers(owner)) continue;
-      if (WriteBlockFile(block, endpoint)) chosen = block;
+      // A folder that takes no claim of a free block takes none of the
+      // others either: the block is then this process's alone, unnamed.
+      if (!WriteBlockFile(block, endpoint)) break;
+      chosen = block;
     }
     if (lockFd >= 0) close(lockFd);
     return Remember(chosen ? chosen : FirstUnusedLocally(start));
   }
 
+  // The endpoint and the pid in a file, or, where the disk takes no more
+  // data (full, or a file size limit), a link named by the block whose
+  // target is the socket's name beside it: a link that short needs no data
+  // block, so the process's windows stay reachable from the others.
   static bool WriteBlockFile(uint32_t block, const std::string& endpoint) {
     const std::string path = BlockFile(block);
     const std::string temp = path + ".new";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A link one left behind is not followed: the temporary is made anew.
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const std::string text = endpoint + "\n" + std::to_string(getpid()) + "\n";
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return written && rename(temp.c_str(), path.c_str()) == 0;
+    const bool closed = close(fd) == 0;
+    if (written && closed && rename(temp.c_str(), path.c_str()) == 0) return true;
+    unlink(temp.c_str());
+    const std::string folder = RuntimeFolder();
+    if (endpoint.rfind(folder, 0) != 0) return false;
+    if (symlink(endpoint.substr(folder.size()).c_str(), temp.c_str()) != 0) return false;
+    if (rename(temp.c_str(), path.c_str()) == 0) return true;
+    unlink(temp.c_str());
+    return false;
   }
 
   uint32_t FirstUnusedLocally(uint32_t start) {
@@ -115,6 +141,11 @@ uint32_t BlockOf(uint32_t handle) { return (handle >> 16) - 1; }
 
 }  // namespace
 
+std::string BlockFileOwner(const std::string& path) {
+  const std::string linked = LinkedSocketName(path);
+  return linked.empty() ? ReadSmallFile(path) : RuntimeFolder() + linked;
+}
+
 uint32_t NewWindowHandle() { return TheSpace().Allocate(); }
 
 bool IsOwnHandle(uint32_t handle) { return handle >= 0x20000 && TheSpace().Owns(BlockOf(handle)); }
@@ -122,7 +153,7 @@ bool IsOwnHandle(uint32_t handle) { return handle >= 0x20000 && TheSpace().Owns(
 std::string EndpointOfHandle(uint32_t handle) {
   if (handle < 0x20000 || handle > 0x7FFFFFFF || IsOwnHandle(handle)) return "";
   if (RuntimeFolder().empty()) return "";
-  const std::string endpoint = ReadSmallFile(BlockFile(BlockOf(handle)));
+  const std::string endpoint = BlockFileOwner(BlockFile(BlockOf(handle)));
   return endpoint == OwnIpcEndpoint() ? "" : endpoint;
 }
 
@@ -137,7 +168,7 @@ std::vector<std::string> OtherEndpoints() {
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.rfind("block-", 0) != 0 || name.find('.') != std::string::npos) continue;
-    const std::string endpoint = ReadSmallFile(folder + name);
+    const std::string endpoint = BlockFileOwner(folder + name);
     if (!endpoint.empty() && endpoint != own && seen.insert(endpoint).second) endpoints.push_back(endpoint);
   }
   closedir(dir);
