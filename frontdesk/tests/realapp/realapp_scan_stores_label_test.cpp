@@ -30,18 +30,6 @@ const LabelCase kCases[] = {
 
 class FrontdeskRealAppScanStoresLabel : public ::testing::TestWithParam<LabelCase> {
  protected:
-  // The shown control of that name inside the page (other pages of the
-  // main window hold controls of the same names).
-  std::optional<realapp::Control> OnPage(const std::string& name, const realapp::Rect& page) {
-    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.name != name || !control.visible || control.rect.Empty()) continue;
-      if (control.rect.top >= page.top && control.rect.left >= page.left && control.rect.top < page.bottom) {
-        return control;
-      }
-    }
-    return std::nullopt;
-  }
-
   // The rightmost column of the area holding a dark (text) pixel; -1 when none.
   static int RightmostInk(const realapp::Image& image) {
     for (int x = image.width - 1; x >= 0; --x) {
@@ -73,14 +61,14 @@ TEST_P(FrontdeskRealAppScanStoresLabel, ThePickedStoresTakeALineAsWideAsThePage)
   ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
   const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
   ASSERT_FALSE(page.Empty());
-  const std::optional<realapp::Control> select = OnPage("BtnSelect", page);
+  const std::optional<realapp::Control> select = session_.ShownIn("BtnSelect", page);
   ASSERT_TRUE(select);
   session_.screen().Click(select->rect.CentreX(), select->rect.CentreY());
   ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(30000));
   ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Text("LblSelectedStores").value_or("").empty(); },
                                  10000))
       << "the picked stores are named";
-  const std::optional<realapp::Control> label = OnPage("LblSelectedStores", page);
+  const std::optional<realapp::Control> label = session_.ShownIn("LblSelectedStores", page);
   ASSERT_TRUE(label);
   // The page's inset is 10 pixels a side.
   EXPECT_GE(label->rect.Width(), page.Width() - 20) << "the label " << label->rect.Text() << " on the page "
