@@ -255,6 +255,13 @@ void CCashProtect_AppPage::FillOverview() {
     ring->SetEnabled(true);
     ring->SetData(&overview_);
   }
+  // A kind the answer leaves out had none in the range: its row is
+  // emptied, not left with an earlier range's figures.
+  for (int row = 1; row <= 7; ++row) {
+    for (const wchar_t* label : {L"lbCashaEPRate", L"lbCashaEPCnt"}) {
+      if (DirectUICore::CControlUI* control = Find((label + std::to_wstring(row)).c_str())) control->SetText(L"");
+    }
+  }
   for (int i = 0; i < 7; ++i) {
     const SdkCashUnusualRate& rate = overview_.stRates[i];
     const int row = cash_protect::LegendRowOfKind(rate.nType);

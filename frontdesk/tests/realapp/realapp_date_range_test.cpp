@@ -250,6 +250,40 @@ TEST_F(FrontdeskRealAppDateRange, ALossPreventionRangeAcrossAYearIsPickedAndSear
       [&] { return session_.probe().Text("btnCasheDate") == session_.probe().Text("btnCashaDate"); }, 10000));
 }
 
+// A range without exceptions after the last seven days' (kinds 1 and 5,
+// half each): the ring's legend shows no rates, where it kept the earlier
+// range's "50%" and "1" beside a ring of 0.
+TEST_F(FrontdeskRealAppDateRange, ALossPreventionRangeWithoutExceptionsLeavesTheRingsLegendEmpty) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnCashProtect"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("lbCashaEPRate1").value_or("") == "50%"; },
+                                 kRangeWaitMs))
+      << "the last seven days' legend: " << session_.probe().Text("lbCashaEPRate1").value_or("(none)");
+  const std::optional<Day> today = FirstDayIn(session_.probe().Text("btnCashaDate").value_or(""));
+  ASSERT_TRUE(today);
+  // Around the end of a month two months back, before the world's recent
+  // trades.
+  const Day monthEnd = LastDayOfMonthBefore(DayFrom(*today, -45));
+  const Day first = DayFrom(monthEnd, -3), last = DayFrom(monthEnd, 3);
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_NO_FATAL_FAILURE(PickRange("btnCashaDate", first, last));
+  ASSERT_TRUE(session_.Click("btnCashaQuery"));
+  ASSERT_TRUE(LastRequest(kStandardService, "/pos/loss_prevent/get_unusual_cashier_list")) << "the search was sent";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("btnCashaDLExceptNum").value_or("") == "0"; },
+                                 kRangeWaitMs))
+      << "the range " << first.Text() << " - " << last.Text() << " holds no exceptions in the world";
+  for (int row = 1; row <= 7; ++row) {
+    for (const std::string label : {"lbCashaEPRate", "lbCashaEPCnt"}) {
+      const std::string name = label + std::to_string(row);
+      EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(name).value_or("x").empty(); }, 5000))
+          << name << " shows \"" << session_.probe().Text(name).value_or("") << "\"";
+      const std::optional<realapp::Control> shown = session_.probe().Find(name);
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(session_.screen().Grab(shown->rect).DistinctColours(), 1u)
+          << name << " draws something (" << session_.SaveScreen("legend-of-an-empty-range") << ")";
+    }
+  }
+}
+
 TEST_F(FrontdeskRealAppDateRange, ABlacklistRangeAcrossAMonthIsPickedAndListedAtOnce) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceList"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return !Shown("LbBlackTime").empty(); }, kRangeWaitMs))

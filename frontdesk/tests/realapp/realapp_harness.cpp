@@ -1310,6 +1310,16 @@ std::set<std::string> Session::ShownTexts(const std::string& name) {
   return texts;
 }
 
+std::optional<Control> Session::ShownIn(const std::string& name, const Rect& area) {
+  for (const Control& control : probe_.Controls("CMainWnd")) {
+    if (control.name != name || !control.visible || control.rect.Empty()) continue;
+    if (control.rect.top >= area.top && control.rect.left >= area.left && control.rect.top < area.bottom) {
+      return control;
+    }
+  }
+  return std::nullopt;
+}
+
 bool Session::ChooseWholeChainInStorePicker(int waitMs) {
   if (!WaitForWindow("CStoreListDlg", waitMs)) return false;
   std::optional<Control> chain;

@@ -461,6 +461,10 @@ class Session {
   // The texts of the visible controls of that name in the main window
   // (several rows share a name).
   std::set<std::string> ShownTexts(const std::string& name);
+  // The shown control of that name in the main window whose top left lies
+  // in `area` (a page: other pages of the main window hold controls of the
+  // same names); nothing when none is shown there.
+  std::optional<Control> ShownIn(const std::string& name, const Rect& area);
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.

@@ -23,18 +23,6 @@ const std::vector<std::string> kActions = {"BtnSearch", "BtnExport"};
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
-  // The shown control of that name inside the page (other pages of the
-  // main window hold controls of the same names).
-  std::optional<realapp::Control> OnPage(const std::string& name, const realapp::Rect& page) {
-    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.name != name || !control.visible || control.rect.Empty()) continue;
-      if (control.rect.top >= page.top && control.rect.left >= page.left && control.rect.top < page.bottom) {
-        return control;
-      }
-    }
-    return std::nullopt;
-  }
-
   // The client on a 1280x800 screen in the test's language, at the
   // scan-code page.
   void OpenScanPage(bool textCuts) {
@@ -59,14 +47,14 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
   EXPECT_EQ(main.rect.Width(), 1024) << "the window on that screen";
   const realapp::Control page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{});
   ASSERT_FALSE(page.rect.Empty());
-  const std::optional<realapp::Control> sevenDays = OnPage("BtnSevenDays", page.rect);
+  const std::optional<realapp::Control> sevenDays = session_.ShownIn("BtnSevenDays", page.rect);
   ASSERT_TRUE(sevenDays);
   session_.screen().Click(sevenDays->rect.CentreX(), sevenDays->rect.CentreY());
   realapp::WaitUntil([] { return false; }, 1500);
   for (const std::vector<std::string>& row : {kTopRow, kActions}) {
     int left = page.rect.left;
     for (const std::string& name : row) {
-      const std::optional<realapp::Control> control = OnPage(name, page.rect);
+      const std::optional<realapp::Control> control = session_.ShownIn(name, page.rect);
       ASSERT_TRUE(control && control->visible) << name;
       EXPECT_GE(control->rect.left, left) << name << " overlaps the control before it";
       EXPECT_LE(control->rect.right, page.rect.right) << name << " runs past the page";
@@ -85,7 +73,7 @@ TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithIt
   ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
   const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
   const auto clickOnPage = [&](const std::string& name) {
-    const std::optional<realapp::Control> control = OnPage(name, page);
+    const std::optional<realapp::Control> control = session_.ShownIn(name, page);
     if (!control) return false;
     session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
     return true;

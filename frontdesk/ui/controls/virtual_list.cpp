@@ -4,6 +4,8 @@
 #include <vexor/directui/scrollbar.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string_view>
 
 VirtualLayout::VirtualLayout(CVirtualListUI* owner) : CListBodyUI(owner), virtualOwner_(owner) {}
 
@@ -30,7 +32,8 @@ SIZE VirtualLayout::ArrangeRows(RECT rect) {
   RECT in{rect.left + inset_.left, rect.top + inset_.top, rect.right - inset_.right, rect.bottom - inset_.bottom};
   DirectUICore::CScrollBarUI* vertical = GetVerticalScrollBar();
   DirectUICore::CScrollBarUI* horizontal = GetHorizontalScrollBar();
-  if (vertical && vertical->IsVisible()) in.right -= vertical->GetFixedWidth();
+  const int bar = vertical && vertical->IsVisible() ? vertical->GetFixedWidth() : 0;
+  in.right -= std::max(bar, virtualOwner_->coveredRight_);
   if (horizontal && horizontal->IsVisible()) in.bottom -= horizontal->GetFixedHeight();
   int availableWidth = in.right - in.left;
   const int availableHeight = in.bottom - in.top;
@@ -142,6 +145,16 @@ void CVirtualListUI::SetPos(RECT rc, bool needInvalidate) {
     layoutDirty_ = false;
     RebindRows(true);
   }
+}
+
+void CVirtualListUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
+  if (std::wstring_view(name) == L"coveredright") {
+    coveredRight_ = DirectUICore::DpiManager::GetInstance()->ScaleInt(static_cast<int>(std::wcstol(value, nullptr, 10)));
+    layoutDirty_ = true;
+    NeedUpdate();
+    return;
+  }
+  CListUI::SetAttribute(name, value);
 }
 
 void CVirtualListUI::Refresh(bool toTop) {

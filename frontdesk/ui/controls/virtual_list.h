@@ -56,6 +56,10 @@ class CVirtualListUI : public DirectUICore::CListUI {
 
   void SetPos(RECT rc, bool needInvalidate = true) override;
   void SetScrollPos(SIZE pos) override;
+  // "coveredright": the pixels at the list's right edge that a control
+  // floating over it covers (a panel's collapse tab); the rows keep clear
+  // of them, the scroll bar lies there as before.
+  void SetAttribute(LPCWSTR name, LPCWSTR value) override;
 
   int ItemHeight() const { return itemHeight_; }
   int ItemSpacing() const { return itemSpacing_; }
@@ -78,6 +82,7 @@ class CVirtualListUI : public DirectUICore::CListUI {
   int topIndex_ = 0;
   int rowCount_ = 0;
   int lastScrollPos_ = 0;
+  int coveredRight_ = 0;
   bool layoutDirty_ = false;
   VirtualLayout* layout_ = nullptr;
 };

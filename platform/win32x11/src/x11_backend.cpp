@@ -123,6 +123,9 @@ struct Surface {
   uint32_t owner = 0;             // a top-level window's owner, kept below it
   bool toolWindow = false;        // a pop-up of its owner (a drop-down, a menu), not managed
   Window transientFor = 0;        // the owner's X window named in WM_TRANSIENT_FOR
+  // A top-level window's: the window in it (itself or a child) that last
+  // took the keyboard, clicked or given the focus; its keys go there.
+  uint32_t keyWindow = 0;
 
   uint32_t* Data() { return shared ? reinterpret_cast<uint32_t*>(shm.shmaddr) : pixels.data(); }
 };
@@ -576,7 +579,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
 
   void WindowFocused(HWND hwnd) override {
     std::lock_guard lock(mutex_);
-    if (const Surface* top = TopOf(Value(hwnd))) GiveKeyboard(*top);
+    if (Surface* top = TopOf(Value(hwnd))) GiveKeyboard(*top, Value(hwnd));
     XFlush(dpy_);
   }
 
@@ -591,26 +594,49 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     return nullptr;
   }
+  Surface* TopOf(uint32_t handle) { return const_cast<Surface*>(std::as_const(*this).TopOf(handle)); }
+
+  // Whether a window of ours and every parent of ours it lies in are shown.
+  bool Shown(uint32_t handle) const {
+    if (!surfaces_.count(handle)) return false;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+      const auto found = surfaces_.find(handle);
+      if (found == surfaces_.end()) return true;
+      if (!found->second.mapped) return false;
+      handle = found->second.parent;
+    }
+    return false;
+  }
 
   // Without a window manager the server sends keys to the window under the
   // pointer; once given the input focus, it sends them to this window (or
   // the child of it under the pointer), wherever the pointer is. A window
   // not yet mapped (a manager holds its map request) takes it when it is.
-  void GiveKeyboard(const Surface& top) {
+  // `window` (the top-level window or a child of it; 0 keeps the one it
+  // had) takes the keys from then on.
+  void GiveKeyboard(Surface& top, uint32_t window) {
+    if (window) top.keyWindow = window;
     keyboard_ = top.xid;
     keyboardSerial_ = NextRequest(dpy_);
     if (top.mapped) XSetInputFocus(dpy_, top.xid, RevertToParent, CurrentTime);
   }
 
-  // A key the server sent before it took the focus change (typed right
-  // after the click that gave another window the keyboard, or as a pop-up
-  // opened for typing) belongs to the window that holds the keyboard now.
+  // The server sends the holder's keys to its child under the pointer,
+  // but they belong to the window in it that took the keyboard (a field
+  // clicked keeps its keys while the pointer rests over a video cell; a
+  // cell clicked takes them wherever the pointer is), or to the holder
+  // when that window is gone or hidden. A key the server sent before it
+  // took the focus change (typed right after the click that gave another
+  // window the keyboard, or as a pop-up opened for typing) belongs to the
+  // window that holds the keyboard now.
   HWND KeyWindow(const XEvent& event, uint32_t handle) const {
-    if (!keyboard_ || event.xany.serial >= keyboardSerial_) return Handle(handle);
+    if (!keyboard_) return Handle(handle);
     const auto holder = byX_.find(keyboard_);
     const Surface* top = TopOf(handle);
-    if (holder == byX_.end() || (top && top->xid == keyboard_)) return Handle(handle);
-    return Handle(holder->second);
+    const bool held = top && top->xid == keyboard_;
+    if (holder == byX_.end() || (!held && event.xany.serial >= keyboardSerial_)) return Handle(handle);
+    const uint32_t taker = surfaces_.at(holder->second).keyWindow;
+    return Handle(Shown(taker) ? taker : holder->second);
   }
 
   // A window that goes while it holds the keyboard gives it to its owner,
@@ -619,8 +645,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   void HandBackKeyboard(const Surface& going) {
     if (going.xid != keyboard_) return;
     keyboard_ = 0;
-    const Surface* owner = going.owner ? TopOf(going.owner) : nullptr;
-    if (owner && owner->mapped) GiveKeyboard(*owner);
+    Surface* owner = going.owner ? TopOf(going.owner) : nullptr;
+    if (owner && owner->mapped) GiveKeyboard(*owner, 0);
   }
 
   // True when the window was shown now.
@@ -815,10 +841,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       }
       case ButtonPress:
       case ButtonRelease:
-        // A click gives its window the keyboard, as a window manager would.
-        if (const Surface* top = TopOf(found->second); event.type == ButtonPress && top && top->xid != keyboard_) {
-          GiveKeyboard(*top);
-        }
+        if (event.type == ButtonPress) TakeClick(found->second);
         TranslateButton(hwnd, event.xbutton, event.type == ButtonPress, out);
         break;
       case MapNotify:
@@ -845,6 +868,18 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       }
       default:
         break;
+    }
+  }
+
+  // A click gives its window the keyboard, as a window manager (for its
+  // top-level window) and the window itself would.
+  void TakeClick(uint32_t clicked) {
+    Surface* top = TopOf(clicked);
+    if (!top) return;
+    if (top->xid != keyboard_) {
+      GiveKeyboard(*top, clicked);
+    } else {
+      top->keyWindow = clicked;
     }
   }
 

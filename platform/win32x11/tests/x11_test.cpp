@@ -318,6 +318,85 @@ TEST_F(X11Test, APopupShownForTypingTakesTheKeysWhereverThePointerIsAndAClickOrI
   EXPECT_TRUE(Serve([&] { return ownerEdit->GetText() == L"wr"; })) << "the owner took the keyboard back";
 }
 
+// The keys a child window (a video cell) was sent, and its presses.
+std::vector<WPARAM> g_childKeys;
+int g_childPresses = 0;
+
+LRESULT CALLBACK KeyChildProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN) g_childKeys.push_back(wParam);
+  if (msg == WM_LBUTTONDOWN) ++g_childPresses;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND KeyChild(HWND parent, int x, int y, int cx, int cy) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = KeyChildProcedure;
+    wc.lpszClassName = L"X11KeyChild";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  return registered ? CreateWindowExW(0, L"X11KeyChild", L"", WS_CHILD | WS_VISIBLE, x, y, cx, cy, parent, nullptr,
+                                      nullptr, nullptr)
+                    : nullptr;
+}
+
+// The server sends a focused window's keys to its child window under the
+// pointer (a video cell). A box clicked keeps its keys while the pointer
+// rests over the child; the child clicked takes them wherever the pointer
+// is; hidden, it leaves them to its window's focused control again.
+TEST_F(X11Test, KeysGoToTheWindowClickedLastNotToTheChildWindowUnderThePointer) {
+  g_childKeys.clear();
+  g_childPresses = 0;
+  auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
+  window->GetPaintManager().UpdateLayout();
+  const HWND cell = KeyChild(window->GetHWND(), 0, 200, 300, 100);
+  ASSERT_NE(cell, nullptr);
+  Pump();
+  const auto pointAt = [&](int x, int y) {
+    XTestFakeMotionEvent(peer_, -1, x, y, CurrentTime);
+    XSync(peer_, False);
+  };
+  const auto click = [&] {
+    XTestFakeButtonEvent(peer_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(peer_, Button1, False, CurrentTime);
+    XSync(peer_, False);
+  };
+  const auto typeKey = [&](KeySym symbol) {
+    const KeyCode code = XKeysymToKeycode(peer_, symbol);
+    XTestFakeKeyEvent(peer_, code, True, CurrentTime);
+    XTestFakeKeyEvent(peer_, code, False, CurrentTime);
+    XSync(peer_, False);
+  };
+  CControlUI* edit = window->FindControl(L"EditName");
+  const RECT box = edit->GetPos();
+  pointAt(box.left + 5, box.top + 5);
+  click();
+  ASSERT_TRUE(Serve([&] {
+    return std::find(window->seen.begin(), window->seen.end(), "setfocus:EditName") != window->seen.end();
+  }));
+  pointAt(150, 250);
+  typeKey(XK_q);
+  typeKey(XK_w);
+  EXPECT_TRUE(Serve([&] { return edit->GetText() == L"qw"; })) << "the box clicked took the keys";
+  EXPECT_TRUE(g_childKeys.empty()) << "the child under the pointer took the box's keys";
+
+  click();
+  ASSERT_TRUE(Serve([&] { return g_childPresses == 1; }));
+  pointAt(box.left + 5, box.top + 5);
+  typeKey(XK_Escape);
+  typeKey(XK_space);
+  EXPECT_TRUE(Serve([&] { return g_childKeys.size() == 2; })) << "the child clicked took the keys";
+  EXPECT_EQ(g_childKeys, (std::vector<WPARAM>{VK_ESCAPE, VK_SPACE}));
+  EXPECT_EQ(edit->GetText(), L"qw");
+
+  ShowWindow(cell, SW_HIDE);
+  Pump();
+  typeKey(XK_e);
+  EXPECT_TRUE(Serve([&] { return edit->GetText() == L"qwe"; })) << "a hidden child leaves the keys to its window";
+  EXPECT_EQ(g_childKeys.size(), 2u);
+}
+
 constexpr unsigned long kBlue = 0x0000FF;
 constexpr unsigned long kGreen = 0x00FF00;
 
