@@ -80,12 +80,14 @@ bool EventOnPage(const SeedEvent& event, int64_t store, int64_t property, const 
 }
 
 // A listed event with each picture the world names by its place in the
-// storage answered as its address there.
+// storage's events folder answered as its address there; any other text
+// is handed on as the world gives it (a world may give any address).
 Json::Value WithPictureAddresses(Json::Value event, RouteContext& context) {
   if (!event.isMember("pic_info") || !event["pic_info"].isArray()) return event;
   for (Json::Value& picture : event["pic_info"]) {
-    if (picture.isObject() && picture["pic_url"].isString())
-      picture["pic_url"] = StoredOrGivenAddress(context, picture["pic_url"].asString());
+    if (!picture.isObject() || !picture["pic_url"].isString()) continue;
+    const std::string place = picture["pic_url"].asString();
+    if (place.rfind("events/", 0) == 0) picture["pic_url"] = StoredOrGivenAddress(context, place);
   }
   return event;
 }
