@@ -34,7 +34,10 @@
 
 namespace {
 
-constexpr int kScanWaitMs = 15000;
+// Each wait is for an answer or a window, bounded for a machine busy with
+// the whole suite (the sign-in and its channel list among them), not for
+// this test alone, which takes a few seconds.
+constexpr int kScanWaitMs = 60000;
 // The service index the scan requests go to.
 constexpr int kScanReportService = 12;
 

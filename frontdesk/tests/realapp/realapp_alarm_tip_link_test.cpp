@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kTipLinkWaitMs = 60000;
 constexpr int kTipLinkHumanService = 14;
+// The tip slides up from below the screen and rests this far above its
+// bottom edge.
+constexpr int kTipRestMargin = 2;
 // A pixel of the link's text: blue, on the tip's white.
 bool LinkInk(uint32_t pixel) {
   const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
@@ -74,18 +77,19 @@ class FrontdeskRealAppAlarmTipLink : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Where the tip's link text is drawn, once the tip has slid to rest with
-  // the link's text `linkText`: the middle of its link-coloured pixels.
-  std::optional<std::pair<int, int>> RestingLink(const std::string& linkText) {
-    std::optional<realapp::Rect> before;
+  // Where the tip's link text is drawn once the tip has slid to rest (its
+  // window's bottom edge at its place above the screen's bottom) with the
+  // link's text `linkText`: the middle of its link-coloured pixels. The
+  // slide moves on the client's timer, so a link seen at one place twice
+  // may still be on its way.
+  std::optional<std::pair<int, int>> RestingLink(const std::string& linkText, int screenHeight) {
     std::optional<std::pair<int, int>> spot;
     const bool rested = realapp::WaitUntil(
         [&] {
+          const std::optional<realapp::Control> tip = session_.probe().Window("CHumanAlarmTipDlg");
+          if (!tip || !tip->visible || tip->rect.bottom != screenHeight - kTipRestMargin) return false;
           const std::optional<realapp::Control> link = ShownIn("CHumanAlarmTipDlg", "LbMsgContentEnd");
           if (!link || link->text.find(linkText) == std::string::npos) return false;
-          const bool still = before && before->Text() == link->rect.Text();
-          before = link->rect;
-          if (!still) return false;
           const realapp::Image area = session_.screen().Grab(link->rect);
           int left = area.width, right = -1, top = area.height, bottom = -1;
           for (int y = 0; y < area.height; ++y) {
@@ -112,9 +116,10 @@ class FrontdeskRealAppAlarmTipLink : public ::testing::Test {
 
   // Pushes the alarm, clicks its tip's link and sees the page and the
   // alarm's detail come up.
-  void PushAndFollowTheLink(int id, const std::string& camera, const std::string& linkText, const std::string& shot) {
+  void PushAndFollowTheLink(int id, const std::string& camera, const std::string& linkText, int screenHeight,
+                           const std::string& shot) {
     ASSERT_TRUE(PushAlarm(id, camera)) << "the client's push connection";
-    const std::optional<std::pair<int, int>> link = RestingLink(linkText);
+    const std::optional<std::pair<int, int>> link = RestingLink(linkText, screenHeight);
     session_.SaveScreen(shot + "-tip");
     ASSERT_TRUE(link.has_value()) << "the alarm's tip with its link \"" << linkText << "\"";
     session_.screen().Click(link->first, link->second);
@@ -136,13 +141,13 @@ class FrontdeskRealAppAlarmTipLink : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(SignInThroughTheDialog(screen));
     const std::string linkText = screen.english ? "View the alarm" : "查看告警";
     ASSERT_FALSE(ShownIn("CMainWnd", "FaceAlarmPage").has_value()) << "the live view, the app centre never opened";
-    ASSERT_NO_FATAL_FAILURE(PushAndFollowTheLink(7001, "Entrance", linkText, "never-opened"));
+    ASSERT_NO_FATAL_FAILURE(PushAndFollowTheLink(7001, "Entrance", linkText, screen.height, "never-opened"));
 
     ASSERT_TRUE(session_.ClickIn("CHumanAlarmDetailDlg", "BtnTitleClose"));
     ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Window("CHumanAlarmDetailDlg"); }, kTipLinkWaitMs));
     ASSERT_TRUE(session_.Click("BtnRealVideo")) << "back to the live view";
     ASSERT_TRUE(realapp::WaitUntil([&] { return !ShownIn("CMainWnd", "FaceAlarmPage"); }, kTipLinkWaitMs));
-    ASSERT_NO_FATAL_FAILURE(PushAndFollowTheLink(7003, "Aisles", linkText, "opened-before"));
+    ASSERT_NO_FATAL_FAILURE(PushAndFollowTheLink(7003, "Aisles", linkText, screen.height, "opened-before"));
   }
 
   realapp::Session session_;

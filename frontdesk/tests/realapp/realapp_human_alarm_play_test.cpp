@@ -28,6 +28,23 @@ class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
   }
+  // The human-alarm page from the app centre, once it has listed the alarms
+  // its opening asked for. The answer of the stores with alarm plans (the
+  // setting tab's store summary is written with it) resets the alarm
+  // filters and lists the alarms again, and the filters stay disabled until
+  // that list comes: a range typed or a row clicked before then is undone
+  // or goes nowhere.
+  void OpenTheHumanAlarmPage() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "editHumanTimeS"));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.probe().Text("lbHumanSetStores").value_or("").empty(); },
+                                   kHumanPlayWaitMs))
+        << "the stores with alarm plans taken";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Find("editHumanTimeS").value_or(realapp::Control{}).enabled; },
+        kHumanPlayWaitMs))
+        << "the alarms listed, the filters enabled again";
+  }
   // The storage answers every human-alarm picture of the world with a
   // page of "not found".
   void TakeTheAlarmPicturesAway() {
@@ -118,8 +135,7 @@ class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
 
 TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromItsPlayMark) {
   ASSERT_NO_FATAL_FAILURE(TakeTheAlarmPicturesAway());
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
-  ASSERT_TRUE(session_.Click("BtnFaceAlarm"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
   std::optional<realapp::Control> play;
   ASSERT_TRUE(realapp::WaitUntil([&] { return (play = PlayOverAnEmptyThumbnail()).has_value(); }, kHumanPlayWaitMs))
       << "a row whose picture failed, with its play mark";
@@ -131,8 +147,7 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromIts
 }
 
 TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmOfJune2024PlaysItsRecordingInTheDetail) {
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "editHumanTimeS"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
   ASSERT_NO_FATAL_FAILURE(TypeDate("editHumanTimeS", "2024-06-01"));
   ASSERT_NO_FATAL_FAILURE(TypeDate("editHumanTimeE", "2024-06-30"));
   ASSERT_TRUE(session_.Click("btnQueryAlarm"));
@@ -147,8 +162,8 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmOfJune2024PlaysItsRecordingInTheDe
 }
 
 TEST_F(FrontdeskRealAppHumanAlarmPlay, AnOfflineNoteKeepsTheSpacesBetweenItsWordsAndIsSentTrimmed) {
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "btnDeal"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
+  ASSERT_TRUE(session_.WaitForControl("btnDeal", kHumanPlayWaitMs)) << "the listed alarms";
   ASSERT_TRUE(session_.Click("btnDeal")) << "the first row's offline processing";
   ASSERT_TRUE(session_.WaitForWindow("COfflineProcessDlg", kHumanPlayWaitMs));
   ASSERT_TRUE(session_.WaitForControl("EditProcessInfo"));

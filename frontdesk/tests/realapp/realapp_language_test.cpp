@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLanguageSignInWaitMs = 60000;
+constexpr int kLanguageWaitMs = 60000;
 constexpr int kLanguageWebsiteService = 9;
 
 // Whether the portal page reported drawing a table with that title.
@@ -30,7 +30,7 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(session_.Start({}, &error)) << error;
-    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kLanguageSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kLanguageWaitMs)) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
 
@@ -56,8 +56,9 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
         << "the settings dialog; " << session_.SaveScreen("no-settings");
     ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
     ASSERT_TRUE(session_.Click("CbLang"));
-    ASSERT_TRUE(session_.ClickText("简体中文", 10000)) << "the language list's Chinese entry";
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == "简体中文"; }, 5000));
+    ASSERT_TRUE(session_.ClickText("简体中文", kLanguageWaitMs)) << "the language list's Chinese entry";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == "简体中文"; },
+                                   kLanguageWaitMs));
     ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
   }
 
@@ -78,12 +79,18 @@ TEST_F(FrontdeskRealAppLanguage, EnglishToChineseRedrawsTheFilterTheMonthAndTheT
   std::string problem;
   ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", "Harbour City Store 1", &problem))
       << problem;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return TreeRow("Entrance[").has_value(); }, 10000)) << "the store's channels";
+  // A channel's row shows its people count once the count has come.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> entrance = TreeRow("Entrance[");
+        return entrance && entrance->text.find("people]") != std::string::npos;
+      },
+      kLanguageWaitMs))
+      << "the store's channels with their people counts";
   ASSERT_EQ(session_.probe().Text("BtnSearchOnline").value_or(""), "Filter");
   const realapp::Rect filter = session_.probe().Find("BtnSearchOnline")->rect;
   const realapp::Rect month = session_.probe().Find("LbReMonth")->rect;
   const realapp::Rect row = TreeRow("Entrance[")->rect;
-  ASSERT_NE(TreeRow("Entrance[")->text.find("people]"), std::string::npos);
   const realapp::Image filterBefore = session_.screen().Grab(filter);
   const realapp::Image monthBefore = session_.screen().Grab(month);
   const realapp::Image rowBefore = session_.screen().Grab(row);
@@ -95,13 +102,20 @@ TEST_F(FrontdeskRealAppLanguage, EnglishToChineseRedrawsTheFilterTheMonthAndTheT
   localtime_r(&now, &today);
   const std::string chineseMonth = std::to_string(today.tm_mon + 1) + "月";
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnSearchOnline").value_or("") == "筛选条件"; },
-                                 10000))
+                                 kLanguageWaitMs))
       << "the filter button: " << session_.probe().Text("BtnSearchOnline").value_or("") << "; "
       << session_.SaveScreen("filter");
-  EXPECT_EQ(session_.probe().Text("LbReMonth").value_or(""), chineseMonth) << "the month label";
-  const std::optional<realapp::Control> chineseRow = TreeRow("Entrance[");
-  ASSERT_TRUE(chineseRow.has_value());
-  EXPECT_NE(chineseRow->text.find("人]"), std::string::npos) << "the tree row: " << chineseRow->text;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbReMonth").value_or("") == chineseMonth; },
+                                 kLanguageWaitMs))
+      << "the month label: " << session_.probe().Text("LbReMonth").value_or("");
+  std::optional<realapp::Control> chineseRow;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        chineseRow = TreeRow("Entrance[");
+        return chineseRow && chineseRow->text.find("人]") != std::string::npos;
+      },
+      kLanguageWaitMs))
+      << "the tree row: " << (chineseRow ? chineseRow->text : std::string("none"));
   // Each is drawn anew on the screen.
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
@@ -109,7 +123,7 @@ TEST_F(FrontdeskRealAppLanguage, EnglishToChineseRedrawsTheFilterTheMonthAndTheT
                session_.screen().Grab(month).DiffersFrom(monthBefore) > 20 &&
                session_.screen().Grab(row).DiffersFrom(rowBefore) > 20;
       },
-      10000))
+      kLanguageWaitMs))
       << session_.SaveScreen("chinese");
 }
 

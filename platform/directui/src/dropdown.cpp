@@ -79,6 +79,10 @@ bool CDropDownWnd::Open(int width, int height) {
     at.y = above.y - height;
   }
   SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
+  // Laid out now, not at its first paint: keys typed right behind the click
+  // that opened it are already queued and come first, and a calendar not
+  // yet given its height takes them for a date field's and drops them.
+  pm_.UpdateLayout();
   if (Current() && Current() != this) Current()->Close(2);
   Current() = this;
   if (!ownerPm_) {

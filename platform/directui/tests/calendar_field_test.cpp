@@ -124,5 +124,19 @@ TEST_F(DirectUICalendarFieldTest, KeysTheOwnerKeepsReachThePopUp) {
   EXPECT_EQ(Field()->GetSelectedDate(), (UIDate{2025, 1, 2}));
 }
 
+// Keys typed right behind the click that opens the pop-up are queued before
+// it is ever painted: its grid takes them all the same.
+TEST_F(DirectUICalendarFieldTest, ADateTypedRightBehindTheOpeningClickIsPicked) {
+  const RECT field = Field()->GetPos();
+  const LPARAM at = MAKELPARAM((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+  PostMessageW(main_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(main_->GetHWND(), WM_LBUTTONUP, 0, at);
+  for (wchar_t ch : std::wstring(L"2024-06-01")) PostMessageW(main_->GetHWND(), WM_CHAR, ch, 0);
+  PostMessageW(main_->GetHWND(), WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_EQ(Popup(), nullptr) << "the typed date picked, the pop-up closed";
+  EXPECT_EQ(Field()->GetSelectedDate(), (UIDate{2024, 6, 1}));
+}
+
 }  // namespace
 }  // namespace directui_test
