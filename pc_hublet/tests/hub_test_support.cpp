@@ -1,5 +1,6 @@
 #include "hub_test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,22 @@ void JoinDriver(ProbeModule* probe) {
 }
 
 HWND DriverWindow() { return CMsgDriverWnd::GetInstance()->Window(); }
+
+void SwapModule(CDispEvent* from, CDispEvent* to) {
+  CMsgDriverWnd* driver = CMsgDriverWnd::GetInstance();
+  std::vector<CDispEvent*> modules;
+  for (size_t i = 0; i < driver->ModuleCount(); ++i) modules.push_back(driver->ModuleAt(i));
+  for (CDispEvent* module : modules) driver->RemoveModule(module);
+  // A module is listed once: `to` leaves any place it had.
+  std::erase(modules, to);
+  const auto at = from ? std::find(modules.begin(), modules.end(), from) : modules.end();
+  if (at != modules.end()) {
+    *at = to;
+  } else {
+    modules.push_back(to);
+  }
+  for (CDispEvent* module : modules) driver->AddModule(module);
+}
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   return vextest::WaitUntil(

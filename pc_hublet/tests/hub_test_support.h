@@ -69,6 +69,11 @@ class ProbeModule : public CDispEvent {
 // driver window's modules.
 void JoinDriver(ProbeModule* probe);
 HWND DriverWindow();
+// Puts `to` in the place of `from` among the driver window's modules (at
+// the end when `from` is not there; a null `to` takes `from` out), so a
+// test's stand-in for a process module, swapped back, leaves the modules in
+// the order the process registered them.
+void SwapModule(CDispEvent* from, CDispEvent* to);
 
 // Pumps the calling thread's messages until `condition` holds (real-time
 // bound, for peers on other threads).

@@ -485,13 +485,20 @@ TEST(FrontdeskRealAppManagerAccount, ThePlateStatisticsCountTheArrivalsTheListOf
   ASSERT_TRUE(realapp::WaitUntil([&] { return !session.sim().JournalFor(kStandardService, "/cheliu/get").empty(); },
                                  kReviewWaitMs))
       << "the search was sent";
-  // The filters come back with the answer, its rows with them.
+  // The filters come back with the answer and its rows are added with
+  // them, but a row has its place on the screen only once the page laid it
+  // out: the rows are read once they are shown. Each row names its store as
+  // "Store-<name>".
   ASSERT_TRUE(realapp::WaitUntil([&] { return Usable(session, "btnQueryCar"); }, kReviewWaitMs));
-  // Each row names its store as "Store-<name>".
   std::map<std::string, int> listed;
-  for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
-    if (control.name == "lbCarStore" && control.visible && !control.rect.Empty())
-      ++listed[control.text.substr(control.text.find('-') + 1)];
+  const auto shownRows = [&] {
+    listed.clear();
+    for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
+      if (control.name == "lbCarStore" && control.visible && !control.rect.Empty())
+        ++listed[control.text.substr(control.text.find('-') + 1)];
+    return !listed.empty();
+  };
+  EXPECT_TRUE(realapp::WaitUntil(shownRows, kReviewWaitMs)) << "the rows of the last three months";
   session.SaveScreen("plates-of-three-months");
   EXPECT_EQ(listed, statistics) << "each store's arrivals on the statistics tab are the rows of the last three months";
 }

@@ -19,6 +19,7 @@
 
 #include "act_journal_support.h"
 #include "activity/act_report.h"
+#include "hub_test_support.h"
 #include "sim_start.h"
 #include "vexor/base/clock.h"
 #include "vexor/base/debug_output.h"
@@ -179,25 +180,29 @@ class HubletActReport : public ::testing::Test {
   int32_t serverLogin_ = 0;
 };
 
+// The batch rhythm is the process's (one for the client): its 300th tick
+// is counted from the first tick of a process no earlier test ticked in.
 TEST_F(HubletActReport, NothingIsSentBeforeTheServerTimeAndTheSignInWaitsForThe300thTick) {
-  report_->AddDownloadReport({5, 2, 7, 0, 0, 1000, 2000});
-  Tick(5);
-  EXPECT_EQ(report_->PendingCount(), 1u) << "queued, though idle";
-  Activate();
-  EXPECT_EQ(report_->PendingCount(), 2u) << "the sign-in record is queued at the first active tick";
-  Tick(298);
-  EXPECT_EQ(Bodies(), 0u);
-  Tick();
-  const auto records = Sent(kStandard, kReportPath);
-  ASSERT_EQ(Operations(records), (std::vector<std::string>{"download", "login"}));
-  EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
-  EXPECT_EQ(records[1]["start_time"].asString(), actjournal::TimeText(serverLogin_));
-  EXPECT_EQ(records[0]["download_start_time"].asString(), actjournal::TimeText(1000));
-  EXPECT_EQ(records[0]["download_end_time"].asString(), actjournal::TimeText(2000));
-  EXPECT_FALSE(records[0].isMember("login_time")) << "no sign-in was reported before it";
-  const std::string mac = records[1].get("mac", "").asString();
-  EXPECT_TRUE(mac.empty() || std::regex_match(mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << mac;
-  EXPECT_EQ(report_->PendingCount(), 0u);
+  hubtest::InFreshProcess([&] {
+    report_->AddDownloadReport({5, 2, 7, 0, 0, 1000, 2000});
+    Tick(5);
+    EXPECT_EQ(report_->PendingCount(), 1u) << "queued, though idle";
+    Activate();
+    EXPECT_EQ(report_->PendingCount(), 2u) << "the sign-in record is queued at the first active tick";
+    Tick(298);
+    EXPECT_EQ(Bodies(), 0u);
+    Tick();
+    const auto records = Sent(kStandard, kReportPath);
+    ASSERT_EQ(Operations(records), (std::vector<std::string>{"download", "login"}));
+    EXPECT_EQ(records[1]["is_finished"].asInt(), 0);
+    EXPECT_EQ(records[1]["start_time"].asString(), actjournal::TimeText(serverLogin_));
+    EXPECT_EQ(records[0]["download_start_time"].asString(), actjournal::TimeText(1000));
+    EXPECT_EQ(records[0]["download_end_time"].asString(), actjournal::TimeText(2000));
+    EXPECT_FALSE(records[0].isMember("login_time")) << "no sign-in was reported before it";
+    const std::string mac = records[1].get("mac", "").asString();
+    EXPECT_TRUE(mac.empty() || std::regex_match(mac, std::regex("([0-9A-F]{2}:){5}[0-9A-F]{2}"))) << mac;
+    EXPECT_EQ(report_->PendingCount(), 0u);
+  });
 }
 
 TEST_F(HubletActReport, TenPendingRecordsGoAtTheNextTickAndTheFinalReportAtOnce) {

@@ -141,18 +141,22 @@ TEST_F(HubletLoginChain, ALoginWithTheEventsRightReadsTheEventLevels) {
   EXPECT_STREQ(levels[0].achTitle, "Urgent");
 }
 
+// The log names its day files once per process, in the data folder of the
+// first line: the test runs where this test's folder is that folder.
 TEST_F(HubletLoginChain, AWrongPasswordReachesTheRelayAsLoginFailed) {
-  EXPECT_FALSE(SignIn(kOwner, "not-the-pass-42"));
-  const Seen failed = WaitFor(WM_HUB_LOGIN_FAILED);
-  ASSERT_TRUE(failed.hasResult);
-  EXPECT_EQ(failed.result.nCode, 12) << "wrong password";
-  EXPECT_EQ(RecordOf<SdkLoginInfo>(failed).nResidue, 4) << "attempts left, handed on with the result";
-  EXPECT_EQ(CountOf(WM_HUB_LOGIN_SUCCESS), 0u);
-  EXPECT_EQ(login().IsLogin(), 0);
-  EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/user/userinfor").empty());
-  const std::string log = LogHolding("[OnLoginRsp] login error");
-  EXPECT_NE(log.find("[Login] achUser=13800000001"), std::string::npos);
-  EXPECT_EQ(log.find("not-the-pass-42"), std::string::npos) << "the password never reaches a log";
+  hubtest::InFreshProcess([&] {
+    EXPECT_FALSE(SignIn(kOwner, "not-the-pass-42"));
+    const Seen failed = WaitFor(WM_HUB_LOGIN_FAILED);
+    ASSERT_TRUE(failed.hasResult);
+    EXPECT_EQ(failed.result.nCode, 12) << "wrong password";
+    EXPECT_EQ(RecordOf<SdkLoginInfo>(failed).nResidue, 4) << "attempts left, handed on with the result";
+    EXPECT_EQ(CountOf(WM_HUB_LOGIN_SUCCESS), 0u);
+    EXPECT_EQ(login().IsLogin(), 0);
+    EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/user/userinfor").empty());
+    const std::string log = LogHolding("[OnLoginRsp] login error");
+    EXPECT_NE(log.find("[Login] achUser=13800000001"), std::string::npos);
+    EXPECT_EQ(log.find("not-the-pass-42"), std::string::npos) << "the password never reaches a log";
+  });
 }
 
 TEST_F(HubletLoginChain, TheUserInformationAnswerSettlesTheAccount) {
@@ -195,6 +199,25 @@ TEST_F(HubletLoginChain, ATokenLoginReadsTheAccountSettingsButRemembersNobody) {
   EXPECT_EQ(login().GetUserConfig()->alarmCount, 1);
   EXPECT_TRUE(login().GetUserInfoList().empty());
   EXPECT_TRUE(sim_->JournalFor(cloudsim::kAuthService, "/access/login").empty());
+}
+
+// A hand-over's token session ended by the logout: the password sign-in
+// after it is a sign-in of its own, whose account the login dialog lists.
+TEST_F(HubletLoginChain, APasswordLoginAfterATokenSessionLoggedOutRemembersItsAccount) {
+  const std::string token = sim_->SignIn(kOwner);
+  ASSERT_FALSE(token.empty());
+  KefuLoginParam param{};
+  std::strncpy(param.achToken, token.c_str(), sizeof(param.achToken) - 1);
+  std::strncpy(param.achFrom, kOwner, sizeof(param.achFrom) - 1);
+  login().SetKefuMode(1);
+  ASSERT_EQ(login().LoginKefu(&param), 0);
+  WaitFor(WM_HUB_LOGIN_SUCCESS);
+  Logout();
+  EXPECT_EQ(login().GetKefuMode(), 0) << "the session's way in ends with it";
+  ASSERT_TRUE(SignIn(kOwner, kOwnerPassword));
+  const std::vector<SdkLoginParam> remembered = login().GetUserInfoList();
+  ASSERT_EQ(remembered.size(), 1u);
+  EXPECT_STREQ(remembered[0].achUser, kOwner);
 }
 
 class HubletLoginRights : public HostFixture {};

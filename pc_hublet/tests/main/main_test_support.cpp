@@ -33,9 +33,6 @@ void MainHub::SetUp() {
   };
   ASSERT_NE(InitHublet(), 0);
   SetNotifyWnd(0, relay_.hwnd());
-  // The login module lives as long as the process: a token login of an
-  // earlier test leaves its mode behind.
-  GetLoginPtr()->SetKefuMode(0);
 }
 
 void MainHub::TearDown() {

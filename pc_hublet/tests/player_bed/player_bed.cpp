@@ -6,7 +6,6 @@
 
 #include "hub/hublet_manager.h"
 #include "hub/module_set.h"
-#include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
 #include "qzsdk/player_test_records.h"
 
@@ -67,15 +66,13 @@ int GuiLoop::Pump() { return vexwin32::headless::PumpUntilIdle(); }
 PlayerBed::PlayerBed() : module_(std::make_unique<CQzSdk>()) {
   CModuleSet* modules = CModuleSet::Existing();
   processPlayer_ = modules ? modules->QzSdkIfAny() : nullptr;
-  if (processPlayer_) CMsgDriverWnd::GetInstance()->RemoveModule(processPlayer_);
-  CMsgDriverWnd::GetInstance()->AddModule(module_.get());
+  hubtest::SwapModule(processPlayer_, module_.get());
   module_->Init();
 }
 
 PlayerBed::~PlayerBed() {
-  CMsgDriverWnd::GetInstance()->RemoveModule(module_.get());
+  hubtest::SwapModule(module_.get(), processPlayer_);
   module_.reset();
-  if (processPlayer_) CMsgDriverWnd::GetInstance()->AddModule(processPlayer_);
 }
 
 PlayWndInfo PlayerBed::AddPlaying(PlayWndInfo record) {

@@ -94,6 +94,9 @@ void CLogin::ForgetSession() {
   m_rights.clear();
   m_recentCreators.clear();
   m_loginParam = SdkLoginParam{};
+  // How the last session signed in (a hand-over's token) is not how the
+  // next one does: a password sign-in after it remembers its account.
+  m_kefuMode = 0;
   m_kefuParam = KefuLoginParam{};
   m_loginResult = SdkLoginInfo{};
   m_userInfo = SdkUserInfo{};

@@ -13,7 +13,6 @@
 
 #include "hub/folders.h"
 #include "hub/module_set.h"
-#include "hub/msg_driver_wnd.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/qzsdk/qzsdk_module.h"
 #include "mp4_check.h"
@@ -61,8 +60,7 @@ class CaptureRoad : public ::testing::Test {
     // This module takes the process player's place for the talk reports.
     CModuleSet* modules = CModuleSet::Existing();
     processPlayer_ = modules ? modules->QzSdkIfAny() : nullptr;
-    if (processPlayer_) CMsgDriverWnd::GetInstance()->RemoveModule(processPlayer_);
-    CMsgDriverWnd::GetInstance()->AddModule(&module_);
+    hubtest::SwapModule(processPlayer_, &module_);
     std::string error;
     ASSERT_TRUE(servers_.Start(8000, true, &error)) << error;
     window_ = playertest::MakeVideoWindow(kRoadPicture, kRoadPicture);
@@ -91,8 +89,7 @@ class CaptureRoad : public ::testing::Test {
   }
   void TearDown() override {
     module_.UnInit();
-    CMsgDriverWnd::GetInstance()->RemoveModule(&module_);
-    if (processPlayer_) CMsgDriverWnd::GetInstance()->AddModule(processPlayer_);
+    hubtest::SwapModule(&module_, processPlayer_);
     if (window_) DestroyWindow(window_);
     unsetenv("VEXOR_SERVICE_INI");
     unsetenv("VEXOR_AUDIO_CAPTURE_FILE");
