@@ -309,7 +309,8 @@ void CQZMediaPlayer::VideoLoop() {
         if (lastSei == kSeiOverlayOnly) continue;
         if (lastSei == kSeiNotOverlay) boxes.count = 0;
       }
-      if (SoftwareDecode(sample, &picture) != VMP_RESULT_OK) {
+      const bool drawInBands = boxes.count == 0 && !decodeOnly && ShowsNextPictureAsDecoded();
+      if (SoftwareDecode(sample, &picture, drawInBands) != VMP_RESULT_OK) {
         VEX_INFO("video_decode_frame faild!\n");
         lastSei = kSeiNotOverlay;
         continue;
