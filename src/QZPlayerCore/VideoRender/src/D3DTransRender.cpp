@@ -17,6 +17,10 @@ vex_CMutex& DeviceCreationLock() {
 }
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr int kPicturesPerFailure = 30;
+
+// The window's client size is measured rounded up to even numbers.
+int Even(int length) { return (length + 1) & ~1; }
 
 int VisibleWidth(const AVFrame& picture) {
   return picture.width - static_cast<int>(picture.crop_left + picture.crop_right);
@@ -24,7 +28,6 @@ int VisibleWidth(const AVFrame& picture) {
 int VisibleHeight(const AVFrame& picture) {
   return picture.height - static_cast<int>(picture.crop_top + picture.crop_bottom);
 }
-constexpr int kPicturesPerFailure = 30;
 
 }  // namespace
 
@@ -118,7 +121,7 @@ int CD3DTransRender::RenderV2(VideoPicture* picture) {
   bool sizeChanged = false;
   {
     vex_AutoMutex guard(&mutex_);
-    const int evenWidth = (width + 1) & ~1, evenHeight = (height + 1) & ~1;
+    const int evenWidth = Even(width), evenHeight = Even(height);
     sizeChanged = evenWidth != measuredWidth_ || evenHeight != measuredHeight_;
     measuredWidth_ = evenWidth;
     measuredHeight_ = evenHeight;
@@ -221,7 +224,7 @@ bool CD3DTransRender::MayDrawInBands(const AVFrame& picture) const {
   if (ratioChanged_ || rotationChanged_ || applyTransform_) return false;
   const RECT client = ClientRectOf(window_);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  return width > 0 && height > 0 && ((width + 1) & ~1) == measuredWidth_ && ((height + 1) & ~1) == measuredHeight_;
+  return width > 0 && height > 0 && Even(width) == measuredWidth_ && Even(height) == measuredHeight_;
 }
 
 void CD3DTransRender::TakeBand(const AVFrame& picture, int top, int count) {
