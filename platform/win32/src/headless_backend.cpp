@@ -17,11 +17,6 @@ struct Buffer {
   int width = 0;
   int height = 0;
   int presents = 0;
-  // What the last present showed, for a window whose presented pixels are
-  // kept (a display shows a picture from its present to the next one,
-  // while the buffer may already hold the next picture's rows).
-  bool keepPresented = false;
-  std::vector<uint32_t> presented;
 };
 
 class HeadlessBackend final : public IDisplayBackend {
@@ -42,7 +37,6 @@ class HeadlessBackend final : public IDisplayBackend {
     buffer.width = state.clientWidth;
     buffer.height = state.clientHeight;
     buffer.pixels.assign(static_cast<size_t>(buffer.width) * static_cast<size_t>(buffer.height), 0);
-    buffer.presented.assign(buffer.keepPresented ? buffer.pixels.size() : 0, 0);
   }
 
   void WindowDestroyed(HWND hwnd) override {
@@ -62,9 +56,7 @@ class HeadlessBackend final : public IDisplayBackend {
   void Present(HWND hwnd, const RECT*) override {
     std::lock_guard lock(mutex_);
     auto found = buffers_.find(Value(hwnd));
-    if (found == buffers_.end()) return;
-    ++found->second.presents;
-    if (found->second.keepPresented) found->second.presented = found->second.pixels;
+    if (found != buffers_.end()) ++found->second.presents;
   }
 
   std::vector<MonitorDesc> Monitors() override {
@@ -78,24 +70,6 @@ class HeadlessBackend final : public IDisplayBackend {
   void SetMonitors(const std::vector<MonitorDesc>& monitors) {
     std::lock_guard lock(mutex_);
     monitors_ = monitors;
-  }
-
-  void KeepPresented(HWND hwnd) {
-    std::lock_guard lock(mutex_);
-    auto found = buffers_.find(Value(hwnd));
-    if (found == buffers_.end()) return;
-    found->second.keepPresented = true;
-    found->second.presented = found->second.pixels;
-  }
-
-  bool PresentedPixel(HWND hwnd, int x, int y, uint32_t* pixel) {
-    std::lock_guard lock(mutex_);
-    auto found = buffers_.find(Value(hwnd));
-    if (found == buffers_.end() || !found->second.keepPresented) return false;
-    const Buffer& buffer = found->second;
-    if (x < 0 || y < 0 || x >= buffer.width || y >= buffer.height) return false;
-    *pixel = buffer.presented[static_cast<size_t>(y) * static_cast<size_t>(buffer.width) + static_cast<size_t>(x)];
-    return true;
   }
 
   int Presents(HWND hwnd) {
@@ -155,15 +129,6 @@ void SetMonitors(const std::vector<MonitorDesc>& monitors) {
 int PresentCount(HWND hwnd) {
   auto* backend = ActiveHeadless();
   return backend ? backend->Presents(hwnd) : 0;
-}
-
-void KeepPresentedPixels(HWND hwnd) {
-  if (auto* backend = ActiveHeadless()) backend->KeepPresented(hwnd);
-}
-
-bool PresentedPixel(HWND hwnd, int x, int y, uint32_t* pixel) {
-  auto* backend = ActiveHeadless();
-  return backend && pixel && backend->PresentedPixel(hwnd, x, y, pixel);
 }
 
 }  // namespace headless

@@ -234,28 +234,6 @@ TEST(Win32Headless, AWindowHasAPixelBufferOfItsSizeThatFollowsResizes) {
   EXPECT_FALSE(VexGetWindowPixels(hwnd, &buffer));
 }
 
-// A window whose presented pixels are kept shows, between presents, what
-// the last present gave, while its buffer already holds the next drawing.
-TEST(Win32Headless, KeptPresentedPixelsAreThoseOfTheLastPresent) {
-  Recorder recorder;
-  HWND hwnd = CreateRecorder(&recorder, WS_POPUP, nullptr, 0, 0, 30, 20);
-  uint32_t pixel = 0;
-  EXPECT_FALSE(vexwin32::headless::PresentedPixel(hwnd, 3, 4, &pixel)) << "not kept yet";
-  vexwin32::headless::KeepPresentedPixels(hwnd);
-  VexPixelBuffer buffer;
-  ASSERT_TRUE(VexGetWindowPixels(hwnd, &buffer));
-  buffer.pixels[4 * 30 + 3] = 0xFF102030;
-  ASSERT_TRUE(VexPresentWindowPixels(hwnd, nullptr));
-  buffer.pixels[4 * 30 + 3] = 0xFF405060;
-  ASSERT_TRUE(vexwin32::headless::PresentedPixel(hwnd, 3, 4, &pixel));
-  EXPECT_EQ(pixel, 0xFF102030u);
-  ASSERT_TRUE(VexPresentWindowPixels(hwnd, nullptr));
-  ASSERT_TRUE(vexwin32::headless::PresentedPixel(hwnd, 3, 4, &pixel));
-  EXPECT_EQ(pixel, 0xFF405060u);
-  EXPECT_FALSE(vexwin32::headless::PresentedPixel(hwnd, 30, 4, &pixel)) << "outside the window";
-  DestroyWindow(hwnd);
-}
-
 // A video thread draws into the buffer while the window's own thread
 // resizes and then destroys the window: each waits for the drawing to end.
 TEST(Win32Headless, ABufferHeldByAnotherThreadOutlastsResizeAndDestruction) {

@@ -113,13 +113,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   void ReadVideoHeader(const QZMediaTrackInfo& info);
   int32_t HardwareDecode(const QZMediaSample& sample);
   void FallBackToSoftware();
-  // `drawInBands`: the picture is shown as it is decoded (no boxes, not
-  // skipped), so the renderer may draw it while the decoder finishes its
-  // rows.
-  int32_t SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture, bool drawInBands);
-  // Whether the next picture, decoded now, will be shown as it came out of
-  // the decoder: not withheld, not skipped, not burnt into for a recording.
-  bool ShowsNextPictureAsDecoded();
+  int32_t SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture);
   bool MarkPicture(const QZMediaSample& sample, AVFrame** frame);
   int32_t CreateVideoRender();
   void SizeScreenshotCopy(uint32_t height, const int32_t lineSizes[3]);

@@ -9,8 +9,6 @@
 #include "playercore/CMediaRefClock.h"
 #include "playercore/CSoundTouchWrapper.h"
 #include "playercore/IVideoDecoder.h"
-#include "record/PlayerRecording.h"
-#include "videorender/BandDrawing.h"
 #include "videorender/IVideoRender.h"
 #include "videorender/VideoWaterMark.h"
 #include "vexor/win32/picture_counts.h"
@@ -154,27 +152,14 @@ void CQZMediaPlayer::FallBackToSoftware() {
   videoDecoder_ = OpenedSoftwareDecoder(videoCodecType_);
 }
 
-bool CQZMediaPlayer::ShowsNextPictureAsDecoded() {
-  return outputOn_.load() && speedFactor_.load() == 0 && !recording_->recording() &&
-         renderType_.load() != kRenderTypeGdi && (watermark_ == nullptr || !watermark_->WillWithholdNext());
-}
-
-int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture, bool drawInBands) {
+int32_t CQZMediaPlayer::SoftwareDecode(const QZMediaSample& sample, VideoPicture* picture) {
   vex_AutoMutex guard(&renderLock_);
   if (videoDecoder_ == nullptr || sample.data == nullptr) {
     VEX_ERROR("video deocde arg error!\n");
     return VMP_RESULT_BAD_ARGUMENT;
   }
   AVFrame* frame = nullptr;
-  // The rows are drawn while they are hot from the decoder; the picture is
-  // expected to carry the last one's mark (a picture of the same size).
-  IBandDrawing* bands = drawInBands && videoRender_ != nullptr ? BandDrawingOf(videoRender_) : nullptr;
-  if (bands != nullptr) bands->ExpectPicture(pictureMark_.get());
-  videoDecoder_->SetBandSink(bands);
-  const bool decoded = videoDecoder_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size));
-  // The renderer may be made again before the next decode.
-  videoDecoder_->SetBandSink(nullptr);
-  if (!decoded) return VMP_RESULT_FAIL;
+  if (!videoDecoder_->PushEncodedFrame(sample.data, static_cast<int32_t>(sample.size))) return VMP_RESULT_FAIL;
   if (!videoDecoder_->GetDecodedFrame(&frame) || frame == nullptr) return VMP_RESULT_FAIL;
   VexCountDecodedPicture(window_.load(), frame->width, frame->height);
   pictureMark_.reset();

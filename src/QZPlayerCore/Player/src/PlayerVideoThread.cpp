@@ -309,8 +309,7 @@ void CQZMediaPlayer::VideoLoop() {
         if (lastSei == kSeiOverlayOnly) continue;
         if (lastSei == kSeiNotOverlay) boxes.count = 0;
       }
-      const bool drawInBands = boxes.count == 0 && !decodeOnly && ShowsNextPictureAsDecoded();
-      if (SoftwareDecode(sample, &picture, drawInBands) != VMP_RESULT_OK) {
+      if (SoftwareDecode(sample, &picture) != VMP_RESULT_OK) {
         VEX_INFO("video_decode_frame faild!\n");
         lastSei = kSeiNotOverlay;
         continue;

@@ -81,7 +81,6 @@ class PlayerPacing : public ::testing::Test {
     ASSERT_EQ(blocks_.size(), 200u);
     log_.expectedUser = &user_;
     window_ = MakeVideoWindow(64, 48);
-    vexwin32::headless::KeepPresentedPixels(window_);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
@@ -151,10 +150,8 @@ class PlayerPacing : public ::testing::Test {
     presents_ = count;
     int32_t timestamp = 0;
     const bool stamped = player_->getParam(VMP_PID_PRESENTED_TIMESTAMP, &timestamp) == 0;
-    // What the present showed: the next picture may already be drawing.
-    uint32_t pixel = 0;
-    vexwin32::headless::PresentedPixel(window_, 32, 24, &pixel);
-    shown_.push_back({Now(), NearColour(pixel, kRed, 60), stamped, static_cast<uint32_t>(timestamp)});
+    shown_.push_back(
+        {Now(), NearColour(PixelAt(window_, 32, 24), kRed, 60), stamped, static_cast<uint32_t>(timestamp)});
   }
   // The sink's feeder runs in real time beside the manual clock: before the
   // clock moves on it has to have refilled every half the sink reached, or

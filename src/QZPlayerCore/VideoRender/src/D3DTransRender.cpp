@@ -3,10 +3,6 @@
 #include "WindowPixels.h"
 #include "mediakit/vex_log.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 namespace VEX_Common_Player {
 namespace {
 
@@ -18,16 +14,6 @@ vex_CMutex& DeviceCreationLock() {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr int kPicturesPerFailure = 30;
-
-// The window's client size is measured rounded up to even numbers.
-int Even(int length) { return (length + 1) & ~1; }
-
-int VisibleWidth(const AVFrame& picture) {
-  return picture.width - static_cast<int>(picture.crop_left + picture.crop_right);
-}
-int VisibleHeight(const AVFrame& picture) {
-  return picture.height - static_cast<int>(picture.crop_top + picture.crop_bottom);
-}
 
 }  // namespace
 
@@ -121,7 +107,7 @@ int CD3DTransRender::RenderV2(VideoPicture* picture) {
   bool sizeChanged = false;
   {
     vex_AutoMutex guard(&mutex_);
-    const int evenWidth = Even(width), evenHeight = Even(height);
+    const int evenWidth = (width + 1) & ~1, evenHeight = (height + 1) & ~1;
     sizeChanged = evenWidth != measuredWidth_ || evenHeight != measuredHeight_;
     measuredWidth_ = evenWidth;
     measuredHeight_ = evenHeight;
@@ -201,46 +187,8 @@ int CD3DTransRender::RenderTexYuv420p(VideoPicture* picture) {
     VEX_INFO("failed to Present 0x%08X", result);
     return 12;
   }
-  if (device_->PresentedBands()) ++bandedPictures_;
   return 0;
 }
-
-void CD3DTransRender::ExpectPicture(const WatermarkImage* watermark) {
-  vex_AutoMutex guard(&mutex_);
-  expecting_ = true;
-  expectedMark_ = watermark;
-  drawingBands_ = false;
-}
-
-bool CD3DTransRender::MayDrawInBands(const AVFrame& picture) const {
-  if (!device_ || failures_ != 0 || drawFailed_ || detached_ || formatCode_ != kVideoFormatYuv420p) return false;
-  // A picture being decoded has its coded size and is cut to the shown
-  // size only when it comes out: at its right and bottom edges the planes
-  // begin where they will begin then.
-  if (picture.format != AV_PIX_FMT_YUV420P || picture.crop_left != 0 || picture.crop_top != 0 ||
-      VisibleWidth(picture) != videoWidth_ || VisibleHeight(picture) != videoHeight_) {
-    return false;
-  }
-  if (ratioChanged_ || rotationChanged_ || applyTransform_) return false;
-  const RECT client = ClientRectOf(window_);
-  const int width = client.right - client.left, height = client.bottom - client.top;
-  return width > 0 && height > 0 && Even(width) == measuredWidth_ && Even(height) == measuredHeight_;
-}
-
-void CD3DTransRender::TakeBand(const AVFrame& picture, int top, int count) {
-  vex_AutoMutex guard(&mutex_);
-  if (top == 0 && expecting_) {
-    expecting_ = false;
-    drawingBands_ = false;
-    if (MayDrawInBands(picture)) {
-      device_->SetWatermark(expectedMark_);
-      drawingBands_ = device_->BeginBands(picture.data, picture.linesize, VisibleWidth(picture), VisibleHeight(picture));
-    }
-  }
-  if (drawingBands_) device_->DrawBand(picture.data[0], top, count);
-}
-
-IBandDrawing* BandDrawingOf(IVideoRender* render) { return dynamic_cast<CD3DTransRender*>(render); }
 
 int CD3DTransRender::RenderImmediately(VideoPicture* picture) {
   if (!picture) return 0;

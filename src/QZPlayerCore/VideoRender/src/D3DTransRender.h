@@ -11,11 +11,10 @@
 #include "RetainedPicture.h"
 #include "SoftD3DDevice.h"
 #include "VideoRenderBase.h"
-#include "videorender/BandDrawing.h"
 
 namespace VEX_Common_Player {
 
-class CD3DTransRender final : public VideoRenderBase, public IBandDrawing {
+class CD3DTransRender final : public VideoRenderBase {
  public:
   static constexpr float kZoomCeiling = 8.0f;
 
@@ -31,11 +30,6 @@ class CD3DTransRender final : public VideoRenderBase, public IBandDrawing {
   int Flush() override;
   int GetCurrentVideoData(VideoPicture* out) override;
 
-  void ExpectPicture(const WatermarkImage* watermark) override;
-  // The first band of a picture begins it, when the device is ready and
-  // neither the window's size nor the view changed since the last picture.
-  void TakeBand(const AVFrame& picture, int top, int count) override;
-
   // 0 drawn or detached; 1 no drawable window; 2 skipped while the device
   // is being recovered; else the drawing step that failed.
   int RenderV2(VideoPicture* picture);
@@ -45,8 +39,6 @@ class CD3DTransRender final : public VideoRenderBase, public IBandDrawing {
   int FailureCount() const { return failures_; }
   int PictureCount() const { return pictures_; }
   bool HasDevice() const { return device_ != nullptr; }
-  // Pictures whose rows were all drawn while they were decoded.
-  int BandedPictureCount() const { return bandedPictures_; }
 
  private:
   void RotationChanged() override { rotationChanged_ = true; }
@@ -59,7 +51,6 @@ class CD3DTransRender final : public VideoRenderBase, public IBandDrawing {
   void DoTranslate();
   int Draw(VideoPicture* picture);
   int RenderTexYuv420p(VideoPicture* picture);
-  bool MayDrawInBands(const AVFrame& picture) const;
 
   std::unique_ptr<SoftD3DDevice> device_;
   int failures_ = 0;
@@ -69,12 +60,6 @@ class CD3DTransRender final : public VideoRenderBase, public IBandDrawing {
   bool rotationChanged_ = false;
   float rotationX_ = 0;
   RetainedPicture retained_;
-  // A picture to draw in bands was announced, with this mark; its bands
-  // are being drawn.
-  bool expecting_ = false;
-  const WatermarkImage* expectedMark_ = nullptr;
-  bool drawingBands_ = false;
-  int bandedPictures_ = 0;
 };
 
 }  // namespace VEX_Common_Player

@@ -329,31 +329,18 @@ void SoftD3DDevice::SampleRow(int y) {
   if (marking_) MarkRow(y, luma, u, v);
 }
 
-void SoftD3DDevice::ConvertRow(int y, const WindowTarget& target) {
-  const int width = drawn_.x1 - drawn_.x0;
-  const size_t chromaWidth = chromaColumns_.size();
-  SampleRow(y);
-  const uint8_t* luma = rowSamples_.data();
-  uint32_t* out = target.pixels + static_cast<size_t>(drawn_.y0 + y) * target.stridePixels + drawn_.x0;
-  ConvertRowToBgra(luma, luma + width, luma + width + chromaWidth, width, out);
-}
-
 void SoftD3DDevice::ConvertSamples(const QuadArea& quad, const WindowTarget& target) {
   const int width = quad.x1 - quad.x0, height = quad.y1 - quad.y0;
-  rowSamples_.resize(static_cast<size_t>(width) + 2 * chromaColumns_.size());
+  const size_t chromaWidth = chromaColumns_.size();
+  rowSamples_.resize(static_cast<size_t>(width) + 2 * chromaWidth);
   for (int y = 0; y < std::min(kPrefetchRows, height); ++y) PrefetchRow(y);
   for (int y = 0; y < height; ++y) {
     if (y + kPrefetchRows < height) PrefetchRow(y + kPrefetchRows);
-    ConvertRow(y, target);
+    SampleRow(y);
+    const uint8_t* luma = rowSamples_.data();
+    uint32_t* out = target.pixels + static_cast<size_t>(quad.y0 + y) * target.stridePixels + quad.x0;
+    ConvertRowToBgra(luma, luma + width, luma + width + chromaWidth, width, out);
   }
-}
-
-void SoftD3DDevice::FillMargins(const WindowTarget& target) const {
-  const QuadArea& quad = drawn_;
-  FillRect(target, 0, 0, width_, quad.y0, clearColour_);
-  FillRect(target, 0, quad.y1, width_, height_, clearColour_);
-  FillRect(target, 0, quad.y0, quad.x0, quad.y1, clearColour_);
-  FillRect(target, quad.x1, quad.y0, width_, quad.y1, clearColour_);
 }
 
 void SoftD3DDevice::DrawFrame(const WindowTarget& target) {
@@ -362,7 +349,10 @@ void SoftD3DDevice::DrawFrame(const WindowTarget& target) {
     return;
   }
   const QuadArea& quad = drawn_;
-  FillMargins(target);
+  FillRect(target, 0, 0, width_, quad.y0, clearColour_);
+  FillRect(target, 0, quad.y1, width_, height_, clearColour_);
+  FillRect(target, 0, quad.y0, quad.x0, quad.y1, clearColour_);
+  FillRect(target, quad.x1, quad.y0, width_, quad.y1, clearColour_);
   if (content_ == QuadContent::kBlack) {
     FillRect(target, quad.x0, quad.y0, quad.x1, quad.y1, 0xFF000000u);
     return;
@@ -375,61 +365,8 @@ WindowTarget SoftD3DDevice::BackBuffer() {
   return WindowTarget{backBuffer_.data(), static_cast<size_t>(width_)};
 }
 
-bool SoftD3DDevice::BeginBands(const uint8_t* const planes[3], const int lineSizes[3], int width, int height) {
-  bands_.active = false;
-  if (!HasTextures() || width != textures_[0].width || height != textures_[0].height) return false;
-  for (int plane = 0; plane < 3; ++plane) {
-    // A narrower plane is copied into texels: its rows are not decoded yet.
-    if (!planes[plane] || lineSizes[plane] < textures_[plane].width) return false;
-    UploadPlane(plane, planes[plane], lineSizes[plane]);
-  }
-  content_ = QuadContent::kNone;
-  if (DrawQuad() != kD3DOk || content_ != QuadContent::kSampled || planned_->upsideDown) return false;
-  rowSamples_.resize(columns_.size() + 2 * chromaColumns_.size());
-  WindowBufferId buffer;
-  const auto margins = [this](const WindowTarget& target) { FillMargins(target); };
-  if (DrawWindowPart(window_, width_, height_, margins, &buffer) != WindowDraw::kDrawn) return false;
-  bands_ = Bands{true, {planes[0], planes[1], planes[2]}, planned_, watermark_.get(), marking_, clearColour_, buffer, 0, 0};
-  return true;
-}
-
-bool SoftD3DDevice::SamplesFinalRows(int y, int finalRows) const {
-  if (rows_[static_cast<size_t>(y)] >= finalRows) return false;
-  // An odd row keeps the chroma of the even row before it.
-  if (y % 2 != 0 || finalRows >= textures_[0].height) return true;
-  return 2 * ChromaRow(y) + 2 <= finalRows;
-}
-
-void SoftD3DDevice::DrawBand(const uint8_t* luma, int top, int count) {
-  if (!bands_.active) return;
-  // Another picture drawn meanwhile (a redraw) took the textures.
-  if (luma != bands_.planes[0] || textures_[0].rows != luma || top > bands_.finalRows) {
-    bands_.active = false;
-    return;
-  }
-  bands_.finalRows = std::max(bands_.finalRows, top + count);
-  const int height = static_cast<int>(rows_.size());
-  const auto rows = [this, height](const WindowTarget& target) {
-    for (; bands_.drawnRows < height && SamplesFinalRows(bands_.drawnRows, bands_.finalRows); ++bands_.drawnRows) {
-      ConvertRow(bands_.drawnRows, target);
-    }
-  };
-  if (!DrawSameBuffer(window_, bands_.buffer, rows)) bands_.active = false;
-}
-
-bool SoftD3DDevice::BandsDrewFrame() const {
-  return bands_.active && content_ == QuadContent::kSampled && bands_.drawnRows == static_cast<int>(rows_.size()) &&
-         bands_.planes[0] == textures_[0].rows && bands_.planes[1] == textures_[1].rows &&
-         bands_.planes[2] == textures_[2].rows && bands_.plan == planned_ && bands_.mark == watermark_.get() &&
-         bands_.marking == marking_ && bands_.clearColour == clearColour_;
-}
-
 uint32_t SoftD3DDevice::Present() {
   if (TestCooperativeLevel() != kD3DOk) return kD3DErrDeviceLost;
-  const bool banded = BandsDrewFrame();
-  bands_.active = false;
-  presentedBands_ = banded && PresentSameBuffer(window_, bands_.buffer);
-  if (presentedBands_) return kD3DOk;
   const WindowDraw direct =
       DrawWindowOfSize(window_, width_, height_, [this](const WindowTarget& target) { DrawFrame(target); });
   if (direct == WindowDraw::kNoBuffer) return kD3DErrDeviceLost;

@@ -79,25 +79,8 @@ class SoftD3DDevice {
   // before any upload); the present converts and shows it.
   uint32_t DrawQuad();
   // Shows the frame in the window; a quad that could not be converted
-  // shows black and fails the call. A frame whose rows were all drawn in
-  // bands (below) into the buffer the window still has is only presented.
+  // shows black and fails the call.
   uint32_t Present();
-
-  // Drawing while the picture is decoded: the frame of these planes, with
-  // the current transform, clear colour and watermark, is drawn into the
-  // window row by row as the decoder finishes the texture rows each view
-  // row samples, while they are still in the processor's cache. Begins the
-  // frame (uploads the planes and plans the quad, as a frame's steps do)
-  // and draws the margins; false, drawing nothing, when the frame cannot
-  // be drawn so: planes narrower than the textures or of another size, a
-  // quad turned upside down or off the view, a window of another size.
-  bool BeginBands(const uint8_t* const planes[3], const int lineSizes[3], int width, int height);
-  // Luma rows [0, top + count) of the planes begun are final: the view rows
-  // that sample only final rows are drawn. A band of other planes, or one
-  // after a gap, ends the drawing in bands for this frame.
-  void DrawBand(const uint8_t* luma, int top, int count);
-  // Whether the last Present only presented a frame drawn in bands.
-  bool PresentedBands() const { return presentedBands_; }
 
  private:
   SoftD3DDevice(HWND window, int width, int height, uint64_t epoch);
@@ -146,16 +129,6 @@ class SoftD3DDevice {
   void MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const;
   // The sampled rows of the quad, row by row, into `target`.
   void ConvertSamples(const QuadArea& quad, const WindowTarget& target);
-  // Covered row `y` sampled and converted into its place in `target`.
-  void ConvertRow(int y, const WindowTarget& target);
-  // The view outside the quad in the clear colour.
-  void FillMargins(const WindowTarget& target) const;
-  // Whether covered row `y` samples only the luma and chroma rows of the
-  // first `finalRows` luma rows.
-  bool SamplesFinalRows(int y, int finalRows) const;
-  // Whether the frame about to be presented is the one drawn in bands, all
-  // of it.
-  bool BandsDrewFrame() const;
 
   HWND window_;
   int width_;
@@ -203,21 +176,6 @@ class SoftD3DDevice {
     std::vector<uint8_t> luma, lumaAlpha, u, v, chromaAlpha;
     MarkedRuns lumaRuns, chromaRuns;
   } mark_;
-  // The frame being drawn in bands: its planes, what it was planned with,
-  // the window buffer it is drawn into, the luma rows decoded and the
-  // covered rows drawn so far.
-  struct Bands {
-    bool active = false;
-    const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
-    std::optional<SamplingPlan> plan;
-    const WatermarkImage* mark = nullptr;
-    bool marking = false;
-    uint32_t clearColour = 0;
-    WindowBufferId buffer;
-    int finalRows = 0;
-    int drawnRows = 0;
-  } bands_;
-  bool presentedBands_ = false;
 };
 
 }  // namespace VEX_Common_Player

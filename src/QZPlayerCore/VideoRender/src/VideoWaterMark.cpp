@@ -151,13 +151,10 @@ std::shared_ptr<const WatermarkImage> CVideoWaterMark::ImageFor(const AVFrame& p
   return image_;
 }
 
-bool CVideoWaterMark::Shedding() const {
-  return !keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding;
+bool CVideoWaterMark::WithholdsPicture() {
+  return !keepEvery_ && RenderWindowRegistry::GetInstance()->Count() > kMaxWindowsWithoutShedding &&
+         ++pictures_ % 2 == 0;
 }
-
-bool CVideoWaterMark::WithholdsPicture() { return Shedding() && ++pictures_ % 2 == 0; }
-
-bool CVideoWaterMark::WillWithholdNext() const { return Shedding() && (pictures_ + 1) % 2 == 0; }
 
 bool CVideoWaterMark::PrepareOutput() {
   if (output_) {

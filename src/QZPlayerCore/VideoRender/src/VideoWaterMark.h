@@ -30,7 +30,6 @@ class CVideoWaterMark final : public IVideoProcess {
   int Process(AVFrame* in, AVFrame** out) override;
   void KeepEveryPicture(bool keep) override { keepEvery_ = keep; }
   bool WithholdsPicture() override;
-  bool WillWithholdNext() const override;
   std::shared_ptr<const WatermarkImage> ImageFor(const AVFrame& picture) override;
 
   // The graph description for an image and a picture size.
@@ -49,9 +48,6 @@ class CVideoWaterMark final : public IVideoProcess {
   // Whether the last attempt failed on the image file as it still is.
   bool StillFailing(const std::string& imageState) const { return failing_ && imageState == failedImageState_; }
   void NoteFailure(const std::string& imageState, const std::string& why);
-  // Every second picture is withheld: more windows show video than the
-  // overlay keeps up with, and no recording needs every one.
-  bool Shedding() const;
 
   bool initialised_ = false;
   int width_ = 0;

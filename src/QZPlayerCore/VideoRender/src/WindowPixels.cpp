@@ -39,8 +39,6 @@ class HeldPixels {
   HeldPixels& operator=(const HeldPixels&) = delete;
   bool usable() const { return held_ && buffer_.pixels != nullptr; }
   const VexPixelBuffer& buffer() const { return buffer_; }
-  WindowBufferId id() const { return WindowBufferId{buffer_.pixels, buffer_.width, buffer_.height}; }
-  WindowTarget target() const { return WindowTarget{buffer_.pixels, static_cast<size_t>(buffer_.strideBytes / 4)}; }
 
  private:
   HWND window_;
@@ -96,43 +94,14 @@ bool StretchToWindow(HWND window, const PixelPicture& source, const RECT& from, 
   return true;
 }
 
-namespace {
-
-WindowDraw DrawHeld(const HeldPixels& held, int width, int height, const std::function<void(const WindowTarget&)>& draw) {
-  if (!held.usable()) return WindowDraw::kNoBuffer;
-  if (held.buffer().width != width || held.buffer().height != height) return WindowDraw::kOtherSize;
-  draw(held.target());
-  return WindowDraw::kDrawn;
-}
-
-}  // namespace
-
 WindowDraw DrawWindowOfSize(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw) {
   HeldPixels held(window);
-  const WindowDraw drawn = DrawHeld(held, width, height, draw);
-  if (drawn == WindowDraw::kDrawn) VexPresentWindowPixels(window, nullptr);
-  return drawn;
-}
-
-WindowDraw DrawWindowPart(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw,
-                          WindowBufferId* found) {
-  HeldPixels held(window);
-  if (found) *found = held.usable() ? held.id() : WindowBufferId{};
-  return DrawHeld(held, width, height, draw);
-}
-
-bool DrawSameBuffer(HWND window, const WindowBufferId& id, const std::function<void(const WindowTarget&)>& draw) {
-  HeldPixels held(window);
-  if (!held.usable() || !(held.id() == id)) return false;
-  draw(held.target());
-  return true;
-}
-
-bool PresentSameBuffer(HWND window, const WindowBufferId& id) {
-  HeldPixels held(window);
-  if (!held.usable() || !(held.id() == id)) return false;
+  if (!held.usable()) return WindowDraw::kNoBuffer;
+  const VexPixelBuffer& buffer = held.buffer();
+  if (buffer.width != width || buffer.height != height) return WindowDraw::kOtherSize;
+  draw(WindowTarget{buffer.pixels, static_cast<size_t>(buffer.strideBytes / 4)});
   VexPresentWindowPixels(window, nullptr);
-  return true;
+  return WindowDraw::kDrawn;
 }
 
 bool FillWindow(HWND window, uint32_t pixel) {

@@ -41,26 +41,6 @@ enum class WindowDraw { kDrawn, kOtherSize, kNoBuffer };
 // (the window resized) is left as it is (kOtherSize).
 WindowDraw DrawWindowOfSize(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw);
 
-// The buffer a draw found: a buffer replaced since (the window resized
-// or made again) has other pixels or another size.
-struct WindowBufferId {
-  const uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  bool operator==(const WindowBufferId&) const = default;
-};
-
-// As DrawWindowOfSize, but `draw` writes part of a frame that is presented
-// later: nothing is presented, and `found` names the buffer drawn into.
-WindowDraw DrawWindowPart(HWND window, int width, int height, const std::function<void(const WindowTarget&)>& draw,
-                          WindowBufferId* found);
-// Has `draw` write into the window's buffer when it is still `id`; false
-// (nothing drawn) when it was replaced or the window is gone.
-bool DrawSameBuffer(HWND window, const WindowBufferId& id, const std::function<void(const WindowTarget&)>& draw);
-// Presents all of the window's buffer when it is still `id`; false
-// (nothing presented) otherwise.
-bool PresentSameBuffer(HWND window, const WindowBufferId& id);
-
 // Fills the whole buffer with one pixel value and presents it.
 bool FillWindow(HWND window, uint32_t pixel);
 

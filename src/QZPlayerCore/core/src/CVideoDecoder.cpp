@@ -25,27 +25,8 @@ bool CVideoDecoder::OpenFromContext(const AVCodecContext* context) {
   return playercore_detail::OpenFromContext(*this, context);
 }
 
-void CVideoDecoder::RouteBands() {
-  codecContext->opaque = this;
-  codecContext->draw_horiz_band = bandSink_ ? &CVideoDecoder::TakeBand : nullptr;
-}
-
-// A decoder that reorders hands over the rows of a picture it shows only
-// later, and frame or slice threads hand them over from several threads
-// out of order: neither is passed on. Field pictures come as halves.
-void CVideoDecoder::TakeBand(AVCodecContext* context, const AVFrame* picture, int[], int top, int type, int count) {
-  auto* self = static_cast<CVideoDecoder*>(context->opaque);
-  constexpr int kWholeFrame = 3;
-  if (!self || !self->bandSink_ || !picture || type != kWholeFrame || context->has_b_frames != 0 ||
-      context->active_thread_type != 0) {
-    return;
-  }
-  self->bandSink_->TakeBand(*picture, top, count);
-}
-
 bool CVideoDecoder::PushEncodedFrame(const uint8_t* data, int32_t size) {
   if (!IsOpen()) return false;
-  RouteBands();
   const uint32_t begin = VEX_Common_Player::vex_time_ms();
   const bool got = CDecoderOps::PushEncodedFrame(data, size);
   const uint32_t end = VEX_Common_Player::vex_time_ms();

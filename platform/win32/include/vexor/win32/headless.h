@@ -41,13 +41,6 @@ VEXWIN32_CXX_API int AdvanceClock(vexbase::ManualClock& clock, uint64_t ms);
 VEXWIN32_CXX_API bool SaveWindowPng(HWND hwnd, const std::string& path);
 // Number of VexPresentWindowPixels calls for the window (tests).
 VEXWIN32_CXX_API int PresentCount(HWND hwnd);
-// From now on the window's pixels are copied at every present, as a display
-// keeps what it was given: a video thread may draw the next picture into
-// the buffer before presenting it (tests).
-VEXWIN32_CXX_API void KeepPresentedPixels(HWND hwnd);
-// A pixel (0xAARRGGBB) as the window's last present showed it; false for a
-// window whose presented pixels are not kept, or a point outside it.
-VEXWIN32_CXX_API bool PresentedPixel(HWND hwnd, int x, int y, uint32_t* pixel);
 
 }  // namespace headless
 }  // namespace vexwin32

@@ -39,9 +39,6 @@ class IVideoProcess {
   // Whether this picture is withheld to shed load (as Process would);
   // counts it.
   virtual bool WithholdsPicture() = 0;
-  // Whether the next WithholdsPicture, with the windows as they are now,
-  // will withhold its picture; counts nothing.
-  virtual bool WillWithholdNext() const = 0;
   // The image for pictures of `picture`'s size, drawn over them by the
   // renderer; null while the image cannot be read (the pictures then show
   // unmarked, and it is tried again once its file has changed).

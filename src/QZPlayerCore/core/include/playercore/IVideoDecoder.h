@@ -10,17 +10,6 @@
 struct AVCodecContext;
 struct AVCodecParameters;
 
-// Takes the rows of a picture while it is being decoded, as the decoder
-// finishes them: rows [top, top + count) of `picture` (its planes, size and
-// format; its other fields are not yet set) are final.
-class IPictureBandSink {
- public:
-  virtual void TakeBand(const AVFrame& picture, int top, int count) = 0;
-
- protected:
-  ~IPictureBandSink() = default;
-};
-
 class IVideoDecoder : public CDecoderData {
  public:
   ~IVideoDecoder() override = default;
@@ -36,12 +25,6 @@ class IVideoDecoder : public CDecoderData {
   // Hands out one picture the decoder still holds after the last packet;
   // false once none is left, the decoder then taking new packets again.
   virtual bool DrainFrame() { return false; }
-  // Who takes the finished rows of each picture while the following packets
-  // are decoded (null: nobody). Rows are handed over only for a picture
-  // that comes out of the packet that made it (a decoder without
-  // reordering or frame threads), and only by codecs that can: a picture
-  // whose rows did not all come is still handed out whole.
-  virtual void SetBandSink(IPictureBandSink*) {}
 };
 
 // Each fails (false) only when *out is already set; otherwise it stores the
