@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,11 +26,13 @@ namespace {
 constexpr int kExportSignInWaitMs = 60000;
 // The camera's pictures a second.
 constexpr double kExportFrameRate = 25;
-// A composition with the account's watermark encodes every picture again
-// (two minutes of the camera take well over a minute); the wait ends
-// before the test runner gives up on the test.
-constexpr int kExportComposeWaitMs = 200000;
-// The longest record file a whole-file download composes within that wait.
+// A download and the composition with the account's watermark after it
+// (which encodes every picture again) take as long as the machine's load
+// makes them: a wait for their end lasts while the Downloads page's
+// progress moves, and gives up once it stood still this long.
+constexpr int kExportStandStillMs = 60000;
+// The longest record file downloaded whole (the watermark pass of a longer
+// one takes minutes).
 constexpr int64_t kWholeFileLongestSeconds = 120;
 // The span of the exports that are still composing their watermark while
 // the test acts.
@@ -366,19 +369,17 @@ class FrontdeskRealAppExport : public ::testing::Test {
     int64_t from = 0, to = 0;
     ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(kComposingSpanSeconds, &from, &to));
     ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+    ASSERT_TRUE(
+        WaitWhileTheExportMoves([&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }))
         << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
   }
 
   // The Downloads tab counts one completed task.
   void SeeItCompleted() {
-    EXPECT_TRUE(realapp::WaitUntil(
-        [&] {
-          const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
-          return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
-        },
-        kExportComposeWaitMs))
+    EXPECT_TRUE(WaitWhileTheExportMoves([&] {
+      const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+      return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
+    }))
         << "the completed count: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
         << session_.probe().Text("BtnDownLoadFin").value_or("");
   }
@@ -454,6 +455,29 @@ class FrontdeskRealAppExport : public ::testing::Test {
   int ShownPercent() {
     const std::string text = session_.probe().Text("LbPer").value_or("");
     return text.empty() || text.back() != '%' ? -1 : std::atoi(text.c_str());
+  }
+
+  // Waits until `done` holds while the running task's shown percentage
+  // or step (downloading, composing) moves; false once they stood still
+  // for kExportStandStillMs.
+  bool WaitWhileTheExportMoves(const std::function<bool()>& done) {
+    const auto shown = [&] {
+      return std::pair{ShownPercent(), session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"};
+    };
+    auto last = shown();
+    bool held = false;
+    while (realapp::WaitUntil(
+        [&] {
+          if ((held = done())) return true;
+          const auto now = shown();
+          if (now == last) return false;
+          last = now;
+          return true;
+        },
+        kExportStandStillMs)) {
+      if (held) return true;
+    }
+    return false;
   }
 
   // The visible name cells of the running tasks, each with its row's speed

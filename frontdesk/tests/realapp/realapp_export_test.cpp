@@ -50,8 +50,8 @@ TEST_F(FrontdeskRealAppExport, ADaysRecordFileIsListedDownloadedIntoAnMp4AndShow
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
   // While the watermark is composed the row's speed column names that
   // step, every word of it drawn.
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }, kExportComposeWaitMs))
+  EXPECT_TRUE(
+      WaitWhileTheExportMoves([&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; }))
       << "the row while the watermark is composed: " << session_.probe().Text("LbSpeed").value_or("");
   realapp::WaitUntil([] { return false; }, 500);  // its paint
   session_.SaveScreen("composing");
@@ -245,7 +245,7 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
 
   std::vector<int> seen;
   std::optional<realapp::Image> downloading, composing;
-  ASSERT_TRUE(realapp::WaitUntil(
+  ASSERT_TRUE(WaitWhileTheExportMoves(
       [&] {
         const int percent = ShownPercent();
         const std::string speed = session_.probe().Text("LbSpeed").value_or("");
@@ -261,9 +261,9 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
         }
         const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
         return finished.rfind("Completed", 0) == 0 && finished.find('1') != std::string::npos;
-      },
-      kExportComposeWaitMs))
-      << "not completed";
+      }))
+      << "not completed: " << session_.probe().Text("LbPer").value_or("") << " "
+      << session_.probe().Text("LbSpeed").value_or("");
   std::string trail;
   for (int percent : seen) trail += std::to_string(percent) + " ";
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the percentage fell back: " << trail;
@@ -330,12 +330,10 @@ TEST_F(FrontdeskRealAppExport, AnExportsProgressOnlyGrowsAndItsListedSizeIsTheFi
   // first one's file.
   ASSERT_NO_FATAL_FAILURE(TypeTheSpan(from - 40, from - 20));
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-  EXPECT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
-        return finished.rfind("Completed", 0) == 0 && finished.find('2') != std::string::npos;
-      },
-      kExportComposeWaitMs))
+  EXPECT_TRUE(WaitWhileTheExportMoves([&] {
+    const std::string finished = session_.probe().Text("BtnDownLoadFin").value_or("");
+    return finished.rfind("Completed", 0) == 0 && finished.find('2') != std::string::npos;
+  }))
       << "the second span is not completed: " << session_.probe().Text("BtnDownLoading").value_or("") << " / "
       << session_.probe().Text("BtnDownLoadFin").value_or("");
   size_t files = 0;
