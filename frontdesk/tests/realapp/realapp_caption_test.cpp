@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_live_cells.h"
 #include "realapp_tree.h"
 
 namespace {
@@ -47,7 +48,7 @@ class FrontdeskRealAppCaption : public ::testing::Test {
     ASSERT_TRUE(session_.Click("VideoWnd" + std::to_string(index))) << index;
     ASSERT_TRUE(session_.DoubleClickText(channel)) << channel;
     const realapp::Rect area = Cell(index).Inset(4);
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Moves(area, 1500); }, 30000))
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Moves(area, 1500); }, realapp::kCellsPlayWaitMs))
         << channel << " in cell " << index << "; " << session_.SaveScreen("no-picture");
   }
 

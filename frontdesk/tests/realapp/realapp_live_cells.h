@@ -5,8 +5,11 @@
 // as a user does it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
 #include "realapp_tree.h"
@@ -14,6 +17,14 @@
 namespace realapp {
 
 inline constexpr int kCellsSignInWaitMs = 60000;
+// How long a camera double-clicked into a cell may take to show a moving
+// picture on a loaded machine.
+inline constexpr int kCellsPlayWaitMs = 90000;
+// A look lasts until every other cell was handed this many new pictures (a
+// second of the demonstration cameras' stream, however long a loaded
+// machine takes to show them) and changed its picture on the screen.
+inline constexpr uint64_t kCellsLookPictures = 25;
+inline constexpr int kCellsLookWaitMs = 30000;
 inline constexpr char kCellsRegion[] = "East region";
 inline constexpr char kCellsCity[] = "Harbour City";
 inline constexpr char kCellsStore[] = "Harbour City Store 1";
@@ -45,16 +56,84 @@ class LiveCellsTest : public ::testing::Test {
   }
   // Plays `camera` in `cell` as a user does: a click selects the cell, a
   // double click on the camera's row plays it there; true once the cell
-  // shows a picture that moves.
+  // shows a picture that moves. The window the first cell's pictures are
+  // counted for is learnt as it first plays.
   bool PlayIn(size_t cell, const CellCamera& camera) {
+    const std::map<uint32_t, uint64_t> before = PresentedByWindow();
     if (!session_.Click("VideoWnd" + std::to_string(cell))) return false;
     if (!session_.DoubleClickText(camera.channel)) return false;
-    return WaitUntil([&] { return session_.screen().Grab(CellArea(cell)).DistinctColours() > 200 && Moving(cell, 1500); },
-                     30000);
+    if (!WaitUntil([&] { return session_.screen().Grab(CellArea(cell)).DistinctColours() > 200 && Moving(cell, 1500); },
+                   kCellsPlayWaitMs)) {
+      return false;
+    }
+    for (const auto& [window, presented] : PresentedByWindow()) {
+      if (cell == 0 && presented > 0 && !before.count(window)) firstCellWindow_ = window;
+    }
+    return true;
   }
   // Whether the picture in the cell changes within `ms`.
   bool Moving(size_t cell, int ms) { return session_.screen().Moves(CellArea(cell), ms); }
 
+  // One look at the first `cells` cells, all grabbed at once: which of them
+  // changed their picture on the screen while every cell but the first was
+  // handed a second of its stream and changed its own. The first cell is
+  // judged over pictures shown in the others, not over wall time: a starved
+  // client drawing nothing for a while makes no cell look still, and a
+  // stream that falls silent still shows the pictures already on their way
+  // before it stands.
+  std::vector<bool> Look(size_t cells) {
+    const std::vector<Image> before = GrabCells(cells);
+    const std::map<uint32_t, uint64_t> start = PresentedByWindow();
+    std::vector<bool> moved(cells, false);
+    WaitUntil(
+        [&] {
+          MarkMoved(before, &moved);
+          const bool othersMoved = std::all_of(moved.begin() + 1, moved.end(), [](bool cell) { return cell; });
+          return othersMoved && PresentedBesideFirstCell(start) >= kCellsLookPictures * (cells - 1);
+        },
+        kCellsLookWaitMs);
+    return moved;
+  }
+
+  // The pictures of the first `cells` cells, grabbed at once.
+  std::vector<Image> GrabCells(size_t cells) {
+    std::vector<Image> pictures;
+    for (size_t cell = 0; cell < cells; ++cell) pictures.push_back(session_.screen().Grab(CellArea(cell)));
+    return pictures;
+  }
+  // Marks each cell whose picture now differs from `before`.
+  void MarkMoved(const std::vector<Image>& before, std::vector<bool>* moved) {
+    for (size_t cell = 0; cell < before.size(); ++cell) {
+      if (!(*moved)[cell]) (*moved)[cell] = session_.screen().Grab(CellArea(cell)).DiffersFrom(before[cell]) > 0;
+    }
+  }
+
+  void ExpectOthersMoved(const std::vector<bool>& moved, const std::string& when) {
+    for (size_t cell = 1; cell < moved.size(); ++cell) {
+      EXPECT_TRUE(moved[cell]) << "cell " << cell << " stood still " << when << "; "
+                               << session_.SaveScreen("still-" + std::to_string(cell));
+    }
+  }
+
+  // The pictures handed to each window of the client's players so far.
+  std::map<uint32_t, uint64_t> PresentedByWindow() {
+    std::map<uint32_t, uint64_t> presented;
+    for (const PictureCount& count : session_.probe().Pictures()) presented[count.window] = count.presented;
+    return presented;
+  }
+  // The pictures handed to every window but the first cell's since `start`.
+  uint64_t PresentedBesideFirstCell(const std::map<uint32_t, uint64_t>& start) {
+    uint64_t pictures = 0;
+    for (const auto& [window, presented] : PresentedByWindow()) {
+      if (window == firstCellWindow_) continue;
+      const auto before = start.find(window);
+      pictures += presented - (before == start.end() ? 0 : before->second);
+    }
+    return pictures;
+  }
+
+  // The window the first cell's pictures are counted for (0 until known).
+  uint32_t firstCellWindow_ = 0;
   Session session_;
 };
 

@@ -344,19 +344,16 @@ TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
   fault["kind"] = "silence";
   fault["at_frame"] = 0;
   ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
-  // A look every second until the silent cell moves again (its stream is
-  // restarted after its silence): every other cell moves at every look.
-  int looks = 0;
+  // Looks, each a second of the other cells' streams at least, until the
+  // silent cell moves again (its stream is restarted after its silence):
+  // every other cell moves at every look.
   int standing = 0;
   bool playsAgain = false;
-  for (; looks < 60 && !playsAgain; ++looks) {
-    const bool moving = Moving(0, 1000);
-    standing += !moving;
-    playsAgain = moving && standing > 0;
-    for (size_t cell = 1; cell < std::size(cameras); ++cell) {
-      EXPECT_TRUE(Moving(cell, 1000)) << "cell " << cell << " at look " << looks << "; "
-                                      << session_.SaveScreen("still-" + std::to_string(cell) + "-" + std::to_string(looks));
-    }
+  for (int look = 0; look < 60 && !playsAgain; ++look) {
+    const std::vector<bool> moved = Look(std::size(cameras));
+    standing += !moved[0];
+    playsAgain = moved[0] && standing > 0;
+    ExpectOthersMoved(moved, "at look " + std::to_string(look));
   }
   EXPECT_GT(standing, 0) << "the silent cell stood still";
   EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
