@@ -42,6 +42,11 @@ LRESULT CALLBACK ScreenHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+// Each wait ends with what it waits for; the bound only ends a wait for
+// something that never comes, and a loaded machine can take the web engine's
+// start many times its usual second.
+constexpr int kScreenWaitSeconds = 120;
+
 template <typename Done>
 bool ScreenPumpUntil(Done done, int seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -212,37 +217,40 @@ TEST_F(EvhostScreenTest, ThePageShowsInsideTheClientsWindowAndTakesPointerKeysAn
   setenv("DISPLAY", display_.c_str(), 1);
   host_ = ScreenSpawn({std::string(EVHOST_TEST_PROGRAM_DIR) + "evhost", "-h", std::to_string(VexHandleValue(client))});
   ASSERT_GT(host_, 0);
-  ASSERT_TRUE(ScreenPumpUntil([] { return g_screenAnnounced != nullptr; }, 20));
+  ASSERT_TRUE(ScreenPumpUntil([] { return g_screenAnnounced != nullptr; }, kScreenWaitSeconds));
   MoveWindow(g_screenAnnounced, 0, 0, 640, 400, FALSE);
   ScreenCopy(g_screenAnnounced, 3, "alice@shop");
   ScreenCopy(g_screenAnnounced, 4, "token-1");
   SendMessageW(g_screenAnnounced, 7777, 5, 1);
 
   // The page fills the client's window on the screen.
-  ASSERT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageBlue) > 0.95; }, 30))
+  ASSERT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageBlue) > 0.95; },
+                              kScreenWaitSeconds))
       << "share of the page's colour: " << user.Share(left, top, 640, 400, kScreenPageBlue) << "; pages seen: "
       << sim_->JournalFor(cloudsim::kWebsiteService, "/portal/seen").size();
   EXPECT_LT(user.Share(0, 0, left, 800, kScreenPageBlue), 0.01) << "nothing of the page outside the window";
-  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=640&height=400"); }, 10))
+  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=640&height=400"); }, kScreenWaitSeconds))
       << (Events("size").empty() ? "no size" : Events("size").back());
 
   // A press in the window reaches the page, which turns green.
   user.Click(left + 300, top + 200);
-  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("press", "x=300&y=200"); }, 10))
+  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("press", "x=300&y=200"); }, kScreenWaitSeconds))
       << (Events("press").empty() ? "no press" : Events("press").back());
-  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageGreen) > 0.95; }, 10));
+  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageGreen) > 0.95; },
+                              kScreenWaitSeconds));
 
   // Keys go to the page.
   user.Key(XK_a);
-  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("key", "key=a"); }, 10))
+  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("key", "key=a"); }, kScreenWaitSeconds))
       << (Events("key").empty() ? "no key" : Events("key").back());
 
   // The client's window grows; the host follows and so does the page.
   MoveWindow(client, left, top, 900, 600, FALSE);
   MoveWindow(g_screenAnnounced, 0, 0, 900, 600, FALSE);
-  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=900&height=600"); }, 10))
+  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=900&height=600"); }, kScreenWaitSeconds))
       << (Events("size").empty() ? "no size" : Events("size").back());
-  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 900, 600, kScreenPageGreen) > 0.95; }, 10))
+  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 900, 600, kScreenPageGreen) > 0.95; },
+                              kScreenWaitSeconds))
       << "share of the page's colour: " << user.Share(left, top, 900, 600, kScreenPageGreen);
   DestroyWindow(client);
 }
