@@ -56,7 +56,10 @@ class Gate {
  public:
   void Open();
   void Wait();
-  bool WaitForWaiters(int count, int timeoutMs = 5000);
+  // Ends as soon as `count` tasks wait; the bound only ends a wait for
+  // workers that never start, and a loaded machine can take seconds to run
+  // a new thread.
+  bool WaitForWaiters(int count, int timeoutMs = 60000);
 
  private:
   std::mutex mutex_;
