@@ -54,6 +54,11 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
         },
         30000))
         << "the settings dialog; " << session_.SaveScreen("no-settings");
+    // The dialog's window is shown before its first layout gives the tab
+    // buttons their places (on a loaded machine for a while, the menu still
+    // drawn over it): a click meanwhile finds no button to press.
+    ASSERT_TRUE(session_.WaitForControl("BtnParamSet", kLanguageWaitMs))
+        << "the settings dialog's tabs laid out; " << session_.SaveScreen("settings-not-laid-out");
     ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
     ASSERT_TRUE(session_.Click("CbLang"));
     ASSERT_TRUE(session_.ClickText("简体中文", kLanguageWaitMs)) << "the language list's Chinese entry";
