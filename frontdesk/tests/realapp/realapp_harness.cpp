@@ -1117,8 +1117,16 @@ bool Session::WaitForControl(const std::string& name, int waitMs) {
 }
 
 bool Session::Reachable(const std::string& name, Control* found, int* x, int* y) {
-  const std::optional<Control> control = probe_.Find(name);
-  if (!control || !control->visible || control->rect.Empty()) return false;
+  std::optional<Control> control = probe_.Find(name);
+  if (!control || !control->visible) return false;
+  // A window is shown before its first layout gives its controls their
+  // places: a control shown but not yet placed is waited for, as a user
+  // waits for what they see to be drawn.
+  const auto placed = [&] {
+    control = probe_.Find(name);
+    return control && control->visible && !control->rect.Empty();
+  };
+  if (control->rect.Empty() && !WaitUntil(placed, 15000)) return false;
   *found = *control;
   return ReachablePoint(*control, x, y);
 }
