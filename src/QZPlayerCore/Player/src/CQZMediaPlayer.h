@@ -127,6 +127,7 @@ class CQZMediaPlayer final : public IQZMediaPlayer {
   // Video thread (PlayerVideoThread.cpp).
   bool LiveDelayControl(QZMediaSample* sample);
   bool SkipToKeyFrame(QZMediaSample* sample);
+  void RecordSkipped(const QZMediaSample& sample);
   bool ReplayVideoStep(QZMediaSample* sample, bool pulled, bool* replayStarted);
   void DrawBoxes(const SeiOverlayInfo& boxes, VideoPicture* picture);
   void PaceVideo(const QZMediaSample& sample, VideoPacing* pacing);

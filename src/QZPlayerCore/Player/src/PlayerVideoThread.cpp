@@ -86,8 +86,22 @@ bool CQZMediaPlayer::SkipToKeyFrame(QZMediaSample* sample) {
       continue;
     }
     if ((sample->flags & SAMPLE_FLAG_KEY_FRAME) != 0) return true;
+    RecordSkipped(*sample);
   }
   return false;
+}
+
+// The display skips the picture to catch up, but a recording keeps every
+// picture the camera sent: it gets the sample, and the decoded picture
+// when it is encoded from the pictures.
+void CQZMediaPlayer::RecordSkipped(const QZMediaSample& sample) {
+  if (!recording_->recording() || sample.data == nullptr || (sample.flags & SAMPLE_FLAG_MEDIA_HEADER) != 0) return;
+  SeiOverlayInfo boxes{};
+  if (parseOverlaySei(sample.data, sample.size, &boxes) == kSeiOverlayOnly) return;
+  VideoPicture picture;
+  const bool decoded = recording_->takesPictures() && !hardwareDecode_.load() &&
+                       SoftwareDecode(sample, &picture) == VMP_RESULT_OK;
+  FeedRecording(sample, decoded ? &picture : nullptr);
 }
 
 // The replay step of a turn: false ends the turn (sample dropped, or

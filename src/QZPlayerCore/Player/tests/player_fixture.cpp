@@ -204,4 +204,16 @@ bool ProbeSize(const std::string& path, int* width, int* height) {
   return read == 2;
 }
 
+std::vector<double> ProbeVideoPacketTimes(const std::string& path) {
+  const std::string command =
+      "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" + path + "'";
+  std::vector<double> times;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return times;
+  double time = 0;
+  while (std::fscanf(pipe, "%lf", &time) == 1) times.push_back(time);
+  ::pclose(pipe);
+  return times;
+}
+
 }  // namespace playertest

@@ -87,5 +87,8 @@ bool MakeColourClip(const std::string& path, uint32_t rgb, int width, int height
 bool MakeToneClip(const std::string& path, double seconds);
 // Width and height of an image or video file, through ffprobe.
 bool ProbeSize(const std::string& path, int* width, int* height);
+// The presentation times (seconds) of a video file's first video stream's
+// packets in file order, through ffprobe; empty when it cannot be read.
+std::vector<double> ProbeVideoPacketTimes(const std::string& path);
 
 }  // namespace playertest

@@ -113,10 +113,14 @@ class PlayerPacing : public ::testing::Test {
     }
   }
 
-  void Play(int32_t mode = kPlayLive) {
+  // `watermark`: the overlay's image, none when empty.
+  void Play(int32_t mode = kPlayLive, const std::string& watermark = "") {
     Deliver();
     FillConfig(&config_, &source_, &log_, &user_);
     ASSERT_TRUE(createMediaPlayerInstance(&config_, &player_));
+    if (!watermark.empty()) {
+      ASSERT_EQ(player_->setParam(VMP_PID_WATERMARK_IMAGE, const_cast<char*>(watermark.c_str())), 0);
+    }
     ASSERT_EQ(player_->setParam(VMP_PID_WINDOW, window_), 0);
     ASSERT_EQ(player_->setParam(VMP_PID_PLAY_MODE, &mode), 0);
     ASSERT_EQ(player_->run(), 0);
@@ -137,6 +141,25 @@ class PlayerPacing : public ::testing::Test {
           return false;
         },
         kStepMs);
+  }
+
+  // 16 s arrive at once and a recording runs over 5 s of the catch-up.
+  void ExpectTheRecordingKeepsEveryPictureWhileSkipping(const std::string& watermark) {
+    source_.AddVideoHeader();
+    for (size_t i = 0; i < units_.size(); ++i) ArriveVideo(i, 0);
+    ASSERT_NO_FATAL_FAILURE(Play(kPlayLive, watermark));
+    const std::string file = dir_.File("record.mp4");
+    ASSERT_EQ(player_->setParam(VMP_PID_RECORD_FILE, const_cast<char*>(file.c_str())), 0);
+    RunFor(5000);
+    int32_t off = 0;
+    ASSERT_EQ(player_->setParam(VMP_PID_RECORD, &off), 0);
+    EXPECT_EQ(CountShown(false, 100, 5000), 0u) << "the display skipped to key frames";
+    const std::vector<double> times = ProbeVideoPacketTimes(file);
+    // About 5 s at 1.2 from 16 s queued: at least five groups of pictures.
+    ASSERT_GE(times.size(), static_cast<size_t>(5 * kGop)) << file;
+    for (size_t i = 1; i < times.size(); ++i) {
+      ASSERT_NEAR((times[i] - times[i - 1]) * 1000, kFrameMs, 1) << "frame " << i << " of " << times.size();
+    }
   }
 
   uint32_t RenderedMs() {
@@ -253,6 +276,21 @@ TEST_F(PlayerPacing, LivePlaySkipsToKeyFramesWhileMoreThanEightSecondsAreQueued)
   EXPECT_EQ(CountShown(false, 100, 6600), 0u);
   EXPECT_GE(CountShown(true, 100, 6600), 7u);
   EXPECT_GE(CountShown(false, 6800, 8000), 20u);
+}
+
+// A recording made while live play skips to key frames to catch up keeps
+// every picture the source sent: the display shows only key frames, the
+// file holds each frame from its first key frame on, 40 ms apart.
+TEST_F(PlayerPacing, ARecordingKeepsEveryPictureLivePlaySkipsToCatchUp) {
+  ExpectTheRecordingKeepsEveryPictureWhileSkipping("");
+}
+
+// With a watermark the file is encoded from the pictures, so the skipped
+// ones are decoded for it.
+TEST_F(PlayerPacing, AWatermarkedRecordingKeepsEveryPictureLivePlaySkipsToCatchUp) {
+  const std::string image = dir_.File("watermark.png");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red@0.5:s=192x108,format=rgba -frames:v 1", image));
+  ExpectTheRecordingKeepsEveryPictureWhileSkipping(image);
 }
 
 // A playback dragged to a new time while a second of the old one is still

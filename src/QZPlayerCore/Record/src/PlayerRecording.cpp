@@ -99,6 +99,11 @@ bool PlayerRecording::recording() {
   return recording_;
 }
 
+bool PlayerRecording::takesPictures() {
+  vex_AutoMutex guard(&lock_);
+  return recording_ && watermark_;
+}
+
 void PlayerRecording::FeedVideo(const QZMediaSample& sample, IVideoDecoder* decoder, const RecordPicture* picture,
                                 bool replaying, const std::atomic<bool>& playing) {
   if (cache_) cache_->addSample(RECORD_TRACK_VIDEO, &sample);

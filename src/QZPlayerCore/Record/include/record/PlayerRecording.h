@@ -49,6 +49,9 @@ class PlayerRecording {
   void Start(const char* path, const RecordingChoice& choice);
   void Stop();
   bool recording();
+  // A recording is on that is encoded from the pictures (a watermark is
+  // burnt into them), so a frame it is to keep has to be decoded.
+  bool takesPictures();
 
   // A decoded and paced video frame, just before it is rendered. The
   // picture is the one shown (after the overlay); playing is read while
