@@ -94,6 +94,22 @@ TEST_F(HubletDeviceLoading, PagesAreLoadedFourAtATimeUntilTheFirstEmptyPage) {
   EXPECT_TRUE(HandedOut().empty()) << "a channel is handed out once";
 }
 
+TEST_F(HubletDeviceLoading, PagesWhoseConnectionsDropAreAskedAgainAndEveryChannelArrives) {
+  cloudsim::Options options;
+  options.flashPageRows = 2;  // nine channels: pages 1-5 carry rows
+  StartSignedIn(options);
+  // The connections of the first four pages drop before any answer (as
+  // requests that time out on a loaded machine): not one of them is the
+  // end of the list.
+  cloudsim::Fault dropped = cloudsim::Fault::Close();
+  dropped.times = static_cast<int>(kFirstPagesInFlight);
+  Sim().InjectFault({kBaseService, "GET", kPages}, dropped);
+  LoadAndWait();
+
+  EXPECT_EQ(HandedOut().size(), kSmallWorldChannels) << "the dropped pages' channels are missing";
+  EXPECT_EQ(relay_->Count(WM_HUB_FAST_CHANNEL_LIST_READY), 1u);
+}
+
 TEST_F(HubletDeviceLoading, AnAliasLessChannelIsADefaultDeviceAndStoreZeroIsFiledUnderThree) {
   StartSignedIn({}, [](cloudsim::World& world) {
     cloudsim::Device device;
