@@ -17,25 +17,31 @@ constexpr char kChannelPagePath[] = "/FastDevice/flash_channel_list";
 // The sign-in asks this many channel pages at once.
 constexpr int kPagesAskedAtOnce = 4;
 
-TEST(FrontdeskRealAppTree, AStoresChannelsOpenBelowItWhenTheFirstChannelPagesOfTheSignInWereDropped) {
-  realapp::Session session;
+// Starts the client at its login dialog, puts `fault` on the channel
+// pages and signs in through the dialog.
+void SignInWithChannelPageFault(realapp::Session& session, Json::Value fault) {
   realapp::Session::Options options;
   options.signIn = false;
   std::string error;
   ASSERT_TRUE(session.Start(options, &error)) << error;
   ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kTreeSignInWaitMs));
   ASSERT_TRUE(session.DismissUpdateOffer());
+  fault["service"] = kChannelPageService;
+  fault["method"] = "GET";
+  fault["path"] = kChannelPagePath;
+  ASSERT_TRUE(session.sim().Command("/fault", fault));
+  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
+  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kTreeSignInWaitMs));
+}
+
+TEST(FrontdeskRealAppTree, AStoresChannelsOpenBelowItWhenTheFirstChannelPagesOfTheSignInWereDropped) {
+  realapp::Session session;
   // Every page asked first loses its connection before an answer, as
   // requests that time out on a loaded machine do.
   Json::Value dropped(Json::objectValue);
-  dropped["service"] = kChannelPageService;
-  dropped["method"] = "GET";
-  dropped["path"] = kChannelPagePath;
   dropped["kind"] = "close";
   dropped["times"] = kPagesAskedAtOnce;
-  ASSERT_TRUE(session.sim().Command("/fault", dropped));
-  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kTreeSignInWaitMs));
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannelPageFault(session, dropped));
   ASSERT_TRUE(session.DismissAnnouncement());
 
   std::string problem;
@@ -46,23 +52,12 @@ TEST(FrontdeskRealAppTree, AStoresChannelsOpenBelowItWhenTheFirstChannelPagesOfT
 
 TEST(FrontdeskRealAppTree, AStoreOpenedBeforeItsChannelsArrivedShowsTheirViewerCountsWhenTheyCome) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kTreeSignInWaitMs));
-  ASSERT_TRUE(session.DismissUpdateOffer());
-  // The channel pages' answers are held until the store is open.
+  // The channel pages' answers are held until the store is open (the
+  // announcement comes after the channels, once they are released).
   Json::Value held(Json::objectValue);
-  held["service"] = kChannelPageService;
-  held["method"] = "GET";
-  held["path"] = kChannelPagePath;
   held["kind"] = "delay";
   held["delay_ms"] = 600000;
-  ASSERT_TRUE(session.sim().Command("/fault", held));
-  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kTreeSignInWaitMs));
-  // (The announcement comes after the channels, once they are released.)
+  ASSERT_NO_FATAL_FAILURE(SignInWithChannelPageFault(session, held));
   std::string problem;
   ASSERT_TRUE(realapp::OpenDemoStore(session, "East region", "Harbour City", "Harbour City Store 1", &problem)) << problem;
   ASSERT_FALSE(session.probe().FindText("Entrance").has_value()) << "the channels came before the store opened";
