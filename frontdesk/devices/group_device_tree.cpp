@@ -274,13 +274,18 @@ void GroupDeviceTree::AddGroupNode(CGroup* entry, GroupNode* parent, std::vector
 void GroupDeviceTree::AddStoreDevices(CGroup* store) {
   GroupNode* node = store ? FindGroupNode(store->id) : nullptr;
   if (!node) return;
+  bool added = false;
   for (CDeviceItem* device : store->devices) {
     if (deviceIndex_.count(device)) continue;
     deviceIndex_[device] = true;
     auto created = std::make_unique<DeviceNode>(device, this);
     node->AppendChild(created.get());
     nodes_.push_back(std::move(created));
+    added = true;
   }
+  // A store opened before its channels arrived asked the details of none:
+  // the new channels' states and viewer counts are asked now.
+  if (added && node->expanded && store->IsStore()) RequestStoreDetails(*store);
 }
 
 template <class Visit>

@@ -73,8 +73,11 @@ TEST_F(HubletDeviceLoading, PagesAreLoadedFourAtATimeUntilTheFirstEmptyPage) {
 
   const std::vector<int> pages = PagesAsked(Sim());
   ASSERT_GE(pages.size(), 6u);
-  EXPECT_EQ(std::set<int>(pages.begin(), pages.begin() + 4), (std::set<int>{1, 2, 3, 4}));
-  EXPECT_EQ(std::set<int>(pages.begin(), pages.end()).size(), pages.size()) << "a page was asked twice";
+  // The first four pages are asked at once; on a loaded machine a page
+  // asked after page 1's answer may reach the service before one of them.
+  const std::set<int> asked(pages.begin(), pages.end());
+  for (int page = 1; page <= 4; ++page) EXPECT_EQ(asked.count(page), 1u) << "page " << page;
+  EXPECT_EQ(asked.size(), pages.size()) << "a page was asked twice";
   // Each page with rows asks for one more; the empty page 6 asks for none.
   EXPECT_LE(*std::max_element(pages.begin(), pages.end()), 9);
   EXPECT_EQ(relay_->Count(WM_HUB_FAST_CHANNEL_LIST_READY), 1u);
@@ -92,6 +95,22 @@ TEST_F(HubletDeviceLoading, PagesAreLoadedFourAtATimeUntilTheFirstEmptyPage) {
     EXPECT_NE(c.achAlias[0], '\0');
   }
   EXPECT_TRUE(HandedOut().empty()) << "a channel is handed out once";
+}
+
+TEST_F(HubletDeviceLoading, PagesWhoseConnectionsDropAreAskedAgainAndEveryChannelArrives) {
+  cloudsim::Options options;
+  options.flashPageRows = 2;  // nine channels: pages 1-5 carry rows
+  StartSignedIn(options);
+  // The connections of the first four pages drop before any answer (as
+  // requests that time out on a loaded machine): not one of them is the
+  // end of the list.
+  cloudsim::Fault dropped = cloudsim::Fault::Close();
+  dropped.times = static_cast<int>(kFirstPagesInFlight);
+  Sim().InjectFault({kBaseService, "GET", kPages}, dropped);
+  LoadAndWait();
+
+  EXPECT_EQ(HandedOut().size(), kSmallWorldChannels) << "the dropped pages' channels are missing";
+  EXPECT_EQ(relay_->Count(WM_HUB_FAST_CHANNEL_LIST_READY), 1u);
 }
 
 TEST_F(HubletDeviceLoading, AnAliasLessChannelIsADefaultDeviceAndStoreZeroIsFiledUnderThree) {

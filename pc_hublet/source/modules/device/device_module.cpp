@@ -3,6 +3,7 @@
 #include <apigate/account_records.h>
 #include <apigate/apigate.h>
 #include <apigate/result_ids.h>
+#include <apigate/sdk_result.h>
 #include <apigate/widget_api.h>
 #include <vexor/base/text.h>
 
@@ -290,6 +291,7 @@ int CDevice::OnGetFastChannelListRsp(void* data, void*) {
   const SdkResult* result = AsResult(data);
   const int code = result != nullptr ? result->nCode : 1;
   DEVICE_LOG_DEBUG("[OnGetFastChannelListRsp] get channel list respond code=%d", code);
+  if (result != nullptr && code == kSdkCodeTransportFailed && m_worker->RetryFastPage(result->nExtra)) return 0;
   if (code != 0) {
     if (result != nullptr) m_worker->MarkFastPageEnded(result->nExtra);
   } else {

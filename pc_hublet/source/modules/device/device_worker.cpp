@@ -18,6 +18,10 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr int kFastPagesInFlight = 4;
+// A page's request that got no answer (a timeout on a loaded machine, a
+// dropped connection) is asked this many times more before the loading
+// takes it for the end of the list.
+constexpr int kFastPageRetries = 5;
 constexpr int kUnfiledStoreId = 3;
 constexpr char kDefaultAlias[] = "Default Device";
 
@@ -119,6 +123,7 @@ void CDeviceWorker::StartLoading(int kefuMode) {
     } else {
       registry->ClearFetchEntries();
     }
+    m_pageRetries.clear();
   }
   if (byStore) {
     int entries = 0;
@@ -217,6 +222,17 @@ void CDeviceWorker::OnFastPageDone() {
 void CDeviceWorker::MarkFastPageEnded(int page) {
   vex_AutoLock fetch(&m_fetchLock);
   CStoreRegistry::GetInstance()->SetFetchState(page, 4);
+}
+
+bool CDeviceWorker::RetryFastPage(int page) {
+  {
+    vex_AutoLock fetch(&m_fetchLock);
+    if (!m_run.load() || m_pageRetries[page] >= kFastPageRetries) return false;
+    ++m_pageRetries[page];
+  }
+  // The page stays outstanding: its pending request is still this one.
+  Sdk_Get_FastChannel_List(page);
+  return true;
 }
 
 bool CDeviceWorker::NothingArrived() {

@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -58,6 +59,9 @@ class CDeviceWorker {
 
   // For the answer handlers on the GUI thread.
   void MarkFastPageEnded(int page);
+  // Asks a page whose request got no answer once more, while the loading
+  // runs and the page has attempts left; false when it is not asked again.
+  bool RetryFastPage(int page);
   // True when no store's channels have arrived yet.
   bool NothingArrived();
 
@@ -86,6 +90,7 @@ class CDeviceWorker {
   std::thread m_thread;
   std::atomic<bool> m_run{false};
   std::atomic<bool> m_storeLoading{false};
+  std::map<int, int> m_pageRetries;  // page -> times asked again; guarded by m_fetchLock
   std::mutex m_wakeLock;
   std::condition_variable m_wakeSignal;
   bool m_woken = false;  // guarded by m_wakeLock
