@@ -18,11 +18,13 @@ class CloudsimRtmpPeer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(peer.Start()); }
   // Connects and plays; the client reads with a short time-out afterwards.
+  // The set-up's reads end as the peer answers: their bound only ends a
+  // wait for a peer that never does, past a loaded machine's slowest turn.
   void Play(RtmpClient& client) {
     client.SetStopFlag(&running);
-    client.SetTimeouts(5000, 5000);
+    client.SetTimeouts(30000, 30000);
     ASSERT_EQ(client.PrepareHandshake(), 0);
-    ASSERT_TRUE(vextest::WaitUntil([&] { return client.CheckConnect() != kRtmpConnectPending; }));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return client.CheckConnect() != kRtmpConnectPending; }, 30000));
     ASSERT_EQ(client.CheckConnect(), 0);
     ASSERT_EQ(client.DoSimpleHandshake(), 0);
     ASSERT_EQ(client.ConnectApp(), 0);
@@ -66,7 +68,7 @@ TEST_F(CloudsimRtmpPeer, PlaysItsScriptToTheClientKitByteForByte) {
   EXPECT_EQ(plays[0].stream, "cam");
   // The peer counts a step once it has written it, which may be after the
   // client has read it.
-  EXPECT_TRUE(vextest::WaitUntil([&] { return peer.Plays()[0].stepsDone == 6u; }));
+  EXPECT_TRUE(vextest::WaitUntil([&] { return peer.Plays()[0].stepsDone == 6u; }, 30000));
 }
 
 TEST_F(CloudsimRtmpPeer, SilenceLastsUntilEndedAndCloseEndsTheConnection) {
@@ -83,7 +85,7 @@ TEST_F(CloudsimRtmpPeer, SilenceLastsUntilEndedAndCloseEndsTheConnection) {
   ASSERT_EQ(client.ReadPacket(message), 0);
   EXPECT_EQ(message.timestamp, 40u);
   EXPECT_NE(client.ReadPacket(message), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] { return peer.Plays()[0].closed; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return peer.Plays()[0].closed; }, 30000));
   EXPECT_EQ(peer.Plays()[0].stepsDone, 4u);
 }
 
