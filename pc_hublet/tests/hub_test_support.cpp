@@ -127,6 +127,21 @@ int TakeDrainMessages() {
   return count;
 }
 
+namespace {
+
+// The child's failures go where the parent shows them: its own report is not
+// printed, only what it writes to its error output.
+void TellFailuresOnStderr() {
+  const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed())
+      std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(), part.message());
+  }
+}
+
+}  // namespace
+
 void InFreshProcess(const std::function<void()>& body) {
   // A re-executed program, not a forked copy: a fork would inherit what
   // the earlier tests of this process created.
@@ -134,6 +149,7 @@ void InFreshProcess(const std::function<void()>& body) {
   EXPECT_EXIT(
       {
         body();
+        TellFailuresOnStderr();
         std::fflush(nullptr);
         std::_Exit(testing::Test::HasFailure() ? 1 : 0);
       },
