@@ -73,8 +73,14 @@ TEST_P(FrontdeskRealAppScanStoresLabel, ThePickedStoresTakeALineAsWideAsThePage)
   // The page's inset is 10 pixels a side.
   EXPECT_GE(label->rect.Width(), page.Width() - 20) << "the label " << label->rect.Text() << " on the page "
                                                     << page.Text();
-  const int ink = RightmostInk(session_.screen().Grab(label->rect));
-  EXPECT_GE(ink, label->rect.Width() * 4 / 5)
+  // The text is set before the page paints it: the drawn names are waited for.
+  int ink = -1;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        ink = RightmostInk(session_.screen().Grab(label->rect));
+        return ink >= label->rect.Width() * 4 / 5;
+      },
+      30000))
       << "the names end at " << ink << " of " << label->rect.Width() << " (" << session_.SaveScreen(c.name) << ")";
 }
 
