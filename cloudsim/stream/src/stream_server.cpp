@@ -18,10 +18,8 @@
 namespace cloudsim::stream {
 
 namespace {
-constexpr int kAcceptPollMs = 10;
-}  // namespace
 
-namespace {
+constexpr int kAcceptPollMs = 10;
 
 std::vector<TimeSpan> Spans(const std::vector<RecordPeriod>& periods) {
   std::vector<TimeSpan> spans;
