@@ -6,6 +6,7 @@
 #include "attributes.h"
 #include "vexor/directui/label.h"
 #include "vexor/directui/list.h"
+#include "vexor/directui/popup_place.h"
 
 namespace DirectUICore {
 
@@ -67,17 +68,13 @@ bool CDropDownWnd::Open(int width, int height) {
   if (!anchor_ || !anchor_->GetManager()) return false;
   HWND owner = anchor_->GetManager()->GetPaintWindow();
   if (!hwnd_ && !Create(owner, L"dropdown", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0)) return false;
+  // Below the anchor, its left edges lined up; above it, or lined up on the
+  // right, where that has no room.
   const RECT rc = anchor_->GetPos();
-  POINT below{rc.left, rc.bottom}, above{rc.left, rc.top};
-  ClientToScreen(owner, &below);
-  ClientToScreen(owner, &above);
-  POINT at = below;
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(MonitorFromPoint(below, MONITOR_DEFAULTTONEAREST), &info) &&
-      below.y + height > info.rcWork.bottom && above.y - height >= info.rcWork.top) {
-    at.y = above.y - height;
-  }
+  POINT bottomLeft{rc.left, rc.bottom}, topRight{rc.right, rc.top};
+  ClientToScreen(owner, &bottomLeft);
+  ClientToScreen(owner, &topRight);
+  const POINT at = PlacePopup(PopupAnchor{bottomLeft, topRight, false, false}, SIZE{width, height}, owner);
   SetWindowPos(hwnd_, nullptr, at.x, at.y, width, height, SWP_NOZORDER);
   // Laid out now, not at its first paint: keys typed right behind the click
   // that opened it are already queued and come first, and a calendar not

@@ -164,6 +164,7 @@ CMenuWnd::CMenuWnd(const UIString& layout, CPaintManagerUI* owner) : CAppWindow(
 CMenuWnd::~CMenuWnd() = default;
 
 HWND CMenuWnd::CreateMenu(HWND parent) {
+  parent_ = parent;
   HWND hwnd = Create(parent, L"menu", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0);
   if (hwnd) MenuWindows()[hwnd] = this;
   return hwnd;
@@ -238,18 +239,14 @@ SIZE CMenuWnd::MenuSize() {
 }
 
 void CMenuWnd::ShowAt(POINT anchor, DWORD alignment) {
+  Show(PopupAnchor::AtPoint(anchor, (alignment & MENU_ALIGN_LEFT) != 0, (alignment & MENU_ALIGN_TOP) != 0));
+}
+
+void CMenuWnd::Show(const PopupAnchor& anchor) {
   if (!hwnd_) return;
   const SIZE size = MenuSize();
-  int x = (alignment & MENU_ALIGN_LEFT) ? anchor.x - size.cx : anchor.x;
-  int y = (alignment & MENU_ALIGN_TOP) ? anchor.y - size.cy : anchor.y;
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &info)) {
-    const RECT& work = info.rcWork;
-    x = std::max<int>(work.left, std::min<int>(x, work.right - size.cx));
-    y = std::max<int>(work.top, std::min<int>(y, work.bottom - size.cy));
-  }
-  SetWindowPos(hwnd_, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER);
+  const POINT at = PlacePopup(anchor, size, Root()->parent_);
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
   if (!parentMenu_) CurrentMenu() = this;
   ShowWindow(true, true);
   // Showing does not activate in the window layer; the menu needs the
@@ -296,10 +293,13 @@ void CMenuWnd::OpenSubMenu(CMenuElementUI* item) {
     list->RemoveAll();
     for (int i = 0; i < item->GetSubItemCount(); ++i) list->Add(item->GetSubItemAt(i)->Clone());
   }
+  // Beside the item: right of it, else left of it; its top at the item's
+  // top, else its bottom at the item's bottom.
   const RECT rc = item->GetPos();
-  POINT corner{rc.right, rc.top};
-  ClientToScreen(hwnd_, &corner);
-  sub->ShowAt(corner, 0);
+  POINT topRight{rc.right, rc.top}, bottomLeft{rc.left, rc.bottom};
+  ClientToScreen(hwnd_, &topRight);
+  ClientToScreen(hwnd_, &bottomLeft);
+  sub->Show(PopupAnchor{topRight, bottomLeft, false, false});
 }
 
 void CMenuWnd::CloseSubMenu() {

@@ -1,5 +1,7 @@
 #include "vexor/directui/menu.h"
 
+#include <string>
+
 #include "ui_driver.h"
 #include "vexor/uidriver/ui_driver.h"
 
@@ -76,11 +78,42 @@ TEST_F(DirectUIMenuTest, AlignmentAndMaximumHeightPlaceTheMenu) {
     CMenuWnd::CloseCurrent();
     Pump();
   }
-  // Near the bottom-right of the work area the menu is kept on the monitor.
-  CMenuWnd* menu = OpenMenu(POINT{1900, 1030});
+}
+
+// A menu 120 x 85 pixels whose side asked for has no room opens on the
+// other side of its point: inside the window it opens from (100-400 on
+// both axes) when the point lies in it, else on the monitor (1920 x 1040).
+TEST_F(DirectUIMenuTest, AMenuWithNoRoomOnTheSideAskedForOpensOnTheOtherInsideItsWindowOrMonitor) {
+  struct Case {
+    POINT at;
+    DWORD align;
+    RECT expected;
+  } cases[] = {
+      {{380, 200}, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, {260, 200, 380, 285}},
+      {{150, 380}, MENU_ALIGN_RIGHT | MENU_ALIGN_BOTTOM, {150, 295, 270, 380}},
+      {{150, 120}, MENU_ALIGN_RIGHT | MENU_ALIGN_TOP, {150, 120, 270, 205}},
+      {{120, 200}, MENU_ALIGN_LEFT | MENU_ALIGN_BOTTOM, {120, 200, 240, 285}},
+      {{1900, 1030}, 0, {1780, 945, 1900, 1030}},
+      {{1900, 20}, MENU_ALIGN_TOP, {1780, 20, 1900, 105}},
+  };
+  for (const Case& c : cases) {
+    CMenuWnd* menu = OpenMenu(c.at, c.align);
+    ASSERT_NE(menu, nullptr);
+    const RECT rc = MenuRect(menu);
+    const auto text = [](const RECT& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+             std::to_string(r.bottom);
+    };
+    EXPECT_EQ(text(rc), text(c.expected)) << "at " << c.at.x << "," << c.at.y << " align " << c.align;
+    CMenuWnd::CloseCurrent();
+    Pump();
+  }
+  // Room everywhere but a window too small for the menu: the monitor.
+  ASSERT_TRUE(SetWindowPos(main_->GetHWND(), nullptr, 100, 100, 100, 60, SWP_NOZORDER));
+  CMenuWnd* menu = OpenMenu(POINT{190, 150});
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(MenuRect(menu).right, 1920);
-  EXPECT_EQ(MenuRect(menu).bottom, 1040);
+  EXPECT_EQ(MenuRect(menu).left, 190);
+  EXPECT_EQ(MenuRect(menu).top, 150);
 }
 
 TEST_F(DirectUIMenuTest, ItemClickGoesToTheOwnerAndClosesTheMenu) {
@@ -137,6 +170,22 @@ TEST_F(DirectUIMenuTest, SubMenuOpensBesideItsItemAndKeepsTheChainOpen) {
   EXPECT_NE(std::find(main_->seen.begin(), main_->seen.end(), "itemclick:menu_sub_b"), main_->seen.end());
   EXPECT_FALSE(IsWindow(subHwnd));
   EXPECT_FALSE(IsWindow(root));
+}
+
+// At the monitor's right edge the sub-menu opens left of its item, its top
+// at the item's.
+TEST_F(DirectUIMenuTest, ASubMenuWithNoRoomOnTheRightOpensLeftOfItsItem) {
+  CMenuWnd* menu = OpenMenu(POINT{1800, 300});
+  ASSERT_NE(menu, nullptr);
+  menu->AddItem(L"menu_more", L"More", 30)->AddSubItem(L"menu_sub_a", L"A", 20);
+  menu->ShowAt(POINT{1800, 300});
+  Pump();
+  ASSERT_EQ(MenuRect(menu).right, 1920);
+  ASSERT_TRUE(driver_.Click(L"menu_more"));
+  CMenuWnd* sub = menu->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(MenuRect(sub).right, MenuRect(menu).left);
+  EXPECT_EQ(MenuRect(sub).top, 300 + 85);
 }
 
 TEST_F(DirectUIMenuTest, FocusBackInTheRootClosesOnlyTheSubMenu) {

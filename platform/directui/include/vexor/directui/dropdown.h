@@ -1,8 +1,9 @@
 #pragma once
 // Drop-down windows under a control: the combo's item list (installed as
 // the combo's drop-down handler when the library loads) and a calendar.
-// A drop-down opens below its anchor control (above it when the monitor
-// has no room below), takes the focus, and closes on focus loss or Escape,
+// A drop-down opens below its anchor control (above it, or lined up with
+// its right edge, where its window or the monitor has no room: PlacePopup),
+// takes the focus, and closes on focus loss or Escape,
 // and on a press or Escape in its owner's window too (on screen the owner
 // may keep the keyboard and take the click without the focus moving); the
 // other keys the owner takes while it is open go to a drop-down that asks

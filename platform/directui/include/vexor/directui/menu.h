@@ -13,6 +13,7 @@
 #include "vexor/directui/app_window.h"
 #include "vexor/directui/container.h"
 #include "vexor/directui/label.h"
+#include "vexor/directui/popup_place.h"
 
 namespace DirectUICore {
 
@@ -77,8 +78,10 @@ class DUI_API CMenuWnd : public CAppWindow {
   bool RemoveItem(const UIString& name);
   // A taller menu is cut to this height and scrolls (0: no limit).
   void SetMaxHeight(int height) { maxHeight_ = height; }
-  // Places the menu at a screen point with MenuAlignment flags, kept on
-  // the point's monitor, shows it and gives it the focus.
+  // Places the menu at a screen point with MenuAlignment flags (on the
+  // other side of the point where the side asked for has no room in the
+  // window it opens from or on the monitor: PlacePopup), shows it and gives
+  // it the focus.
   void ShowAt(POINT screenPoint, DWORD alignment = 0);
 
   CPaintManagerUI* GetOwnerManager() const { return owner_; }
@@ -101,10 +104,12 @@ class DUI_API CMenuWnd : public CAppWindow {
 
  private:
   CMenuWnd* Root();
+  void Show(const PopupAnchor& anchor);
   bool IsMenuOfChain(HWND hwnd);
   SIZE MenuSize();
 
   CPaintManagerUI* owner_;
+  HWND parent_ = nullptr;  // the window CreateMenu was given
   CMenuWnd* parentMenu_ = nullptr;
   CMenuWnd* subMenu_ = nullptr;
   CMenuElementUI* subMenuItem_ = nullptr;
