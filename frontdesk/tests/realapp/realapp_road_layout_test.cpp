@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "realapp_harness.h"
-#include "realapp_tree.h"
+#include "realapp_export_fixture.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ struct Screen {
   bool english;
 };
 
-class FrontdeskRealAppRoadLayout : public ::testing::TestWithParam<Screen> {
+// The download fixture's steps on a screen of the test's own.
+class FrontdeskRealAppRoadLayout : public FrontdeskRealAppExport, public ::testing::WithParamInterface<Screen> {
  protected:
   void SetUp() override {
     std::string error;
@@ -79,7 +79,6 @@ class FrontdeskRealAppRoadLayout : public ::testing::TestWithParam<Screen> {
     return std::nullopt;
   }
 
-  realapp::Session session_;
 };
 
 // The source button's menu lies inside the client's window, drawn there,
@@ -163,22 +162,8 @@ TEST_P(FrontdeskRealAppRoadLayout, ThePlaybackTimeButtonShowsTheTimeTypedOnceRet
 // row at its bottom while its list is asked, and the row stays there, drawn,
 // once the list has come.
 TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWhenTheListArrives) {
-  std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoCamera(session_, "East region", "Harbour City", "Harbour City Store 1", "Entrance[",
-                                      &problem))
-      << problem;
-  // Pressed until the dialog opens: before the cell plays, a notice says
-  // there is nothing to download, closed with its button.
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        const std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
-        if (dialog && dialog->visible) return true;
-        if (session_.ClickIn("CMessageBoxDlg", "OK_Center")) return false;
-        session_.Click("BtnVideoDownLoad");
-        return false;
-      },
-      30000))
-      << "the download dialog opens once the cell plays";
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   // While the tip asks the user to wait: where the save row shows.
   std::optional<realapp::Control> dialog, button, path;
   ASSERT_TRUE(realapp::WaitUntil(
