@@ -34,6 +34,15 @@ class DirectUIMenuTest : public UiTest {
     Pump();
     return menu;
   }
+  // OpenMenu with one more item, "menu_more", whose sub-menu holds "A".
+  CMenuWnd* OpenMenuWithSubMenu(POINT at) {
+    CMenuWnd* menu = OpenMenu(at);
+    if (!menu) return nullptr;
+    menu->AddItem(L"menu_more", L"More", 30)->AddSubItem(L"menu_sub_a", L"A", 20);
+    menu->ShowAt(at);
+    Pump();
+    return menu;
+  }
   RECT MenuRect(CMenuWnd* menu) {
     RECT rc{};
     GetWindowRect(menu->GetHWND(), &rc);
@@ -175,11 +184,8 @@ TEST_F(DirectUIMenuTest, SubMenuOpensBesideItsItemAndKeepsTheChainOpen) {
 // At the monitor's right edge the sub-menu opens left of its item, its top
 // at the item's.
 TEST_F(DirectUIMenuTest, ASubMenuWithNoRoomOnTheRightOpensLeftOfItsItem) {
-  CMenuWnd* menu = OpenMenu(POINT{1800, 300});
+  CMenuWnd* menu = OpenMenuWithSubMenu(POINT{1800, 300});
   ASSERT_NE(menu, nullptr);
-  menu->AddItem(L"menu_more", L"More", 30)->AddSubItem(L"menu_sub_a", L"A", 20);
-  menu->ShowAt(POINT{1800, 300});
-  Pump();
   ASSERT_EQ(MenuRect(menu).right, 1920);
   ASSERT_TRUE(driver_.Click(L"menu_more"));
   CMenuWnd* sub = menu->GetSubMenu();
@@ -189,11 +195,8 @@ TEST_F(DirectUIMenuTest, ASubMenuWithNoRoomOnTheRightOpensLeftOfItsItem) {
 }
 
 TEST_F(DirectUIMenuTest, FocusBackInTheRootClosesOnlyTheSubMenu) {
-  CMenuWnd* menu = OpenMenu(POINT{400, 300});
+  CMenuWnd* menu = OpenMenuWithSubMenu(POINT{400, 300});
   ASSERT_NE(menu, nullptr);
-  menu->AddItem(L"menu_more", L"More", 30)->AddSubItem(L"menu_sub_a", L"A", 20);
-  menu->ShowAt(POINT{400, 300});
-  Pump();
   ASSERT_TRUE(driver_.Click(L"menu_more"));
   ASSERT_NE(menu->GetSubMenu(), nullptr);
   const HWND subHwnd = menu->GetSubMenu()->GetHWND();
