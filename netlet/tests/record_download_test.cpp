@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,8 @@
 #include "net_text.h"
 #include "netlet/netlet.h"
 #include "records/side_files.h"
+#include "server/server_manager.h"
+#include "server/server_proc.h"
 #include "url_media.h"
 
 namespace netlet {
@@ -62,6 +65,44 @@ void CollectDownload(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
   std::lock_guard<std::mutex> guard(g_downloadLock);
   g_downloadSeen.push_back(seen);
 }
+
+// Holds the thread of a session inside one of its notices (a push-login
+// answer's, which a download session has no use for) until let go; every
+// other notice is collected. Let go at the latest when it goes, so that a
+// failed test still stops the session.
+class SessionHold {
+ public:
+  SessionHold() {
+    std::lock_guard<std::mutex> guard(lock_);
+    held_ = released_ = false;
+  }
+  ~SessionHold() { Release(); }
+  static void Notice(int32_t id, void* data, void* extra, int32_t dataSize, int32_t extraSize) {
+    if (id != NET_NTF_LOGIN_MSG_SERVER_RSP) {
+      CollectDownload(id, data, extra, dataSize, extraSize);
+      return;
+    }
+    std::unique_lock<std::mutex> guard(lock_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(guard, [] { return released_; });
+  }
+  bool WaitHeld() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(20), [] { return held_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static inline std::mutex lock_;
+  static inline std::condition_variable changed_;
+  static inline bool held_ = false;
+  static inline bool released_ = false;
+};
 
 void PumpSessionWindows() {
   MSG msg;
@@ -342,6 +383,48 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
     EXPECT_STREQ(seen.back().result.achReserved, row.text);
     Net_Free();
   }
+}
+
+// The session takes requests before answers: the time-out's request must
+// not fail a download whose start answer came before the time ran out and
+// waits behind it, as when the session's thread was held all that time.
+TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload) {
+  cloudsim::RecordFaults faults;
+  faults.silentAfterLogin = true;
+  sim_.record().server().SetFaults({faults});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  SessionHold hold;
+  Net_SetNotify(&SessionHold::Notice);
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    const auto connections = sim_.record().server().Connections();
+    if (connections.empty()) return false;
+    const std::vector<std::string>& commands = connections.front().commands;
+    return std::find(commands.begin(), commands.end(), "start_download_req") != commands.end();
+  }));
+  std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
+  ASSERT_TRUE(session);
+  // Held once it is through the request it sent (its time-out set) ...
+  SocketEvent stray;
+  stray.kind = kSocketText;
+  stray.msgId = NET_EVT_LOGIN_PUSH_ACK;
+  session->PostSocketEvent(stray, nullptr);
+  ASSERT_TRUE(hold.WaitHeld());
+  // ... while the start answer comes, and then the time runs out.
+  const std::string answer = R"({"cmd":"start_download_ack","error":0,"data":{"a":"record/256000"}})";
+  SocketEvent started;
+  started.kind = kSocketText;
+  started.msgId = NET_EVT_START_DOWNLOAD_ACK;
+  started.length = static_cast<uint32_t>(answer.size());
+  session->PostSocketEvent(started, answer.data());
+  clock_->AdvanceMs(kDownloadStartTimeoutMs + 1);
+  PumpSessionWindows();
+  hold.Release();
+
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !SeenOf(NET_NTF_DOWNLOAD_START_RSP).empty(); }));
+  const NetResult first = SeenOf(NET_NTF_DOWNLOAD_START_RSP).front().result;
+  EXPECT_EQ(first.dwErrID, static_cast<uint32_t>(kNetOk)) << first.achReserved;
+  EXPECT_EQ(StateOf(record), kRecordDownloading);
 }
 
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {

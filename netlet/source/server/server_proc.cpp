@@ -505,6 +505,12 @@ void CServerProc::DropMedia() {
               media.end());
 }
 
+bool CServerProc::AnswerQueued(int msgId) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return std::any_of(queues_[1].begin(), queues_[1].end(),
+                     [msgId](const Message& message) { return message.isEvent && message.event.msgId == msgId; });
+}
+
 void CServerProc::OnPushMessage(const std::string& text) {
   const int64_t now = vexbase::Clock().WallTimeMs() / 1000;
   const uint32_t id = static_cast<uint32_t>(now) > lastPushId_ ? static_cast<uint32_t>(now) : lastPushId_ + 1;
