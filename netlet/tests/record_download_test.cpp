@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -31,6 +30,7 @@
 #include "records/side_files.h"
 #include "server/server_manager.h"
 #include "server/server_proc.h"
+#include "session_hold.h"
 #include "url_media.h"
 
 namespace netlet {
@@ -66,48 +66,7 @@ void CollectDownload(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
   g_downloadSeen.push_back(seen);
 }
 
-// Holds the thread of a session inside one of its notices (a push-login
-// answer's, which a download session has no use for) until let go; every
-// other notice is collected. Let go at the latest when it goes, so that a
-// failed test still stops the session.
-class SessionHold {
- public:
-  SessionHold() {
-    std::lock_guard<std::mutex> guard(lock_);
-    held_ = released_ = false;
-  }
-  ~SessionHold() { Release(); }
-  static void Notice(int32_t id, void* data, void* extra, int32_t dataSize, int32_t extraSize) {
-    if (id != NET_NTF_LOGIN_MSG_SERVER_RSP) {
-      CollectDownload(id, data, extra, dataSize, extraSize);
-      return;
-    }
-    std::unique_lock<std::mutex> guard(lock_);
-    held_ = true;
-    changed_.notify_all();
-    changed_.wait(guard, [] { return released_; });
-  }
-  bool WaitHeld() {
-    std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, std::chrono::seconds(20), [] { return held_; });
-  }
-  void Release() {
-    std::lock_guard<std::mutex> guard(lock_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  static inline std::mutex lock_;
-  static inline std::condition_variable changed_;
-  static inline bool held_ = false;
-  static inline bool released_ = false;
-};
-
-void PumpSessionWindows() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using testing::PumpSessionWindows;
 
 std::vector<MediaIndexEntry> IndexOf(const std::string& path) {
   std::vector<MediaIndexEntry> entries;
@@ -393,8 +352,8 @@ TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload)
   faults.silentAfterLogin = true;
   sim_.record().server().SetFaults({faults});
   const DownloadRecord record = Record("VXT0000001_1_1700000000");
-  SessionHold hold;
-  Net_SetNotify(&SessionHold::Notice);
+  testing::SessionHold hold(&CollectDownload);
+  Net_SetNotify(&testing::SessionHold::Notice);
   ASSERT_TRUE(Start(record));
   ASSERT_TRUE(vextest::WaitUntil([&] {
     const auto connections = sim_.record().server().Connections();
@@ -404,19 +363,11 @@ TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload)
   }));
   std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
   ASSERT_TRUE(session);
-  // Held once it is through the request it sent (its time-out set) ...
-  SocketEvent stray;
-  stray.kind = kSocketText;
-  stray.msgId = NET_EVT_LOGIN_PUSH_ACK;
-  session->PostSocketEvent(stray, nullptr);
-  ASSERT_TRUE(hold.WaitHeld());
-  // ... while the start answer comes, and then the time runs out.
-  const std::string answer = R"({"cmd":"start_download_ack","error":0,"data":{"a":"record/256000"}})";
-  SocketEvent started;
-  started.kind = kSocketText;
-  started.msgId = NET_EVT_START_DOWNLOAD_ACK;
-  started.length = static_cast<uint32_t>(answer.size());
-  session->PostSocketEvent(started, answer.data());
+  // Held once it is through the request it sent (its time-out set), while
+  // the start answer comes and then the time runs out.
+  ASSERT_TRUE(hold.Hold(*session));
+  testing::PostAnswer(*session, NET_EVT_START_DOWNLOAD_ACK,
+                      R"({"cmd":"start_download_ack","error":0,"data":{"a":"record/256000"}})");
   clock_->AdvanceMs(kDownloadStartTimeoutMs + 1);
   PumpSessionWindows();
   hold.Release();
