@@ -471,6 +471,9 @@ void CServerProc::CloseQueryConnection() {
 
 void CServerProc::OnQueryTimeout() {
   KillTimer(kTimerQueryRecord);
+  // An answer that came in time and waits behind this request is the
+  // query's outcome (see OnDownloadStartTimeout).
+  if (AnswerQueued(NET_EVT_QUERY_RECORD_ACK)) return;
   CloseQueryConnection();
   const NetResult result = MakeResult(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
   Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
