@@ -222,7 +222,7 @@ class NetletQuery : public ::testing::Test {
         if (each.id == NET_NTF_QUERY_RECORD_FIN || each.id == NET_NTF_QUERY_RECORD_RSP) return true;
       }
       return false;
-    }));
+    }, testing::kEventWaitMs));
     return seen;
   }
 
@@ -282,7 +282,7 @@ TEST_F(NetletQuery, AnAnswerThatCameBeforeItsTimeRanOutIsTheQuerysOnlyOutcome) {
     if (connections.empty()) return false;
     const std::vector<std::string>& commands = connections.front().commands;
     return std::find(commands.begin(), commands.end(), "query_record_req") != commands.end();
-  }));
+  }, testing::kEventWaitMs));
   std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(query.key);
   ASSERT_TRUE(session);
   // Held once it is through the query it sent (its time-out set), while
@@ -300,7 +300,7 @@ TEST_F(NetletQuery, AnAnswerThatCameBeforeItsTimeRanOutIsTheQuerysOnlyOutcome) {
     return std::any_of(g_querySeen.begin(), g_querySeen.end(), [](const QuerySeen& each) {
       return each.id == NET_NTF_QUERY_RECORD_FIN || each.id == NET_NTF_QUERY_RECORD_RSP;
     });
-  }));
+  }, testing::kEventWaitMs));
   std::lock_guard<std::mutex> guard(g_queryLock);
   const auto failure = std::find_if(g_querySeen.begin(), g_querySeen.end(),
                                     [](const QuerySeen& each) { return each.id == NET_NTF_QUERY_RECORD_RSP; });

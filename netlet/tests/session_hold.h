@@ -1,14 +1,19 @@
 #pragma once
-// Holding a session's thread for a test. A session handles one message at
-// a time, so while its thread waits inside one of its notices, whatever is
-// queued meanwhile (an answer the test posts as the socket engine would,
-// the request a due timer posts) waits behind it in its own queue.
+// Helpers of the session tests: a bound for waits, and a session's thread
+// held for a test. A session handles one message at a time, so while its
+// thread waits inside one of its notices, whatever is queued meanwhile (an
+// answer the test posts as the socket engine would, the request a due
+// timer posts) waits behind it in its own queue.
 #include <string>
 
 #include "netlet/netlet.h"
 #include "server/server_proc.h"
 
 namespace netlet::testing {
+
+// A wait ends with its event; its bound only stops a hang, and a loaded
+// machine takes many times longer than an idle one.
+constexpr int kEventWaitMs = 60000;
 
 class SessionHold {
  public:
