@@ -318,12 +318,7 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
     const size_t answers = SeenOf(NET_NTF_DOWNLOAD_START_RSP).size();
     ASSERT_TRUE(Start(record));
     const size_t connection = static_cast<size_t>(&row - rows);
-    ASSERT_TRUE(vextest::WaitUntil([&] {
-      const auto connections = sim_.record().server().Connections();
-      if (connections.size() <= connection) return false;
-      const std::vector<std::string>& commands = connections[connection].commands;
-      return std::find(commands.begin(), commands.end(), "start_download_req") != commands.end();
-    }, testing::kEventWaitMs));
+    ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), connection, "start_download_req"));
     // The time-out is set once the request is out: the clock goes on (a
     // few times at most) until it has run out.
     bool answered = false;
@@ -355,12 +350,7 @@ TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload)
   testing::SessionHold hold(&CollectDownload);
   Net_SetNotify(&testing::SessionHold::Notice);
   ASSERT_TRUE(Start(record));
-  ASSERT_TRUE(vextest::WaitUntil([&] {
-    const auto connections = sim_.record().server().Connections();
-    if (connections.empty()) return false;
-    const std::vector<std::string>& commands = connections.front().commands;
-    return std::find(commands.begin(), commands.end(), "start_download_req") != commands.end();
-  }, testing::kEventWaitMs));
+  ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), 0, "start_download_req"));
   std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
   ASSERT_TRUE(session);
   // Held once it is through the request it sent (its time-out set), while

@@ -277,12 +277,7 @@ TEST_F(NetletQuery, AnAnswerThatCameBeforeItsTimeRanOutIsTheQuerysOnlyOutcome) {
   Net_SetNotify(&testing::SessionHold::Notice);
   NetServerParam server = ServerOf(query);
   ASSERT_EQ(Net_Query_Record(&server, const_cast<RecordQueryParam*>(&query)), 0);
-  ASSERT_TRUE(vextest::WaitUntil([&] {
-    const auto connections = sim_.record().server().Connections();
-    if (connections.empty()) return false;
-    const std::vector<std::string>& commands = connections.front().commands;
-    return std::find(commands.begin(), commands.end(), "query_record_req") != commands.end();
-  }, testing::kEventWaitMs));
+  ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), 0, "query_record_req"));
   std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(query.key);
   ASSERT_TRUE(session);
   // Held once it is through the query it sent (its time-out set), while

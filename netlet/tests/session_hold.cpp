@@ -1,9 +1,11 @@
 #include "session_hold.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
 
 #include "server/socket_event.h"
@@ -56,6 +58,15 @@ void SessionHold::Release() {
   std::lock_guard<std::mutex> guard(g_lock);
   g_released = true;
   g_changed.notify_all();
+}
+
+bool WaitForCommand(const cloudsim::RecordServer& server, size_t connection, const std::string& command) {
+  return vextest::WaitUntil([&] {
+    const std::vector<cloudsim::RecordConnectionInfo> connections = server.Connections();
+    if (connections.size() <= connection) return false;
+    const std::vector<std::string>& commands = connections[connection].commands;
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+  }, kEventWaitMs);
 }
 
 void PumpSessionWindows() {

@@ -4,7 +4,10 @@
 // thread waits inside one of its notices, whatever is queued meanwhile (an
 // answer the test posts as the socket engine would, the request a due
 // timer posts) waits behind it in its own queue.
+#include <cstddef>
 #include <string>
+
+#include <cloudsim/record_server.h>
 
 #include "netlet/netlet.h"
 #include "server/server_proc.h"
@@ -31,6 +34,10 @@ class SessionHold {
   bool Hold(CServerProc& session);
   void Release();
 };
+
+// Waits until the record server's connection (counted from 0 as accepted)
+// has been sent `command`.
+bool WaitForCommand(const cloudsim::RecordServer& server, size_t connection, const std::string& command);
 
 // Runs the timers that came due on this thread's session windows (each
 // session's window belongs to the thread that made the session).
