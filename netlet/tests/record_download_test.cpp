@@ -28,6 +28,9 @@
 #include "net_text.h"
 #include "netlet/netlet.h"
 #include "records/side_files.h"
+#include "server/server_manager.h"
+#include "server/server_proc.h"
+#include "session_hold.h"
 #include "url_media.h"
 
 namespace netlet {
@@ -63,10 +66,7 @@ void CollectDownload(int32_t id, void* data, void*, int32_t dataSize, int32_t) {
   g_downloadSeen.push_back(seen);
 }
 
-void PumpSessionWindows() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using testing::PumpSessionWindows;
 
 std::vector<MediaIndexEntry> IndexOf(const std::string& path) {
   std::vector<MediaIndexEntry> entries;
@@ -157,7 +157,7 @@ class NetletDownload : public ::testing::Test {
     return vextest::WaitUntil([&] {
       PumpSessionWindows();
       return StateOf(record) == state;
-    }, 20000);
+    }, testing::kEventWaitMs);
   }
 
   DownloadRecord Listed(const DownloadRecord& record) {
@@ -177,7 +177,7 @@ class NetletDownload : public ::testing::Test {
   // The notice `id` came, once. The list tells its host once it has let go
   // of its lock, so a notice may come just after the state it reports.
   bool NoticedOnce(int id) {
-    return vextest::WaitUntil([&] { return !SeenOf(id).empty(); }) && SeenOf(id).size() == 1;
+    return vextest::WaitUntil([&] { return !SeenOf(id).empty(); }, testing::kEventWaitMs) && SeenOf(id).size() == 1;
   }
 
   // The watermark plug-in idles on the session's clock between pictures:
@@ -209,7 +209,7 @@ class NetletDownload : public ::testing::Test {
       clock_->AdvanceMs(2000);
       PumpSessionWindows();
       return StateOf(record) == state;
-    }, 20000);
+    }, testing::kEventWaitMs);
   }
 
   vextest::ScopedManualClock clock_;
@@ -318,12 +318,7 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
     const size_t answers = SeenOf(NET_NTF_DOWNLOAD_START_RSP).size();
     ASSERT_TRUE(Start(record));
     const size_t connection = static_cast<size_t>(&row - rows);
-    ASSERT_TRUE(vextest::WaitUntil([&] {
-      const auto connections = sim_.record().server().Connections();
-      if (connections.size() <= connection) return false;
-      const std::vector<std::string>& commands = connections[connection].commands;
-      return std::find(commands.begin(), commands.end(), "start_download_req") != commands.end();
-    }));
+    ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), connection, "start_download_req"));
     // The time-out is set once the request is out: the clock goes on (a
     // few times at most) until it has run out.
     bool answered = false;
@@ -342,6 +337,35 @@ TEST_F(NetletDownload, AStartThatIsRefusedOrUnansweredFailsTheRecord) {
     EXPECT_STREQ(seen.back().result.achReserved, row.text);
     Net_Free();
   }
+}
+
+// The session takes requests before answers: the time-out's request must
+// not fail a download whose start answer came before the time ran out and
+// waits behind it, as when the session's thread was held all that time.
+TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload) {
+  cloudsim::RecordFaults faults;
+  faults.silentAfterLogin = true;
+  sim_.record().server().SetFaults({faults});
+  const DownloadRecord record = Record("VXT0000001_1_1700000000");
+  testing::SessionHold hold(&CollectDownload);
+  Net_SetNotify(&testing::SessionHold::Notice);
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), 0, "start_download_req"));
+  std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
+  ASSERT_TRUE(session);
+  // Held once it is through the request it sent (its time-out set), while
+  // the start answer comes and then the time runs out.
+  ASSERT_TRUE(hold.Hold(*session));
+  testing::PostAnswer(*session, NET_EVT_START_DOWNLOAD_ACK,
+                      R"({"cmd":"start_download_ack","error":0,"data":{"a":"record/256000"}})");
+  clock_->AdvanceMs(kDownloadStartTimeoutMs + 1);
+  PumpSessionWindows();
+  hold.Release();
+
+  ASSERT_TRUE(vextest::WaitUntil([&] { return !SeenOf(NET_NTF_DOWNLOAD_START_RSP).empty(); }, testing::kEventWaitMs));
+  const NetResult first = SeenOf(NET_NTF_DOWNLOAD_START_RSP).front().result;
+  EXPECT_EQ(first.dwErrID, static_cast<uint32_t>(kNetOk)) << first.achReserved;
+  EXPECT_EQ(StateOf(record), kRecordDownloading);
 }
 
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
@@ -392,7 +416,7 @@ TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
   const SidePaths paths = SidePathsOf(record);
   auto downloadUntilPaused = [&](int lastIndex) {
     ASSERT_TRUE(Start(record));
-    ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == lastIndex; }));
+    ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == lastIndex; }, testing::kEventWaitMs));
     ASSERT_EQ(Net_Pause_Download_Record(record.achRecordID, false), 0);
     ASSERT_TRUE(WaitForState(record, kRecordWaiting));
   };
@@ -412,7 +436,7 @@ TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
   EXPECT_TRUE(vextest::WaitUntil([&] {
     const auto connections = sim_.record().server().Connections();
     return connections.size() == 2 && connections[0].closed && connections[1].closed;
-  })) << "a pause ends the connection";
+  }, testing::kEventWaitMs)) << "a pause ends the connection";
   for (const auto& connection : sim_.record().server().Connections()) {
     EXPECT_EQ(connection.commands.back(), "stop_download_req") << "the stop goes out before the close";
   }
@@ -433,7 +457,7 @@ TEST_F(NetletDownload, AForcedDownloadSetsTheRunningOneWaitingAndStarts) {
   const DownloadRecord running = Record("VXT0000001_1_1700000000");
   const DownloadRecord forced = Record("VXT0000001_1_1700000600");
   ASSERT_TRUE(Start(running));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
   ASSERT_TRUE(Start(forced, false));
   ASSERT_TRUE(Start(forced, true));
   ASSERT_TRUE(WaitForState(forced, kRecordFinished));
@@ -467,9 +491,9 @@ TEST_F(NetletDownload, AnotherQueryKindOfTheChannelSendsItsRunningDownloadBackTo
   DownloadRecord otherKind = Record("VXT0000001_1_1700000600");
   otherKind.key.dwQueryKind = 1;
   ASSERT_TRUE(startWithKey(running));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(running).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
   ASSERT_TRUE(startWithKey(otherChannel));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(otherChannel).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(otherChannel).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
 
   ASSERT_TRUE(startWithKey(otherKind));
   ASSERT_TRUE(WaitForState(otherKind, kRecordFinished));
@@ -527,7 +551,7 @@ TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) 
   sim_.record().server().SetFaults({holding});
   const DownloadRecord record = Record("VXT0000001_1_1700000000");
   ASSERT_TRUE(Start(record));
-  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 9; }));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
   ASSERT_EQ(Net_Dustbin_Download_Record(record.achRecordID), 0);
   ASSERT_TRUE(WaitForState(record, kRecordDustbin));
   EXPECT_TRUE(NoticedOnce(NET_NTF_DUSTBIN_DOWNLOAD_RECORD));
@@ -535,7 +559,7 @@ TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) 
   for (const std::string& side : {paths.video, paths.videoIndex, paths.g711, paths.g711Index}) {
     EXPECT_FALSE(std::filesystem::exists(side)) << side;
   }
-  EXPECT_TRUE(vextest::WaitUntil([&] { return sim_.record().server().Connections().at(0).closed; }));
+  EXPECT_TRUE(vextest::WaitUntil([&] { return sim_.record().server().Connections().at(0).closed; }, testing::kEventWaitMs));
 }
 
 // A composition holds its session's queue for the whole watermark pass. A
@@ -589,7 +613,7 @@ TEST_P(NetletDownloadFault, APictureCutOffFailsTheDownloadAndItResumesBehindTheW
   ASSERT_TRUE(WaitForState(record, kRecordFailed));
   EXPECT_TRUE(NoticedOnce(NET_NTF_REDOWNLOAD_RECORD)) << "the client is asked to download it again";
   if (GetParam().gone) {
-    EXPECT_TRUE(vextest::WaitUntil([&] { return SeenOf(NET_NTF_KEEPALIVE_FAILED).size() == 1; }));
+    EXPECT_TRUE(vextest::WaitUntil([&] { return SeenOf(NET_NTF_KEEPALIVE_FAILED).size() == 1; }, testing::kEventWaitMs));
   } else {
     EXPECT_TRUE(SeenOf(NET_NTF_KEEPALIVE_FAILED).empty());
   }

@@ -3,10 +3,13 @@
 // record server, which lists the records of its world's channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <cloudsim/record_server.h>
 #include <sim_start.h>
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -15,6 +18,9 @@
 #include "net_text.h"
 #include "netlet/netlet.h"
 #include "records/record_query.h"
+#include "server/server_manager.h"
+#include "server/server_proc.h"
+#include "session_hold.h"
 
 namespace netlet {
 namespace {
@@ -195,13 +201,18 @@ class NetletQuery : public ::testing::Test {
     Net_SetNotify(nullptr);
   }
 
-  // Queries and waits for the end of the answer (2222) or a failure (2220).
-  std::vector<QuerySeen> Ask(RecordQueryParam query) {
+  NetServerParam ServerOf(const RecordQueryParam& query) {
     NetServerParam server{};
     server.key = query.key;
     CopyText(server.achIP, "127.0.0.1");
     server.wPort = static_cast<uint16_t>(sim_.record().Port());
     CopyText(server.achToken, token_);
+    return server;
+  }
+
+  // Queries and waits for the end of the answer (2222) or a failure (2220).
+  std::vector<QuerySeen> Ask(RecordQueryParam query) {
+    NetServerParam server = ServerOf(query);
     EXPECT_EQ(Net_Query_Record(&server, &query), 0);
     std::vector<QuerySeen> seen;
     EXPECT_TRUE(vextest::WaitUntil([&] {
@@ -211,7 +222,7 @@ class NetletQuery : public ::testing::Test {
         if (each.id == NET_NTF_QUERY_RECORD_FIN || each.id == NET_NTF_QUERY_RECORD_RSP) return true;
       }
       return false;
-    }));
+    }, testing::kEventWaitMs));
     return seen;
   }
 
@@ -252,6 +263,45 @@ TEST_F(NetletQuery, AnUnknownChannelIsRefusedAndReportedWithItsQuery) {
   EXPECT_EQ(seen.back().id, NET_NTF_QUERY_RECORD_RSP);
   EXPECT_EQ(seen.back().result.dwErrID, static_cast<uint32_t>(kNetServerError));
   EXPECT_STREQ(seen.back().result.achReserved, "device not found");
+}
+
+// The session takes requests before answers: the time-out's request must
+// not fail a query whose answer came before the time ran out and waits
+// behind it, and the list must not come after a reported failure.
+TEST_F(NetletQuery, AnAnswerThatCameBeforeItsTimeRanOutIsTheQuerysOnlyOutcome) {
+  cloudsim::RecordFaults faults;
+  faults.silentAfterLogin = true;
+  sim_.record().server().SetFaults({faults});
+  const RecordQueryParam query = WorldQuery(0, 1700000000, 1700002000);
+  testing::SessionHold hold(&CollectQuery);
+  Net_SetNotify(&testing::SessionHold::Notice);
+  NetServerParam server = ServerOf(query);
+  ASSERT_EQ(Net_Query_Record(&server, const_cast<RecordQueryParam*>(&query)), 0);
+  ASSERT_TRUE(testing::WaitForCommand(sim_.record().server(), 0, "query_record_req"));
+  std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(query.key);
+  ASSERT_TRUE(session);
+  // Held once it is through the query it sent (its time-out set), while
+  // the answer comes and then the time runs out.
+  ASSERT_TRUE(hold.Hold(*session));
+  testing::PostAnswer(*session, NET_EVT_QUERY_RECORD_ACK,
+                      Answer(R"({"unit":"B","record_list":[{"record_name":"a","size":1,"s_tm":1700000000,)"
+                             R"("e_tm":1700000600}]})"));
+  clock_->AdvanceMs(kQueryTimeoutMs + 1);
+  testing::PumpSessionWindows();
+  hold.Release();
+
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(g_queryLock);
+    return std::any_of(g_querySeen.begin(), g_querySeen.end(), [](const QuerySeen& each) {
+      return each.id == NET_NTF_QUERY_RECORD_FIN || each.id == NET_NTF_QUERY_RECORD_RSP;
+    });
+  }, testing::kEventWaitMs));
+  std::lock_guard<std::mutex> guard(g_queryLock);
+  const auto failure = std::find_if(g_querySeen.begin(), g_querySeen.end(),
+                                    [](const QuerySeen& each) { return each.id == NET_NTF_QUERY_RECORD_RSP; });
+  EXPECT_TRUE(failure == g_querySeen.end()) << "reported as failed: " << failure->result.achReserved;
+  EXPECT_TRUE(std::any_of(g_querySeen.begin(), g_querySeen.end(),
+                          [](const QuerySeen& each) { return each.id == NET_NTF_QUERY_RECORD_FIN; }));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "net_text.h"
 #include "netlet/netlet.h"
 #include "records/side_files.h"
+#include "session_hold.h"
 #include "socket_driver.h"
 
 namespace netlet {
@@ -164,10 +165,7 @@ void Release() {
   g_holdChanged.notify_all();
 }
 
-void PumpSessionWindows() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using testing::PumpSessionWindows;
 
 int64_t BytesOf(const std::string& path) {
   std::error_code error;

@@ -71,7 +71,13 @@ namespace {
 
 // The record server listens before the simulator is made, so the options
 // can name its port.
+// The record server reads its clips from the build's media folder, which the
+// tests' set-up filled before any test: made here, at a test's first
+// download, the clip's encoding would hold the start answer, and on a
+// machine loaded by many tests doing the same it outlasts the client's
+// wait for that answer.
 Options WithRecordNode(WorldRecordServer& record, Options options) {
+  record.KeepClipsIn(CLOUDSIM_MEDIA_CACHE);
   record.Start();
   return record.NamedIn(std::move(options));
 }

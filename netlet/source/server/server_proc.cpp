@@ -471,6 +471,9 @@ void CServerProc::CloseQueryConnection() {
 
 void CServerProc::OnQueryTimeout() {
   KillTimer(kTimerQueryRecord);
+  // An answer that came in time and waits behind this request is the
+  // query's outcome (see OnDownloadStartTimeout).
+  if (AnswerQueued(NET_EVT_QUERY_RECORD_ACK)) return;
   CloseQueryConnection();
   const NetResult result = MakeResult(kNetTimeout, query_.key.dwQueryKind, "Query Record Req Timeout!");
   Notify(NET_NTF_QUERY_RECORD_RSP, &result, sizeof result, &query_, sizeof query_);
@@ -503,6 +506,12 @@ void CServerProc::DropMedia() {
   media.erase(std::remove_if(media.begin(), media.end(),
                              [](const Message& message) { return !(message.isEvent && message.event.kind == kSocketLost); }),
               media.end());
+}
+
+bool CServerProc::AnswerQueued(int msgId) {
+  std::lock_guard<std::mutex> guard(queueLock_);
+  return std::any_of(queues_[1].begin(), queues_[1].end(),
+                     [msgId](const Message& message) { return message.isEvent && message.event.msgId == msgId; });
 }
 
 void CServerProc::OnPushMessage(const std::string& text) {

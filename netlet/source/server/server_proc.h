@@ -121,6 +121,8 @@ class CServerProc final : public CThread {
   void OnQueryAnswer(const std::string& text);
   // Drops the media still waiting (priority 2).
   void DropMedia();
+  // True while an answer of that message id waits in the answers' queue.
+  bool AnswerQueued(int msgId);
   // Download control and the frame writers (server_proc_download.cpp).
   void OnDownloadRequest(const Message& message);
   void DownloadRecord(const std::string& id);

@@ -269,6 +269,10 @@ void CServerProc::OnDownloadFail() {
 
 void CServerProc::OnDownloadStartTimeout() {
   KillTimer(kTimerDownloadStart);
+  // Requests are taken before answers: a start answer that came in time can
+  // still wait behind the time-out's request (the thread was held until the
+  // time had run out). It is handled next, and the download goes on.
+  if (AnswerQueued(NET_EVT_START_DOWNLOAD_ACK)) return;
   downloading_ = false;
   StopDownloadRecord(kStopFailed, false, true);
   const NetResult result = MakeResult(kNetTimeout, 0, "Download Req Timeout!");

@@ -306,7 +306,7 @@ TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
   for (size_t i = 0; i < 2; ++i)
     vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
   EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
-  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, 60000);
+  WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, kDownloadWaitMs);
   for (const RecordSegment& segment : segments)
     EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(segment).c_str()), kRecordFinished);
   EXPECT_EQ(DownloadAsks().size(), 2u);
