@@ -131,6 +131,11 @@ int CQzSdk::UnInit() {
   return 0;
 }
 
+// The players are stopped by then (the release stops them first); what the
+// account's plays left behind would otherwise meet the next account: its
+// play tokens, the record lists of its devices, their capabilities.
+void CQzSdk::Reset() { registry_->ForgetSession(); }
+
 const char* CQzSdk::GetNativeVersion() {
   const char* version = native_ ? native_->getVersion() : nullptr;
   return version ? version : "";
