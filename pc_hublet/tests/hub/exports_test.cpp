@@ -144,8 +144,8 @@ TEST_F(HubletExports, FreeHubletLeavesNoSessionOfTheAccountToTheNextInit) {
 
 // What the player module kept of one account's plays: its play token, the
 // cloud records of its channel, the request its cell window last played
-// (window handles are numbers the next session's windows take again) and
-// the functions the account was given for its devices.
+// (window handles are numbers the next session's windows take again), the
+// functions the account was given for its devices and its inspections.
 TEST_F(HubletExports, FreeHubletLeavesNoPlayStateOfTheAccountToTheNextSession) {
   ASSERT_NE(GetMainManager(), nullptr);
   auto* player = static_cast<CQzSdk*>(GetQzSdkPtr());
@@ -165,6 +165,9 @@ TEST_F(HubletExports, FreeHubletLeavesNoPlayStateOfTheAccountToTheNextSession) {
   std::strcpy(functions.achDeviceId, "cam-7");
   functions.anFunction[0] = 1;
   registry.Capabilities().StoreCapability(functions);
+  SdkStoreExamDetail inspection{};
+  inspection.nExamineId = 41;
+  registry.Exams().AddExamDetail(inspection);
 
   EXPECT_NE(FreeHublet(), 0);
   DeviceTokenInfo kept{};
@@ -175,6 +178,8 @@ TEST_F(HubletExports, FreeHubletLeavesNoPlayStateOfTheAccountToTheNextSession) {
   player->GetPlayRequests(&requests, VexHandleFromValue(kCellWindow));
   EXPECT_TRUE(requests.empty()) << "a new cell window of that number would start from this request";
   EXPECT_EQ(registry.Capabilities().CountCapabilities(), 0) << "what the account may do with its devices";
+  SdkStoreExamDetail held{};
+  EXPECT_EQ(player->GetExamDetail(&held, 41), 0) << "the next session would take it for its own answer";
 }
 
 TEST_F(HubletExports, GettersHandOutTheSameModuleEveryTime) {

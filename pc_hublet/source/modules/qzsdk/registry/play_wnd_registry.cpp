@@ -38,6 +38,7 @@ void CPlayWndRegistry::ForgetSession() {
   }
   segments_.ClearSegments();
   capabilities_.Clear();
+  exams_.Clear();
 }
 
 // --- Requests per window ---

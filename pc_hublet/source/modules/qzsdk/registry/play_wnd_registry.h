@@ -58,8 +58,9 @@ class CPlayWndRegistry {
   CPlayWndRegistry& operator=(const CPlayWndRegistry&) = delete;
 
   // What one account's session left: every list of play windows, requests,
-  // tokens, counters and clips, the record segments and the device
-  // capabilities. A new session starts as a new process does.
+  // tokens, counters and clips, the record segments, the device
+  // capabilities and the inspections (so on the GUI thread). A new session
+  // starts as a new process does.
   void ForgetSession();
 
   // Requests per window. The map is walked in ascending window order.
