@@ -131,9 +131,10 @@ int CQzSdk::UnInit() {
   return 0;
 }
 
-// The players are stopped by then (the release stops them first); what the
-// account's plays left behind would otherwise meet the next account: its
-// play tokens, the record lists of its devices, their capabilities.
+// FreeHublet stops the players (UnInit) before this; what the account's
+// session left behind would otherwise meet the next one: its play tokens,
+// the requests of its windows, the record lists of its devices, their
+// capabilities and its inspections.
 void CQzSdk::Reset() { registry_->ForgetSession(); }
 
 const char* CQzSdk::GetNativeVersion() {
