@@ -79,11 +79,14 @@ class VideoWorldTest : public FrontdeskUiBase {
     out << Json::writeString(Json::StreamWriterBuilder(), world);
     ASSERT_TRUE(out.good());
   }
-  // A world file of the running test, named after `purpose` and the test
-  // (ctest runs a file's tests side by side); the caller writes and removes it.
+  // A world file of the running test, named after `purpose`, the test
+  // (ctest runs a file's tests side by side) and this process (another
+  // program may run the same test at the same time); the caller writes and
+  // removes it.
   static std::string RunningTestWorldPath(const std::string& purpose) {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return (std::filesystem::temp_directory_path() / (purpose + "_world_" + test + ".json")).string();
+    return (std::filesystem::temp_directory_path() /
+            (purpose + "_world_" + test + "_" + std::to_string(getpid()) + ".json")).string();
   }
   // The serial of the first online world channel the device module knows.
   std::string OnlineChannelKey() {

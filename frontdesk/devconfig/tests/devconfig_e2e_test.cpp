@@ -14,6 +14,8 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,7 +72,8 @@ class FrontdeskDevconfigE2eTest : public DevconfigE2eBase {
     MakeFirstAccountAdministrator(world);
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     worldFile_ = (std::filesystem::temp_directory_path() /
-                  (std::string("vexor_") + test->test_suite_name() + "_" + test->name() + ".json"))
+                  (std::string("vexor_") + test->test_suite_name() + "_" + test->name() + "_" +
+                   std::to_string(getpid()) + ".json"))
                      .string();
     std::ofstream(worldFile_) << Json::FastWriter().write(world);
     return worldFile_;

@@ -16,6 +16,7 @@
 #include "hublet/org_data_proc.h"
 #include "hublet/wm_hub_ids.h"
 #include "modules/login/store_registry.h"
+#include "modules/qzsdk/qzsdk_module.h"
 
 namespace {
 
@@ -139,6 +140,46 @@ TEST_F(HubletExports, FreeHubletLeavesNoSessionOfTheAccountToTheNextInit) {
   EXPECT_EQ(registry->FetchEntryCount(), 0) << "the next account's loading would ask for this store";
   EXPECT_TRUE(registry->BuildStoreIdBatch(false).empty());
   EXPECT_EQ(Journal(), (std::vector<std::string>{"ReportLast(false)", "Net_Free"})) << "nothing more is released";
+}
+
+// What the player module kept of one account's plays: its play token, the
+// cloud records of its channel, the request its cell window last played
+// (window handles are numbers the next session's windows take again), the
+// functions the account was given for its devices and its inspections.
+TEST_F(HubletExports, FreeHubletLeavesNoPlayStateOfTheAccountToTheNextSession) {
+  ASSERT_NE(GetMainManager(), nullptr);
+  auto* player = static_cast<CQzSdk*>(GetQzSdkPtr());
+  ASSERT_NE(player, nullptr);
+  CPlayWndRegistry& registry = player->Registry();
+  constexpr uint32_t kCellWindow = 0x70001;
+  DeviceTokenInfo token{};
+  token.nDeviceAutoId = 7;
+  token.nLiveChannelId = 2;
+  std::strcpy(token.achSerial, "sn-7");
+  registry.AddToken(token);
+  registry.Segments().AddSegment("sn-7", kRecordSourceCloud, RecordSpan{1000, 1160});
+  PlayRequest request{};
+  request.nRecordSource = kRecordSourceDevice;
+  registry.SetWindowRequests(kCellWindow, {request});
+  SdkDeviceFunctionInfo functions{};
+  std::strcpy(functions.achDeviceId, "cam-7");
+  functions.anFunction[0] = 1;
+  registry.Capabilities().StoreCapability(functions);
+  SdkStoreExamDetail inspection{};
+  inspection.nExamineId = 41;
+  registry.Exams().AddExamDetail(inspection);
+
+  EXPECT_NE(FreeHublet(), 0);
+  DeviceTokenInfo kept{};
+  EXPECT_EQ(player->GetDeviceTokenInfo(7, 2, &kept), 0) << "the account's play token";
+  RecordSegmentInfo segments;
+  EXPECT_FALSE(player->GetRecordSegments("sn-7", &segments)) << "the next list of the channel would be merged into it";
+  std::vector<PlayRequest> requests;
+  player->GetPlayRequests(&requests, VexHandleFromValue(kCellWindow));
+  EXPECT_TRUE(requests.empty()) << "a new cell window of that number would start from this request";
+  EXPECT_EQ(registry.Capabilities().CountCapabilities(), 0) << "what the account may do with its devices";
+  SdkStoreExamDetail held{};
+  EXPECT_EQ(player->GetExamDetail(&held, 41), 0) << "the next session would take it for its own answer";
 }
 
 TEST_F(HubletExports, GettersHandOutTheSameModuleEveryTime) {

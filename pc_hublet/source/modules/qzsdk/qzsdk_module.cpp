@@ -131,6 +131,12 @@ int CQzSdk::UnInit() {
   return 0;
 }
 
+// FreeHublet stops the players (UnInit) before this; what the account's
+// session left behind would otherwise meet the next one: its play tokens,
+// the requests of its windows, the record lists of its devices, their
+// capabilities and its inspections.
+void CQzSdk::Reset() { registry_->ForgetSession(); }
+
 const char* CQzSdk::GetNativeVersion() {
   const char* version = native_ ? native_->getVersion() : nullptr;
   return version ? version : "";

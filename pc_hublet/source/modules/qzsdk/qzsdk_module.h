@@ -61,7 +61,7 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   ~CQzSdk() override;
 
   // Frame.
-  void Reset() override {}
+  void Reset() override;
   int Init() override;
   const char* GetNativeVersion() override;
   void SetReportInfo(const ReportInfo* info) override;

@@ -88,3 +88,8 @@ int CapabilityCache::CountCapabilities() const {
   vex_AutoLock hold(&lock_);
   return static_cast<int>(records_.size());
 }
+
+void CapabilityCache::Clear() {
+  vex_AutoLock hold(&lock_);
+  records_.clear();
+}

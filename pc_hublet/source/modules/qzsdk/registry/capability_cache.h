@@ -29,6 +29,7 @@ class CapabilityCache {
   // The function type of the first record with both keys; -1 when none.
   int32_t DeviceFunctionType(int32_t deviceAutoId, int32_t secondKey) const;
   int CountCapabilities() const;
+  void Clear();
 
  private:
   template <class Match>

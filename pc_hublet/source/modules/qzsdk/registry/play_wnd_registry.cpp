@@ -23,6 +23,24 @@ bool RegistryEraseFirst(List& list, Match match) {
 
 }  // namespace
 
+void CPlayWndRegistry::ForgetSession() {
+  {
+    vex_AutoLock hold(&lock_);
+    requestsByWindow_.clear();
+    playWindows_.clear();
+    savedWindows_.clear();
+    resumeWindows_.clear();
+    tokens_.clear();
+    replayCounters_.clear();
+    pendingRequests_.clear();
+    audioPlays_.clear();
+    stoppedWindows_.clear();
+  }
+  segments_.ClearSegments();
+  capabilities_.Clear();
+  exams_.Clear();
+}
+
 // --- Requests per window ---
 
 void CPlayWndRegistry::SetWindowRequests(uint32_t window, const std::vector<PlayRequest>& requests) {

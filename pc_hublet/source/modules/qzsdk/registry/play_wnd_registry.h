@@ -57,6 +57,12 @@ class CPlayWndRegistry {
   CPlayWndRegistry(const CPlayWndRegistry&) = delete;
   CPlayWndRegistry& operator=(const CPlayWndRegistry&) = delete;
 
+  // What one account's session left: every list of play windows, requests,
+  // tokens, counters and clips, the record segments, the device
+  // capabilities and the inspections (so on the GUI thread). A new session
+  // starts as a new process does.
+  void ForgetSession();
+
   // Requests per window. The map is walked in ascending window order.
   void SetWindowRequests(uint32_t window, const std::vector<PlayRequest>& requests);
   bool HasWindowRequests(uint32_t window) const;
