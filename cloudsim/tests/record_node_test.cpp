@@ -447,16 +447,34 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
   EXPECT_EQ(program.Stop(), 0);
 }
 
+// The program on the small world, with its control endpoint and the port
+// of the stream server of device 7001.
+void LaunchWithItsStreamServer(testing::ProgramProcess* program, std::string* control, uint16_t* port) {
+  std::string error;
+  ASSERT_TRUE(program->Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  *control = program->Ready()["control"].asString();
+  *port = StreamServerPortOf(program->Ready(), 7001);
+  ASSERT_GT(*port, 0);
+}
+
+constexpr char kLiveSerial[] = "VXT0000001";
+
+// The peer logged in to the live stream of that device's first channel.
+void LogInLive(streamtest::StreamPeer* peer) {
+  qznet::ClientLoginResponse login;
+  ASSERT_TRUE(peer->connected() && peer->ExchangeKeys() &&
+              peer->Login(StreamIdBytes(kLiveSerial), 1, entry::StreamToken(StreamDeviceId(kLiveSerial), 1), &login));
+  ASSERT_EQ(login.result.code, 0);
+}
+
 // A test outside the process breaks one message of a stream server's next
 // live stream and counts the server's admitted logins; an unknown fault or
 // server is refused.
 TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStream) {
   testing::ProgramProcess program;
-  std::string error;
-  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
-  const std::string control = program.Ready()["control"].asString();
-  const uint16_t port = StreamServerPortOf(program.Ready(), 7001);
-  ASSERT_GT(port, 0);
+  std::string control;
+  uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(LaunchWithItsStreamServer(&program, &control, &port));
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"nonsense"})").status, 400);
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":9,"kind":"bad-body"})").status, 404);
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"bad-body","at_frame":-1})").status,
@@ -473,12 +491,8 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStrea
   EXPECT_EQ(admitted(R"({"server":0})"), 0);
   EXPECT_EQ(admitted(R"({"server":9})"), -404);
 
-  const std::string id = StreamDeviceId("VXT0000001");
   streamtest::StreamPeer peer(port);
-  qznet::ClientLoginResponse login;
-  ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
-              peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
-  ASSERT_EQ(login.result.code, 0);
+  ASSERT_NO_FATAL_FAILURE(LogInLive(&peer));
   EXPECT_EQ(admitted(R"({"server":0})"), 1) << "the control endpoint counts the admitted login";
   EXPECT_FALSE(peer.Frames(5).empty()) << "the stream plays up to the fault";
   EXPECT_TRUE(peer.ClosedByServer(10000)) << "then the server ends it";
@@ -491,11 +505,9 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStrea
 // not logged in there, or a server that is not there, is refused.
 TEST(CloudsimRecordNode, TheControlEndpointListsAStreamServersSessionsAndSilencesTheOneNamed) {
   testing::ProgramProcess program;
-  std::string error;
-  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
-  const std::string control = program.Ready()["control"].asString();
-  const uint16_t port = StreamServerPortOf(program.Ready(), 7001);
-  ASSERT_GT(port, 0);
+  std::string control;
+  uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(LaunchWithItsStreamServer(&program, &control, &port));
   const auto sessions = [&control](const char* server) {
     const testing::HttpResult reply = testing::HttpPost(control + "/stream/sessions", server);
     Json::Value answer;
@@ -504,17 +516,13 @@ TEST(CloudsimRecordNode, TheControlEndpointListsAStreamServersSessionsAndSilence
   EXPECT_EQ(sessions(R"({"server":9})"), Json::Value(404));
   EXPECT_EQ(sessions(R"({"server":0})"), Json::Value(Json::arrayValue)) << "nobody logged in yet";
 
-  const std::string id = StreamDeviceId("VXT0000001");
   streamtest::StreamPeer peer(port);
-  qznet::ClientLoginResponse login;
-  ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
-              peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
-  ASSERT_EQ(login.result.code, 0);
+  ASSERT_NO_FATAL_FAILURE(LogInLive(&peer));
   std::vector<streamtest::PeerFrame> frames = peer.Frames(5);
   ASSERT_EQ(frames.size(), 5u);
   const Json::Value before = sessions(R"({"server":0})");
   ASSERT_EQ(before.size(), 1u);
-  EXPECT_EQ(before[0]["serial"].asString(), id);
+  EXPECT_EQ(before[0]["serial"].asString(), StreamDeviceId(kLiveSerial));
   EXPECT_EQ(before[0]["channel"].asInt(), 1);
   EXPECT_TRUE(before[0]["live"].asBool());
   EXPECT_GT(before[0]["pictures_sent"].asUInt64(), 0u);
