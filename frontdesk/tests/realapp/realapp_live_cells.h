@@ -130,9 +130,9 @@ class LiveCellsTest : public ::testing::Test {
     command["server"] = server;
     return session_.sim().CommandAnswer("/stream/sessions", command).get("sessions", Json::Value(Json::arrayValue));
   }
-  // The connection a cell playing `device`'s first channel from `server`
-  // plays on now: the newest live session there (a replaced one may not be
-  // gone yet); 0 when there is none.
+  // The connection a cell plays on now from `server` (each test's silenced
+  // cell is the only one that server serves): the newest live session
+  // there, a replaced one may not be gone yet; 0 when there is none.
   int PlayingConnection(int server) {
     int newest = 0;
     for (const Json::Value& each : StreamSessions(server)) {
