@@ -447,16 +447,34 @@ TEST(CloudsimRecordNode, TheProgramsRecordServerListsThePeriodsItsStreamServersP
   EXPECT_EQ(program.Stop(), 0);
 }
 
+// The program on the small world, with its control endpoint and the port
+// of the stream server of device 7001.
+void LaunchWithItsStreamServer(testing::ProgramProcess* program, std::string* control, uint16_t* port) {
+  std::string error;
+  ASSERT_TRUE(program->Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
+  *control = program->Ready()["control"].asString();
+  *port = StreamServerPortOf(program->Ready(), 7001);
+  ASSERT_GT(*port, 0);
+}
+
+constexpr char kLiveSerial[] = "VXT0000001";
+
+// The peer logged in to the live stream of that device's first channel.
+void LogInLive(streamtest::StreamPeer* peer) {
+  qznet::ClientLoginResponse login;
+  ASSERT_TRUE(peer->connected() && peer->ExchangeKeys() &&
+              peer->Login(StreamIdBytes(kLiveSerial), 1, entry::StreamToken(StreamDeviceId(kLiveSerial), 1), &login));
+  ASSERT_EQ(login.result.code, 0);
+}
+
 // A test outside the process breaks one message of a stream server's next
 // live stream and counts the server's admitted logins; an unknown fault or
 // server is refused.
 TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStream) {
   testing::ProgramProcess program;
-  std::string error;
-  ASSERT_TRUE(program.Launch(testing::WorldFile("small"), {"--plain"}, &error)) << error;
-  const std::string control = program.Ready()["control"].asString();
-  const uint16_t port = StreamServerPortOf(program.Ready(), 7001);
-  ASSERT_GT(port, 0);
+  std::string control;
+  uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(LaunchWithItsStreamServer(&program, &control, &port));
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"nonsense"})").status, 400);
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":9,"kind":"bad-body"})").status, 404);
   EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"bad-body","at_frame":-1})").status,
@@ -473,15 +491,59 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointBreaksAStreamServersNextStrea
   EXPECT_EQ(admitted(R"({"server":0})"), 0);
   EXPECT_EQ(admitted(R"({"server":9})"), -404);
 
-  const std::string id = StreamDeviceId("VXT0000001");
   streamtest::StreamPeer peer(port);
-  qznet::ClientLoginResponse login;
-  ASSERT_TRUE(peer.connected() && peer.ExchangeKeys() &&
-              peer.Login(StreamIdBytes("VXT0000001"), 1, entry::StreamToken(id, 1), &login));
-  ASSERT_EQ(login.result.code, 0);
+  ASSERT_NO_FATAL_FAILURE(LogInLive(&peer));
   EXPECT_EQ(admitted(R"({"server":0})"), 1) << "the control endpoint counts the admitted login";
   EXPECT_FALSE(peer.Frames(5).empty()) << "the stream plays up to the fault";
   EXPECT_TRUE(peer.ClosedByServer(10000)) << "then the server ends it";
+  EXPECT_EQ(program.Stop(), 0);
+}
+
+// A test outside the process lists a stream server's logged-in connections
+// with the pictures each was sent, and silences the one it names: its
+// client is given what it had been sent and no more. A connection that is
+// not logged in there, or a server that is not there, is refused.
+TEST(CloudsimRecordNode, TheControlEndpointListsAStreamServersSessionsAndSilencesTheOneNamed) {
+  testing::ProgramProcess program;
+  std::string control;
+  uint16_t port = 0;
+  ASSERT_NO_FATAL_FAILURE(LaunchWithItsStreamServer(&program, &control, &port));
+  const auto sessions = [&control](const char* server) {
+    const testing::HttpResult reply = testing::HttpPost(control + "/stream/sessions", server);
+    Json::Value answer;
+    return reply.status == 200 && ParseJson(reply.body, &answer) ? answer["sessions"] : Json::Value(reply.status);
+  };
+  EXPECT_EQ(sessions(R"({"server":9})"), Json::Value(404));
+  EXPECT_EQ(sessions(R"({"server":0})"), Json::Value(Json::arrayValue)) << "nobody logged in yet";
+
+  streamtest::StreamPeer peer(port);
+  ASSERT_NO_FATAL_FAILURE(LogInLive(&peer));
+  std::vector<streamtest::PeerFrame> frames = peer.Frames(5);
+  ASSERT_EQ(frames.size(), 5u);
+  const Json::Value before = sessions(R"({"server":0})");
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0]["serial"].asString(), StreamDeviceId(kLiveSerial));
+  EXPECT_EQ(before[0]["channel"].asInt(), 1);
+  EXPECT_TRUE(before[0]["live"].asBool());
+  EXPECT_GT(before[0]["pictures_sent"].asUInt64(), 0u);
+  EXPECT_FALSE(before[0].isMember("pictures_at_fault"));
+
+  const int connection = before[0]["connection"].asInt();
+  const std::string other = R"({"server":0,"kind":"silence","connection":)" + std::to_string(connection + 1) + "}";
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", other).status, 404);
+  EXPECT_EQ(testing::HttpPost(control + "/stream/fault", R"({"server":0,"kind":"silence","connection":-1})").status, 400);
+  const std::string named = R"({"server":0,"kind":"silence","connection":)" + std::to_string(connection) + "}";
+  ASSERT_EQ(testing::HttpPost(control + "/stream/fault", named).status, 200);
+  Json::Value hit;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    hit = sessions(R"({"server":0})");
+    return hit.size() == 1 && hit[0].isMember("pictures_at_fault");
+  }));
+  const std::vector<streamtest::PeerFrame> rest = peer.Frames(100000, 2000);
+  frames.insert(frames.end(), rest.begin(), rest.end());
+  const auto pictures = std::count_if(frames.begin(), frames.end(), [](const streamtest::PeerFrame& f) { return !f.audio; });
+  EXPECT_EQ(static_cast<uint64_t>(pictures), hit[0]["pictures_at_fault"].asUInt64())
+      << "the client is given the pictures it had been sent and no more";
   EXPECT_EQ(program.Stop(), 0);
 }
 

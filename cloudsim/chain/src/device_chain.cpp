@@ -239,7 +239,14 @@ int DeviceChain::AdmittedStreamLogins(size_t index) const {
       std::count_if(logins.begin(), logins.end(), [](const stream::LoginRecord& login) { return login.result == 0; }));
 }
 
-bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error) {
+std::optional<std::vector<stream::SessionRecord>> DeviceChain::StreamSessions(size_t index) const {
+  if (!parts_ || index >= parts_->streams.size()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(parts_->streamSwitch);
+  return parts_->streams[index]->Sessions();
+}
+
+bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, int connection,
+                                    std::string* error) {
   static const std::pair<const char*, stream::StreamFault> kStreamFaultNames[] = {
       {"bad-length-prefix", stream::StreamFault::kBadLengthPrefix},
       {"over-long-prefix", stream::StreamFault::kOverLongPrefix},
@@ -265,9 +272,14 @@ bool DeviceChain::InjectStreamFault(size_t index, const std::string& kind, size_
     if (kind != name) continue;
     std::lock_guard<std::mutex> lock(parts_->streamSwitch);
     stream::StreamServer& server = *parts_->streams[index];
+    if (connection != 0 && !server.HasSession(connection)) {
+      if (error) *error = "no connection " + std::to_string(connection) + " logged in to stream server " + std::to_string(index);
+      return false;
+    }
     stream::StreamSwitches switches = server.Switches();
     switches.fault = fault;
     switches.faultAtFrame = atFrame;
+    switches.faultConnection = connection;
     server.SetSwitches(switches);
     return true;
   }

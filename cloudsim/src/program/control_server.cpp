@@ -180,11 +180,22 @@ bool ControlServer::Open(std::string* error, int port) {
     if (!streams_.fault || !server.isUInt()) return Reply(out, 404, "no such stream server\n");
     const Json::Value& atFrame = c.get("at_frame", 0);
     if (!atFrame.isUInt()) return Reply(out, 400, "at_frame is not a frame count\n");
+    const Json::Value& connection = c.get("connection", 0);
+    if (!connection.isInt() || connection.asInt() < 0) return Reply(out, 400, "connection is not a connection number\n");
     std::string reason;
-    if (!streams_.fault(server.asUInt(), c.get("kind", "").asString(), atFrame.asUInt(), &reason)) {
-      return Reply(out, reason.rfind("no stream server", 0) == 0 ? 404 : 400, reason + "\n");
+    if (!streams_.fault(server.asUInt(), c.get("kind", "").asString(), atFrame.asUInt(), connection.asInt(), &reason)) {
+      const bool missing = reason.rfind("no stream server", 0) == 0 || reason.rfind("no connection", 0) == 0;
+      return Reply(out, missing ? 404 : 400, reason + "\n");
     }
     Reply(out, 200, "{}");
+  }));
+  http.Post("/stream/sessions", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& server = c["server"];
+    Json::Value sessions = streams_.sessions && server.isUInt() ? streams_.sessions(server.asUInt()) : Json::Value();
+    if (sessions.isNull()) return Reply(out, 404, "no such stream server\n");
+    Json::Value answer(Json::objectValue);
+    answer["sessions"] = std::move(sessions);
+    Reply(out, 200, CompactJson(answer));
   }));
   http.Post("/stream/logins", withCommand([this](const Json::Value& c, httplib::Response& out) {
     const Json::Value& server = c["server"];

@@ -12,14 +12,17 @@
 //   POST /shutdown         ask the program to stop
 //   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
 //   POST /stream/start     {"server": n} stream server n comes back on its old port
-//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f} its next stream breaks once (a message,
-//                          the connection, or the pictures that follow)
+//   POST /stream/fault     {"server": n, "kind": k, "at_frame": f, "connection": c} its next stream (or
+//                          connection c's) breaks once (a message, the connection, or the pictures that follow)
+//   POST /stream/sessions  {"server": n} -> {"sessions": [...]}: its logged-in connections and what each was sent
 //   POST /stream/logins    {"server": n} -> {"logins": k}: the logins stream server n admitted so far
 //   POST /push             {"message": {...}} pushed to every push connection
 //   POST /push/drop        every push connection ends, as from a server gone away
 //   POST /record/pace      {"pictures_per_second": n} record downloads send at most n pictures a second (0: unpaced)
 //   POST /record/stop      the record server dies: its connections close, nothing listens (its port stays bound)
 //   POST /record/start     the record server comes back on its old port
+#include <json/json.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -36,8 +39,10 @@ class Simulator;
 struct StreamServerSwitch {
   std::function<bool(size_t index)> stop;
   std::function<bool(size_t index, std::string* error)> start;
-  std::function<bool(size_t index, const std::string& kind, size_t atFrame, std::string* error)> fault;
+  std::function<bool(size_t index, const std::string& kind, size_t atFrame, int connection, std::string* error)> fault;
   std::function<int(size_t index)> logins;  // admitted so far; -1: no such server
+  // The logged-in connections as the answer's "sessions" array; null: no such server.
+  std::function<Json::Value(size_t index)> sessions;
 };
 
 // How the control endpoint reaches the program's push-message server (the

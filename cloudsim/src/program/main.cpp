@@ -154,6 +154,26 @@ struct RecordServerStop {
   ~RecordServerStop() { record.Stop(); }
 };
 
+// The logged-in connections of a stream server as the control endpoint
+// lists them; null for no such server.
+Json::Value StreamSessionsJson(const cloudsim::DeviceChain& chain, size_t index) {
+  const auto sessions = chain.StreamSessions(index);
+  if (!sessions) return Json::Value();
+  Json::Value list(Json::arrayValue);
+  for (const cloudsim::stream::SessionRecord& session : *sessions) {
+    Json::Value entry(Json::objectValue);
+    entry["connection"] = session.connection;
+    entry["serial"] = session.serial;
+    entry["channel"] = session.channel;
+    entry["live"] = session.live;
+    entry["pictures_sent"] = static_cast<Json::UInt64>(session.picturesSent);
+    entry["queued_bytes"] = static_cast<Json::UInt64>(session.queuedBytes);
+    if (session.picturesAtFault) entry["pictures_at_fault"] = static_cast<Json::UInt64>(*session.picturesAtFault);
+    list.append(std::move(entry));
+  }
+  return list;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,10 +229,10 @@ int main(int argc, char** argv) {
   cloudsim::StreamServerSwitch streams;
   streams.stop = [&chain](size_t index) { return chain.StopStreamServer(index); };
   streams.start = [&chain](size_t index, std::string* reason) { return chain.StartStreamServer(index, reason); };
-  streams.fault = [&chain](size_t index, const std::string& kind, size_t atFrame, std::string* reason) {
-    return chain.InjectStreamFault(index, kind, atFrame, reason);
-  };
+  streams.fault = [&chain](size_t index, const std::string& kind, size_t atFrame, int connection,
+                           std::string* reason) { return chain.InjectStreamFault(index, kind, atFrame, connection, reason); };
   streams.logins = [&chain](size_t index) { return chain.AdmittedStreamLogins(index); };
+  streams.sessions = [&chain](size_t index) { return StreamSessionsJson(chain, index); };
   cloudsim::PushServerSwitch pushes;
   pushes.push = [&record](const std::string& message) { return record.server().Push(message); };
   pushes.drop = [&record] { return record.server().DropPushConnections(); };

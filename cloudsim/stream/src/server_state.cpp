@@ -47,12 +47,20 @@ void StreamServer::State::SetSwitches(const StreamSwitches& value) {
   switches_ = value;
 }
 
-StreamFault StreamServer::State::TakeFault(size_t framesOnConnection) {
+StreamFault StreamServer::State::TakeFault(int connection, size_t framesOnConnection) {
   std::lock_guard<std::mutex> lock(mutex);
   if (switches_.fault == StreamFault::kNone || framesOnConnection < switches_.faultAtFrame) return StreamFault::kNone;
+  if (switches_.faultConnection != 0 && switches_.faultConnection != connection) return StreamFault::kNone;
   const StreamFault fault = switches_.fault;
   switches_.fault = StreamFault::kNone;
+  if (Session* session = FindSession(connection)) session->record.picturesAtFault = session->record.picturesSent;
   return fault;
+}
+
+bool StreamServer::State::HasSession(int connection) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  return std::any_of(sessions_.begin(), sessions_.end(),
+                     [&](const Session& session) { return session.record.connection == connection; });
 }
 
 const StreamChannel* StreamServer::State::FindChannel(const std::string& serial, uint8_t channel) const {
@@ -93,13 +101,41 @@ int32_t StreamServer::State::Admit(int connection, const LoginRequest& request, 
   *channel = FindChannel(serial, request.channel);
   std::lock_guard<std::mutex> lock(mutex);
   const int32_t result = Check(request, *channel);
-  if (result == 0) sessions_.push_back(Session{connection, *channel, request.options});
+  if (result == 0) {
+    Session session{*channel, request.options, {}};
+    session.record.connection = connection;
+    session.record.serial = serial;
+    session.record.channel = request.channel;
+    session.record.live = IsLive(request.options);
+    sessions_.push_back(std::move(session));
+  }
   return result;
 }
 
 void StreamServer::State::Leave(int connection) {
   std::lock_guard<std::mutex> lock(mutex);
-  std::erase_if(sessions_, [&](const Session& session) { return session.connection == connection; });
+  std::erase_if(sessions_, [&](const Session& session) { return session.record.connection == connection; });
+}
+
+StreamServer::State::Session* StreamServer::State::FindSession(int connection) {
+  const auto found = std::find_if(sessions_.begin(), sessions_.end(),
+                                  [&](const Session& session) { return session.record.connection == connection; });
+  return found == sessions_.end() ? nullptr : &*found;
+}
+
+void StreamServer::State::NoteSent(int connection, size_t picturesSent, size_t queuedBytes) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (Session* session = FindSession(connection)) {
+    session->record.picturesSent = picturesSent;
+    session->record.queuedBytes = queuedBytes;
+  }
+}
+
+std::vector<SessionRecord> StreamServer::State::Sessions() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<SessionRecord> records;
+  for (const Session& session : sessions_) records.push_back(session.record);
+  return records;
 }
 
 std::optional<Bytes> StreamServer::State::TakeDeviceData() {

@@ -22,14 +22,20 @@ struct StreamServer::State {
 
   StreamSwitches CurrentSwitches() const;
   void SetSwitches(const StreamSwitches& value);
-  // The one-shot fault, taken (and cleared) when this connection qualifies.
-  StreamFault TakeFault(size_t framesOnConnection);
+  // The one-shot fault, taken (and cleared) when this connection qualifies;
+  // the session notes the pictures it had been sent when it was hit.
+  StreamFault TakeFault(int connection, size_t framesOnConnection);
+  // Whether `connection` is logged in and open now.
+  bool HasSession(int connection) const;
 
   const StreamChannel* FindChannel(const std::string& serial, uint8_t channel) const;
   const StreamChannel* FindDevice(const std::string& serial) const;
   // The login's result; a 0 registers the session until Leave.
   int32_t Admit(int connection, const LoginRequest& request, const StreamChannel** channel);
   void Leave(int connection);
+  // What a logged-in connection was sent so far.
+  void NoteSent(int connection, size_t picturesSent, size_t queuedBytes);
+  std::vector<SessionRecord> Sessions() const;
 
   std::optional<Bytes> TakeDeviceData();
   void QueueDeviceData(const Bytes& data);
@@ -76,11 +82,12 @@ struct StreamServer::State {
 
  private:
   struct Session {
-    int connection = 0;
     const StreamChannel* channel = nullptr;
     uint32_t options = 0;
+    SessionRecord record;
   };
   int32_t Check(const LoginRequest& request, const StreamChannel* channel) const;
+  Session* FindSession(int connection);
 
   StreamSwitches switches_;
   std::vector<Session> sessions_;

@@ -51,7 +51,7 @@ StreamConnection::~StreamConnection() {
 void StreamConnection::Run() {
   while (state_.running) {
     if (!Flush() || !Receive() || !Broadcasts()) return;
-    if (loggedIn_ && !ApplyFault(state_.TakeFault(framesSent_))) return;
+    if (loggedIn_ && !ApplyPendingFault()) return;
     if (!PumpMedia()) return;
   }
 }
@@ -105,6 +105,11 @@ bool StreamConnection::Broadcasts() {
       return Send(BuildDeviceStatusReport(StatusFlags(), *data));
   }
   return true;
+}
+
+bool StreamConnection::ApplyPendingFault() {
+  state_.NoteSent(id_, picturesSent_, unsent_.size());
+  return ApplyFault(state_.TakeFault(id_, framesSent_));
 }
 
 bool StreamConnection::ApplyFault(StreamFault fault) {
@@ -179,9 +184,10 @@ bool StreamConnection::PumpMedia() {
     if (!DisturbFrame(*frame, &head, &cut)) continue;
     // Counted first, so a peer that holds the frame finds it counted.
     ++framesSent_;
+    picturesSent_ += frame->audio ? 0 : 1;
     state_.framesSent += 1;
     if (!SendFrame(head, cut.empty() ? frame->bytes : cut)) return false;
-    if (!ApplyFault(state_.TakeFault(framesSent_))) return false;
+    if (!ApplyPendingFault()) return false;
   }
   return true;
 }

@@ -50,6 +50,9 @@ class StreamConnection {
   bool Broadcasts();
   bool PumpMedia();
   bool SendFrame(const FrameHead& head, const Bytes& bytes);
+  // Publishes what was sent so far, then applies the one-shot fault if it
+  // is due on this connection.
+  bool ApplyPendingFault();
   bool ApplyFault(StreamFault fault);
   // A live stream goes on in `media` from its first key picture, its
   // timestamps running on.
@@ -86,6 +89,7 @@ class StreamConnection {
   MediaPump pump_;
   Bytes unsent_;  // queued bytes the socket did not take yet
   size_t framesSent_ = 0;
+  size_t picturesSent_ = 0;
   size_t picturesToCut_ = 0;
   size_t picturesToLose_ = 0;
   uint32_t timestampJumpMs_ = 0;

@@ -163,6 +163,8 @@ void StreamServer::QueueDeviceData(const Bytes& data) { state_->QueueDeviceData(
 
 std::vector<MessageRecord> StreamServer::Messages() const { return state_->Copy(state_->messages); }
 std::vector<LoginRecord> StreamServer::Logins() const { return state_->Copy(state_->logins); }
+std::vector<SessionRecord> StreamServer::Sessions() const { return state_->Sessions(); }
+bool StreamServer::HasSession(int connection) const { return state_->HasSession(connection); }
 std::vector<ActionRecord> StreamServer::Actions() const { return state_->Copy(state_->actions); }
 std::vector<Bytes> StreamServer::DeviceDataReceived() const { return state_->Copy(state_->deviceDataReceived); }
 size_t StreamServer::StatusReports() const { return state_->statusReports.load(); }

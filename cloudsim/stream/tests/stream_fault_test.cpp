@@ -178,6 +178,46 @@ TEST(CloudsimStreamFaultTest, AFaultAtFrameZeroHitsTheNextLogin) {
   EXPECT_TRUE(peer->NextOf(qznet::CID_ClientOfflineNotify, &message));
 }
 
+size_t Pictures(const std::vector<PeerFrame>& frames) {
+  return static_cast<size_t>(std::count_if(frames.begin(), frames.end(), [](const PeerFrame& f) { return !f.audio; }));
+}
+
+// A fault that names a connection hits that one only, though another one
+// logged in before it, and the server's sessions tell how many pictures
+// it had been sent when it was hit: all its client is ever given.
+TEST(CloudsimStreamFaultTest, AFaultNamingAConnectionHitsOnlyThatOneAndItsSessionCountsWhatItWasSent) {
+  StreamServerConfig config = BaseConfig();
+  config.loop = true;
+  auto server = StartServer(config);
+  auto first = LiveLogin(*server);
+  auto second = LiveLogin(*server);
+  std::vector<PeerFrame> secondFrames = second->Frames(5);
+  ASSERT_EQ(secondFrames.size(), 5u);
+  ASSERT_EQ(first->Frames(5).size(), 5u);
+  const std::vector<cloudsim::stream::SessionRecord> sessions = server->Sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_TRUE(sessions[0].live && sessions[1].live);
+  EXPECT_EQ(sessions[0].serial, TestChannel().serial);
+  EXPECT_FALSE(sessions[1].picturesAtFault);
+
+  StreamSwitches switches;
+  switches.fault = StreamFault::kSilence;
+  switches.faultConnection = sessions[1].connection;
+  server->SetSwitches(switches);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return server->Switches().fault == StreamFault::kNone; })) << "the fault is spent";
+  EXPECT_EQ(first->Frames(100).size(), 100u) << "the connection before it plays on";
+  const std::vector<cloudsim::stream::SessionRecord> after = server->Sessions();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_FALSE(after[0].picturesAtFault);
+  ASSERT_TRUE(after[1].picturesAtFault);
+  EXPECT_GT(after[0].picturesSent, sessions[0].picturesSent);
+
+  const std::vector<PeerFrame> rest = second->Frames(100000, 1000);
+  secondFrames.insert(secondFrames.end(), rest.begin(), rest.end());
+  EXPECT_EQ(Pictures(secondFrames), *after[1].picturesAtFault) << "every picture it was sent came, and no more";
+  EXPECT_EQ(server->Sessions()[1].picturesSent, *after[1].picturesAtFault);
+}
+
 TEST(CloudsimStreamFaultTest, PartialWritesStillCarryEveryFrameWhole) {
   StreamServerConfig config = BaseConfig();
   auto server = StartServer(config);

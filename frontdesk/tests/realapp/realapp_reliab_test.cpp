@@ -339,24 +339,15 @@ TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
     ASSERT_NE(session_.sim().StreamServerOf(cameras[cell].device), server) << "the other cells play from other servers";
   }
   ASSERT_TRUE(session_.Click("VideoWnd0")) << "the user looks at the first cell";
-  Json::Value fault(Json::objectValue);
-  fault["server"] = server;
-  fault["kind"] = "silence";
-  fault["at_frame"] = 0;
-  ASSERT_TRUE(session_.sim().Command("/stream/fault", fault));
-  // Looks, each a second of the other cells' streams at least, until the
-  // silent cell moves again (its stream is restarted after its silence):
-  // every other cell moves at every look.
-  int standing = 0;
-  bool playsAgain = false;
-  for (int look = 0; look < 60 && !playsAgain; ++look) {
-    const std::vector<bool> moved = Look(std::size(cameras));
-    standing += !moved[0];
-    playsAgain = moved[0] && standing > 0;
-    ExpectOthersMoved(moved, "at look " + std::to_string(look));
-  }
-  EXPECT_GT(standing, 0) << "the silent cell stood still";
-  EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
+  // The cell stands still once it showed the pictures that were on their
+  // way when its stream fell silent, and plays again by itself once the
+  // client gave the stream up and logged in again; every other cell moves
+  // at every look.
+  Silenced silenced;
+  ASSERT_TRUE(SilenceFirstCellUntilStill(server, "silence", std::size(cameras), "after the silence", &silenced))
+      << "the silent cell stood still; " << session_.SaveScreen("silent-cell-moves");
+  EXPECT_TRUE(LookUntilFirstCellPlaysAgain(silenced, std::size(cameras), "after the silence"))
+      << "the silent cell plays again by itself; " << session_.SaveScreen("silent-cell-still");
 }
 
 // A full disk: the client, started again with its data folder's disk full

@@ -31,14 +31,19 @@ using realapp::CellCamera;
 using realapp::kCellCameras;
 
 constexpr CellCamera kCameras[] = {kCellCameras[0], kCellCameras[1], kCellCameras[2], realapp::kFourthCellCamera};
-// The client closes a stream without media after 20 s; the looks, each a
-// second of the other cells' streams at least, cover that and its reconnect.
-constexpr int kSilenceLooks = 24;
+// The looks after a fault whose stream plays on (no sound, a frozen clock),
+// each a second of the other cells' streams at least: longer than the
+// client's 20 s wait for a stream without media.
+constexpr int kPlayingOnLooks = 24;
 // The looks at most until turned-off cells stand still, and how long each.
 constexpr int kTurnedOffLooks = 15;
 constexpr int kStillLookMs = 1000;
+// The looks a cell laid out afresh on a new grid may take to stand still.
+constexpr int kRelaidLooks = 5;
 // How soon an action of the user shows.
 constexpr int kAnswerMs = 30000;
+// How often a menu item is clicked while its menu stays open.
+constexpr int kMenuTries = 3;
 
 class FrontdeskRealAppSilentStream : public realapp::LiveCellsTest {
  protected:
@@ -53,13 +58,9 @@ class FrontdeskRealAppSilentStream : public realapp::LiveCellsTest {
     }
   }
 
-  bool Fault(const std::string& kind) {
-    Json::Value fault(Json::objectValue);
-    fault["server"] = server_;
-    fault["kind"] = kind;
-    fault["at_frame"] = 0;
-    return session_.sim().Command("/stream/fault", fault);
-  }
+  // The fault on the stream the first cell plays now (a replaced stream's
+  // connection may still be open beside it).
+  bool Fault(const std::string& kind) { return FaultConnection(server_, PlayingConnection(server_), kind); }
 
   // Which of the first `cells` cells changed their picture within a second
   // (all grabbed at once, then watched together): for cells that must stand
@@ -76,31 +77,34 @@ class FrontdeskRealAppSilentStream : public realapp::LiveCellsTest {
     return moved;
   }
 
-  // Looks until the first cell stands still (at most `looks`); every other
-  // cell moves at each look. True once it stood still.
-  bool FirstCellStandsStill(int looks, size_t cells, const std::string& when) {
-    for (int look = 0; look < looks; ++look) {
-      const std::vector<bool> moved = Look(cells);
-      ExpectOthersMoved(moved, when + ", look " + std::to_string(look));
-      if (!moved[0]) return true;
-    }
-    return false;
+  // The first cell's stream silenced until the cell stands still.
+  bool SilencedUntilStill(const std::string& when, Silenced* stood = nullptr) {
+    return SilenceFirstCellUntilStill(server_, "silence", std::size(kCameras), when, stood);
   }
 
   // Sound on in the cell from its menu (right click, "Sound on"), until the
-  // camera's sound reaches the output.
+  // camera's sound reaches the output. A click that a loaded client did not
+  // take leaves its menu open: the item is clicked again.
   void SoundOnIn(size_t cell) {
     const realapp::Rect area = CellArea(cell);
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          if (session_.probe().Find("menu_change_sound").value_or(realapp::Control{}).visible)
-            return session_.Click("menu_change_sound");
-          session_.screen().Click(area.CentreX(), area.CentreY(), 3);
-          return false;
-        },
-        20000))
-        << "the cell's \"Sound on\"";
+    const auto menuShows = [&] {
+      return session_.probe().Find("menu_change_sound").value_or(realapp::Control{}).visible;
+    };
     const long before = SoundWrites();
+    bool taken = false;
+    for (int attempt = 0; attempt < kMenuTries && !taken; ++attempt) {
+      ASSERT_TRUE(realapp::WaitUntil(
+          [&] {
+            if (menuShows()) return true;
+            session_.screen().Click(area.CentreX(), area.CentreY(), 3);
+            return false;
+          },
+          20000))
+          << "the cell's menu";
+      ASSERT_TRUE(session_.Click("menu_change_sound")) << "the cell's \"Sound on\"";
+      taken = realapp::WaitUntil([&] { return !menuShows(); }, kAnswerMs);
+    }
+    ASSERT_TRUE(taken) << "the menu took the click; " << session_.SaveScreen("menu-stays");
     ASSERT_TRUE(realapp::WaitUntil([&] { return SoundWrites() > before + 8; }, 60000)) << "the cell sounds";
   }
 
@@ -149,24 +153,36 @@ TEST_F(FrontdeskRealAppSilentStream, EachWayOneStreamFallsSilentWhileItSoundsLea
   };
   for (const SilenceCase& c : cases) {
     SCOPED_TRACE(c.kind);
-    ASSERT_TRUE(Fault(c.kind));
-    int standing = 0;
-    for (int look = 0; look < kSilenceLooks; ++look) {
-      const std::vector<bool> moved = Look(std::size(kCameras));
-      ExpectOthersMoved(moved, std::string("after ") + c.kind + ", look " + std::to_string(look));
-      standing += !moved[0];
-    }
+    const std::string after = std::string("after ") + c.kind;
     if (c.cell == SilentCell::kStandsStill) {
-      EXPECT_GT(standing, 0) << "the silent cell stood still";
-    } else if (c.cell == SilentCell::kPlaysOn) {
-      EXPECT_LE(standing, 1) << "the cell played on";
+      // Until the client gives the stream up, the cell stands still once it
+      // showed the pictures that were on their way.
+      EXPECT_TRUE(SilenceFirstCellUntilStill(server_, c.kind, std::size(kCameras), after))
+          << "the silent cell stood still; " << session_.SaveScreen(std::string("moving-after-") + c.kind);
+    } else {
+      ASSERT_TRUE(Fault(c.kind));
+      int standing = 0;
+      for (int look = 0; look < kPlayingOnLooks; ++look) {
+        const std::vector<bool> moved = Look(std::size(kCameras));
+        ExpectOthersMoved(moved, after + ", look " + std::to_string(look));
+        standing += !moved[0];
+      }
+      if (c.cell == SilentCell::kPlaysOn) {
+        EXPECT_LE(standing, 1) << "the cell played on";
+      }
     }
     session_.SaveScreen(std::string("after-") + c.kind);
     // A dropped connection ends whatever is left of the silence (a stream
     // with sound but no pictures is not silent to the client); the cell
-    // plays again before the next way.
-    ASSERT_TRUE(Fault("drop-connection"));
-    EXPECT_TRUE(realapp::WaitUntil([&] { return Moving(0, 1500); }, 60000))
+    // plays again on a new connection before the next way.
+    const int dropped = PlayingConnection(server_);
+    ASSERT_TRUE(FaultConnection(server_, dropped, "drop-connection"));
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const int playing = PlayingConnection(server_);
+          return playing != 0 && playing != dropped && Moving(0, 1500);
+        },
+        60000))
         << "the cell plays again; " << session_.SaveScreen(std::string("still-after-") + c.kind);
   }
 }
@@ -176,8 +192,7 @@ TEST_F(FrontdeskRealAppSilentStream, TheUserClosesReplaysSwitchesAndTurnsOffCell
   const size_t four = std::size(kCameras);
 
   // The silent cell closed by its cross.
-  ASSERT_TRUE(Fault("silence"));
-  ASSERT_TRUE(FirstCellStandsStill(30, four, "before the close")) << session_.SaveScreen("silent-cell-moves");
+  ASSERT_TRUE(SilencedUntilStill("before the close")) << session_.SaveScreen("silent-cell-moves");
   const realapp::Rect first = CellArea(0);
   session_.screen().Move(first.CentreX(), first.CentreY());
   std::optional<realapp::Control> cross;
@@ -198,25 +213,28 @@ TEST_F(FrontdeskRealAppSilentStream, TheUserClosesReplaysSwitchesAndTurnsOffCell
 
   // Nine cells while the stream is silent; the client's reconnect of it
   // falls due on the new grid.
-  ASSERT_TRUE(Fault("silence"));
-  ASSERT_TRUE(FirstCellStandsStill(30, four, "before the split")) << session_.SaveScreen("silent-cell-moves");
+  Silenced silenced;
+  ASSERT_TRUE(SilencedUntilStill("before the split", &silenced)) << session_.SaveScreen("silent-cell-moves");
   ASSERT_TRUE(session_.PickSplit(9)) << session_.Problem();
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 9; }, kAnswerMs))
       << session_.SaveScreen("no-nine-cells");
   session_.SaveScreen("nine-cells-one-silent");
-  // Its last picture laid out afresh on the new grid, it stands still there.
-  EXPECT_TRUE(FirstCellStandsStill(5, four, "on nine cells")) << session_.SaveScreen("silent-cell-moves-on-nine");
-  bool playsAgain = false;
-  for (int look = 0; look < kSilenceLooks + 6 && !playsAgain; ++look) {
+  // Its last picture laid out afresh on the new grid, it stands still there
+  // (unless the client's reconnect fell due meanwhile).
+  bool stoodOnNine = false;
+  bool reconnected = false;
+  for (int look = 0; look < kRelaidLooks && !stoodOnNine && !reconnected; ++look) {
     const std::vector<bool> moved = Look(four);
     ExpectOthersMoved(moved, "on nine cells, look " + std::to_string(look));
-    playsAgain = moved[0];
+    stoodOnNine = !moved[0];
+    reconnected = PlayingConnection(server_) != silenced.connection;
   }
-  EXPECT_TRUE(playsAgain) << "the silent cell plays again by itself; " << session_.SaveScreen("never-again");
+  EXPECT_TRUE(stoodOnNine || reconnected) << session_.SaveScreen("silent-cell-moves-on-nine");
+  EXPECT_TRUE(LookUntilFirstCellPlaysAgain(silenced, four, "on nine cells"))
+      << "the silent cell plays again by itself; " << session_.SaveScreen("never-again");
 
   // Every cell turned off while one stream is silent.
-  ASSERT_TRUE(Fault("silence"));
-  ASSERT_TRUE(FirstCellStandsStill(30, four, "before turning off")) << session_.SaveScreen("silent-cell-moves");
+  ASSERT_TRUE(SilencedUntilStill("before turning off")) << session_.SaveScreen("silent-cell-moves");
   ASSERT_TRUE(session_.Click("BtnStopAll"));
   for (const char* camera : {"Entrance", "Front door", "Door counter", "Shop floor A"}) {
     EXPECT_TRUE(ClosedNoticeShows(camera)) << camera << "; " << session_.SaveScreen("not-turned-off");

@@ -12,10 +12,12 @@
 // folder makes nothing again.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cloudsim/simulator.h"
+#include "cloudsim/stream_server.h"
 #include "cloudsim/world.h"
 
 namespace cloudsim {
@@ -81,10 +83,14 @@ class DeviceChain {
   // media frames breaks as `kind` names ("bad-length-prefix",
   // "over-long-prefix", "bad-body", "drop-connection", "silence",
   // "video-silence", "audio-silence", "stall", "cut-message",
-  // "offline-notice", and the faults over the pictures that follow).
-  // False for an index without a server or an unknown kind (with the
-  // reason).
-  bool InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, std::string* error);
+  // "offline-notice", and the faults over the pictures that follow); with
+  // `connection` not 0, only that logged-in connection's. False for an
+  // index without a server, an unknown kind or a connection that is not
+  // logged in there (with the reason).
+  bool InjectStreamFault(size_t index, const std::string& kind, size_t atFrame, int connection, std::string* error);
+  // The connections logged in to the server of StreamServers()[index] now;
+  // nullopt for an index without a server.
+  std::optional<std::vector<stream::SessionRecord>> StreamSessions(size_t index) const;
   // The logins the server of StreamServers()[index] admitted so far (a
   // test waits for a client's next one); -1 for an index without a server.
   int AdmittedStreamLogins(size_t index) const;

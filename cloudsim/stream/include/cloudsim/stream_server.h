@@ -14,6 +14,7 @@
 // sends them as fast as the socket takes them.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,9 +124,11 @@ struct StreamSwitches {
   // query: a recorded-data piece and a bitmap of recorded periods.
   bool extraMessages = false;
   // One-shot: applied once, on the first connection that has sent
-  // `faultAtFrame` media frames (0: at once, on the next logged-in one).
+  // `faultAtFrame` media frames (0: at once, on the next logged-in one);
+  // with `faultConnection` only on that connection (0: on any).
   StreamFault fault = StreamFault::kNone;
   size_t faultAtFrame = 0;
+  int faultConnection = 0;
   // The notice flood: each description takes the next sequence numbers
   // (on the direct link a one-byte first piece carries it), so a client
   // sees ever new frames and never their pieces.
@@ -137,6 +140,19 @@ struct LoginRecord {
   int connection = 0;
   LoginRequest request;
   int32_t result = 0;
+};
+
+// A logged-in connection as it stands now: what it was sent so far, so a
+// test knows how many pictures a client can still be given after a fault.
+struct SessionRecord {
+  int connection = 0;
+  std::string serial;  // the device identifier's base64 text
+  uint8_t channel = 0;
+  bool live = false;    // a live login (not recorded, list only or control)
+  size_t picturesSent = 0;  // video frames queued for the client
+  size_t queuedBytes = 0;   // bytes the socket did not take yet
+  // The pictures it had been sent when a fault hit it; none hit it: nullopt.
+  std::optional<size_t> picturesAtFault;
 };
 
 struct TalkRecord {
@@ -202,6 +218,8 @@ class StreamServer {
   // What the server saw, in arrival order.
   std::vector<MessageRecord> Messages() const;
   std::vector<LoginRecord> Logins() const;
+  std::vector<SessionRecord> Sessions() const;  // logged in and open now, in login order
+  bool HasSession(int connection) const;
   std::vector<ActionRecord> Actions() const;
   std::vector<Bytes> DeviceDataReceived() const;  // non-empty status report data
   size_t StatusReports() const;                   // every status report (keep-alives too)
