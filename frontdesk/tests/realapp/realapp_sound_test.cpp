@@ -1,7 +1,8 @@
 // The operator's tools on a playing camera in the real client, over the
 // demonstration world: its sound switched on from the cell's menu plays
 // through the process's sound output (on the test's X server the null
-// sink, whose counts the probe reads) at the volume the bar's slider sets;
+// sink, whose counts the probe reads) at the volume the bar's slider sets,
+// also switched on before the camera's capabilities came from the service;
 // the PTZ pad of the PTZ camera reaches the service, pressed even before the
 // camera's capabilities came from it; a local recording of a
 // camera while many cells play keeps the camera's frame rate and size.
@@ -122,6 +123,18 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     return starts;
   }
 
+  // The simulator's fault that holds the cameras' capabilities back for
+  // eight seconds, as a loaded service does.
+  static Json::Value SlowCapabilities() {
+    Json::Value slow(Json::objectValue);
+    slow["service"] = kBaseServiceJournal;
+    slow["method"] = "GET";
+    slow["path"] = "/device/device_model_list";
+    slow["kind"] = "delay";
+    slow["delay_ms"] = 8000;
+    return slow;
+  }
+
   std::string ClientLog() {
     std::string text;
     std::error_code ec;
@@ -191,6 +204,22 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
   EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 5000)) << "and it keeps playing";
 }
 
+// Sound switched on while the camera's capabilities are still on their way
+// from a loaded service plays, as it does once they came.
+TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnBeforeTheCapabilitiesArrivePlays) {
+  ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
+  ASSERT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
+  SoundCounts on;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 30000))
+      << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
+      << session_.SaveScreen("sound-early");
+  EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
+  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+      << "a refusal: " << session_.SaveScreen("sound-early-refused");
+}
+
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) {
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
@@ -219,13 +248,7 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) 
 // The pad pressed while the camera's capabilities are still on their way
 // from the service (a loaded service answers late) still moves the camera.
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadPressedBeforeTheCapabilitiesArriveReachesTheService) {
-  Json::Value slow(Json::objectValue);
-  slow["service"] = kBaseServiceJournal;
-  slow["method"] = "GET";
-  slow["path"] = "/device/device_model_list";
-  slow["kind"] = "delay";
-  slow["delay_ms"] = 8000;
-  ASSERT_TRUE(session_.sim().Command("/fault", slow));
+  ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   EXPECT_FALSE(HoldPadUp(5000).empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
