@@ -16,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -65,21 +67,37 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
   }
 
-  // The store's channel rows (their texts start with the channel's name
-  // and "["), top to bottom.
+  // The store's channel rows, top to bottom, once the store lists every
+  // channel its label counts ("Harbour City Store 1  11/12": 12) and each
+  // row shows its viewer count ("Entrance[0 people]"); empty until then.
+  // The counts come a channel at a time after the list: a row is only
+  // double-clicked where the list stands still.
   std::vector<realapp::Control> ChannelRows() {
-    std::vector<realapp::Control> rows;
     const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
-    int storeTop = -1;
+    std::optional<realapp::Control> store;
     for (const realapp::Control& control : controls) {
       if (control.visible && control.name == "GroupName" && control.text.rfind("Harbour City Store 1 ", 0) == 0)
-        storeTop = control.rect.top;
+        store = control;
     }
-    if (storeTop < 0) return rows;
+    const size_t slash = store ? store->text.rfind('/') : std::string::npos;
+    if (slash == std::string::npos) return {};
+    const size_t channels = std::strtoul(store->text.c_str() + slash + 1, nullptr, 10);
+    // The store's own rows end at the next group's row.
+    int end = std::numeric_limits<int>::max();
     for (const realapp::Control& control : controls) {
-      if (control.visible && control.rect.top > storeTop && control.text.find("[0 people]") != std::string::npos)
+      if (control.visible && control.name == "GroupName" && control.rect.top > store->rect.top)
+        end = std::min(end, control.rect.top);
+    }
+    std::vector<realapp::Control> rows;
+    for (const realapp::Control& control : controls) {
+      if (control.visible && control.name == "employee" && control.rect.top > store->rect.top &&
+          control.rect.top < end)
         rows.push_back(control);
     }
+    const bool counted = std::all_of(rows.begin(), rows.end(), [](const realapp::Control& row) {
+      return row.text.find('[') != std::string::npos && row.text.find(" people]") != std::string::npos;
+    });
+    if (rows.size() != channels || !counted) return {};
     std::sort(rows.begin(), rows.end(),
               [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
     return rows;
@@ -89,8 +107,8 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
   // into it; waits for its picture.
   void PlayChannelInCell(size_t row, const std::string& cell) {
     std::vector<realapp::Control> rows;
-    ASSERT_TRUE(realapp::WaitUntil([&] { return (rows = ChannelRows()).size() > row; }, 10000))
-        << "channel row " << row << " of the first store";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return (rows = ChannelRows()).size() > row; }, 60000))
+        << "channel row " << row << " of the first store; " << session_.SaveScreen("no-channel-rows");
     ASSERT_TRUE(session_.Click(cell)) << cell;
     const realapp::Rect area = session_.probe().Find(cell)->rect.Inset(4);
     const realapp::Image empty = session_.screen().Grab(area);
