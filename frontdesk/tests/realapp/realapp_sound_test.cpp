@@ -67,11 +67,11 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
   }
 
-  // The store's channel rows, top to bottom, once the store lists every
-  // channel its label counts ("Harbour City Store 1  11/12": 12) and each
-  // row shows its viewer count ("Entrance[0 people]"); empty until then.
-  // The counts come a channel at a time after the list: a row is only
-  // double-clicked where the list stands still.
+  // The store's channel rows (its device rows down to the next group's
+  // row), top to bottom, once the store lists every channel its label
+  // counts ("Harbour City Store 1  11/12": 12); empty until then. Not told
+  // by their viewer counts ("Entrance[0 people]"): those come a channel at
+  // a time after the list, and on a loaded machine some never do.
   std::vector<realapp::Control> ChannelRows() {
     const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
     std::optional<realapp::Control> store;
@@ -94,10 +94,7 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
           control.rect.top < end)
         rows.push_back(control);
     }
-    const bool counted = std::all_of(rows.begin(), rows.end(), [](const realapp::Control& row) {
-      return row.text.find('[') != std::string::npos && row.text.find(" people]") != std::string::npos;
-    });
-    if (rows.size() != channels || !counted) return {};
+    if (rows.size() != channels) return {};
     std::sort(rows.begin(), rows.end(),
               [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
     return rows;
@@ -384,14 +381,19 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   // A quarter of an hour before midnight when the test runs just after it.
   const int target = (LocalDaySecondsNow() - 900 + kDaySeconds) % kDaySeconds;
   const auto fromTarget = [&] { return DaySecondsAfter(target, centreTime()); };
-  for (int step = 0; step < 20 && std::abs(fromTarget()) > 240; ++step) {
+  // Each drag starts a little beside the last one's start, so two presses
+  // at one place are never taken for a double click (which plays there),
+  // and the next starts once the middle shows where the last one took it.
+  for (int step = 0; step < 40 && std::abs(fromTarget()) > 240; ++step) {
     const int towards = fromTarget() > 0 ? 1 : -1;  // dragged right, the middle goes back in time
-    const int x = scale.CentreX();
+    const int x = scale.CentreX() + (step % 2 == 0 ? -10 : 10);
+    const int before = centreTime();
     session_.screen().Move(x, scale.CentreY());
     session_.screen().Press(1);
     for (int moved = 1; moved <= 4; ++moved) session_.screen().Move(x + towards * moved * 2, scale.CentreY());
     session_.screen().Release(1);
-    realapp::WaitUntil([] { return false; }, 300);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return centreTime() != before; }, 15000))
+        << "the timeline's middle after a drag: " << before << "; " << session_.SaveScreen("timeline-drag");
   }
   ASSERT_LE(std::abs(fromTarget()), 240) << "the timeline's middle: " << centreTime() << " for " << target;
   session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
