@@ -58,6 +58,20 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     return counts;
   }
 
+  // Picks "Sound on" from the first cell's menu; the counts once the
+  // camera's sound reached the output, checked audible and not refused.
+  SoundCounts SwitchSoundOnInFirstCell(const std::string& shot) {
+    SoundCounts on;
+    EXPECT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
+    EXPECT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 30000))
+        << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
+        << session_.SaveScreen(shot);
+    EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
+    EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+        << "a refusal: " << session_.SaveScreen(shot + "-refused");
+    return on;
+  }
+
   // The device tree down to the first store's channels: the chain's group
   // (its second row, once the list has loaded), the region, the city and
   // the store, whose double click lists its channels.
@@ -195,14 +209,8 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   // A cell starts muted: nothing is played.
   EXPECT_FALSE(realapp::WaitUntil([&] { return Sound().soundWrites > 0; }, 2000)) << "a muted cell plays sound";
-  ASSERT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
-  SoundCounts on;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 15000))
-      << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
-      << session_.SaveScreen("sound-on");
-  EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
-  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
-      << "a refusal: " << session_.SaveScreen("sound-refused");
+  const SoundCounts on = SwitchSoundOnInFirstCell("sound-on");
+  ASSERT_FALSE(HasFailure());
   EXPECT_NE(ClientLog().find("through the null sink"), std::string::npos) << "the log names the output";
 
   // The bar's slider, enabled now, at a fifth of its way: 20 %, -13.98 dB.
@@ -225,14 +233,7 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnBeforeTheCapabilitiesArrive
   ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
-  ASSERT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
-  SoundCounts on;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 30000))
-      << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
-      << session_.SaveScreen("sound-early");
-  EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
-  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
-      << "a refusal: " << session_.SaveScreen("sound-early-refused");
+  SwitchSoundOnInFirstCell("sound-early");
 }
 
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) {
