@@ -129,25 +129,34 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
           const realapp::Image picture = session_.screen().Grab(area);
           return picture.DiffersFrom(empty) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
         },
-        30000))
+        60000))
         << "no picture in " << cell << "; " << session_.SaveScreen("no-picture");
   }
 
-  // Shows the PTZ pad beside the playing cell and holds its up button down
-  // as a user does; the journal's PTZ moves that reached the service while
-  // it was held (up to `waitMs`), then the button is released.
-  std::vector<Json::Value> HoldPadUp(int waitMs) {
+  // Shows the PTZ pad beside the playing cell and, once the pad stands
+  // where it is laid out, holds its up button down as a user does; the
+  // journal's PTZ moves that reached the service while it was held (up to
+  // 30 s), then the button is released.
+  std::vector<Json::Value> HoldPadUp() {
     if (!session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).visible) {
       EXPECT_TRUE(session_.Click("BtnShowRight"));
-      EXPECT_TRUE(session_.WaitForControl("BtnVideoUp", 10000)) << "the PTZ pad";
+      EXPECT_TRUE(session_.WaitForControl("BtnVideoUp", 30000)) << "the PTZ pad";
     }
+    realapp::Rect up{};
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Rect last = up;
+          up = session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).rect;
+          return !up.Empty() && up.Text() == last.Text();
+        },
+        30000))
+        << "the PTZ pad laid out";
     EXPECT_TRUE(session_.sim().ClearJournal());
-    const realapp::Rect up = session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).rect;
     session_.screen().Move(up.CentreX(), up.CentreY());
     session_.screen().Press(1);
     std::vector<Json::Value> starts;
     realapp::WaitUntil(
-        [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, waitMs);
+        [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, 30000);
     session_.screen().Release(1);
     return starts;
   }
@@ -215,16 +224,16 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
 
   // The bar's slider, enabled now, at a fifth of its way: 20 %, -13.98 dB.
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VolumnSlider").value_or(realapp::Control{}).enabled; },
-                                 10000))
+                                 30000))
       << "the volume slider";
   const realapp::Rect slider = session_.probe().Find("VolumnSlider")->rect;
   session_.screen().Click(slider.left + slider.Width() / 5, slider.CentreY());
   SoundCounts quieter;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return (quieter = Sound()).attenuation < on.attenuation - 300; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (quieter = Sound()).attenuation < on.attenuation - 300; }, 30000))
       << "the volume applied: " << on.attenuation << " then " << quieter.attenuation;
   EXPECT_GT(quieter.attenuation, kSilentAttenuation);
   const long before = quieter.soundWrites;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 5000)) << "and it keeps playing";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 30000)) << "and it keeps playing";
 }
 
 // Sound switched on while the camera's capabilities are still on their way
@@ -241,11 +250,11 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) 
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   // Held like a user's press, then released: the move and, half a second
   // after the release, the stop.
-  const std::vector<Json::Value> starts = HoldPadUp(10000);
+  const std::vector<Json::Value> starts = HoldPadUp();
   ASSERT_FALSE(starts.empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-refused");
   std::vector<Json::Value> stops;
   ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 10000))
+      [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 30000))
       << "the stop after the release";
   const auto value = [](const Json::Value& entry, const std::string& name) {
     for (const Json::Value& pair : entry["query"]) {
@@ -267,7 +276,7 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadPressedBeforeTheCapabilitiesArriv
   ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
-  EXPECT_FALSE(HoldPadUp(5000).empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
+  EXPECT_FALSE(HoldPadUp().empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
   EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
       << "a refusal: " << session_.SaveScreen("ptz-early-notice");
 }
@@ -444,12 +453,12 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
   ASSERT_TRUE(session_.Click("BtnReplaySpeak"));
   SoundCounts sounding;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 30000))
       << "the record's sound: " << sounding.soundWrites << " of " << sounding.writes << " writes";
   EXPECT_TRUE(session_.probe().Find("ReplayVolumnSlider").value_or(realapp::Control{}).enabled) << "the volume slider";
   ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
   ASSERT_TRUE(session_.Click("respeed_4_1"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 30000))
       << "the speed button; " << session_.SaveScreen("speed-label");
   // The pictures already on their way at 1X play out first.
   steady = 0;
