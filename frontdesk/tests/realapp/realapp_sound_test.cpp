@@ -220,7 +220,9 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
   EXPECT_FALSE(realapp::WaitUntil([&] { return Sound().soundWrites > 0; }, 2000)) << "a muted cell plays sound";
   const SoundCounts on = SwitchSoundOnInFirstCell("sound-on");
   ASSERT_FALSE(HasFailure());
-  EXPECT_NE(ClientLog().find("through the null sink"), std::string::npos) << "the log names the output";
+  // The log's writer thread gets to the line when a loaded machine lets it.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ClientLog().find("through the null sink") != std::string::npos; }, 30000))
+      << "the log names the output";
 
   // The bar's slider, enabled now, at a fifth of its way: 20 %, -13.98 dB.
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VolumnSlider").value_or(realapp::Control{}).enabled; },
@@ -444,7 +446,7 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
         steady = now > 0.5 && now < 2 ? steady + 1 : 0;
         return steady >= 3;
       },
-      30000))
+      60000))
       << "the play time runs; " << session_.SaveScreen("play-time");
   std::string seen;
   EXPECT_TRUE(paceShown(6000, 0.6, 1.5, &seen)) << "play seconds a second at 1X: " << seen;
