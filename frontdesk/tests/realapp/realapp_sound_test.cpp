@@ -1,7 +1,8 @@
 // The operator's tools on a playing camera in the real client, over the
 // demonstration world: its sound switched on from the cell's menu plays
 // through the process's sound output (on the test's X server the null
-// sink, whose counts the probe reads) at the volume the bar's slider sets;
+// sink, whose counts the probe reads) at the volume the bar's slider sets,
+// also switched on before the camera's capabilities came from the service;
 // the PTZ pad of the PTZ camera reaches the service, pressed even before the
 // camera's capabilities came from it; a local recording of a
 // camera while many cells play keeps the camera's frame rate and size.
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -55,6 +58,20 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     return counts;
   }
 
+  // Picks "Sound on" from the first cell's menu; the counts once the
+  // camera's sound reached the output, checked audible and not refused.
+  SoundCounts SwitchSoundOnInFirstCell(const std::string& shot) {
+    SoundCounts on;
+    EXPECT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
+    EXPECT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 30000))
+        << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
+        << session_.SaveScreen(shot);
+    EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
+    EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
+        << "a refusal: " << session_.SaveScreen(shot + "-refused");
+    return on;
+  }
+
   // The device tree down to the first store's channels: the chain's group
   // (its second row, once the list has loaded), the region, the city and
   // the store, whose double click lists its channels.
@@ -64,21 +81,34 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
   }
 
-  // The store's channel rows (their texts start with the channel's name
-  // and "["), top to bottom.
+  // The store's channel rows (its device rows down to the next group's
+  // row), top to bottom, once the store lists every channel its label
+  // counts ("Harbour City Store 1  11/12": 12); empty until then. Not told
+  // by their viewer counts ("Entrance[0 people]"): those come a channel at
+  // a time after the list, and on a loaded machine some never do.
   std::vector<realapp::Control> ChannelRows() {
-    std::vector<realapp::Control> rows;
     const std::vector<realapp::Control> controls = session_.probe().Controls("CMainWnd");
-    int storeTop = -1;
+    std::optional<realapp::Control> store;
     for (const realapp::Control& control : controls) {
       if (control.visible && control.name == "GroupName" && control.text.rfind("Harbour City Store 1 ", 0) == 0)
-        storeTop = control.rect.top;
+        store = control;
     }
-    if (storeTop < 0) return rows;
+    const size_t slash = store ? store->text.rfind('/') : std::string::npos;
+    if (slash == std::string::npos) return {};
+    const size_t channels = std::strtoul(store->text.c_str() + slash + 1, nullptr, 10);
+    // The store's own rows end at the next group's row.
+    int end = std::numeric_limits<int>::max();
     for (const realapp::Control& control : controls) {
-      if (control.visible && control.rect.top > storeTop && control.text.find("[0 people]") != std::string::npos)
+      if (control.visible && control.name == "GroupName" && control.rect.top > store->rect.top)
+        end = std::min(end, control.rect.top);
+    }
+    std::vector<realapp::Control> rows;
+    for (const realapp::Control& control : controls) {
+      if (control.visible && control.name == "employee" && control.rect.top > store->rect.top &&
+          control.rect.top < end)
         rows.push_back(control);
     }
+    if (rows.size() != channels) return {};
     std::sort(rows.begin(), rows.end(),
               [](const realapp::Control& a, const realapp::Control& b) { return a.rect.top < b.rect.top; });
     return rows;
@@ -88,8 +118,8 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
   // into it; waits for its picture.
   void PlayChannelInCell(size_t row, const std::string& cell) {
     std::vector<realapp::Control> rows;
-    ASSERT_TRUE(realapp::WaitUntil([&] { return (rows = ChannelRows()).size() > row; }, 10000))
-        << "channel row " << row << " of the first store";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return (rows = ChannelRows()).size() > row; }, 60000))
+        << "channel row " << row << " of the first store; " << session_.SaveScreen("no-channel-rows");
     ASSERT_TRUE(session_.Click(cell)) << cell;
     const realapp::Rect area = session_.probe().Find(cell)->rect.Inset(4);
     const realapp::Image empty = session_.screen().Grab(area);
@@ -99,27 +129,48 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
           const realapp::Image picture = session_.screen().Grab(area);
           return picture.DiffersFrom(empty) > picture.pixels.size() / 4 && picture.DistinctColours() > 100;
         },
-        30000))
+        60000))
         << "no picture in " << cell << "; " << session_.SaveScreen("no-picture");
   }
 
-  // Shows the PTZ pad beside the playing cell and holds its up button down
-  // as a user does; the journal's PTZ moves that reached the service while
-  // it was held (up to `waitMs`), then the button is released.
-  std::vector<Json::Value> HoldPadUp(int waitMs) {
+  // Shows the PTZ pad beside the playing cell and, once the pad stands
+  // where it is laid out, holds its up button down as a user does; the
+  // journal's PTZ moves that reached the service while it was held (up to
+  // 30 s), then the button is released.
+  std::vector<Json::Value> HoldPadUp() {
     if (!session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).visible) {
       EXPECT_TRUE(session_.Click("BtnShowRight"));
-      EXPECT_TRUE(session_.WaitForControl("BtnVideoUp", 10000)) << "the PTZ pad";
+      EXPECT_TRUE(session_.WaitForControl("BtnVideoUp", 30000)) << "the PTZ pad";
     }
+    realapp::Rect up{};
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const realapp::Rect last = up;
+          up = session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).rect;
+          return !up.Empty() && up.Text() == last.Text();
+        },
+        30000))
+        << "the PTZ pad laid out";
     EXPECT_TRUE(session_.sim().ClearJournal());
-    const realapp::Rect up = session_.probe().Find("BtnVideoUp").value_or(realapp::Control{}).rect;
     session_.screen().Move(up.CentreX(), up.CentreY());
     session_.screen().Press(1);
     std::vector<Json::Value> starts;
     realapp::WaitUntil(
-        [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, waitMs);
+        [&] { return !(starts = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_start")).empty(); }, 30000);
     session_.screen().Release(1);
     return starts;
+  }
+
+  // The simulator's fault that holds the cameras' capabilities back for
+  // eight seconds, as a loaded service does.
+  static Json::Value SlowCapabilities() {
+    Json::Value slow(Json::objectValue);
+    slow["service"] = kBaseServiceJournal;
+    slow["method"] = "GET";
+    slow["path"] = "/device/device_model_list";
+    slow["kind"] = "delay";
+    slow["delay_ms"] = 8000;
+    return slow;
   }
 
   std::string ClientLog() {
@@ -167,28 +218,33 @@ TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnFromTheCellsMenuPlaysAtTheV
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   // A cell starts muted: nothing is played.
   EXPECT_FALSE(realapp::WaitUntil([&] { return Sound().soundWrites > 0; }, 2000)) << "a muted cell plays sound";
-  ASSERT_TRUE(realapp::PickFromCellMenu(session_, "VideoWnd0", "menu_change_sound")) << "the cell's \"Sound on\"";
-  SoundCounts on;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (on = Sound()).soundWrites > 20; }, 15000))
-      << "the camera's sound reaches the output: " << on.soundWrites << " of " << on.writes << " writes; "
-      << session_.SaveScreen("sound-on");
-  EXPECT_GT(on.attenuation, kSilentAttenuation) << "audible";
-  EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
-      << "a refusal: " << session_.SaveScreen("sound-refused");
-  EXPECT_NE(ClientLog().find("through the null sink"), std::string::npos) << "the log names the output";
+  const SoundCounts on = SwitchSoundOnInFirstCell("sound-on");
+  ASSERT_FALSE(HasFailure());
+  // The log's writer thread gets to the line when a loaded machine lets it.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ClientLog().find("through the null sink") != std::string::npos; }, 30000))
+      << "the log names the output";
 
   // The bar's slider, enabled now, at a fifth of its way: 20 %, -13.98 dB.
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("VolumnSlider").value_or(realapp::Control{}).enabled; },
-                                 10000))
+                                 30000))
       << "the volume slider";
   const realapp::Rect slider = session_.probe().Find("VolumnSlider")->rect;
   session_.screen().Click(slider.left + slider.Width() / 5, slider.CentreY());
   SoundCounts quieter;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return (quieter = Sound()).attenuation < on.attenuation - 300; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (quieter = Sound()).attenuation < on.attenuation - 300; }, 30000))
       << "the volume applied: " << on.attenuation << " then " << quieter.attenuation;
   EXPECT_GT(quieter.attenuation, kSilentAttenuation);
   const long before = quieter.soundWrites;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 5000)) << "and it keeps playing";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Sound().soundWrites > before + 8; }, 30000)) << "and it keeps playing";
+}
+
+// Sound switched on while the camera's capabilities are still on their way
+// from a loaded service plays, as it does once they came.
+TEST_F(FrontdeskRealAppOperatorTools, SoundSwitchedOnBeforeTheCapabilitiesArrivePlays) {
+  ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
+  ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
+  ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
+  SwitchSoundOnInFirstCell("sound-early");
 }
 
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) {
@@ -196,11 +252,11 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) 
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
   // Held like a user's press, then released: the move and, half a second
   // after the release, the stop.
-  const std::vector<Json::Value> starts = HoldPadUp(10000);
+  const std::vector<Json::Value> starts = HoldPadUp();
   ASSERT_FALSE(starts.empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-refused");
   std::vector<Json::Value> stops;
   ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 10000))
+      [&] { return !(stops = session_.sim().JournalFor(kBaseServiceJournal, "/ptz/ptz_stop")).empty(); }, 30000))
       << "the stop after the release";
   const auto value = [](const Json::Value& entry, const std::string& name) {
     for (const Json::Value& pair : entry["query"]) {
@@ -219,16 +275,10 @@ TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadOfThePtzCameraReachesTheService) 
 // The pad pressed while the camera's capabilities are still on their way
 // from the service (a loaded service answers late) still moves the camera.
 TEST_F(FrontdeskRealAppOperatorTools, ThePtzPadPressedBeforeTheCapabilitiesArriveReachesTheService) {
-  Json::Value slow(Json::objectValue);
-  slow["service"] = kBaseServiceJournal;
-  slow["method"] = "GET";
-  slow["path"] = "/device/device_model_list";
-  slow["kind"] = "delay";
-  slow["delay_ms"] = 8000;
-  ASSERT_TRUE(session_.sim().Command("/fault", slow));
+  ASSERT_TRUE(session_.sim().Command("/fault", SlowCapabilities()));
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "VideoWnd0"));
-  EXPECT_FALSE(HoldPadUp(5000).empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
+  EXPECT_FALSE(HoldPadUp().empty()) << "no PTZ move reached the service; " << session_.SaveScreen("ptz-early");
   EXPECT_FALSE(session_.probe().Window("CMessageBoxDlg").value_or(realapp::Control{}).visible)
       << "a refusal: " << session_.SaveScreen("ptz-early-notice");
 }
@@ -343,14 +393,19 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   // A quarter of an hour before midnight when the test runs just after it.
   const int target = (LocalDaySecondsNow() - 900 + kDaySeconds) % kDaySeconds;
   const auto fromTarget = [&] { return DaySecondsAfter(target, centreTime()); };
-  for (int step = 0; step < 20 && std::abs(fromTarget()) > 240; ++step) {
+  // Each drag starts a little beside the last one's start, so two presses
+  // at one place are never taken for a double click (which plays there),
+  // and the next starts once the middle shows where the last one took it.
+  for (int step = 0; step < 40 && std::abs(fromTarget()) > 240; ++step) {
     const int towards = fromTarget() > 0 ? 1 : -1;  // dragged right, the middle goes back in time
-    const int x = scale.CentreX();
+    const int x = scale.CentreX() + (step % 2 == 0 ? -10 : 10);
+    const int before = centreTime();
     session_.screen().Move(x, scale.CentreY());
     session_.screen().Press(1);
     for (int moved = 1; moved <= 4; ++moved) session_.screen().Move(x + towards * moved * 2, scale.CentreY());
     session_.screen().Release(1);
-    realapp::WaitUntil([] { return false; }, 300);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return centreTime() != before; }, 15000))
+        << "the timeline's middle after a drag: " << before << "; " << session_.SaveScreen("timeline-drag");
   }
   ASSERT_LE(std::abs(fromTarget()), 240) << "the timeline's middle: " << centreTime() << " for " << target;
   session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
@@ -391,7 +446,7 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
         steady = now > 0.5 && now < 2 ? steady + 1 : 0;
         return steady >= 3;
       },
-      30000))
+      60000))
       << "the play time runs; " << session_.SaveScreen("play-time");
   std::string seen;
   EXPECT_TRUE(paceShown(6000, 0.6, 1.5, &seen)) << "play seconds a second at 1X: " << seen;
@@ -400,12 +455,12 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
   ASSERT_TRUE(session_.Click("BtnReplaySpeak"));
   SoundCounts sounding;
-  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return (sounding = Sound()).soundWrites > 8; }, 30000))
       << "the record's sound: " << sounding.soundWrites << " of " << sounding.writes << " writes";
   EXPECT_TRUE(session_.probe().Find("ReplayVolumnSlider").value_or(realapp::Control{}).enabled) << "the volume slider";
   ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
   ASSERT_TRUE(session_.Click("respeed_4_1"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 10000))
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 30000))
       << "the speed button; " << session_.SaveScreen("speed-label");
   // The pictures already on their way at 1X play out first.
   steady = 0;

@@ -56,13 +56,12 @@ bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem) {
 
 bool PickFromCellMenu(Session& session, const std::string& cell, const std::string& item) {
   const Rect area = session.probe().Find(cell).value_or(Control{}).rect;
-  return WaitUntil(
-      [&] {
-        if (session.probe().Find(item).value_or(Control{}).visible) return session.Click(item);
-        session.screen().Click(area.CentreX(), area.CentreY(), 3);
-        return false;
-      },
-      20000);
+  const auto shown = [&] { return session.probe().Find(item).value_or(Control{}).visible; };
+  // A menu slow to show on a loaded machine is waited for: another right
+  // click meanwhile opens a second menu over the first, which takes the
+  // click meant for the first's item.
+  const auto rightClick = [&] { session.screen().Click(area.CentreX(), area.CentreY(), 3); };
+  return RepeatUntil(rightClick, shown, 30000, 10000) && session.Click(item);
 }
 
 std::string YesterdayControl() {

@@ -31,8 +31,9 @@ bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem);
 // on the first of a month the month arrow, which keeps the day.
 std::string YesterdayControl();
 
-// Right-clicks the cell control `cell` until its context menu shows the
-// item, then clicks the item; false when it did not show in 20 s.
+// Right-clicks the cell control `cell`, again each 10 s its context menu
+// does not show the item, then clicks the item; false when it did not
+// show in 30 s.
 bool PickFromCellMenu(Session& session, const std::string& cell, const std::string& item);
 
 }  // namespace realapp

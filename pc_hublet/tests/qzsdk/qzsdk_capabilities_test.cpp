@@ -44,13 +44,13 @@ class Capabilities : public ::testing::Test {
 // A live window's PTZ and sound are its device's: the stream's key the
 // window plays is not the device id the answer carries.
 TEST_F(Capabilities, ALiveWindowKeyedByItsStreamFindsItsDevicesCapabilitiesByTheDevicesAutoId) {
-  // Until its device's record comes, PTZ is let through (the service
-  // answers for the device); the playback window is not.
+  // Until its device's record comes, PTZ and sound are let through (the
+  // service answers for the device, a camera without sound plays none).
   const struct {
     int function;
     size_t slot;
     int untilKnown;
-  } rows[] = {{4, kPtzSlot, 1}, {5, 3, 0}};
+  } rows[] = {{4, kPtzSlot, 1}, {5, 3, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.function);
     playerbed::PlayerBed bed;

@@ -21,7 +21,7 @@ constexpr int kCapabilityPlayerAsks = 0;
 constexpr int kCapabilityPtz = 4;
 constexpr int kCapabilityZoom = 9;
 constexpr int kCapabilityFocus = 10;
-constexpr int kCapabilityPlaybackWindow = 5;
+constexpr int kCapabilitySound = 5;
 constexpr int kCapabilityRecorder = 18;
 constexpr int kCapabilityChannelAbility = 6;
 constexpr int32_t kCapabilityRecorderDevice = 2;
@@ -63,19 +63,18 @@ int CQzSdk::CheckDeviceFunction(int function, HWND window) {
   // the device's auto id names it either way.
   const bool byDeviceId = cache.HasFunction(record.achDeviceId, function);
   const bool byAutoId = record.nDeviceAutoId != 0 && cache.HasFunctionById(record.nDeviceAutoId, function);
+  // The capabilities are asked for when the play starts; a loaded service
+  // answers after the first picture. Until they come a control is let
+  // through rather than refused as unsupported: the service answers for a
+  // device that cannot turn, and a camera without sound plays none.
+  const bool notKnownYet = record.nDeviceAutoId != 0 && cache.FunctionLevelById(record.nDeviceAutoId) == 0;
   switch (function) {
     case kCapabilityPtz:
     case kCapabilityZoom:
-    case kCapabilityFocus: {
-      // The capabilities are asked for when the play starts; a loaded
-      // service answers after the first picture. Until they come the
-      // control is let through (the service answers for a device that
-      // cannot turn) rather than refused as unsupported.
-      const bool notKnownYet = record.nDeviceAutoId != 0 && cache.FunctionLevelById(record.nDeviceAutoId) == 0;
+    case kCapabilityFocus:
       return byDeviceId || byAutoId || notKnownYet ? 1 : 0;
-    }
-    case kCapabilityPlaybackWindow:
-      return (playback ? byAutoId : byDeviceId || byAutoId) ? 1 : 0;
+    case kCapabilitySound:
+      return (playback ? byAutoId : byDeviceId || byAutoId) || notKnownYet ? 1 : 0;
     case kCapabilityRecorder: {
       if (!playback) return 0;
       const bool ownRecorder =
