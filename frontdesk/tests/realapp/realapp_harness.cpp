@@ -52,6 +52,10 @@ void RemoveFolder(const std::string& path) {
 
 // The screenshot a failed run leaves (Session's destructor), without ".png".
 constexpr char kFailureScreen[] = "at-failure";
+// The probe's answer when the client's UI thread did not take a request
+// within the probe's own time, and how long such a request is asked again.
+constexpr char kProbeBusyAnswer[] = "error the client's UI thread did not answer";
+constexpr int kProbeBusyWaitMs = 60000;
 
 // `folder` (ending with '/') of an earlier run: one a failed run left
 // becomes "<folder without its '/'>.failed/" (replacing an older one);
@@ -825,6 +829,13 @@ bool Probe::ReadLine(std::string* line) {
 }
 
 std::string Probe::Request(const std::string& line, std::vector<std::string>* more) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeBusyWaitMs);
+  std::string answer = RequestOnce(line, more);
+  while (answer.rfind(kProbeBusyAnswer, 0) == 0 && Clock::now() < deadline) answer = RequestOnce(line, more);
+  return answer;
+}
+
+std::string Probe::RequestOnce(const std::string& line, std::vector<std::string>* more) {
   if (fd_ < 0) return "";
   const std::string request = line + "\n";
   if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
@@ -1107,13 +1118,19 @@ bool Session::DismissAnnouncement(int waitMs) {
   return RepeatUntil([&] { ClickIn("UpdatePopupDlg", "close"); }, [&] { return !shown(); }, waitMs);
 }
 
-bool Session::WaitForControl(const std::string& name, int waitMs) {
-  return WaitUntil(
-      [&] {
-        const std::optional<Control> control = probe_.Find(name);
-        return control && control->visible && !control->rect.Empty();
-      },
-      waitMs);
+bool Session::WaitForControl(const std::string& name, int waitMs) { return ShownControl(name, waitMs).has_value(); }
+
+std::optional<Control> Session::ShownControl(const std::string& name, int waitMs) {
+  std::optional<Control> control;
+  if (WaitUntil(
+          [&] {
+            control = probe_.Find(name);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return control;
+  }
+  return std::nullopt;
 }
 
 bool Session::Reachable(const std::string& name, Control* found, int* x, int* y) {
