@@ -318,7 +318,9 @@ struct PictureCount {
 // The connection to the client's test probe.
 class Probe {
  public:
-  Probe() = default;
+  // answerWaitMs: how long one answer is waited for (a starved client's
+  // listener may take that long).
+  explicit Probe(int answerWaitMs = 20000) : answerWaitMs_(answerWaitMs) {}
   ~Probe();
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
@@ -328,9 +330,10 @@ class Probe {
   // One request line; the answer's first line ("" when the connection is
   // gone); `more` takes the extra lines of "controls". The client answers
   // that its UI thread did not take a request in its time (a thread held
-  // up on a loaded machine): the request is asked again for a while, so
-  // that a busy moment is not read as a control or window that is not
-  // there.
+  // up on a loaded machine), or its answer does not come in answerWaitMs:
+  // the request is asked again for a while (an answer not waited for, on a
+  // fresh connection, so that it is never read as a later request's), and
+  // a busy moment is not read as a control or window that is not there.
   std::string Request(const std::string& line, std::vector<std::string>* more = nullptr);
 
   std::optional<Control> Find(const std::string& name);
@@ -361,9 +364,14 @@ class Probe {
 
  private:
   int fd_ = -1;
+  int answerWaitMs_;
+  std::string path_;
   std::string pending_;
   bool ReadLine(std::string* line);
-  std::string RequestOnce(const std::string& line, std::vector<std::string>* more);
+  // One try; `late` is set when the answer did not come in time and the
+  // connection was opened afresh.
+  std::string RequestOnce(const std::string& line, std::vector<std::string>* more, bool* late);
+  bool Open();
 };
 
 // A whole run: X server, simulator, client and probe. Stops them all (and

@@ -2,7 +2,9 @@
 // as the client's probe does: when the client's UI thread was held up (a
 // loaded machine), the probe says so, and the reader asks again instead of
 // taking the busy moment for a control or window that is not there; a
-// control that is not there ("none") is told at the first answer.
+// control that is not there ("none") is told at the first answer. An
+// answer that comes later than the reader waits is asked again on a fresh
+// connection and never read as the next request's answer.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +33,9 @@ constexpr char kShownButton[] = "ok 1 1 0 10 20 110 70 5 0";
 
 // A probe socket where the client's would be (<folder>test-probe-<pid>.sock)
 // that answers "ping" with "ok" and each other request with the next of its
-// answers for that request (the last one again once they are used up).
+// answers for that request (the last one again once they are used up); an
+// answer "@<ms> <answer>" is sent that long after the request. Connections
+// are served one after another.
 class ScriptedProbe {
  public:
   ScriptedProbe(const std::string& folder, pid_t pid, std::map<std::string, std::vector<std::string>> answers)
@@ -45,28 +50,44 @@ class ScriptedProbe {
   }
   ~ScriptedProbe() {
     shutdown(listen_, SHUT_RDWR);
-    const int peer = peer_;
-    if (peer >= 0) shutdown(peer, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
-    if (peer >= 0) close(peer);
+    for (const int peer : peers_) shutdown(peer, SHUT_RDWR);
+    for (std::thread& connection : connections_) connection.join();
+    for (const int peer : peers_) close(peer);
     close(listen_);
   }
   int Asked(const std::string& request) {
     std::lock_guard lock(mutex_);
     return asked_[request];
   }
+  // The delayed answers sent so far.
+  int LateAnswersSent() const { return lateSent_; }
 
  private:
+  // Each connection is served by a thread of its own, as the client's
+  // probe serves each peer.
   void Serve() {
-    peer_ = accept(listen_, nullptr, nullptr);
-    if (peer_ < 0) return;
+    for (int peer; (peer = accept(listen_, nullptr, nullptr)) >= 0;) {
+      peers_.push_back(peer);
+      connections_.emplace_back([this, peer] { ServeConnection(peer); });
+    }
+  }
+  void ServeConnection(int peer) {
     std::string pending;
     char buffer[256];
-    for (ssize_t n; (n = recv(peer_, buffer, sizeof buffer, 0)) > 0;) {
+    for (ssize_t n; (n = recv(peer, buffer, sizeof buffer, 0)) > 0;) {
       pending.append(buffer, static_cast<size_t>(n));
       for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-        const std::string answer = Answer(pending.substr(0, end)) + "\n";
-        if (send(peer_, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) return;
+        std::string answer = Answer(pending.substr(0, end));
+        const bool late = answer.front() == '@';
+        if (late) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(answer.c_str() + 1)));
+          answer.erase(0, answer.find(' ') + 1);
+        }
+        answer += "\n";
+        const bool sent = send(peer, answer.data(), answer.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(answer.size());
+        if (late) ++lateSent_;
+        if (!sent) return;
       }
     }
   }
@@ -81,9 +102,12 @@ class ScriptedProbe {
   std::map<std::string, std::vector<std::string>> answers_;
   std::mutex mutex_;
   std::map<std::string, int> asked_;
+  std::atomic<int> lateSent_{0};
   int listen_ = -1;
-  std::atomic<int> peer_{-1};
   std::thread thread_;
+  // Touched by the accepting thread only, until it has ended.
+  std::vector<int> peers_;
+  std::vector<std::thread> connections_;
 };
 
 class FrontdeskRealAppProbe : public ::testing::Test {
@@ -113,6 +137,24 @@ TEST_F(FrontdeskRealAppProbe, ABusyAnswerIsAskedAgainAndANoneIsToldAtOnce) {
 
   EXPECT_FALSE(probe.Find("BtnGone"));
   EXPECT_EQ(scripted.Asked("find BtnGone"), 1) << "a control that is not there is not asked again";
+}
+
+TEST_F(FrontdeskRealAppProbe, AnAnswerLaterThanTheWaitIsAskedAgainAndNotTakenForTheNextOne) {
+  ScriptedProbe scripted(folder_, 4343,
+                         {{"find BtnLogin", {std::string("@1500 ") + kShownButton, kShownButton}},
+                          {"find BtnGone", {"none"}}});
+  realapp::Probe probe(500);
+  std::string error;
+  ASSERT_TRUE(probe.Connect(folder_, 4343, 5000, &error)) << error;
+
+  const std::optional<realapp::Control> button = probe.Find("BtnLogin");
+  ASSERT_TRUE(button) << "the late answer not waited for again";
+  EXPECT_EQ(button->rect.Width(), 100);
+  EXPECT_EQ(scripted.Asked("find BtnLogin"), 2);
+  // Once the first connection's late answer is out, the next request is
+  // still answered by its own answer.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return scripted.LateAnswersSent() == 1; }, 10000));
+  EXPECT_FALSE(probe.Find("BtnGone")) << "the late answer taken for the next request's";
 }
 
 }  // namespace
