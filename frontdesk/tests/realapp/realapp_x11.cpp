@@ -19,8 +19,6 @@ namespace {
 
 // How long a click holds the button down.
 constexpr int kClickHoldMs = 120;
-// How long the button is up between the two clicks of a double click.
-constexpr int kDoubleClickGapMs = 60;
 
 }  // namespace
 
@@ -105,13 +103,12 @@ void Screen::DoubleClick(int x, int y) {
   if (!x_) return;
   Move(x, y);
   // The client tells a double click by the X server's times of the two
-  // presses. The four button events go in one request, spaced by the
-  // server's own delays: a test process held up by a loaded machine
-  // between them would split the double click into two clicks.
-  XTestFakeButtonEvent(x_->display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(x_->display, 1, False, kClickHoldMs);
-  XTestFakeButtonEvent(x_->display, 1, True, kDoubleClickGapMs);
-  XTestFakeButtonEvent(x_->display, 1, False, kClickHoldMs);
+  // presses. The four button events go in one request without delays, so
+  // the server stamps them in one go: a test process held up between them
+  // would split the double click into two clicks, and so did the server's
+  // own delays between them on a loaded machine (a starved server woke
+  // from each delay late).
+  for (const Bool down : {True, False, True, False}) XTestFakeButtonEvent(x_->display, 1, down, CurrentTime);
   x_->Sync();
 }
 
