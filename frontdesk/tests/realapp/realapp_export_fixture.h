@@ -256,17 +256,9 @@ class FrontdeskRealAppExport : public ::testing::Test {
         << "the dialog lists the day of " << at << ": " << session_.probe().Text("CurDate").value_or("");
   }
 
-  // Shows the month of `day` in the calendar row and clicks its day button.
   void PickDay(const std::tm& day) {
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    if (day.tm_mon != today.tm_mon) {
-      ASSERT_TRUE(session_.Click("BtnReMonthLeft")) << "the month before";
-    }
-    const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
-    ASSERT_TRUE(session_.WaitForControl(button, 5000)) << button;
-    ASSERT_TRUE(session_.Click(button)) << button;
+    std::string problem;
+    ASSERT_TRUE(realapp::PickReplayDay(session_, day, &problem)) << problem;
   }
 
   // Scrolls the dialog's list with the wheel until the file's row lies

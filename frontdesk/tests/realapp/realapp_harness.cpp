@@ -52,6 +52,10 @@ void RemoveFolder(const std::string& path) {
 
 // The screenshot a failed run leaves (Session's destructor), without ".png".
 constexpr char kFailureScreen[] = "at-failure";
+// The probe's answer when the client's UI thread did not take a request
+// within the probe's own time, and how long such a request is asked again.
+constexpr char kProbeBusyAnswer[] = "error the client's UI thread did not answer";
+constexpr int kProbeBusyWaitMs = 60000;
 
 // `folder` (ending with '/') of an earlier run: one a failed run left
 // becomes "<folder without its '/'>.failed/" (replacing an older one);
@@ -768,34 +772,34 @@ Probe::~Probe() { Close(); }
 
 bool Probe::Connect(const std::string& runtimeFolder, pid_t pid, int waitMs, std::string* error) {
   Close();
-  const std::string path = runtimeFolder + "test-probe-" + std::to_string(pid) + ".sock";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) {
-    *error = "the probe's socket path is too long: " + path;
+  path_ = runtimeFolder + "test-probe-" + std::to_string(pid) + ".sock";
+  if (path_.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    *error = "the probe's socket path is too long: " + path_;
     return false;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const bool connected = WaitUntil(
-      [&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-          close(fd);
-          return false;
-        }
-        fd_ = fd;
-        return true;
-      },
-      waitMs);
-  if (!connected) {
-    *error = "no test probe at " + path;
+  if (!WaitUntil([&] { return Open(); }, waitMs)) {
+    *error = "no test probe at " + path_;
     return false;
   }
   if (Request("ping") == "ok") return true;
   Close();
   *error = "the probe does not answer";
   return false;
+}
+
+bool Probe::Open() {
+  Close();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
 }
 
 void Probe::Close() {
@@ -805,7 +809,7 @@ void Probe::Close() {
 }
 
 bool Probe::ReadLine(std::string* line) {
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs_);
   while (pending_.find('\n') == std::string::npos) {
     if (fd_ < 0 || Clock::now() >= deadline) return false;
     pollfd readable{fd_, POLLIN, 0};
@@ -825,20 +829,36 @@ bool Probe::ReadLine(std::string* line) {
 }
 
 std::string Probe::Request(const std::string& line, std::vector<std::string>* more) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kProbeBusyWaitMs);
+  for (;;) {
+    bool late = false;
+    const std::string answer = RequestOnce(line, more, &late);
+    if ((!late && answer.rfind(kProbeBusyAnswer, 0) != 0) || fd_ < 0 || Clock::now() >= deadline) return answer;
+  }
+}
+
+std::string Probe::RequestOnce(const std::string& line, std::vector<std::string>* more, bool* late) {
+  if (more) more->clear();
   if (fd_ < 0) return "";
   const std::string request = line + "\n";
   if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
     Close();
     return "";
   }
+  // An answer that did not come in time may still come: the connection is
+  // opened afresh so that it is not read as the next request's.
+  const auto missed = [&] {
+    if (fd_ >= 0) *late = Open();
+    return std::string();
+  };
   std::string answer;
-  if (!ReadLine(&answer)) return "";
+  if (!ReadLine(&answer)) return missed();
   const bool listed = line.rfind("controls ", 0) == 0 || line == "windows" || line == "textcuts" || line == "pictures";
   if (listed && answer.rfind("ok ", 0) == 0) {
     const int count = std::atoi(answer.c_str() + 3);
     for (int i = 0; i < count; ++i) {
       std::string extra;
-      if (!ReadLine(&extra)) return "";
+      if (!ReadLine(&extra)) return missed();
       if (more) more->push_back(extra);
     }
   }
@@ -1107,13 +1127,19 @@ bool Session::DismissAnnouncement(int waitMs) {
   return RepeatUntil([&] { ClickIn("UpdatePopupDlg", "close"); }, [&] { return !shown(); }, waitMs);
 }
 
-bool Session::WaitForControl(const std::string& name, int waitMs) {
-  return WaitUntil(
-      [&] {
-        const std::optional<Control> control = probe_.Find(name);
-        return control && control->visible && !control->rect.Empty();
-      },
-      waitMs);
+bool Session::WaitForControl(const std::string& name, int waitMs) { return ShownControl(name, waitMs).has_value(); }
+
+std::optional<Control> Session::ShownControl(const std::string& name, int waitMs) {
+  std::optional<Control> control;
+  if (WaitUntil(
+          [&] {
+            control = probe_.Find(name);
+            return control && control->visible && !control->rect.Empty();
+          },
+          waitMs)) {
+    return control;
+  }
+  return std::nullopt;
 }
 
 bool Session::Reachable(const std::string& name, Control* found, int* x, int* y) {

@@ -318,7 +318,9 @@ struct PictureCount {
 // The connection to the client's test probe.
 class Probe {
  public:
-  Probe() = default;
+  // answerWaitMs: how long one answer is waited for (a starved client's
+  // listener may take that long).
+  explicit Probe(int answerWaitMs = 20000) : answerWaitMs_(answerWaitMs) {}
   ~Probe();
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;
@@ -326,7 +328,12 @@ class Probe {
   bool Connect(const std::string& runtimeFolder, pid_t pid, int waitMs, std::string* error);
   void Close();
   // One request line; the answer's first line ("" when the connection is
-  // gone); `more` takes the extra lines of "controls".
+  // gone); `more` takes the extra lines of "controls". The client answers
+  // that its UI thread did not take a request in its time (a thread held
+  // up on a loaded machine), or its answer does not come in answerWaitMs:
+  // the request is asked again for a while (an answer not waited for, on a
+  // fresh connection, so that it is never read as a later request's), and
+  // a busy moment is not read as a control or window that is not there.
   std::string Request(const std::string& line, std::vector<std::string>* more = nullptr);
 
   std::optional<Control> Find(const std::string& name);
@@ -357,8 +364,14 @@ class Probe {
 
  private:
   int fd_ = -1;
+  int answerWaitMs_;
+  std::string path_;
   std::string pending_;
   bool ReadLine(std::string* line);
+  // One try; `late` is set when the answer did not come in time and the
+  // connection was opened afresh.
+  std::string RequestOnce(const std::string& line, std::vector<std::string>* more, bool* late);
+  bool Open();
 };
 
 // A whole run: X server, simulator, client and probe. Stops them all (and
@@ -425,6 +438,11 @@ class Session {
   bool DismissAnnouncement(int waitMs = 60000);
   // A control of that name is visible (with a non-empty rectangle).
   bool WaitForControl(const std::string& name, int waitMs = 30000);
+  // That control as it shows once visible, waited for as WaitForControl;
+  // nothing when it did not show. A single read of the probe may find
+  // nothing on a loaded machine (the client's UI thread did not answer in
+  // time): what a step goes on to use is read through this.
+  std::optional<Control> ShownControl(const std::string& name, int waitMs = 30000);
   // Clicks a visible control through the X server at its centre, or where
   // another window leaves it uncovered, once its window is the mapped one
   // on top there (a window the client has just shown may not be mapped

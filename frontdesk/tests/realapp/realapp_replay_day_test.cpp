@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "realapp_harness.h"
@@ -76,8 +77,9 @@ class FrontdeskRealAppReplayDay : public ::testing::Test {
   // timeline.
   void PlayTheEntrance() {
     ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-    ASSERT_TRUE(session_.WaitForControl("scale1")) << "the playback page";
-    const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
+    const std::optional<realapp::Control> scale = session_.ShownControl("scale1");
+    ASSERT_TRUE(scale) << "the playback page";
+    const realapp::Rect timeline = scale->rect;
     const realapp::Image emptyTimeline = session_.screen().Grab(timeline);
     std::string problem;
     ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
@@ -122,7 +124,9 @@ TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTime
       30000))
       << "the chosen day plays; " << session_.SaveScreen("no-play");
   const std::string dayButton = "BtnReDay" + std::to_string(chosen.tm_mday);
-  const realapp::Rect button = session_.probe().Find(dayButton)->rect;
+  const std::optional<realapp::Control> shownButton = session_.ShownControl(dayButton);
+  ASSERT_TRUE(shownButton) << dayButton;
+  const realapp::Rect button = shownButton->rect;
   EXPECT_GT(ReplayDayOrange(session_.screen().Grab(button)), static_cast<size_t>(button.Width()))
       << dayButton << " wears the chosen day's border; " << session_.SaveScreen("chosen-day");
   EXPECT_EQ(session_.probe().Text("BtnDate").value_or(""), ReplayDayDate(chosen)) << "the calendar's date";
@@ -164,7 +168,9 @@ TEST_F(FrontdeskRealAppReplayDay, TheDayAWeekBackPlaysFromTheFirstRecordedMoment
       },
       60000))
       << "the week-back day's play time stays " << playTime << "; " << session_.SaveScreen("week-back-no-play");
-  const realapp::Rect cell = session_.probe().Find("ReplayWnd1")->rect.Inset(4);
+  const std::optional<realapp::Control> shownCell = session_.ShownControl("ReplayWnd1");
+  ASSERT_TRUE(shownCell) << "the playback cell";
+  const realapp::Rect cell = shownCell->rect.Inset(4);
   EXPECT_TRUE(session_.screen().Moves(cell, 10000)) << "the cell's picture; " << session_.SaveScreen("week-back-still");
   EXPECT_GT(session_.screen().Grab(cell).DistinctColours(), 100u) << session_.SaveScreen("week-back-picture");
   session_.SaveScreen("week-back-plays");
@@ -180,15 +186,37 @@ int ReplayRecordColumns(const realapp::Image& image, int y) {
   return count;
 }
 
+// The day before is shown: it is recorded from its midnight to the next,
+// where today's records reach only from midnight to now (none just after
+// midnight).
 TEST_F(FrontdeskRealAppReplayDay, OneCellsTimelineFillsTheColumnDownToItsTicks) {
   ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
-  const realapp::Rect column = session_.probe().Find("scaleBody")->rect;
-  const realapp::Rect timeline = session_.probe().Find("scale1")->rect;
-  const realapp::Image look = session_.screen().Grab(column);
+  const std::optional<realapp::Control> shownColumn = session_.ShownControl("scaleBody");
+  const std::optional<realapp::Control> shownTimeline = session_.ShownControl("scale1");
+  ASSERT_TRUE(shownColumn && shownTimeline) << "the timeline column";
+  const realapp::Rect column = shownColumn->rect;
+  const realapp::Rect timeline = shownTimeline->rect;
+  std::tm dayBefore = ReplayDayLocal(std::time(nullptr));
+  dayBefore.tm_mday -= 1;
+  dayBefore.tm_isdst = -1;
+  std::mktime(&dayBefore);
+  std::string problem;
+  ASSERT_TRUE(realapp::PickReplayDay(session_, dayBefore, &problem)) << problem;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Text("BtnDate").value_or("") == ReplayDayDate(dayBefore); }, 10000))
+      << "the calendar's date: " << session_.probe().Text("BtnDate").value_or("");
+  realapp::Image look;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        look = session_.screen().Grab(column);
+        return ReplayRecordColumns(look, column.Height() / 2) > column.Width() / 2;
+      },
+      30000))
+      << "the day's records across the timeline; " << session_.SaveScreen("no-day-records");
   look.SavePng(session_.ArtifactFolder() + "timeline-column.png");
-  // Today's records from the top of the column to the ticks at its foot.
-  for (int y : {2, column.Height() / 2, column.Height() - 22}) {
-    EXPECT_GT(ReplayRecordColumns(look, y), column.Width() / 10) << "records drawn at row " << y << " of "
+  // The day's records from the top of the column to the ticks at its foot.
+  for (int y : {2, column.Height() - 22}) {
+    EXPECT_GT(ReplayRecordColumns(look, y), column.Width() / 2) << "records drawn at row " << y << " of "
                                                                   << column.Height() << "; "
                                                                   << session_.SaveScreen("timeline-band");
   }

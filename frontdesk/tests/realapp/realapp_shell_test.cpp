@@ -6,6 +6,7 @@
 // resized from outside and by its border, named for a task bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ constexpr char kShellChannel[] = "Entrance[";
 constexpr char kTillsGroup[] = "Tills";
 constexpr char kOpeningGroup[] = "Opening round";
 constexpr int kTillsStepMs = 10000;
+// The moves between two looks a cell's picture makes while it is watched.
+constexpr int kCellMovesWanted = 10;
 
 bool IsTipText(uint32_t pixel) {
   const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
@@ -116,9 +119,12 @@ class FrontdeskRealAppShell : public ::testing::Test {
     ASSERT_TRUE(picked) << "the group's menu item " << item;
   }
 
-  // Watches the cells for `watchMs`, once each has shown a picture: every
-  // look shows a picture in every cell (a step never leaves one black, also
-  // not for a moment), and each picture moves.
+  // Watches the cells once each has shown a picture, for `watchMs` at
+  // least and until each picture has moved more than ten times between two
+  // looks (a loaded machine shows fewer pictures a second: the count, not
+  // the time, is what a cell must reach); every look shows a picture in
+  // every cell (a step never leaves one black, also not for a moment), and
+  // each cell still moves after the watch's first step.
   void ExpectCamerasMovingAcrossSteps(const std::vector<realapp::Rect>& cells, int watchMs, const char* tour) {
     SCOPED_TRACE(tour);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -126,22 +132,37 @@ class FrontdeskRealAppShell : public ::testing::Test {
           << "no camera in cell " << i;
     }
     session_.SaveScreen(std::string(tour) + "-playing");
+    using Clock = std::chrono::steady_clock;
     std::vector<realapp::Image> last(cells.size());
     std::vector<int> moves(cells.size(), 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchMs);
-    while (std::chrono::steady_clock::now() < end) {
+    std::vector<Clock::time_point> lastMove(cells.size());
+    const auto start = Clock::now();
+    const auto enough = [&] {
+      return Clock::now() >= start + std::chrono::milliseconds(watchMs) &&
+             std::all_of(moves.begin(), moves.end(), [](int m) { return m > kCellMovesWanted; });
+    };
+    // A hang's backstop: a camera that stands still never reaches the count.
+    const auto giveUp = start + std::chrono::milliseconds(watchMs * 8);
+    while (!enough() && Clock::now() < giveUp) {
       for (size_t i = 0; i < cells.size(); ++i) {
         realapp::Image now = session_.screen().Grab(cells[i]);
         if (!ShowsPicture(now)) {
           session_.SaveScreen(std::string(tour) + "-blank");
           FAIL() << "cell " << i << " went blank during the tour (" << now.DistinctColours() << " colours)";
         }
-        if (!last[i].Empty() && now.DiffersFrom(last[i]) > now.pixels.size() / 100) ++moves[i];
+        if (!last[i].Empty() && now.DiffersFrom(last[i]) > now.pixels.size() / 100) {
+          ++moves[i];
+          lastMove[i] = Clock::now();
+        }
         last[i] = std::move(now);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    for (size_t i = 0; i < cells.size(); ++i) EXPECT_GT(moves[i], 10) << "the camera in cell " << i << " moves";
+    for (size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_GT(moves[i], kCellMovesWanted) << "the camera in cell " << i << " moves";
+      EXPECT_GT(lastMove[i], start + std::chrono::milliseconds(kTillsStepMs))
+          << "the camera in cell " << i << " moves on after a step";
+    }
   }
 
   std::vector<realapp::Rect> CellAreas(size_t count) {

@@ -64,6 +64,16 @@ bool PickFromCellMenu(Session& session, const std::string& cell, const std::stri
   return RepeatUntil(rightClick, shown, 30000, 10000) && session.Click(item);
 }
 
+bool PickReplayDay(Session& session, const std::tm& day, std::string* problem) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  if (day.tm_mon != today.tm_mon && !session.Click("BtnReMonthLeft")) return TreeStepFailed("the month before", problem);
+  const std::string button = "BtnReDay" + std::to_string(day.tm_mday);
+  if (!session.WaitForControl(button, 5000) || !session.Click(button)) return TreeStepFailed(button, problem);
+  return true;
+}
+
 std::string YesterdayControl() {
   const time_t now = std::time(nullptr);
   std::tm today{};

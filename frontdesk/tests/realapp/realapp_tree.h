@@ -1,5 +1,6 @@
 #pragma once
 // Steps of the device tree that several real-program tests share.
+#include <ctime>
 #include <string>
 
 #include "realapp_harness.h"
@@ -26,6 +27,11 @@ bool PlayDemoEntranceInFirstCell(Session& session, std::string* problem);
 // The playback tab shown and the same camera opened into its first cell
 // (ReplayWnd1) as a user opens it; true once the cell shows its picture.
 bool PlayDemoEntranceInFirstReplayCell(Session& session, std::string* problem);
+
+// The playback calendar row shows the month of `day` (the month arrow
+// when it is the month before today's) and its day button is clicked.
+// False, with the step in `problem`, when a button was not shown.
+bool PickReplayDay(Session& session, const std::tm& day, std::string* problem);
 
 // The playback calendar's control that shows yesterday: its day button, or
 // on the first of a month the month arrow, which keeps the day.

@@ -21,13 +21,20 @@ constexpr int kPlayWaitMs = 30000;
 
 class FrontdeskRealAppTreeDrag : public realapp::LiveCellsTest {
  protected:
-  // Presses on the first shown row whose text starts with `row`, moves to
+  // Presses on the first shown row whose text starts with `row`, once it
+  // shows (a store's rows come after the click that opened it), moves to
   // the middle of cell `cell` and lets go; false when the row or the cell
   // did not show.
   bool DragRowOnto(const std::string& row, size_t cell) {
-    const std::optional<realapp::Control> from = session_.probe().FindText(row);
-    const std::optional<realapp::Control> to = session_.probe().Find("VideoWnd" + std::to_string(cell));
-    if (!from || !from->visible || !to || !to->visible) return false;
+    std::optional<realapp::Control> from;
+    const bool shown = realapp::WaitUntil(
+        [&] {
+          from = session_.probe().FindText(row);
+          return from && from->visible && !from->rect.Empty();
+        },
+        10000);
+    const std::optional<realapp::Control> to = session_.ShownControl("VideoWnd" + std::to_string(cell));
+    if (!shown || !to) return false;
     session_.screen().Drag(from->rect.CentreX(), from->rect.CentreY(), to->rect.CentreX(), to->rect.CentreY());
     return true;
   }
