@@ -1,0 +1,36 @@
+#include "loopback_ports.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace cloudsim::testing {
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+bool Binds(int port) {
+  const PortsTaken attempt({port});
+  return !attempt.taken.empty();
+}
+
+PortsTaken::PortsTaken(const std::vector<int>& ports) {
+  for (const int port : ports) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    const sockaddr_in address = Loopback(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) taken.push_back(port);
+    fds_.push_back(fd);
+  }
+}
+
+PortsTaken::~PortsTaken() {
+  for (const int fd : fds_) close(fd);
+}
+
+}  // namespace cloudsim::testing
