@@ -32,6 +32,18 @@ std::vector<int> PortsOutside(const PortRange& range) {
   return ports;
 }
 
+sockaddr_in Loopback() {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+bool BindAt(int fd, sockaddr_in address, int port) {
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 }  // namespace
 
 const char kEphemeralRangeFile[] = "/proc/sys/net/ipv4/ip_local_port_range";
@@ -49,18 +61,23 @@ void ListenOutsideEphemeralRange(bool outside) { g_outside = outside; }
 
 bool BindListenPort(int port, const std::function<bool(int port)>& bindAt) {
   if (port != 0 || !g_outside) return bindAt(port);
+  return BindOutsideEphemeralRange(bindAt) != 0;
+}
+
+int BindOutsideEphemeralRange(const std::function<bool(int port)>& bindAt) {
   const std::vector<int> ports = PortsOutside(EphemeralPortRange());
   for (size_t i = 0; i < ports.size() && i < kChoiceAttempts; ++i) {
-    if (bindAt(ports[i])) return true;
+    if (bindAt(ports[i])) return ports[i];
   }
-  return false;
+  return 0;
 }
 
 bool BindListenSocket(int fd, sockaddr_in address) {
-  return BindListenPort(ntohs(address.sin_port), [&](int chosen) {
-    address.sin_port = htons(static_cast<uint16_t>(chosen));
-    return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  });
+  return BindListenPort(ntohs(address.sin_port), [&](int chosen) { return BindAt(fd, address, chosen); });
+}
+
+int BindLoopbackOutsideEphemeralRange(int fd) {
+  return BindOutsideEphemeralRange([fd](int chosen) { return BindAt(fd, Loopback(), chosen); });
 }
 
 int HoldLoopbackPort(int port) {
@@ -68,11 +85,7 @@ int HoldLoopbackPort(int port) {
   if (fd < 0) return -1;
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (port <= 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (port <= 0 || !BindAt(fd, Loopback(), port)) {
     close(fd);
     return -1;
   }

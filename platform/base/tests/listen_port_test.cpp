@@ -88,6 +88,11 @@ TEST(ListenPort, AnyPortIsTheKernelsChoiceUnlessTheProcessAsksOtherwise) {
     return true;
   }));
   EXPECT_EQ(tried, std::vector<int>{0});
+
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int port = BindLoopbackOutsideEphemeralRange(fd);
+  EXPECT_TRUE(Outside(port, EphemeralPortRange())) << "asked for explicitly: " << port;
+  close(fd);
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ VEXBASE_API void ListenOutsideEphemeralRange(bool outside);
 VEXBASE_API bool BindListenPort(int port, const std::function<bool(int port)>& bindAt);
 // The same for the socket `fd` and the address and port of `address`.
 VEXBASE_API bool BindListenSocket(int fd, sockaddr_in address);
+// Binds through `bindAt` to a free port outside the ephemeral range,
+// whatever the process takes for any port; the port, or 0 when none bound.
+VEXBASE_API int BindOutsideEphemeralRange(const std::function<bool(int port)>& bindAt);
+// The same for the socket `fd` on 127.0.0.1.
+VEXBASE_API int BindLoopbackOutsideEphemeralRange(int fd);
 
 // A socket bound to 127.0.0.1:`port` that does not listen, so that
 // connects to the port are refused while its listener is down and no other
