@@ -447,8 +447,12 @@ TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
   sim_->ClearScripts();
   report_->ReportLast(false);
   // The final report may go out before the refused attempt has ended; a
-  // later report then carries the refused ones.
+  // later report then carries the refused ones. One is asked for each time
+  // the one before it was answered, never more: a report asked for at every
+  // look would crowd the web-API client and the service for as long as the
+  // wait lasts.
   std::vector<Json::Value> records;
+  size_t answeredBefore = 0;
   ASSERT_TRUE(WaitFor([&] {
     records.clear();
     for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kStandard, kReportPath)) {
@@ -457,10 +461,14 @@ TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
       for (const Json::Value& record : list) records.push_back(record);
     }
     if (records.size() >= 11) return true;
-    const std::vector<SdkActReportItem> none;
-    Sdk_Report_Act(&none);
+    const size_t answered = Answered(kStandard, kReportPath);
+    if (answered > answeredBefore) {
+      answeredBefore = answered;
+      const std::vector<SdkActReportItem> none;
+      Sdk_Report_Act(&none);
+    }
     return false;
-  })) << records.size();
+  })) << records.size() << " records in " << Bodies() << " bodies";
   EXPECT_EQ(records.size(), 11u) << "the refused batch and the final record, each once";
   EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const Json::Value& r) { return r["operation"] == "download"; }), 9);
 }
