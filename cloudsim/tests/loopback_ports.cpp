@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <vexor/base/listen_port.h>
+
 namespace cloudsim::testing {
 
 sockaddr_in Loopback(int port) {
@@ -30,6 +32,16 @@ PortsTaken::PortsTaken(const std::vector<int>& ports) {
 }
 
 PortsTaken::~PortsTaken() {
+  for (const int fd : fds_) close(fd);
+}
+
+PortsHeld::PortsHeld(const std::vector<int>& ports) {
+  for (const int port : ports) {
+    if (const int fd = vexbase::HoldLoopbackPort(port); fd >= 0) fds_.push_back(fd);
+  }
+}
+
+PortsHeld::~PortsHeld() {
   for (const int fd : fds_) close(fd);
 }
 

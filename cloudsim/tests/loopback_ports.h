@@ -26,4 +26,19 @@ class PortsTaken {
   std::vector<int> fds_;
 };
 
+// The ports held the way a stopped listener keeps its own (bound, not
+// listening, reusing the address), so that a program started again on them
+// binds beside the holders while no port chosen afresh elsewhere lands on
+// them.
+class PortsHeld {
+ public:
+  explicit PortsHeld(const std::vector<int>& ports);
+  ~PortsHeld();
+  PortsHeld(const PortsHeld&) = delete;
+  PortsHeld& operator=(const PortsHeld&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
 }  // namespace cloudsim::testing

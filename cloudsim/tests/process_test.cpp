@@ -220,7 +220,12 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
       << whileKilled.taken.size() << " remembered ports lie where the kernel hands out ports";
   testing::ProgramProcess again;
   std::string error;
-  ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  {
+    // Other tests' programs choose their ports outside the ephemeral range
+    // too; held, the remembered ones are not chosen meanwhile.
+    const testing::PortsHeld heldWhileKilled(remembered);
+    ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  }
   const Json::Value& second = again.Ready();
   for (const char* member : {"domain_service", "services", "control", "app_key", "ca_file"}) {
     EXPECT_EQ(second[member], first[member]) << member;
@@ -237,7 +242,10 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
   std::filesystem::remove(folder + "/sessions.txt");
   const testing::PortsTaken whileStopped(HandedOutByTheKernel(RememberedPorts(folder)));
   testing::ProgramProcess forgetful;
-  ASSERT_TRUE(forgetful.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  {
+    const testing::PortsHeld heldWhileStopped(RememberedPorts(folder));
+    ASSERT_TRUE(forgetful.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  }
   EXPECT_EQ(keepAlive(session["token"].asString()), 701007)
       << "a session it forgot no longer exists, so that the client signs in again";
   EXPECT_EQ(forgetful.Stop(), 0);

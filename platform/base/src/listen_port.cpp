@@ -67,9 +67,17 @@ bool BindListenPort(int port, const std::function<bool(int port)>& bindAt) {
 int BindOutsideEphemeralRange(const std::function<bool(int port)>& bindAt) {
   const std::vector<int> ports = PortsOutside(EphemeralPortRange());
   for (size_t i = 0; i < ports.size() && i < kChoiceAttempts; ++i) {
-    if (bindAt(ports[i])) return ports[i];
+    if (NoSocketHolds(ports[i]) && bindAt(ports[i])) return ports[i];
   }
   return 0;
+}
+
+bool NoSocketHolds(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool free = BindAt(fd, Loopback(), port);
+  close(fd);
+  return free;
 }
 
 bool BindListenSocket(int fd, sockaddr_in address) {

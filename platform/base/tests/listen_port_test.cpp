@@ -81,6 +81,19 @@ TEST_F(ListenPortOutside, ASocketListensOutsideTheRangeWhereNoOtherSocketIs) {
   close(first);
 }
 
+TEST(ListenPort, APortAStoppedListenerHoldsIsNotFree) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int port = BindLoopbackOutsideEphemeralRange(listener);
+  ASSERT_GT(port, 0);
+  EXPECT_FALSE(NoSocketHolds(port)) << "bound";
+  close(listener);
+  EXPECT_TRUE(NoSocketHolds(port)) << "let go";
+  const int held = HoldLoopbackPort(port);
+  ASSERT_GE(held, 0);
+  EXPECT_FALSE(NoSocketHolds(port)) << "held, though a listener reusing the address could bind beside it";
+  close(held);
+}
+
 TEST(ListenPort, AnyPortIsTheKernelsChoiceUnlessTheProcessAsksOtherwise) {
   std::vector<int> tried;
   EXPECT_TRUE(BindListenPort(0, [&](int port) {

@@ -35,9 +35,15 @@ VEXBASE_API void ListenOutsideEphemeralRange(bool outside);
 VEXBASE_API bool BindListenPort(int port, const std::function<bool(int port)>& bindAt);
 // The same for the socket `fd` and the address and port of `address`.
 VEXBASE_API bool BindListenSocket(int fd, sockaddr_in address);
-// Binds through `bindAt` to a free port outside the ephemeral range,
-// whatever the process takes for any port; the port, or 0 when none bound.
+// Binds through `bindAt` to a port outside the ephemeral range that no
+// socket holds (NoSocketHolds), whatever the process takes for any port;
+// the port, or 0 when none bound.
 VEXBASE_API int BindOutsideEphemeralRange(const std::function<bool(int port)>& bindAt);
+// True when no socket holds 127.0.0.1:`port`, not even one that a listener
+// reusing the address could bind beside: a stopped listener's held port
+// (HoldLoopbackPort) or one whose connections are still closing. A port
+// chosen afresh must be such a port, or it would share a held port.
+VEXBASE_API bool NoSocketHolds(int port);
 // The same for the socket `fd` on 127.0.0.1.
 VEXBASE_API int BindLoopbackOutsideEphemeralRange(int fd);
 
