@@ -4,10 +4,12 @@
 // cleanly; without ffmpeg it does not start.
 #include "cloudsim/services.h"
 #include "curl_client.h"
+#include "loopback_ports.h"
 #include "server/digest.h"
 #include "server/json_util.h"
 #include "sim_start.h"
 
+#include <vexor/base/listen_port.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -23,9 +25,35 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <vector>
 
 namespace cloudsim {
 namespace {
+
+// Every port the state folder `folder` remembers.
+std::vector<int> RememberedPorts(const std::string& folder) {
+  Json::Value state;
+  EXPECT_TRUE(ParseJson(vextest::ReadFile(folder + "/state.json"), &state));
+  std::vector<int> ports;
+  for (const Json::Value& port : state["services"]) ports.push_back(port.asInt());
+  const Json::Value& chain = state["chain"];
+  for (const Json::Value& port : chain["streams"]) ports.push_back(port.asInt());
+  for (const char* name : {"control", "record"}) ports.push_back(state[name].asInt());
+  for (const char* name : {"list", "entry", "media", "rtmp"}) ports.push_back(chain[name].asInt());
+  return ports;
+}
+
+// The ports of `ports` the kernel may hand to another program while the
+// program is down, for an outgoing connection or a listener: those of its
+// ephemeral range.
+std::vector<int> HandedOutByTheKernel(const std::vector<int>& ports) {
+  const vexbase::PortRange range = vexbase::EphemeralPortRange();
+  std::vector<int> inRange;
+  for (const int port : ports) {
+    if (port >= range.low && port <= range.high) inRange.push_back(port);
+  }
+  return inRange;
+}
 
 class CloudsimProcess : public ::testing::Test {
  protected:
@@ -185,9 +213,19 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
 
   kill(program_.pid(), SIGKILL);
   EXPECT_EQ(program_.WaitForExit(), -1) << "killed, it saved nothing on its way out";
+  const std::vector<int> remembered = RememberedPorts(folder);
+  ASSERT_GE(remembered.size(), first["services"].size());
+  const testing::PortsTaken whileKilled(HandedOutByTheKernel(remembered));
+  EXPECT_TRUE(whileKilled.taken.empty())
+      << whileKilled.taken.size() << " remembered ports lie where the kernel hands out ports";
   testing::ProgramProcess again;
   std::string error;
-  ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  {
+    // Other tests' programs choose their ports outside the ephemeral range
+    // too; held, the remembered ones are not chosen meanwhile.
+    const testing::PortsHeld heldWhileKilled(remembered);
+    ASSERT_TRUE(again.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  }
   const Json::Value& second = again.Ready();
   for (const char* member : {"domain_service", "services", "control", "app_key", "ca_file"}) {
     EXPECT_EQ(second[member], first[member]) << member;
@@ -202,8 +240,12 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
   EXPECT_EQ(again.Stop(), 0);
 
   std::filesystem::remove(folder + "/sessions.txt");
+  const testing::PortsTaken whileStopped(HandedOutByTheKernel(RememberedPorts(folder)));
   testing::ProgramProcess forgetful;
-  ASSERT_TRUE(forgetful.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  {
+    const testing::PortsHeld heldWhileStopped(RememberedPorts(folder));
+    ASSERT_TRUE(forgetful.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+  }
   EXPECT_EQ(keepAlive(session["token"].asString()), 701007)
       << "a session it forgot no longer exists, so that the client signs in again";
   EXPECT_EQ(forgetful.Stop(), 0);

@@ -15,19 +15,15 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "curl_client.h"
+#include "loopback_ports.h"
 #include "server/json_util.h"
 #include "sim_start.h"
 
 namespace cloudsim {
 namespace {
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  return address;
-}
+using testing::Binds;
+using testing::Loopback;
 
 // A connected socket to the port, or -1.
 int Connect(int port) {
@@ -36,14 +32,6 @@ int Connect(int port) {
   if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
   if (fd >= 0) close(fd);
   return -1;
-}
-
-bool Binds(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(port);
-  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  return bound;
 }
 
 // True once the peer ended the connection (within 5 s).

@@ -13,6 +13,7 @@
 #include "cloudsim/device_naming.h"
 #include "cloudsim/entry/list_cipher.h"
 #include "vexor/base/clock.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim::entry {
 
@@ -116,7 +117,7 @@ const char* EntryServer::BindPair(uint16_t port) {
   const int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
   sockaddr_in address = Loopback(port);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return "tcp bind";
+  if (!vexbase::BindListenSocket(listener_, address)) return "tcp bind";
   socklen_t length = sizeof(address);
   getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);

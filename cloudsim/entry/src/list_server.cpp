@@ -77,8 +77,7 @@ bool ListServer::Start(std::string* error, int port) {
     }
     response.set_content(file, "application/octet-stream");
   });
-  impl_->port = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
-                          : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
+  impl_->port = BindLoopback(impl_->server, port);
   if (impl_->port <= 0) {
     if (error) *error = "cannot bind the list server";
     return false;

@@ -8,12 +8,34 @@
 // and waits for it to end; waiting for the loop at the start instead would
 // put a deadline on the thread being scheduled, which a busy machine can pass.
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "vexor/base/listen_port.h"
+
 namespace cloudsim {
+
+// Binds `server` to 127.0.0.1:`port`, 0 giving any port as the process
+// takes one (vexor/base/listen_port.h); the port bound, or -1. The socket
+// reuses the address, so a port whose last connections are still closing
+// binds, but not the port: a port another server listens on is refused,
+// never shared with it.
+inline int BindLoopback(httplib::Server& server, int port) {
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  int bound = -1;
+  vexbase::BindListenPort(port, [&](int chosen) {
+    bound = chosen == 0 ? server.bind_to_any_port("127.0.0.1")
+                        : (server.bind_to_port("127.0.0.1", chosen) ? chosen : -1);
+    return bound > 0;
+  });
+  return bound;
+}
 
 class AcceptLoop {
  public:

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "http_request.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim {
 
@@ -284,7 +285,7 @@ bool MediaServer::Start(uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   socklen_t size = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
+  if (!vexbase::BindListenSocket(fd, address) || ::listen(fd, 16) != 0 ||
       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     ::close(fd);
     return false;

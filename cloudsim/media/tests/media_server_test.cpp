@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <vexor/base/listen_port.h>
 #include <vexor/testsupport/temp_dir.h>
 
 namespace cloudsim {
@@ -153,9 +154,15 @@ TEST_F(CloudsimMediaServer, CloseMidStreamCutsTheBodyAndRestartServesAgain) {
   EXPECT_EQ(cut.substr(cut.size() - 3), "012");
   uint16_t port = server_.Port();
   server_.Stop();
+  // Held while the server is down, as its program would keep it: a port let
+  // go is the kernel's to hand to any other program before the restart.
+  const int held = vexbase::HoldLoopbackPort(port);
+  EXPECT_GE(held, 0);
   EXPECT_EQ(Exchange(port, "GET /clip.bin HTTP/1.1\r\n\r\n", 300), "<no connection>");
   server_.SetFault(MediaServer::Fault::None);
-  ASSERT_TRUE(server_.Start(port));
+  const bool started = server_.Start(port);
+  close(held);
+  ASSERT_TRUE(started);
   std::string again = Exchange(port, "GET /clip.bin HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(again.substr(again.size() - 10), "0123456789");
 }

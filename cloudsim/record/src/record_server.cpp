@@ -17,6 +17,7 @@
 
 #include "record_download.h"
 #include "record_frames.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim {
 namespace {
@@ -89,7 +90,7 @@ class RecordServer::Impl {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (!vexbase::BindListenSocket(listener_, address) ||
         (listening && listen(listener_, 16) != 0)) {
       close(listener_);
       listener_ = -1;

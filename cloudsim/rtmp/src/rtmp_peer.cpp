@@ -13,6 +13,7 @@
 
 #include "amf0.h"
 #include "rtmp_chunks.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim {
 namespace {
@@ -99,7 +100,7 @@ bool RtmpPeer::Start(uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
+  if (!vexbase::BindListenSocket(listener_, address) || ::listen(listener_, 8) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(listener_);
     listener_ = -1;

@@ -246,7 +246,7 @@ bool ControlServer::Open(std::string* error, int port) {
     shutdownAsked_.notify_all();
     Reply(out, 200, "{}");
   }));
-  server_->port = port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
+  server_->port = BindLoopback(http, port);
   if (server_->port <= 0) {
     if (error) *error = "cannot open the control endpoint";
     server_.reset();

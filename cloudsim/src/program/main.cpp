@@ -11,6 +11,7 @@
 #include "program/program_settings.h"
 #include "program/program_state.h"
 #include "server/run_files.h"
+#include "vexor/base/listen_port.h"
 
 #include <csignal>
 #include <cstdio>
@@ -125,6 +126,9 @@ bool StartDeviceChain(const cloudsim::ProgramSettings& settings, const cloudsim:
 bool TakeState(cloudsim::ProgramSettings* settings, cloudsim::ProgramState* state, std::string* error) {
   if (settings->stateFolder.empty()) return true;
   if (!cloudsim::ReadProgramState(settings->stateFolder, state, error)) return false;
+  // The ports it takes now are the ones it must find free when started
+  // again: none the kernel hands to other programs meanwhile.
+  vexbase::ListenOutsideEphemeralRange(true);
   cloudsim::Options& options = settings->options;
   options.servicePorts = state->servicePorts;
   options.reuseTlsMaterial = true;

@@ -1,10 +1,12 @@
 #include "server/listener.h"
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "cloudsim/accept_loop.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim {
 
@@ -110,10 +112,13 @@ Listener::Listener(int service, const TlsFiles* tls, int workers, DispatchFn dis
       workers_(std::max(1, workers)),
       dispatch_(std::move(dispatch)) {}
 
-Listener::~Listener() { Close(); }
+Listener::~Listener() {
+  Close();
+  ReleasePort();
+}
 
 bool Listener::Open(int port, std::string* error) {
-  Close();
+  StopServing();
   std::unique_ptr<httplib::Server> http;
   if (tls_) {
     http = std::make_unique<httplib::SSLServer>(tlsFiles_.certFile.c_str(),
@@ -154,13 +159,13 @@ bool Listener::Open(int port, std::string* error) {
   http->Patch(".*", handler);
   http->Delete(".*", handler);
   http->Options(".*", handler);
-  const int bound = port == 0 ? http->bind_to_any_port("127.0.0.1")
-                              : (http->bind_to_port("127.0.0.1", port) ? port : -1);
+  const int bound = BindLoopback(*http, port);
   if (bound <= 0) {
     if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
     return false;
   }
   port_ = bound;
+  ReleasePort();
   server_ = std::make_unique<Server>(std::move(http));
   httplib::Server* raw = server_->http.get();
   server_->acceptLoop.Start(*raw);
@@ -168,9 +173,24 @@ bool Listener::Open(int port, std::string* error) {
 }
 
 void Listener::Close() {
+  StopServing();
+  ReleasePort();
+}
+
+void Listener::Refuse() {
+  StopServing();
+  if (heldPort_ < 0) heldPort_ = vexbase::HoldLoopbackPort(port_);
+}
+
+void Listener::StopServing() {
   if (!server_) return;
   server_->acceptLoop.Stop();
   server_.reset();
+}
+
+void Listener::ReleasePort() {
+  if (heldPort_ >= 0) close(heldPort_);
+  heldPort_ = -1;
 }
 
 }  // namespace cloudsim

@@ -28,11 +28,17 @@ class Listener {
   bool Open(int port, std::string* error);
   // Stops serving and joins the threads; the port is free again.
   void Close();
+  // Stops serving but keeps the port: connects to it are refused and no
+  // other program takes it before Open serves on it again.
+  void Refuse();
   int port() const { return port_; }
 
   class Server;
 
  private:
+  void StopServing();
+  void ReleasePort();
+
   const int service_;
   const bool tls_;
   const TlsFiles tlsFiles_;
@@ -40,6 +46,7 @@ class Listener {
   DispatchFn dispatch_;
   std::unique_ptr<Server> server_;
   int port_ = 0;
+  int heldPort_ = -1;  // the socket that keeps the port while refusing
 };
 
 // Splits "a=1&b=x%20y" into decoded pairs in their order ('+' is a blank).

@@ -152,7 +152,7 @@ void Simulator::Impl::Refuse(int service) {
   std::lock_guard lock(listenersMutex);
   auto it = listeners.find(service);
   if (it == listeners.end()) return;
-  it->second->Close();
+  it->second->Refuse();
   refusing.insert(service);
 }
 

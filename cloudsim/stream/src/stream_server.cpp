@@ -14,6 +14,7 @@
 #include "cloudsim/entry/entry_server.h"
 #include "server_state.h"
 #include "stream_connection.h"
+#include "vexor/base/listen_port.h"
 
 namespace cloudsim::stream {
 
@@ -67,7 +68,7 @@ int BoundLoopbackSocket(uint16_t port, PortUse use) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+  if (!vexbase::BindListenSocket(fd, address)) {
     close(fd);
     return -1;
   }

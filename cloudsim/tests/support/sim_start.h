@@ -79,10 +79,11 @@ class ProgramProcess {
               int waitMs = 60000, const std::string& program = CLOUDSIM_PROGRAM,
               const std::string& mediaFolder = CLOUDSIM_MEDIA_CACHE);
   // SIGTERM and the exit status (-1 killed by a signal, -2 still running
-  // after waitMs).
-  int Stop(int waitMs = 10000);
+  // after waitMs). The bound only ends a hang: a loaded machine may take
+  // seconds over a stop.
+  int Stop(int waitMs = 60000);
   // Waits for the program to end by itself.
-  int WaitForExit(int waitMs = 10000);
+  int WaitForExit(int waitMs = 60000);
 
   pid_t pid() const { return pid_; }
   const Json::Value& Ready() const { return ready_; }

@@ -199,7 +199,14 @@ bool CActReport::Run() {
   WaitForTick();
   if (IsStopping()) return false;
   std::lock_guard<std::recursive_mutex> hold(lock_);
+  const bool goOn = Tick();
+  // Counted once the tick's records are queued or sent: whoever waits for
+  // a tick then sees all it did.
   ++completedTicks_;
+  return goOn;
+}
+
+bool CActReport::Tick() {
   if (tickCounter_ < 0) return true;
   if (tickCounter_ == kStopMark) return false;
   const int32_t flushCounter = (g_flushCounter.load() + 1) % kReportTicks;

@@ -107,6 +107,8 @@ class CActReport final : public CThread {
   // The local clock in seconds, or 0 when it went back or jumped ahead.
   int32_t GetCurrentTime();
   void WaitForTick();
+  // One tick's work; false when the worker is to end.
+  bool Tick();
   void Signal(bool wake);
   void Queue(const SdkActReportItem& record);
   void Flush();

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests that read activity reports from the simulator's journal
-// share: the web-API client signed in to the small world, and the time text
-// of the activity records.
+// share: the web-API client signed in to the small world, the time text of
+// the activity records and the bound of their waits.
 #include <gtest/gtest.h>
 
 #include <apigate/apigate.h>
@@ -16,6 +16,13 @@
 #include "vexor/testsupport/temp_dir.h"
 
 namespace actjournal {
+
+// Every wait of these tests is for an event; its bound only ends a hang,
+// and a loaded machine may take seconds over one request.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  return vextest::WaitUntil(condition, 60000);
+}
 
 inline std::atomic<int>& LoginCode() {
   static std::atomic<int> code{-1};
@@ -36,7 +43,7 @@ inline void SignInSmallWorld() {
   std::strcpy(param.achPwd, "small-pass-1");
   LoginCode() = -1;  // this test's login answers, not an earlier test's
   ASSERT_EQ(Sdk_Login(&param), 0);
-  ASSERT_TRUE(vextest::WaitUntil([] { return LoginCode().load() >= 0; }));
+  ASSERT_TRUE(WaitFor([] { return LoginCode().load() >= 0; }));
   ASSERT_EQ(LoginCode().load(), 0);
 }
 

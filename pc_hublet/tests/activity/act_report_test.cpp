@@ -8,6 +8,7 @@
 #include <apigate/result_ids.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "act_journal_support.h"
@@ -33,6 +35,8 @@ constexpr const char* kReportPath = "/act/log/add";
 constexpr const char* kSecondPath = "/dianjian/users/act/add";
 constexpr int32_t kOffset = 100;  // server clock minus local clock
 constexpr int32_t kWindow = 0x10001;
+
+using actjournal::WaitFor;
 
 // The process clock of these tests: a manual clock whose wall time can also
 // be set back or forward on its own, as a user may set the computer's clock.
@@ -67,6 +71,24 @@ class FakePlayer final : public IActPlayerInfo {
   int live = 1;
   int function = 0;
   int flow = 0;
+};
+
+// A player whose reading waits until the test lets it go: the tick that
+// reads it is held in the middle of its work.
+class HeldPlayer final : public IActPlayerInfo {
+ public:
+  int GetPlayingTime(int32_t, int* isLive) override {
+    *isLive = 1;
+    ++readings;
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 300;
+  }
+  int GetStreamStatistic(int32_t, int* functionOut) override {
+    *functionOut = 0;
+    return 0;
+  }
+  std::atomic<int> readings{0};
+  std::atomic<bool> released{false};
 };
 
 constexpr int kGbHost = 0;  // the GB28181 service is served on the domain service's host
@@ -135,7 +157,7 @@ class HubletActReport : public ::testing::Test {
     report_->SetServerTime(serverLogin_);
     const uint64_t before = report_->CompletedTicks();
     report_->ReportLast(true);
-    ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; }));
+    ASSERT_TRUE(WaitFor([&] { return report_->CompletedTicks() > before; }));
   }
   // Runs `count` worker ticks of one second each.
   void Tick(int count = 1) {
@@ -143,7 +165,7 @@ class HubletActReport : public ::testing::Test {
       const uint64_t before = report_->CompletedTicks();
       clock_.AdvanceMs(1000);
       report_->Nudge();
-      ASSERT_TRUE(vextest::WaitUntil([&] { return report_->CompletedTicks() > before; })) << "tick " << i;
+      ASSERT_TRUE(WaitFor([&] { return report_->CompletedTicks() > before; })) << "tick " << i;
     }
   }
   // Every record sent to `path` so far, in order, once at least `atLeast`
@@ -151,7 +173,7 @@ class HubletActReport : public ::testing::Test {
   std::vector<Json::Value> Sent(int service, const char* path, size_t atLeast = 1) {
     std::vector<Json::Value> records;
     // An entry is journaled before it is answered.
-    const bool arrived = vextest::WaitUntil([&] {
+    const bool arrived = WaitFor([&] {
       const auto entries = sim_->JournalFor(service, path);
       return entries.size() >= atLeast && entries.back().answerStatus != 0;
     });
@@ -163,6 +185,10 @@ class HubletActReport : public ::testing::Test {
       for (const Json::Value& record : list) records.push_back(record);
     }
     return records;
+  }
+  size_t Answered(int service, const char* path) {
+    const auto entries = sim_->JournalFor(service, path);
+    return std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry.answerStatus != 0; });
   }
   size_t Bodies(int service = kStandard, const char* path = kReportPath) {
     return sim_->JournalFor(service, path).size();
@@ -232,7 +258,7 @@ TEST_F(HubletActReport, TenPendingRecordsGoAtTheNextTickAndTheFinalReportAtOnce)
   EXPECT_EQ(records[11]["is_finished"].asInt(), 1);
   EXPECT_EQ(records[11]["end_time"].asString(), actjournal::TimeText(clock_.NowSeconds() + kOffset));
   // The worker ends; later events stay queued.
-  ASSERT_TRUE(vextest::WaitUntil([&] { return report_->RunState() == -1; }));
+  ASSERT_TRUE(WaitFor([&] { return report_->RunState() == -1; }));
   report_->AddDownloadReport({5, 2, 7, 0, 0, 1, 2});
   EXPECT_EQ(report_->PendingCount(), 1u);
   EXPECT_EQ(Bodies(), 2u);
@@ -269,6 +295,25 @@ TEST_F(HubletActReport, ViewingIsReportedEvery300TicksAndWhenItStops) {
   EXPECT_EQ(last["download_end_time"].asString(), actjournal::TimeText(start + kOffset + 320));
   EXPECT_EQ(last["device_auto_id"].asInt(), 7);
   EXPECT_EQ(last["channel_id"].asInt(), 2);
+}
+
+// The tests step the worker by its count of ticks: a tick counts once all
+// it queued is there to be read.
+TEST_F(HubletActReport, ATickIsCountedOnceItsRecordsAreQueued) {
+  HeldPlayer player;
+  Activate();
+  report_->AddPlayReport(Entry(kActViewing, kWindow, &player));
+  Tick(299);
+  ASSERT_EQ(player.readings, 0) << "the viewing is read at its 300th tick";
+  const uint64_t before = report_->CompletedTicks();
+  clock_.AdvanceMs(1000);
+  report_->Nudge();
+  ASSERT_TRUE(WaitFor([&] { return player.readings > 0; }));
+  EXPECT_EQ(report_->CompletedTicks(), before) << "the tick is still reading the player";
+  player.released = true;
+  ASSERT_TRUE(WaitFor([&] { return report_->CompletedTicks() > before; }));
+  EXPECT_EQ(report_->PendingCount(), 2u) << "the next sign-in record and the interim viewing record";
+  report_->AddPlayReport(Entry(kActViewingStop, kWindow));
 }
 
 TEST_F(HubletActReport, PlaybackRecordingAndAnUnknownWindow) {
@@ -402,9 +447,13 @@ TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
   sim_->ClearScripts();
   report_->ReportLast(false);
   // The final report may go out before the refused attempt has ended; a
-  // later report then carries the refused ones.
+  // later report then carries the refused ones. One is asked for each time
+  // the one before it was answered, never more: a report asked for at every
+  // look would crowd the web-API client and the service for as long as the
+  // wait lasts.
   std::vector<Json::Value> records;
-  ASSERT_TRUE(vextest::WaitUntil([&] {
+  size_t answeredBefore = 0;
+  ASSERT_TRUE(WaitFor([&] {
     records.clear();
     for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kStandard, kReportPath)) {
       Json::Value list;
@@ -412,10 +461,14 @@ TEST_F(HubletActReport, ReportsTheServiceRefusedGoWithTheNextBatch) {
       for (const Json::Value& record : list) records.push_back(record);
     }
     if (records.size() >= 11) return true;
-    const std::vector<SdkActReportItem> none;
-    Sdk_Report_Act(&none);
+    const size_t answered = Answered(kStandard, kReportPath);
+    if (answered > answeredBefore) {
+      answeredBefore = answered;
+      const std::vector<SdkActReportItem> none;
+      Sdk_Report_Act(&none);
+    }
     return false;
-  })) << records.size();
+  })) << records.size() << " records in " << Bodies() << " bodies";
   EXPECT_EQ(records.size(), 11u) << "the refused batch and the final record, each once";
   EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const Json::Value& r) { return r["operation"] == "download"; }), 9);
 }
@@ -430,9 +483,9 @@ TEST_F(HubletActReport, GbSessionsAreKeptAliveEvery30TicksAndAskedForLossEvery10
   report_->SetGbSessionWarning(Session(1, "dev-a", 302));
   report_->SetGbSessionWarning(Session(1, "dev-b", 9));  // no such session
   Tick(60);
-  ASSERT_TRUE(vextest::WaitUntil([&] {
-    return sim_->JournalFor(kGbHost, "/media_keep_alive").size() >= 4 &&
-           sim_->JournalFor(kGbHost, "/gb28181/device/loss_rate_get").size() >= 6;
+  // An entry is journaled before it is answered.
+  ASSERT_TRUE(WaitFor([&] {
+    return Answered(kGbHost, "/media_keep_alive") >= 4 && Answered(kGbHost, "/gb28181/device/loss_rate_get") >= 6;
   }));
   std::vector<std::string> beats;
   for (const cloudsim::JournalEntry& entry : sim_->JournalFor(kGbHost, "/media_keep_alive")) {
@@ -455,7 +508,7 @@ TEST_F(HubletActReport, GbSessionsAreKeptAliveEvery30TicksAndAskedForLossEvery10
   EXPECT_EQ(report_->GbSessions()[0].hPlayWnd, kWindow) << "the play session stays";
   report_->CloseGbSessionByHandle(kWindow);
   EXPECT_TRUE(report_->GbSessions().empty());
-  ASSERT_TRUE(vextest::WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     return sim_->JournalFor(kGbHost, "/media_keep_alive").size() >= 2 &&
            sim_->JournalFor(kGbHost, "/gb28181/device/close_video").size() >= 2;
   }));

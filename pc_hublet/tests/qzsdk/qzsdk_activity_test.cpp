@@ -64,12 +64,12 @@ class QzSdkActivityTest : public ::testing::TestWithParam<ViewedCase> {
     reporter.SetServerTime(static_cast<int32_t>(NowSeconds() + kServerAhead));
     const uint64_t before = reporter.CompletedTicks();
     reporter.ReportLast(true);
-    ASSERT_TRUE(vextest::WaitUntil([&] { return reporter.CompletedTicks() > before; }));
+    ASSERT_TRUE(actjournal::WaitFor([&] { return reporter.CompletedTicks() > before; }));
   }
   // The records the activity log received, once the final report's body
   // was answered.
   std::vector<Json::Value> Logged() {
-    EXPECT_TRUE(vextest::WaitUntil([&] {
+    EXPECT_TRUE(actjournal::WaitFor([&] {
       const auto entries = sim_->JournalFor(kActivityService, kActivityPath);
       return !entries.empty() && entries.back().answerStatus != 0;
     }));

@@ -102,15 +102,17 @@ TokenBlob SessionToken() {
   return token;
 }
 
+// A port bound but not listening refuses every connection. It stays bound
+// for the rest of the test's process: a port let go is the kernel's to hand
+// to any other program's listener again.
 EntryEndpoint RefusingEndpoint() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);  // nothing listens there any more
   EntryEndpoint endpoint;
   endpoint.address = htonl(INADDR_LOOPBACK);
   endpoint.port = ntohs(address.sin_port);

@@ -53,7 +53,7 @@ class SessionRecorder : public IQZRemoteCameraCallback {
 DcKey SessionKey();
 TokenBlob SessionToken();
 
-// An endpoint on loopback where nothing listens.
+// An endpoint on loopback where nothing listens; the process holds its port.
 EntryEndpoint RefusingEndpoint();
 
 class SessionTest : public ::testing::Test {
