@@ -1,0 +1,119 @@
+// A page the user opens right after signing in stays open when the sign-in's
+// business-account answer comes later: the answer opens the live view only
+// while the user has not gone elsewhere. The service holds that answer
+// while the user clicks Playback, then gives it; the screen must still show
+// Playback. Both sign-in routes: the login dialog and the hand-over.
+#include <gtest/gtest.h>
+
+#include <cloudsim/services.h>
+#include <json/json.h>
+
+#include <optional>
+#include <string>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kChosenPageSignInWaitMs = 60000;
+constexpr char kHeldBusinessAccountPath[] = "/billing/account/payment_deadline";
+// The client notes each business-account answer its main window takes.
+constexpr char kBusinessAccountTaken[] = "[OnBusinessAccount]";
+
+struct SignInRoute {
+  const char* name;
+  bool handOver;  // the launcher's sign-in, else the user's in the login dialog
+};
+
+class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> {
+ protected:
+  // The business account is answered only when the test releases it.
+  bool HoldTheBusinessAccount() {
+    Json::Value fault(Json::objectValue);
+    fault["service"] = cloudsim::kStandardService;
+    fault["method"] = "GET";
+    fault["path"] = kHeldBusinessAccountPath;
+    fault["kind"] = "delay";
+    fault["delay_ms"] = 600000;
+    fault["times"] = 1;
+    return session_.sim().Command("/fault", fault);
+  }
+
+  void SignIn() {
+    realapp::Session::Options options;
+    options.signIn = false;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kChosenPageSignInWaitMs));
+    ASSERT_TRUE(HoldTheBusinessAccount());
+    if (GetParam().handOver) {
+      ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+    } else {
+      ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
+      ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
+    }
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kChosenPageSignInWaitMs)) << "signed in";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !session_.sim().JournalFor(cloudsim::kStandardService, kHeldBusinessAccountPath).empty(); }, kChosenPageSignInWaitMs))
+        << "the business account is asked for and held";
+    // The announcement of a sign-in of the user's own comes a while after
+    // the main window; closed first, it does not cover the tabs the test
+    // reads.
+    if (!GetParam().handOver) ASSERT_TRUE(session_.DismissAnnouncement()) << session_.SaveScreen("no-announcement");
+  }
+
+  realapp::Session session_;
+};
+
+TEST_P(FrontdeskRealAppSignInPage, PlaybackClickedBeforeTheBusinessAccountAnswerStaysShown) {
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  ASSERT_TRUE(session_.client().LogLines(kBusinessAccountTaken).empty()) << "the answer is still held";
+
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("scale1")) << "the playback page";
+  const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
+  const std::optional<realapp::Control> playbackTab = session_.probe().Find("BtnRecordReplay");
+  const std::optional<realapp::Control> liveTab = session_.probe().Find("BtnRealVideo");
+  const std::optional<realapp::Control> downloadTab = session_.probe().Find("BtnDownload");
+  const std::optional<realapp::Control> timeline = session_.probe().Find("scale1");
+  ASSERT_TRUE(main && playbackTab && liveTab && downloadTab && timeline);
+  // The pointer leaves the tabs, so that none shows its hover colour.
+  session_.screen().Move(main->rect.CentreX(), main->rect.top + 4);
+  const realapp::Rect tabRow{liveTab->rect.left, liveTab->rect.top, playbackTab->rect.right, playbackTab->rect.bottom};
+  const auto settled = [&](const realapp::Rect& area, realapp::Image* image) {
+    return realapp::WaitUntil(
+        [&] {
+          const realapp::Image now = session_.screen().Grab(area);
+          const bool same = !image->Empty() && now.DiffersFrom(*image) == 0;
+          *image = now;
+          return same;
+        },
+        10000);
+  };
+  realapp::Image tabs, download;
+  ASSERT_TRUE(settled(tabRow, &tabs) && settled(downloadTab->rect, &download)) << "the tab row settles";
+  const realapp::Image page = session_.screen().Grab(timeline->rect);
+  session_.SaveScreen("playback-clicked");
+
+  ASSERT_TRUE(session_.sim().Command("/release"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().LogLines(kBusinessAccountTaken).empty(); }, kChosenPageSignInWaitMs))
+      << "the main window took the business account; " << session_.SaveScreen("no-answer");
+  // The pointer over the Download tab lights its text; that paint comes
+  // after the answer's, so once it shows, whatever the answer changed on
+  // screen shows too.
+  session_.screen().Move(downloadTab->rect.CentreX(), downloadTab->rect.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.screen().Grab(downloadTab->rect).DiffersFrom(download) > 0; }, 10000))
+      << "the Download tab lights under the pointer; " << session_.SaveScreen("no-hover");
+  const std::string shot = session_.SaveScreen("after-the-answer");
+  EXPECT_LT(session_.screen().Grab(tabRow).DiffersFrom(tabs), tabs.pixels.size() / 50)
+      << "the tabs still show Playback selected; " << shot;
+  EXPECT_LT(session_.screen().Grab(timeline->rect).DiffersFrom(page), page.pixels.size() / 10)
+      << "the playback timeline is still shown; " << shot;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, FrontdeskRealAppSignInPage,
+                         ::testing::Values(SignInRoute{"Password", false}, SignInRoute{"HandOver", true}),
+                         [](const ::testing::TestParamInfo<SignInRoute>& info) { return std::string(info.param.name); });
+
+}  // namespace
