@@ -8,6 +8,7 @@
 #include <cloudsim/services.h>
 #include <json/json.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@ constexpr int kChosenPageSignInWaitMs = 60000;
 constexpr char kHeldBusinessAccountPath[] = "/billing/account/payment_deadline";
 // The client notes each business-account answer its main window takes.
 constexpr char kBusinessAccountTaken[] = "[OnBusinessAccount]";
+// The selected main tab's underline.
+constexpr uint32_t kTabUnderline = 0xFF860D;
 
 struct SignInRoute {
   const char* name;
@@ -59,7 +62,9 @@ class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> 
     // The announcement of a sign-in of the user's own comes a while after
     // the main window; closed first, it does not cover the tabs the test
     // reads.
-    if (!GetParam().handOver) ASSERT_TRUE(session_.DismissAnnouncement()) << session_.SaveScreen("no-announcement");
+    if (!GetParam().handOver) {
+      ASSERT_TRUE(session_.DismissAnnouncement()) << session_.SaveScreen("no-announcement");
+    }
   }
 
   realapp::Session session_;
@@ -77,26 +82,24 @@ TEST_P(FrontdeskRealAppSignInPage, PlaybackClickedBeforeTheBusinessAccountAnswer
   const std::optional<realapp::Control> downloadTab = session_.probe().Find("BtnDownload");
   const std::optional<realapp::Control> timeline = session_.probe().Find("scale1");
   ASSERT_TRUE(main && playbackTab && liveTab && downloadTab && timeline);
+  // What the user sees of the playback page: the selected tab's orange
+  // underline below Playback and not below Live, and the timeline where
+  // the live page has its black video cells.
+  const auto playbackShown = [&] {
+    realapp::Screen& screen = session_.screen();
+    return screen.Grab(playbackTab->rect).Share(kTabUnderline, 24) > 0.02 &&
+           screen.Grab(liveTab->rect).Share(kTabUnderline, 24) < 0.005 &&
+           screen.Grab(timeline->rect).Share(0x000000, 8) < 0.2;
+  };
   // The pointer leaves the tabs, so that none shows its hover colour.
   session_.screen().Move(main->rect.CentreX(), main->rect.top + 4);
-  const realapp::Rect tabRow{liveTab->rect.left, liveTab->rect.top, playbackTab->rect.right, playbackTab->rect.bottom};
-  const auto settled = [&](const realapp::Rect& area, realapp::Image* image) {
-    return realapp::WaitUntil(
-        [&] {
-          const realapp::Image now = session_.screen().Grab(area);
-          const bool same = !image->Empty() && now.DiffersFrom(*image) == 0;
-          *image = now;
-          return same;
-        },
-        10000);
-  };
-  realapp::Image tabs, download;
-  ASSERT_TRUE(settled(tabRow, &tabs) && settled(downloadTab->rect, &download)) << "the tab row settles";
-  const realapp::Image page = session_.screen().Grab(timeline->rect);
+  ASSERT_TRUE(realapp::WaitUntil(playbackShown, 10000)) << session_.SaveScreen("no-playback");
+  const realapp::Image download = session_.screen().Grab(downloadTab->rect);
   session_.SaveScreen("playback-clicked");
 
   ASSERT_TRUE(session_.sim().Command("/release"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().LogLines(kBusinessAccountTaken).empty(); }, kChosenPageSignInWaitMs))
+  ASSERT_TRUE(
+      realapp::WaitUntil([&] { return !session_.client().LogLines(kBusinessAccountTaken).empty(); }, kChosenPageSignInWaitMs))
       << "the main window took the business account; " << session_.SaveScreen("no-answer");
   // The pointer over the Download tab lights its text; that paint comes
   // after the answer's, so once it shows, whatever the answer changed on
@@ -105,11 +108,7 @@ TEST_P(FrontdeskRealAppSignInPage, PlaybackClickedBeforeTheBusinessAccountAnswer
   ASSERT_TRUE(realapp::WaitUntil(
       [&] { return session_.screen().Grab(downloadTab->rect).DiffersFrom(download) > 0; }, 10000))
       << "the Download tab lights under the pointer; " << session_.SaveScreen("no-hover");
-  const std::string shot = session_.SaveScreen("after-the-answer");
-  EXPECT_LT(session_.screen().Grab(tabRow).DiffersFrom(tabs), tabs.pixels.size() / 50)
-      << "the tabs still show Playback selected; " << shot;
-  EXPECT_LT(session_.screen().Grab(timeline->rect).DiffersFrom(page), page.pixels.size() / 10)
-      << "the playback timeline is still shown; " << shot;
+  EXPECT_TRUE(playbackShown()) << "Playback is still shown; " << session_.SaveScreen("after-the-answer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, FrontdeskRealAppSignInPage,
