@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kChosenPageSignInWaitMs = 60000;
 constexpr char kHeldBusinessAccountPath[] = "/billing/account/payment_deadline";
+constexpr char kRightsPath[] = "/role/user_permissions_functional_list";
+constexpr char kUserFlagsPath[] = "/user/userinfor";
 // The client notes each business-account answer its main window takes.
 constexpr char kBusinessAccountTaken[] = "[OnBusinessAccount]";
 // The selected main tab's underline.
@@ -30,16 +32,27 @@ struct SignInRoute {
 
 class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> {
  protected:
-  // The business account is answered only when the test releases it.
-  bool HoldTheBusinessAccount() {
+  // The next answer of that request waits until the test releases it.
+  bool Hold(int service, const char* path) {
     Json::Value fault(Json::objectValue);
-    fault["service"] = cloudsim::kStandardService;
+    fault["service"] = service;
     fault["method"] = "GET";
-    fault["path"] = kHeldBusinessAccountPath;
+    fault["path"] = path;
     fault["kind"] = "delay";
     fault["delay_ms"] = 600000;
     fault["times"] = 1;
     return session_.sim().Command("/fault", fault);
+  }
+
+  // The service has answered the user's flags (the second user request,
+  // by "user_id"), which say that the account is billed.
+  bool FlagsAnswered() {
+    for (const Json::Value& entry : session_.sim().JournalFor(cloudsim::kBaseService, kUserFlagsPath)) {
+      bool byUser = false;
+      for (const Json::Value& pair : entry["query"]) byUser = byUser || pair[0].asString() == "user_id";
+      if (byUser && entry["status"].asInt() == 200) return true;
+    }
+    return false;
   }
 
   void SignIn() {
@@ -48,16 +61,24 @@ class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> 
     std::string error;
     ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kChosenPageSignInWaitMs));
-    ASSERT_TRUE(HoldTheBusinessAccount());
+    // The rights wait for the user's flags, so that the sign-in asks for
+    // the business account of a billed user (the flags and the rights are
+    // asked at once, and rights known first count the user as not billed);
+    // that answer is then held.
+    ASSERT_TRUE(Hold(cloudsim::kBaseService, kRightsPath));
+    ASSERT_TRUE(Hold(cloudsim::kStandardService, kHeldBusinessAccountPath));
     if (GetParam().handOver) {
       ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
     } else {
       ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
       ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
     }
+    ASSERT_TRUE(realapp::WaitUntil([&] { return FlagsAnswered(); }, kChosenPageSignInWaitMs)) << "the user's flags";
+    ASSERT_TRUE(session_.sim().Command("/release")) << "the rights";
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kChosenPageSignInWaitMs)) << "signed in";
     ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return !session_.sim().JournalFor(cloudsim::kStandardService, kHeldBusinessAccountPath).empty(); }, kChosenPageSignInWaitMs))
+        [&] { return !session_.sim().JournalFor(cloudsim::kStandardService, kHeldBusinessAccountPath).empty(); },
+        kChosenPageSignInWaitMs))
         << "the business account is asked for and held";
     // The announcement of a sign-in of the user's own comes a while after
     // the main window; closed first, it does not cover the tabs the test
