@@ -73,7 +73,10 @@ class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> 
       ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
       ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
     }
-    ASSERT_TRUE(realapp::WaitUntil([&] { return FlagsAnswered(); }, kChosenPageSignInWaitMs)) << "the user's flags";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return FlagsAnswered() && !session_.sim().JournalFor(cloudsim::kBaseService, kRightsPath).empty(); },
+        kChosenPageSignInWaitMs))
+        << "the user's flags answered and the rights asked for";
     ASSERT_TRUE(session_.sim().Command("/release")) << "the rights";
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kChosenPageSignInWaitMs)) << "signed in";
     ASSERT_TRUE(realapp::WaitUntil(
