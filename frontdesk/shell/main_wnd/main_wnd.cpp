@@ -382,6 +382,7 @@ void CMainWnd::ShowLiveTab(bool skipWhenRestored) {
 }
 
 void CMainWnd::ShowReplayTab() {
+  pageChosen_ = true;
   if (CControlUI* page = Control(L"VideoReplayPage")) page->SetVisible(true);
   if (CControlUI* page = Control(L"VideoPage")) page->SetVisible(false);
   SwapMainArea(Control(L"MainPage"));
@@ -394,6 +395,7 @@ void CMainWnd::ShowReplayTab() {
 }
 
 void CMainWnd::ShowDownloadTab() {
+  pageChosen_ = true;
   if (currentListPage_) currentListPage_->SetVisible(false);
   ShowLeftPanel(false);
   SwapMainArea(Control(L"DownLoadPage"));
@@ -404,6 +406,7 @@ void CMainWnd::ShowDownloadTab() {
 }
 
 void CMainWnd::ShowAppCenterTab(bool refresh) {
+  pageChosen_ = true;
   if (currentListPage_) currentListPage_->SetVisible(false);
   ShowLeftPanel(false);
   SwapMainArea(Control(L"AppCenterPage"));
@@ -454,11 +457,13 @@ void CMainWnd::ShowDefaultList() {
 }
 
 void CMainWnd::ShowMyList() {
+  pageChosen_ = true;
   MainContext().nLeftListMode = 1002;
   SelectList(Control(L"BtnMyList"), Control(L"DevMyPage"));
 }
 
 void CMainWnd::ShowPollList() {
+  pageChosen_ = true;
   MainContext().nLeftListMode = 1003;
   SelectList(Control(L"BtnPollList"), Control(L"PollPage"));
   MainContext().nCurTab = 1;

@@ -67,6 +67,9 @@ class CMainWnd : public DirectUICore::CAppWindow {
   void ShowDefaultList();
   void ShowMyList();
   void ShowPollList();
+  // The view the sign-in opens on (the live tab and the default list),
+  // unless another page or list has been shown since the window opened.
+  void ShowSignInView();
   // Full screen of the live page (replay false) or the playback page.
   void SetFullScreen(bool on, bool replay);
   bool IsFullScreen() const { return fullScreen_; }
@@ -252,6 +255,9 @@ class CMainWnd : public DirectUICore::CAppWindow {
 
   bool fullScreen_ = false;
   bool leftCollapsed_ = false;
+  // Another page or list than the sign-in view has been shown: the sign-in's
+  // late answers leave it in place.
+  bool pageChosen_ = false;
   bool controlPanelCollapsed_ = true;
   bool minimiseAllowed_ = true;
   bool trayShown_ = false;

@@ -1,6 +1,7 @@
 // The main window's timers and the UI messages that pages, dialogs and the
 // relay window send it.
 #include <apigate/account_records.h>
+#include <corekit/log_file.h>
 #include <apigate/inspection_records.h>
 #include <apigate/sdk_records.h>
 #include <hublet/hublet.h>
@@ -57,6 +58,7 @@ constexpr int32_t kWidgetStatusId = 1000079;
 constexpr int kRightSnapshotAudit = 90;
 constexpr int kRightEvents = 30;
 constexpr int kRightDeviceTree = 133;
+constexpr int kMainWndLogChannel = 0;
 
 int MainKefuMode() {
   HubletLogin* login = GetLoginPtr();
@@ -467,24 +469,33 @@ LRESULT CMainWnd::OnMsgBoxClosed(WPARAM, LPARAM, bool& handled) {
 
 // --- navigation and page requests
 
+// The sign-in asks for the business account once its rights are known; the
+// answer comes whenever the service gives it, often after the user has
+// clicked another page, which must not be taken away from them.
+void CMainWnd::ShowSignInView() {
+  if (pageChosen_) return;
+  ShowLiveTab(true);
+  ShowDefaultList();
+}
+
 LRESULT CMainWnd::OnBusinessAccount(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   const auto* record = reinterpret_cast<const int32_t*>(lParam);
   if (!record) return 0;
   const int kind = static_cast<int>(wParam);
-  TNotifyUI click{};
+  LogFile::GetInstance()->WriteInfoLog("main_wnd", __LINE__, kMainWndLogChannel,
+                                       "[OnBusinessAccount] kind=%d, target=%d, page chosen=%d", kind, record[1],
+                                       pageChosen_ ? 1 : 0);
   if (kind == 4 || kind == 5) {
     VideoPlayController::GetInstance()->QueueRefreshIfIdle();
-    ShowLiveTab(true);
-    ShowDefaultList();
+    ShowSignInView();
     return 0;
   }
   if (kind < 0 || kind > 3) return 0;
   switch (record[1]) {
     case 0:
       if (MainKefuMode() == 2) return 0;
-      ShowLiveTab(true);
-      ShowDefaultList();
+      ShowSignInView();
       break;
     case 1:
       ShowLiveTab(true);
