@@ -307,6 +307,8 @@ void XServer::Stop() {
   display_.clear();
 }
 
+pid_t XServer::Pid() const { return server_ ? server_->pid() : -1; }
+
 // ---------------------------------------------------------------- Simulator
 
 // The ports of a killed simulator, bound (never listening) until it starts

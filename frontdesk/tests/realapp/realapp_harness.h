@@ -146,6 +146,7 @@ class XServer {
   bool Start(int width, int height, std::string* error);
   void Stop();
   const std::string& Display() const { return display_; }  // ":N"
+  pid_t Pid() const;  // -1 when it does not run
 
  private:
   std::unique_ptr<vextest::PrivateXServer> server_;
