@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
-#include <vexor/testsupport/private_x_server.h>
 #include <vexor/win32/windows.h>
 #include <vexor/win32x11/x11_backend.h>
 
@@ -121,20 +120,40 @@ class ScreenUser {
   Display* display_;
 };
 
-pid_t ScreenSpawn(const std::vector<std::string>& args) {
+pid_t ScreenSpawn(const std::vector<std::string>& args, int* output = nullptr) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (output && pipe(pipeFds) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
   pid_t pid = 0;
-  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (output) {
+    close(pipeFds[1]);
+    *output = pipeFds[0];
+  }
+  return started ? pid : -1;
 }
 
 class EvhostScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xserver_ = std::make_unique<vextest::PrivateXServer>("1280x800x24");
-    ASSERT_FALSE(xserver_->display.empty()) << xserver_->error();
-    display_ = xserver_->display;
+    // Xvfb picks a free display and names it on the descriptor.
+    int output = -1;
+    xvfb_ = ScreenSpawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"}, &output);
+    ASSERT_GT(xvfb_, 0);
+    std::string number;
+    char ch = 0;
+    while (read(output, &ch, 1) == 1 && ch != '\n') number += ch;
+    close(output);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
@@ -143,12 +162,11 @@ class EvhostScreenTest : public ::testing::Test {
     ASSERT_TRUE(vexwin32x11::InstallX11Backend(display_));
   }
   void TearDown() override {
-    if (host_ > 0) {
-      kill(host_, SIGKILL);
-      waitpid(host_, nullptr, 0);
+    for (const pid_t pid : {host_, xvfb_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
-    // The web engine's processes the host started end with the server.
-    xserver_.reset();
     if (sim_) sim_->Stop();
   }
 
@@ -173,8 +191,8 @@ class EvhostScreenTest : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<vextest::PrivateXServer> xserver_;
   std::string display_;
+  pid_t xvfb_ = -1;
   pid_t host_ = -1;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };

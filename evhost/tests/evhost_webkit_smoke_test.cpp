@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
-#include <vexor/testsupport/private_x_server.h>
 #include <vexor/win32/windows.h>
 
 #include <chrono>
@@ -65,9 +65,12 @@ void SmokeCopy(HWND window, ULONG_PTR kind, const std::string& text) {
 class EvhostWebkitSmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xserver_ = std::make_unique<vextest::PrivateXServer>("1280x800x24");
-    ASSERT_FALSE(xserver_->display.empty()) << xserver_->error();
-    display_ = xserver_->display;
+    display_ = ":" + std::to_string(40 + getpid() % 400);
+    xvfb_ = SmokeSpawn({"Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    ASSERT_GT(xvfb_, 0);
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    struct stat info{};
+    ASSERT_TRUE(SmokePumpUntil([&] { return ::stat(socket.c_str(), &info) == 0; }, 10));
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
@@ -75,17 +78,16 @@ class EvhostWebkitSmokeTest : public ::testing::Test {
         << "[Portal]\nAddress=" << sim_->BaseUrl(cloudsim::kWebsiteService) << "/portal\nCaFile=" << sim_->CaFile() << "\n";
   }
   void TearDown() override {
-    if (host_ > 0) {
-      kill(host_, SIGKILL);
-      waitpid(host_, nullptr, 0);
+    for (const pid_t pid : {host_, xvfb_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
-    // The web engine's processes the host started end with the server.
-    xserver_.reset();
     if (sim_) sim_->Stop();
   }
 
-  std::unique_ptr<vextest::PrivateXServer> xserver_;
   std::string display_;
+  pid_t xvfb_ = -1;
   pid_t host_ = -1;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
 };
