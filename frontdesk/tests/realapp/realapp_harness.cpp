@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "sim_start.h"
+#include "vexor/testsupport/private_x_server.h"
 
 extern char** environ;
 
@@ -289,57 +290,28 @@ bool LoadPng(const std::string& path, Image* image) {
 
 // ---------------------------------------------------------------- XServer
 
+XServer::XServer() = default;
 XServer::~XServer() { Stop(); }
 
 bool XServer::Start(int width, int height, std::string* error) {
   Stop();
-  int fds[2];
-  if (pipe(fds) != 0) {
-    *error = "no pipe for Xvfb";
-    return false;
-  }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                "-nolisten", "tcp", "-noreset"};
-  std::vector<char*> argv = Pointers(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (spawned != 0) {
-    close(fds[0]);
-    pid_ = -1;
-    *error = "Xvfb could not be started (Debian package xvfb)";
-    return false;
-  }
-  std::string number;
-  pollfd readable{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-    if (poll(&readable, 1, 100) <= 0) continue;
-    char buffer[32];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
+  server_ = std::make_unique<vextest::PrivateXServer>(screen, std::vector<std::string>{"-noreset"});
+  if (server_->display.empty()) {
+    *error = server_->error();
     Stop();
-    *error = "Xvfb named no display";
     return false;
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  display_ = server_->display;
   return true;
 }
 
 void XServer::Stop() {
-  if (pid_ > 0) StopProcess(pid_, 5000);
-  pid_ = -1;
+  server_.reset();
   display_.clear();
 }
+
+pid_t XServer::Pid() const { return server_ ? server_->pid() : -1; }
 
 // ---------------------------------------------------------------- Simulator
 

@@ -37,6 +37,10 @@
 #include <utility>
 #include <vector>
 
+namespace vextest {
+class PrivateXServer;
+}
+
 namespace realapp {
 
 // The simulator's play-token request, which each play and tour step asks.
@@ -129,20 +133,23 @@ struct Image {
 // Reads a PNG file (8-bit RGB or RGBA) into an Image; false when it is not one.
 bool LoadPng(const std::string& path, Image* image);
 
-// Xvfb on a display number it picks itself (-displayfd), no TCP.
+// Xvfb on a display number it picks itself (-displayfd), no TCP, that lets
+// in only the processes of this test (the test kit's private X server: its
+// cookie named in XAUTHORITY); Stop ends every one of them still running
+// (a restarted client, a web-page host) before the server.
 class XServer {
  public:
-  XServer() = default;
+  XServer();
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   bool Start(int width, int height, std::string* error);
   void Stop();
   const std::string& Display() const { return display_; }  // ":N"
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const;  // -1 when it does not run
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<vextest::PrivateXServer> server_;
   std::string display_;
 };
 

@@ -1,0 +1,160 @@
+// The private X server of a test lets in only the processes holding its
+// cookie, and ends the test's processes before it goes, whoever their
+// parent is by then.
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "vexor/testsupport/marked_processes.h"
+#include "vexor/testsupport/private_x_server.h"
+#include "vexor/testsupport/scoped_env.h"
+#include "vexor/testsupport/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using vextest::PrivateXServer;
+
+// Whether another process, with XAUTHORITY naming `authority` (unset when
+// none) and a home without an authority file of its own, gets a connection
+// to `display`.
+bool AnotherProcessConnects(const std::string& display, const std::optional<std::string>& authority,
+                            const std::string& home) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HOME", home.c_str(), 1);
+    if (authority) {
+      setenv("XAUTHORITY", authority->c_str(), 1);
+    } else {
+      unsetenv("XAUTHORITY");
+    }
+    Display* connection = XOpenDisplay(display.c_str());
+    _exit(connection ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copy) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Running, not a zombie waiting for its parent.
+bool Running(pid_t pid) {
+  const std::string stat = vextest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST(PrivateXServer, LetsInOnlyTheProcessesHoldingItsOwnCookie) {
+  vextest::TempDir home;
+  std::string earlierDisplay;
+  const std::string earlierCookie = home.File("earlier-cookie");
+  {
+    PrivateXServer earlier;
+    ASSERT_FALSE(earlier.display.empty()) << earlier.error();
+    earlierDisplay = earlier.display;
+    std::filesystem::copy_file(earlier.authority(), earlierCookie);
+  }
+  // The display number of the server gone is free again: the next server
+  // takes the lowest free one, often the same.
+  PrivateXServer server;
+  ASSERT_FALSE(server.display.empty()) << server.error();
+  EXPECT_EQ(Mode(server.authority()), 0600u);
+  EXPECT_EQ(Mode(std::filesystem::path(server.authority()).parent_path()), 0700u);
+  const std::string missing = home.File("no-such-file");
+  struct Case {
+    const char* who;
+    std::optional<std::string> authority;
+    bool connects;
+  };
+  for (const Case& c : {Case{"the server's own cookie", server.authority(), true},
+                        Case{"no cookie", std::nullopt, false},
+                        Case{"a cookie file that is gone", missing, false},
+                        Case{"the cookie of the server before", earlierCookie, false}}) {
+    EXPECT_EQ(AnotherProcessConnects(server.display, c.authority, home.path()), c.connects)
+        << c.who << " on " << server.display << " (the server before was on " << earlierDisplay << ")";
+  }
+}
+
+TEST(PrivateXServer, ItsTestsProcessesConnectAndTheServerTakesTheirRequests) {
+  PrivateXServer server("640x480x24");
+  ASSERT_FALSE(server.display.empty()) << server.error();
+  EXPECT_EQ(getenv("XAUTHORITY"), server.authority());
+  Display* connection = XOpenDisplay(server.display.c_str());
+  ASSERT_NE(connection, nullptr);
+  const Window root = DefaultRootWindow(connection);
+  XWarpPointer(connection, None, root, 0, 0, 0, 0, 123, 45);
+  Window under = 0, child = 0;
+  int x = 0, y = 0, windowX = 0, windowY = 0;
+  unsigned mask = 0;
+  ASSERT_TRUE(XQueryPointer(connection, root, &under, &child, &x, &y, &windowX, &windowY, &mask));
+  EXPECT_EQ(x, 123);
+  EXPECT_EQ(y, 45);
+  XCloseDisplay(connection);
+}
+
+TEST(PrivateXServer, PutsXAuthorityBackAndRemovesItsCookieWhenItGoes) {
+  vextest::ScopedEnv before("XAUTHORITY", "/the/users/own");
+  std::string cookie;
+  {
+    PrivateXServer server;
+    ASSERT_FALSE(server.display.empty()) << server.error();
+    cookie = server.authority();
+    EXPECT_TRUE(std::filesystem::exists(cookie));
+  }
+  EXPECT_STREQ(getenv("XAUTHORITY"), "/the/users/own");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(cookie).parent_path())) << cookie;
+}
+
+TEST(PrivateXServer, EndsEveryProcessOfItsTestBeforeItGoesAndNoOther) {
+  vextest::TempDir folder;
+  const pid_t before = Spawn({"sleep", "600"});  // started without the cookie
+  ASSERT_GT(before, 0);
+  pid_t child = -1;
+  pid_t orphan = -1;
+  {
+    PrivateXServer server;
+    ASSERT_FALSE(server.display.empty()) << server.error();
+    child = Spawn({"sleep", "600"});
+    // A process whose parent ended at once: it belongs to init now, as a
+    // client its helper restarted does.
+    const std::string pidFile = folder.File("orphan");
+    const pid_t shell = Spawn({"sh", "-c", "sleep 600 & echo $! >" + pidFile});
+    ASSERT_EQ(waitpid(shell, nullptr, 0), shell);
+    orphan = std::atoi(vextest::ReadFile(pidFile).c_str());
+    ASSERT_GT(orphan, 0);
+    ASSERT_TRUE(Running(orphan));
+    const std::vector<pid_t> marked = vextest::MarkedProcesses("XAUTHORITY=" + server.authority());
+    EXPECT_EQ(std::set<pid_t>(marked.begin(), marked.end()), (std::set<pid_t>{child, orphan}));
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), child) << "the test's child still runs";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_FALSE(Running(orphan)) << "the process that left its parent still runs";
+  EXPECT_TRUE(Running(before)) << "a process that does not hold the cookie was ended";
+  kill(before, SIGKILL);
+  waitpid(before, nullptr, 0);
+  if (orphan > 0 && Running(orphan)) kill(orphan, SIGKILL);
+}
+
+}  // namespace
