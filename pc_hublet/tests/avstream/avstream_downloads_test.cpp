@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+
+#include <cloudsim/stream/stream_media.h>
+#include <vexor/testsupport/temp_dir.h>
 
 #include "avstream_test_support.h"
 #include "hub/notify_queue.h"
@@ -78,6 +86,13 @@ class AvStreamDownloads : public AvStreamHub {
   std::string VideoSidePath() {
     const DownloadRecord task = Task();
     return vexbase::FieldText(task.achSavePath) + vexbase::FieldText(task.achFileName) + ".h264";
+  }
+  // Adds both segments of the list, in one call as the client does.
+  void AddBothSegments(const std::vector<RecordSegment>& segments) {
+    std::vector<DownloadRecord> tasks(segments.size(), FreshDownloadRecord());
+    for (size_t i = 0; i < segments.size(); ++i)
+      vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
+    EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
   }
   std::vector<cloudsim::RecordDownloadAsk> DownloadAsks() {
     std::vector<cloudsim::RecordDownloadAsk> asks;
@@ -302,14 +317,116 @@ TEST_F(AvStreamDownloads, AnEventClipTheDeviceHoldsIsDownloadedFromIt) {
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);
-  std::vector<DownloadRecord> tasks(2, FreshDownloadRecord());
-  for (size_t i = 0; i < 2; ++i)
-    vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
-  EXPECT_EQ(Stream().AddDownloadRecord(&tasks, 0), 0);
+  AddBothSegments(segments);
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, kDownloadWaitMs);
   for (const RecordSegment& segment : segments)
     EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(segment).c_str()), kRecordFinished);
   EXPECT_EQ(DownloadAsks().size(), 2u);
+}
+
+// How the first download of the channel ends without a file.
+enum class FirstEnd { kRecycled, kRefused, kUnanswered };
+
+// Set once the client has given up on a start the record server holds.
+struct GivenUp {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool set = false;
+  void Set() {
+    std::lock_guard<std::mutex> guard(lock);
+    set = true;
+    changed.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait_for(guard, std::chrono::milliseconds(kDownloadWaitMs), [&] { return set; });
+  }
+};
+
+// The record server's media for every download: the first one asked for
+// is refused at once, or held (on the server's connection thread) until
+// the client has given up on it.
+cloudsim::RecordMediaSource FirstAskSpoiled(FirstEnd end, std::shared_ptr<const cloudsim::stream::StreamMedia> media,
+                                            std::shared_ptr<GivenUp> givenUp) {
+  auto asks = std::make_shared<std::atomic<int>>(0);
+  return [=](const cloudsim::RecordDownloadAsk&) -> std::shared_ptr<const cloudsim::stream::StreamMedia> {
+    if (asks->fetch_add(1) != 0) return media;
+    if (end == FirstEnd::kUnanswered) givenUp->Wait();
+    return nullptr;
+  };
+}
+
+// The channel's first download ends without a file; the one waiting behind
+// it must still run, and the first keeps the state it ended in.
+TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChannelRun) {
+  struct Row {
+    const char* name;
+    FirstEnd end;
+    int endState;
+    int32_t code;  // of the failure the client is told of
+    const char* text;
+  };
+  // The recycle runs on the world's own media, so it comes first.
+  const Row rows[] = {
+      {"recycled_while_running", FirstEnd::kRecycled, kRecordDustbin, 0, ""},
+      {"start_refused", FirstEnd::kRefused, kRecordFailed, static_cast<int32_t>(kNetServerError), "record not found"},
+      {"start_not_answered", FirstEnd::kUnanswered, kRecordFailed, static_cast<int32_t>(kNetTimeout),
+       "Download Req Timeout!"},
+  };
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 2u);
+  vextest::TempDir mediaDir;
+  const auto media = std::make_shared<const cloudsim::stream::StreamMedia>(
+      cloudsim::stream::MakeTestMedia(cloudsim::stream::VideoCodec::kH264, mediaDir.path()));
+  ASSERT_FALSE(media->empty()) << "ffmpeg made no clip";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const RecordSegment& segment : segments) {
+      Net_Dustbin_Download_Record(RecordId(segment).c_str());
+      Net_Remove_Download_Record(RecordId(segment).c_str());
+    }
+    hubtest::PumpIdle();
+    const size_t asks = DownloadAsks().size();
+    const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
+    const size_t finishes = CountOf(WM_HUB_DOWNLOAD_RECORD_FIN_NTF);
+    const auto givenUp = std::make_shared<GivenUp>();
+    if (row.end == FirstEnd::kRecycled) {
+      cloudsim::RecordFaults stall;
+      stall.stallAfterPictures = 10;
+      RecordServer().server().FaultNextDownloadConnections({stall, cloudsim::RecordFaults{}});
+    } else {
+      RecordServer().server().SetMediaSource(FirstAskSpoiled(row.end, media, givenUp));
+    }
+    AddBothSegments(segments);
+    std::string firstId;
+    ASSERT_TRUE(hubtest::PumpUntil([&] {
+      for (const RecordSegment& segment : segments)
+        if (Stream().GetRecordDownloadState(RecordId(segment).c_str()) == kRecordDownloading)
+          firstId = RecordId(segment);
+      return !firstId.empty();
+    }, kDownloadWaitMs));
+    if (row.end == FirstEnd::kRecycled) {
+      ASSERT_TRUE(hubtest::PumpUntil([&] {
+        DownloadRecord task = FreshDownloadRecord();
+        Stream().GetDownloadRecord(firstId.c_str(), &task);
+        return task.lastVideoEntry.frameIndex == 9;
+      }, kDownloadWaitMs));
+      EXPECT_EQ(Stream().DustbinDownloadRecord(firstId.c_str()), 0);
+    } else {
+      const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, failures + 1, kDownloadWaitMs);
+      givenUp->Set();
+      ASSERT_NE(failed.wParam, 0);
+      EXPECT_EQ(failed.result.nCode, row.code);
+      EXPECT_STREQ(failed.result.achReserved, row.text);
+    }
+    const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, finishes + 1, kDownloadWaitMs);
+    ASSERT_NE(finished.wParam, 0) << "the waiting download ran";
+    for (const RecordSegment& segment : segments) {
+      const std::string id = RecordId(segment);
+      EXPECT_EQ(Stream().GetRecordDownloadState(id.c_str()), id == firstId ? row.endState : kRecordFinished) << id;
+    }
+    EXPECT_EQ(DownloadAsks().size(), asks + 2) << "the stopped download is not asked for again by itself";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "activity/act_report.h"
 #include "hub/module_set.h"
@@ -254,44 +256,73 @@ int CAVStream::OnDownloadRecordFinNtf(void* data, void* extra) {
   avstream::NotifyClient(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, data, extra);
   ReportFinished(*finished);
   if (avstream::IsGbTask(*finished)) avstream::CloseGbDownloadSession(*finished);
-  StartNextOfChannel(*finished);
+  m_downloading.erase(avstream::TextOf(finished->achRecordID));
+  StartNextOfChannel(*finished, true);
   return 0;
 }
 
-// A channel's downloads run one after another: the next piece of the same
-// custom download, else the channel's next waiting task, else an
-// interrupted task of the same key.
-void CAVStream::StartNextOfChannel(const DownloadRecord& finished) {
-  std::vector<DownloadRecord> list;
-  NetletLink().Net_GetDownloadFileList(&list);
+namespace {
+
+bool OfChannel(const DownloadRecord& task, const DownloadRecord& ended) {
+  return avstream::SameKey(task.key, ended.key) || avstream::SameChannel(task.key, ended.key);
+}
+
+bool OfGroup(const DownloadRecord& task, const DownloadRecord& ended) {
+  return ended.nRecordKind == 1 && task.nRecordKind == 1 &&
+         avstream::TextOf(task.achGroupName) == avstream::TextOf(ended.achGroupName);
+}
+
+// After a finish: the next piece of the same custom download, else the
+// channel's next waiting task, else a failed task of the same key.
+std::string NextAfterFinish(const std::vector<DownloadRecord>& list, const DownloadRecord& finished) {
   const bool piece = finished.nRecordKind == 1;
   const bool lastPiece = piece && finished.fileIndex == finished.fileCount;
   uint32_t next = finished.fileIndex + 1;
-  const std::string group = avstream::TextOf(finished.achGroupName);
-  const auto sameChannel = [&](const DownloadRecord& task) {
-    return avstream::SameKey(task.key, finished.key) || avstream::SameChannel(task.key, finished.key);
-  };
-  std::string chosen;
   for (const DownloadRecord& task : list) {
-    if (!sameChannel(task)) continue;
+    if (!OfChannel(task, finished)) continue;
     if (piece && !lastPiece) {
-      if (task.emRecordState == kRecordWaiting && task.fileIndex == next && avstream::TextOf(task.achGroupName) == group) {
-        chosen = avstream::TextOf(task.achRecordID);
-        break;
-      }
+      if (task.emRecordState == kRecordWaiting && task.fileIndex == next && OfGroup(task, finished))
+        return avstream::TextOf(task.achRecordID);
       if (task.emRecordState == kRecordFinished && task.fileIndex == next) next = task.fileIndex + 1;
     } else if (task.emRecordState == kRecordWaiting) {
-      chosen = avstream::TextOf(task.achRecordID);
-      break;
+      return avstream::TextOf(task.achRecordID);
     }
   }
-  if (chosen.empty()) {
-    for (const DownloadRecord& task : list) {
-      if (avstream::SameKey(task.key, finished.key) && task.emRecordState == kRecordFailed) {
-        chosen = avstream::TextOf(task.achRecordID);
-        break;
-      }
-    }
+  for (const DownloadRecord& task : list)
+    if (avstream::SameKey(task.key, finished.key) && task.emRecordState == kRecordFailed)
+      return avstream::TextOf(task.achRecordID);
+  return {};
+}
+
+// After a failure or a recycle: the channel's first waiting task, leaving
+// out the rest of a custom download whose piece stopped (its file cannot be
+// composed without that piece). Failed tasks are not tried again here, so
+// tasks that keep failing cannot start each other for ever; each keeps its
+// state and its retry.
+std::string NextAfterStop(const std::vector<DownloadRecord>& list, const DownloadRecord& stopped) {
+  const std::string stoppedId = avstream::TextOf(stopped.achRecordID);
+  for (const DownloadRecord& task : list)
+    if (OfChannel(task, stopped) && task.emRecordState == kRecordWaiting && !OfGroup(task, stopped) &&
+        avstream::TextOf(task.achRecordID) != stoppedId)
+      return avstream::TextOf(task.achRecordID);
+  return {};
+}
+
+}  // namespace
+
+// A channel's downloads run one after another: whenever one of its tasks
+// ends, finished or stopped, the next one starts, unless another task of
+// the channel holds it already (running, or its node asked for).
+void CAVStream::StartNextOfChannel(const DownloadRecord& ended, bool finished) {
+  std::vector<DownloadRecord> list;
+  NetletLink().Net_GetDownloadFileList(&list);
+  const std::string endedId = avstream::TextOf(ended.achRecordID);
+  for (const DownloadRecord& task : list) {
+    const std::string id = avstream::TextOf(task.achRecordID);
+    if (id != endedId && OfChannel(task, ended) &&
+        (task.emRecordState == kRecordDownloading || m_nodeAsked.count(id) != 0))
+      return;
   }
+  const std::string chosen = finished ? NextAfterFinish(list, ended) : NextAfterStop(list, ended);
   if (!chosen.empty()) StartDownloadRecord(chosen.c_str(), false);
 }

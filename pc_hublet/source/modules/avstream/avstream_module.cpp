@@ -53,6 +53,7 @@ void CAVStream::FollowAccount() {
   m_listQueries = 0;
   m_clipQueries = 0;
   m_nodeAsked.clear();
+  m_downloading.clear();
   m_cloudAsks = 0;
 }
 
@@ -156,7 +157,15 @@ int CAVStream::OnUpdateDowningRecordNtf(void* data, void* extra) {
     avstream::CloseGbDownloadSession(*task);
   AV_LOG(Debug, "[OnUpdateDowningRecordNtf] achRecordID=%s, emRecordState=%d, dwDownSize=%llu", task->achRecordID,
          state, static_cast<unsigned long long>(task->dwDownSize));
-  return Relay(WM_HUB_UPDATE_DOWNING_RECORD_NTF, data, extra);
+  const std::string id = avstream::TextOf(task->achRecordID);
+  if (state == kRecordDownloading)
+    m_downloading.insert(id);
+  else
+    m_downloading.erase(id);
+  Relay(WM_HUB_UPDATE_DOWNING_RECORD_NTF, data, extra);
+  // A failed task frees its channel as a finished one does.
+  if (state == kRecordFailed) StartNextOfChannel(*task, false);
+  return 0;
 }
 
 int CAVStream::OnUrlDownloadStateNtf(void* data, void* extra) {
@@ -178,7 +187,10 @@ int CAVStream::OnDustbinDownloadRecordNtf(void* data, void* extra) {
   if (!task || !IsCurrentTask(*task)) return 0;
   if (avstream::IsGbTask(*task)) avstream::CloseGbDownloadSession(*task);
   AV_LOG(Info, "[OnDustbinDownloadRecordNtf] achRecordID=%s", task->achRecordID);
-  return Relay(WM_HUB_DUSTBIN_DOWN_RECORD_NTF, data, extra);
+  const bool wasRunning = m_downloading.erase(avstream::TextOf(task->achRecordID)) != 0;
+  Relay(WM_HUB_DUSTBIN_DOWN_RECORD_NTF, data, extra);
+  if (wasRunning) StartNextOfChannel(*task, false);
+  return 0;
 }
 
 int CAVStream::OnReductionDownRecordNtf(void* data, void* extra) {

@@ -76,7 +76,9 @@ class CAVStream final : public HubletAVStream {
   // Downloads.
   void StartDeviceClip(const RecordSegment& segment);
   void StartCloudFallback(const RecordQueryParam& query);
-  void StartNextOfChannel(const DownloadRecord& finished);
+  // A task of a channel ended: `finished` when its file is made, else it
+  // failed or was recycled while it ran.
+  void StartNextOfChannel(const DownloadRecord& ended, bool finished);
   int FinishCustomPieces(DownloadRecord first, int32_t from, int32_t to, int32_t total);
   bool IsCurrentTask(const DownloadRecord& task);
   // A transfer of the record is asked for, under way or paused.
@@ -95,6 +97,8 @@ class CAVStream final : public HubletAVStream {
   uint32_t m_userId = 0;
   // Record ids whose download node or URL is asked for and not yet answered.
   std::set<std::string> m_nodeAsked;
+  // Record ids the record client last reported as downloading.
+  std::set<std::string> m_downloading;
   // Cloud clip addresses asked for in this account's session.
   int m_cloudAsks = 0;
 };
