@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kPlayWaitMs = 30000;
+// How long a row may take to show: a store opened just before lists its
+// channels' rows only once a loaded client drew them.
+constexpr int kRowWaitMs = 30000;
 
 class FrontdeskRealAppTreeDrag : public realapp::LiveCellsTest {
  protected:
@@ -25,9 +28,16 @@ class FrontdeskRealAppTreeDrag : public realapp::LiveCellsTest {
   // the middle of cell `cell` and lets go; false when the row or the cell
   // did not show.
   bool DragRowOnto(const std::string& row, size_t cell) {
-    const std::optional<realapp::Control> from = session_.probe().FindText(row);
-    const std::optional<realapp::Control> to = session_.probe().Find("VideoWnd" + std::to_string(cell));
-    if (!from || !from->visible || !to || !to->visible) return false;
+    std::optional<realapp::Control> from;
+    std::optional<realapp::Control> to;
+    const bool shown = realapp::WaitUntil(
+        [&] {
+          from = session_.probe().FindText(row);
+          to = session_.probe().Find("VideoWnd" + std::to_string(cell));
+          return from && from->visible && !from->rect.Empty() && to && to->visible;
+        },
+        kRowWaitMs);
+    if (!shown) return false;
     session_.screen().Drag(from->rect.CentreX(), from->rect.CentreY(), to->rect.CentreX(), to->rect.CentreY());
     return true;
   }
