@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kPlayWaitMs = 30000;
+// How long a row may take to show: a store opened just before lists its
+// channels' rows only once a loaded client drew them.
+constexpr int kRowWaitMs = 30000;
 
 class FrontdeskRealAppTreeDrag : public realapp::LiveCellsTest {
  protected:
@@ -32,7 +35,7 @@ class FrontdeskRealAppTreeDrag : public realapp::LiveCellsTest {
           from = session_.probe().FindText(row);
           return from && from->visible && !from->rect.Empty();
         },
-        10000);
+        kRowWaitMs);
     const std::optional<realapp::Control> to = session_.ShownControl("VideoWnd" + std::to_string(cell));
     if (!shown || !to) return false;
     session_.screen().Drag(from->rect.CentreX(), from->rect.CentreY(), to->rect.CentreX(), to->rect.CentreY());
