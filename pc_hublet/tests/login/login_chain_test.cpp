@@ -181,6 +181,46 @@ TEST_F(HubletLoginChain, TheUserInformationAnswerSettlesTheAccount) {
   EXPECT_FALSE(login().IsNotAffiliatedCompany());
 }
 
+// The billed owner's flags and rights are asked for at once; whichever
+// answer is held, the payment deadline is asked for once both are in.
+TEST_F(HubletLoginChain, ABilledUsersPaymentDeadlineIsAskedForWhicheverAnswerComesLast) {
+  constexpr char kPaymentDeadlinePath[] = "/billing/account/payment_deadline";
+  struct Order {
+    const char* name;
+    const char* heldPath;  // of the base service
+  };
+  const Order orders[] = {{"the rights first", "/user/userinfor"},
+                          {"the flags first", "/role/user_permissions_functional_list"}};
+  size_t signIns = 0;
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    Logout();
+    const size_t asked = sim_->JournalFor(cloudsim::kStandardService, kPaymentDeadlinePath).size();
+    const size_t accountAnswers = CountOf(WM_HUB_BUS_ACCOUNT_RSP);
+    cloudsim::Fault held = cloudsim::Fault::Delay(600000);
+    held.times = 1;
+    sim_->InjectFault({cloudsim::kBaseService, "", order.heldPath}, held);
+    const SdkLoginParam param = LoginOf(kOwner, kOwnerPassword);
+    Login(&param);
+    ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/user/userinfor", signIns + 1));
+    ASSERT_TRUE(WaitForRequests(cloudsim::kBaseService, "/role/user_permissions_functional_list", signIns + 1));
+    // The answer not held is taken in full: the rights sign in, the flags
+    // say web platform.
+    ASSERT_TRUE(hubtest::PumpUntil(
+        [&] { return CountOf(WM_HUB_LOGIN_SUCCESS) > signIns || login().IsWebPlatform() == 1; }));
+    hubtest::PumpIdle();
+    EXPECT_EQ(sim_->JournalFor(cloudsim::kStandardService, kPaymentDeadlinePath).size(), asked)
+        << "nothing is decided on one answer";
+    EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), accountAnswers) << "not answered as an account without billing";
+    sim_->ReleaseHeld();
+    ASSERT_TRUE(WaitForRequests(cloudsim::kStandardService, kPaymentDeadlinePath, asked + 1));
+    WaitFor(WM_HUB_LOGIN_SUCCESS, ++signIns);
+    hubtest::PumpIdle();
+    EXPECT_EQ(sim_->JournalFor(cloudsim::kStandardService, kPaymentDeadlinePath).size(), asked + 1) << "once";
+    EXPECT_EQ(CountOf(WM_HUB_BUS_ACCOUNT_RSP), accountAnswers) << "the owner has no role 101";
+  }
+}
+
 TEST_F(HubletLoginChain, ATokenLoginReadsTheAccountSettingsButRemembersNobody) {
   vexbase::EnsureFolder(vexbase::DataFolder() + "Users/" + kOwner + "/");
   vextest::WriteFile(vexbase::DataFolder() + "Users/" + kOwner + "/config.ini", "[AlarmNight]\r\nCount=1\r\n");

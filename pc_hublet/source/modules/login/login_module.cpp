@@ -92,6 +92,7 @@ void CLogin::ForgetSession() {
   m_userList.clear();
   m_userListEx.clear();
   m_rights.clear();
+  m_billingInputs = BillingInputs{};
   m_recentCreators.clear();
   m_loginParam = SdkLoginParam{};
   // How the last session signed in (a hand-over's token) is not how the
@@ -119,15 +120,20 @@ void CLogin::Reset() {
   CDataCache::GetInstance();  // the account text is gone, so the cache empties itself
 }
 
+void CLogin::BeginSignIn() {
+  // Rights belong to one sign-in: a new one starts without any.
+  m_rights.clear();
+  m_isLogin = 0;
+  m_billingInputs = BillingInputs{};
+}
+
 int CLogin::Login(const SdkLoginParam* param) {
   if (!param) return -1;
   // The password never reaches the log.
   LOGIN_LOG(Info, "[Login] achUser=%.64s, bAutoLogin=%d, bExpMode=%d, bRememberMe=%d", param->achUser,
             param->bAutoLogin, param->bExpMode, param->bRememberMe);
   m_loginParam = *param;
-  // Rights belong to one sign-in: a new one starts without any.
-  m_rights.clear();
-  m_isLogin = 0;
+  BeginSignIn();
   return Sdk_Login(&m_loginParam);
 }
 
@@ -146,8 +152,7 @@ int CLogin::LoginKefu(const KefuLoginParam* param) {
   m_loginParam = SdkLoginParam{};
   vexbase::CopyToField(vexbase::FieldText(param->achFrom, sizeof(param->achFrom)), m_loginParam.achUser,
                        sizeof(m_loginParam.achUser));
-  m_rights.clear();
-  m_isLogin = 0;
+  BeginSignIn();
   return Sdk_Login_Token(m_loginResult.achToken, m_loginResult.achDomain);
 }
 
@@ -203,11 +208,16 @@ int CLogin::OnGetUserInfoRsp(void* data, void* extra) {
 int CLogin::OnGetUserInfoExRsp(void* data, void*) {
   LOGIN_LOG(Debug, "[OnGetUserInfoExRsp] get user info ex respond");
   const SdkResult* result = ResultOf(data);
-  if (!result || result->nCode != 0) return 0;
-  const int32_t flags = result->nExtra;
-  m_billing = flags / 100 != 0 ? 1 : 0;
-  m_isWebPlatform = flags % 10 != 0 ? 1 : 0;
-  m_notAffiliated = (flags % 100) / 10 == 0 ? 1 : 0;
+  if (result && result->nCode == 0) {
+    const int32_t flags = result->nExtra;
+    m_billing = flags / 100 != 0 ? 1 : 0;
+    m_isWebPlatform = flags % 10 != 0 ? 1 : 0;
+    m_notAffiliated = (flags % 100) / 10 == 0 ? 1 : 0;
+  }
+  // A failed answer still settles the billing decision: it keeps the flag
+  // as it stood, rather than leaving the sign-in without a business account.
+  m_billingInputs.flagsIn = true;
+  AskBusAccountOnceBillingKnown();
   return 0;
 }
 
@@ -255,11 +265,20 @@ void CLogin::OnRightsKnown() {
   CDataCache::GetInstance();
   NotifyClient(WM_HUB_LOGIN_SUCCESS, 0, 0);
   Sdk_Get_ServerTimer_Request();
-  GetBusAccount(0, 0);
+  m_billingInputs.rightsIn = true;
+  AskBusAccountOnceBillingKnown();
   Sdk_Get_Bus_Config_Detail();
   if (HasRight(kRightEvents)) Sdk_Get_Event_Level();
   if (HasRight(kRightCashOverlay)) Sdk_Get_Cash_Overlay_Setting();
   if (HasRight(kRightCashProtect)) Sdk_Get_AbnormalList();
+}
+
+void CLogin::AskBusAccountOnceBillingKnown() {
+  // The flags and the rights are asked for at once and may answer in either
+  // order; whether the account is billed is only known with the flags.
+  if (!m_billingInputs.rightsIn || !m_billingInputs.flagsIn) return;
+  m_billingInputs = BillingInputs{};
+  GetBusAccount(0, 0);
 }
 
 int CLogin::HasRight(int right) {

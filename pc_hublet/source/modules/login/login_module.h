@@ -118,6 +118,10 @@ class CLogin final : public HubletLogin {
   int OnGetPermissionListFin(void* data, void* extra);
   int OnGetServerTimerRsp(void* data, void* extra);
   void OnRightsKnown();
+  void BeginSignIn();
+  // Asks for the business account once the sign-in's rights and the user's
+  // flags are both in, whichever came first; once per sign-in.
+  void AskBusAccountOnceBillingKnown();
 
   // The account services.
   int OnModifyPwdRsp(void* data, void* extra);
@@ -157,6 +161,12 @@ class CLogin final : public HubletLogin {
   int m_isWebPlatform = 0;
   int m_notAffiliated = 0;
   int m_billing = 0;
+  // What the sign-in's business-account request waits for.
+  struct BillingInputs {
+    bool rightsIn = false;
+    bool flagsIn = false;
+  };
+  BillingInputs m_billingInputs;
   UpgradeInfo m_upgradeInfo{};
   int m_updateLoading = 0;
   // The new password of a change in flight; it never travels back from the
