@@ -18,8 +18,6 @@ namespace {
 
 constexpr int kChosenPageSignInWaitMs = 60000;
 constexpr char kHeldBusinessAccountPath[] = "/billing/account/payment_deadline";
-constexpr char kRightsPath[] = "/role/user_permissions_functional_list";
-constexpr char kUserFlagsPath[] = "/user/userinfor";
 // The client notes each business-account answer its main window takes.
 constexpr char kBusinessAccountTaken[] = "[OnBusinessAccount]";
 // The selected main tab's underline.
@@ -44,28 +42,14 @@ class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> 
     return session_.sim().Command("/fault", fault);
   }
 
-  // The service has answered the user's flags (the second user request,
-  // by "user_id"), which say that the account is billed.
-  bool FlagsAnswered() {
-    for (const Json::Value& entry : session_.sim().JournalFor(cloudsim::kBaseService, kUserFlagsPath)) {
-      bool byUser = false;
-      for (const Json::Value& pair : entry["query"]) byUser = byUser || pair[0].asString() == "user_id";
-      if (byUser && entry["status"].asInt() == 200) return true;
-    }
-    return false;
-  }
-
   void SignIn() {
     realapp::Session::Options options;
     options.signIn = false;
     std::string error;
     ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kChosenPageSignInWaitMs));
-    // The rights wait for the user's flags, so that the sign-in asks for
-    // the business account of a billed user (the flags and the rights are
-    // asked at once, and rights known first count the user as not billed);
-    // that answer is then held.
-    ASSERT_TRUE(Hold(cloudsim::kBaseService, kRightsPath));
+    // The sign-in of the world's billed user asks for its business
+    // account, whose answer is held.
     ASSERT_TRUE(Hold(cloudsim::kStandardService, kHeldBusinessAccountPath));
     if (GetParam().handOver) {
       ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
@@ -73,11 +57,6 @@ class FrontdeskRealAppSignInPage : public ::testing::TestWithParam<SignInRoute> 
       ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
       ASSERT_TRUE(session_.SubmitLogin(session_.sim().Account(), session_.sim().Password())) << session_.Problem();
     }
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return FlagsAnswered() && !session_.sim().JournalFor(cloudsim::kBaseService, kRightsPath).empty(); },
-        kChosenPageSignInWaitMs))
-        << "the user's flags answered and the rights asked for";
-    ASSERT_TRUE(session_.sim().Command("/release")) << "the rights";
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kChosenPageSignInWaitMs)) << "signed in";
     ASSERT_TRUE(realapp::WaitUntil(
         [&] { return !session_.sim().JournalFor(cloudsim::kStandardService, kHeldBusinessAccountPath).empty(); },
