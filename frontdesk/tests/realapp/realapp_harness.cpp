@@ -1178,13 +1178,20 @@ bool Session::Taken(const std::function<void()>& input, const std::function<bool
 }
 
 bool Session::ClickIn(const std::string& windowClass, const std::string& name) {
-  for (const Control& control : probe_.Controls(windowClass)) {
-    if (control.visible && control.name == name && !control.rect.Empty()) {
-      screen_.Click(control.rect.CentreX(), control.rect.CentreY());
-      return true;
+  std::optional<Control> shown;
+  const auto find = [&] {
+    shown.reset();
+    for (const Control& control : probe_.Controls(windowClass)) {
+      if (control.visible && control.name == name) shown = control;
+      if (shown && !shown->rect.Empty()) return true;
     }
-  }
-  return false;
+    return false;
+  };
+  // As with Click: a dialog is shown before its first layout, so a control
+  // shown but not yet placed is waited for.
+  if (!find() && !(shown && WaitUntil(find, 15000))) return false;
+  screen_.Click(shown->rect.CentreX(), shown->rect.CentreY());
+  return true;
 }
 
 bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, false); }

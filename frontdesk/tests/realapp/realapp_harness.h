@@ -458,7 +458,7 @@ class Session {
   bool DoubleClick(const std::string& name);
   // Clicks the centre of the visible control `name` of the window class
   // `windowClass` (a name other windows use too, as dialogs' close and OK
-  // buttons); false when none is shown now.
+  // buttons), once it is placed; false when none is shown now.
   bool ClickIn(const std::string& windowClass, const std::string& name);
   // The same for the first visible control whose text starts with `text`
   // (tree rows, list rows), waited for up to waitMs.
