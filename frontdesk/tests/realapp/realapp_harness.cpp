@@ -1076,10 +1076,27 @@ bool Session::WaitForWindow(const std::string& windowClass, int waitMs) {
       waitMs);
 }
 
+bool Session::UpdateCheckFailed() const {
+  // Each line begins with its time, so the greatest line is the latest.
+  const auto latest = [&](const std::string& text) {
+    const std::vector<std::string> lines = client_.LogLines(text);
+    return lines.empty() ? std::string() : *std::max_element(lines.begin(), lines.end());
+  };
+  const std::string failed = latest("[OnCheckUpgradeRsp] check versionfailed");
+  return !failed.empty() && failed >= latest("[CheckUpgrade] ");
+}
+
 bool Session::DismissUpdateOffer(int waitMs) {
-  if (!WaitForWindow("CCheckUpdateDlg", waitMs) || !WaitForControl("BtnCancel", waitMs) || !Click("BtnCancel")) {
-    return false;
-  }
+  const auto offered = [&] {
+    const std::optional<Control> offer = probe_.Window("CCheckUpdateDlg");
+    return offer && offer->visible;
+  };
+  // The client asks for a newer version as it starts; on a loaded machine
+  // the service may not answer within the request's time, and then the
+  // client offers nothing and the user signs in as they would anyway.
+  if (!WaitUntil([&] { return offered() || UpdateCheckFailed(); }, waitMs)) return false;
+  if (!offered()) return true;
+  if (!WaitForControl("BtnCancel", waitMs) || !Click("BtnCancel")) return false;
   return WaitUntil(
       [&] {
         const std::optional<Control> offer = probe_.Window("CCheckUpdateDlg");

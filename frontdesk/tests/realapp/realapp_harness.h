@@ -435,9 +435,13 @@ class Session {
   bool WaitForWindow(const std::string& windowClass, int waitMs = 60000);
   // The demonstration world offers a newer client at every start of the
   // login dialog: waits for that offer (CCheckUpdateDlg) and cancels it as
-  // a user would; false when it did not come or did not close. (A client
-  // started again after a logout on a loaded machine took more than 30 s.)
+  // a user would; true without an offer when the client's check failed (its
+  // request not answered in time on a loaded machine); false when neither
+  // came or the offer did not close. (A client started again after a logout
+  // on a loaded machine took more than 30 s.)
   bool DismissUpdateOffer(int waitMs = 60000);
+  // The client's latest check for a newer version failed.
+  bool UpdateCheckFailed() const;
   // The demonstration world's announcement (UpdatePopupDlg) comes after
   // every sign-in of the user's own, a while after the main window: waits
   // for it and closes it as a user does, so that it does not come up later
