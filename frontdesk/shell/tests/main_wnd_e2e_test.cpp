@@ -110,7 +110,9 @@ TEST_F(FrontdeskMainE2eTest, FeedbackReachesTheServiceFormCutTo1023Bytes) {
   std::vector<cloudsim::JournalEntry> forms;
   ASSERT_TRUE(PumpUntilRealTime([&] {
     forms = sim_->JournalFor(cloudsim::kWebsiteService, "/form/add");
-    return !forms.empty();
+    // The journal takes a request as it comes and its answer's status once
+    // answered.
+    return !forms.empty() && forms.front().answerStatus != 0;
   }));
   EXPECT_EQ(forms.front().request.Value("content"), std::string(1023, 'v'));
   EXPECT_EQ(forms.front().answerStatus, 200);

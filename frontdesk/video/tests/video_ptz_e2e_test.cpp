@@ -142,7 +142,11 @@ TEST_F(FrontdeskVideoPtzE2eTest, ThePadMovesResendsAndStopsTheCameraAndItsPreset
       << "the answer shows the preset set";
 
   ClickItem(0, CVideoPtzPanel::kHotTurnX);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return Asked("/point/turn") >= 1; }, kPtzWaitMs)) << "turned";
+  // The journal takes a request as it comes and its answer's status once
+  // answered.
+  ASSERT_TRUE(
+      PumpUntilRealTime([&] { return Asked("/point/turn") >= 1 && Last("/point/turn").answerStatus != 0; }, kPtzWaitMs))
+      << "turned";
   EXPECT_EQ(Last("/point/turn").request.Value("dot_id"), "1");
   EXPECT_EQ(Last("/point/turn").answerStatus, 200);
 }
