@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vexor/base/folders.h>
@@ -65,12 +64,20 @@ void SmokeCopy(HWND window, ULONG_PTR kind, const std::string& text) {
 class EvhostWebkitSmokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = ":" + std::to_string(40 + getpid() % 400);
-    xvfb_ = SmokeSpawn({"Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    // Xvfb picks a free display and names it on the pipe: a number chosen
+    // here could be another test's server's.
+    int named[2];
+    ASSERT_EQ(pipe(named), 0);
+    xvfb_ = SmokeSpawn({"Xvfb", "-displayfd", std::to_string(named[1]), "-nolisten", "tcp", "-screen", "0",
+                        "1280x800x24"});
+    close(named[1]);
+    std::string number;
+    char ch = 0;
+    while (xvfb_ > 0 && read(named[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(named[0]);
     ASSERT_GT(xvfb_, 0);
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    struct stat info{};
-    ASSERT_TRUE(SmokePumpUntil([&] { return ::stat(socket.c_str(), &info) == 0; }, 10));
+    ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+    display_ = ":" + number;
     std::string error;
     sim_ = cloudsim::testing::StartSmallWorld(cloudsim::testing::WorldOptions("demo"), &error);
     ASSERT_TRUE(sim_) << error;
