@@ -2,6 +2,7 @@
 #include "loopback_ports.h"
 #include "sim_fixture.h"
 
+#include <vexor/base/listen_port.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include <curl/curl.h>
@@ -115,7 +116,7 @@ TEST_F(CloudsimFaults, CloseCutsTheTransfer) {
 TEST_F(CloudsimFaults, RefuseClosesTheServiceUntilCleared) {
   sim_->InjectFault(key_, Fault::Refuse());
   EXPECT_EQ(Get().curlCode, CURLE_COULDNT_CONNECT);
-  EXPECT_FALSE(testing::Binds(sim_->Port(key_.service))) << "no other program takes the port meanwhile";
+  EXPECT_FALSE(vexbase::NoSocketHolds(sim_->Port(key_.service))) << "no other program takes the port meanwhile";
   const HttpResult other = HttpGet(sim_->BaseUrl(kBaseService) + "/user/userinfor?token=" + token_ +
                                    "&user_id=501", Http());
   EXPECT_EQ(other.curlCode, 0) << "other services keep answering";

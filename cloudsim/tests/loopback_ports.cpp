@@ -16,11 +16,6 @@ sockaddr_in Loopback(int port) {
   return address;
 }
 
-bool Binds(int port) {
-  const PortsTaken attempt({port});
-  return !attempt.taken.empty();
-}
-
 PortsTaken::PortsTaken(const std::vector<int>& ports) {
   for (const int port : ports) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -7,8 +7,6 @@
 namespace cloudsim::testing {
 
 sockaddr_in Loopback(int port);
-// True when a socket of another program could bind the port now.
-bool Binds(int port);
 
 // Sockets that hold ports as another program would, one the kernel gave a
 // port for an outgoing connection or a listener: bound without address

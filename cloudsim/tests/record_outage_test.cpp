@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include <vexor/base/listen_port.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "curl_client.h"
@@ -22,7 +23,6 @@
 namespace cloudsim {
 namespace {
 
-using testing::Binds;
 using testing::Loopback;
 
 // A connected socket to the port, or -1.
@@ -77,7 +77,7 @@ TEST(CloudsimRecordOutage, TheRecordServerStoppedEndsItsConnectionsHoldsItsPortA
   EXPECT_TRUE(EndedByThePeer(open)) << "the connection ends as from a server gone away";
   close(open);
   EXPECT_LT(Connect(port), 0) << "stopped, it refuses connections";
-  EXPECT_FALSE(Binds(port)) << "no other program takes the port meanwhile";
+  EXPECT_FALSE(vexbase::NoSocketHolds(port)) << "no other program takes the port meanwhile";
 
   ASSERT_EQ(testing::HttpPost(control + "/record/start", "{}").status, 200);
   const int again = Connect(port);
