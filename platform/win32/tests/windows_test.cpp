@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "gui_fixture.h"
@@ -265,6 +266,36 @@ TEST(Win32Headless, ABufferHeldByAnotherThreadOutlastsResizeAndDestruction) {
   VexPixelBuffer buffer{};
   EXPECT_FALSE(VexLockWindowPixels(hwnd, &buffer));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+// The window's own thread paints while another thread resizes the window
+// (as the thread serving another process's SetWindowPos does): the buffer
+// stays in place until EndPaint, and the resize comes after it.
+TEST(Win32Headless, AResizeFromAnotherThreadWaitsForThePaintToEnd) {
+  Recorder recorder;
+  HWND hwnd = CreateRecorder(&recorder, WS_POPUP, nullptr, 0, 0, 30, 20);
+  PAINTSTRUCT paint{};
+  BeginPaint(hwnd, &paint);
+  VexPixelBuffer buffer{};
+  ASSERT_TRUE(VexGetWindowPixels(hwnd, &buffer));
+  std::atomic<bool> resized{false};
+  std::thread other([&] {
+    SetWindowPos(hwnd, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    resized.store(true);
+  });
+  // Long enough for the other thread's resize to be made, were it not held.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!resized.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  const bool resizedWhilePainting = resized.load();
+  if (!resizedWhilePainting) std::fill_n(buffer.pixels, buffer.width * buffer.height, 0xFF00FF00u);
+  EndPaint(hwnd, &paint);
+  other.join();
+  EXPECT_FALSE(resizedWhilePainting) << "the buffer was replaced under the paint";
+  VexPixelBuffer after{};
+  ASSERT_TRUE(VexLockWindowPixels(hwnd, &after));
+  EXPECT_EQ(after.width, 640);
+  VexUnlockWindowPixels(hwnd);
+  DestroyWindow(hwnd);
 }
 
 TEST(Win32Headless, InjectedInputArrivesWithClientCoordinatesAndKeyStates) {

@@ -1,7 +1,8 @@
 #pragma once
 // The per-window lock that keeps a window's pixel buffer in place while a
-// thread other than the window's draws into it. The window layer holds it
-// around every back-end call that replaces or frees a buffer.
+// thread draws into it (the window's own between BeginPaint and EndPaint,
+// another one while it holds the pixels). The window layer holds it around
+// every back-end call that replaces or frees a buffer.
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -4,9 +4,11 @@
 // top-down, stride = width * 4 bytes. The buffer has the window's client
 // size; it is replaced when the window is resized and freed when it is
 // destroyed, so a pointer from VexGetWindowPixels is good until the next
-// resize or destruction of that window (draw on the window's own thread).
-// Another thread (a video thread) draws between VexLockWindowPixels and
-// VexUnlockWindowPixels: meanwhile a resize or destruction of the window
+// resize or destruction of that window. A resize may come from any thread
+// (another process's SetWindowPos is carried out on the thread serving it):
+// the window's own thread draws between BeginPaint and EndPaint, another
+// thread (a video thread) between VexLockWindowPixels and
+// VexUnlockWindowPixels; meanwhile a resize or destruction of the window
 // waits before it replaces or frees the buffer.
 #include "vexor/win32/win_types.h"
 
