@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -146,6 +147,19 @@ bool MakePicture(const std::string& path, int width, int height, int boxWidth, i
   if (std::system(command.c_str()) != 0) return false;
   std::filesystem::rename(made, path, error);
   return !error;
+}
+
+std::string ProbedVideoStream(const std::string& path) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                              "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + path + "'";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
+  return out;
 }
 
 }  // namespace netlet::testing

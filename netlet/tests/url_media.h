@@ -47,4 +47,9 @@ std::vector<std::vector<Yuv>> SamplePictures(const std::string& path, const std:
 // `colour` box over its top-left `boxWidth` x `boxHeight`.
 bool MakePicture(const std::string& path, int width, int height, int boxWidth, int boxHeight, const std::string& colour);
 
+// What the ffprobe program reads of the file's first video stream, counting
+// its pictures: "codec,width,height,pictures" ("h264,320,240,75"), empty
+// when it read none.
+std::string ProbedVideoStream(const std::string& path);
+
 }  // namespace netlet::testing

@@ -102,6 +102,56 @@ TEST_F(NetletWatermark, AnOverlayRecordScrollsItsOwnPictureAndSendsNoProgress) {
   EXPECT_LT(FileBytes(paths.overlay), 0);
 }
 
+// The client draws an overlay record's picture first and lists its size
+// after, so a download may finish, and its composition start, with the
+// picture on disk and no size listed yet, or with no picture at all (the
+// receipt came too late, or never). The window is cut from the picture's
+// own size: 100 wide, 310 rows scrolling to 400 - 310 as when the size was
+// listed, or the whole of a picture shorter than that; without a picture
+// the video is composed as it came. Every time the download finishes with
+// every picture of the clip.
+TEST_F(NetletWatermark, AnOverlayRecordTakesThePicturesOwnSizeAndFinishesWithoutOne) {
+  testing::ClipRecipe recipe;
+  recipe.drawBox = "gray";
+  recipe.seconds = 3;
+  ASSERT_FALSE(MakeServedClip("receipt.mp4", recipe).empty());
+  const struct Case {
+    const char* name;
+    int pictureHeight;  // 0: no picture
+    int blueRows;
+    bool firstBlueAt230, lastBlueAt230;
+  } cases[] = {{"receipt_size_not_listed", 400, 200, true, false},
+               {"receipt_shorter_than_the_window", 200, 100, false, false},
+               {"receipt_missing", 0, 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadRecord record = Record(c.name, 5, recipe.seconds);
+    record.nOverlayWidth = 0;
+    record.nOverlayHeight = 0;
+    const SidePaths paths = SidePathsOf(record);
+    if (c.pictureHeight > 0) {
+      ASSERT_TRUE(testing::MakePicture(paths.overlay, 100, c.pictureHeight, 100, c.blueRows, "blue"));
+    }
+
+    ASSERT_TRUE(Start(record, server_.Url("receipt.mp4")));
+    ASSERT_TRUE(WaitForState(record, kRecordFinished)) << "state " << Listed(record).emRecordState;
+
+    EXPECT_EQ(testing::ProbedVideoStream(paths.mp4), "h264,320,240,75");
+    const auto pictures = testing::SamplePictures(paths.mp4, {{50, 150}, {50, 230}, {120, 150}});
+    ASSERT_EQ(pictures.size(), 75u);
+    const bool laid = c.pictureHeight > 0;
+    EXPECT_EQ(IsBlue(pictures[0][0]), laid) << "row 50 of the picture, in its window at (5, 100)";
+    EXPECT_EQ(IsBlue(pictures.back()[0]), laid);
+    EXPECT_EQ(IsBlue(pictures[0][1]), c.firstBlueAt230) << "row 130 of the picture, before it scrolls";
+    EXPECT_EQ(IsBlue(pictures.back()[1]), c.lastBlueAt230) << "row 220 of the picture, once scrolled";
+    for (const auto& picture : {pictures[0], pictures.back()}) {
+      EXPECT_FALSE(IsBlue(picture[2])) << "right of the window's 100 columns";
+      EXPECT_TRUE(IsGrey(picture[2]));
+    }
+    EXPECT_LT(FileBytes(paths.overlay), 0);
+  }
+}
+
 // Side files of an H.264 stream whose IDR units have nal_ref_idc 1 (header
 // byte 0x25, which read as an H.265 header is an IDR unit): the plug-in is
 // set up for H.264 from the stream's parameters, every frame comes back,

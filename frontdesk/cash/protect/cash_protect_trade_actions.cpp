@@ -141,13 +141,15 @@ void CCashProtect_AppPage::OnHouseVideo(DirectUICore::TNotifyUI& msg) {
 }
 
 LRESULT CCashProtect_AppPage::OnTradeInfo(WPARAM wParam, LPARAM lParam, bool& handled) {
-  if (!RootShown()) return 0;
   const auto* answer = wParam == 0 ? reinterpret_cast<const TradeInfo*>(lParam) : nullptr;
-  // The receipt of a download with the receipt laid over opens nothing.
+  // The receipt of a download with the receipt laid over opens nothing. It
+  // is drawn whether the page shows or not: the download's start shows the
+  // downloads tab, which hides the page before the receipt comes.
   if (answer && LayReceiptOverDownload(*answer)) {
     handled = true;
     return 0;
   }
+  if (!RootShown()) return 0;
   const std::optional<SdkCashUnusualInfo> waiting = chains_.TakeReceipt(answer);
   // A receipt no request of the page waits for is another's.
   if (!waiting) return 0;

@@ -53,20 +53,29 @@ void SetQuotedPath(WaterMarkParam* param, const std::string& path) {
   param->path[length] = '\0';
 }
 
+// FFmpeg's reading of a file's streams, as the plug-in's decoder and filter
+// graph will read them: `see` is given each stream's parameters; false when
+// the file could not be opened or probed.
+template <typename See>
+bool ProbeStreams(const std::string& path, See see) {
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return false;
+  const bool probed = avformat_find_stream_info(in, nullptr) >= 0;
+  if (probed) {
+    for (unsigned i = 0; i < in->nb_streams; ++i) see(*in->streams[i]->codecpar);
+  }
+  avformat_close_input(&in);
+  return probed;
+}
+
 // The codec of a video side file, from FFmpeg's probe of its stream
 // parameters: 1 H.264, 2 H.265, 0 neither or unreadable.
 int ProbedVideoCodec(const std::string& path) {
-  AVFormatContext* in = nullptr;
   int codec = 0;
-  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return 0;
-  if (avformat_find_stream_info(in, nullptr) >= 0) {
-    for (unsigned i = 0; i < in->nb_streams; ++i) {
-      const AVCodecID id = in->streams[i]->codecpar->codec_id;
-      if (id == AV_CODEC_ID_H264) codec = 1;
-      if (id == AV_CODEC_ID_HEVC) codec = 2;
-    }
-  }
-  avformat_close_input(&in);
+  ProbeStreams(path, [&](const AVCodecParameters& stream) {
+    if (stream.codec_id == AV_CODEC_ID_H264) codec = 1;
+    if (stream.codec_id == AV_CODEC_ID_HEVC) codec = 2;
+  });
   return codec;
 }
 
@@ -188,7 +197,7 @@ class WatermarkPass {
 
   bool SetUp(const MediaIndexEntry& entry) {
     const int codec = ProbedVideoCodec(paths_.video);
-    if (codec == 0 || InitWaterFilter(&binding_, record_, watermarkPath_, &overlay_, codec) != 0) {
+    if (codec == 0 || InitWaterFilter(&binding_, record_, watermarkPath_, &overlay_, &overlayHeight_, codec) != 0) {
       NETLET_FILTER_LOG(WriteErrorLog, "[FilterVideo] InitWaterFilter err ");
       return false;
     }
@@ -207,7 +216,7 @@ class WatermarkPass {
     frame.index = frameNumber_;
     frame.data = frame_.data();
     overlay_.reserved2 = frameNumber_;
-    ScrollOverlay(&overlay_, frameNumber_, record_.nOverlayHeight);
+    ScrollOverlay(&overlay_, frameNumber_, overlayHeight_);
     int pushed = binding_.PushFrame(overlay_, &frame);
     // A full input queue empties as the packets are collected: the frame
     // waits for room however slow the encoder is (a stop of the pass ends
@@ -304,6 +313,7 @@ class WatermarkPass {
   const std::atomic<bool>& work_;
   CWaterMark binding_;
   WaterMarkParam overlay_{};
+  int overlayHeight_ = 0;
   UniqueFile video_, index_;
   SideStream filtered_;
   int64_t videoBytes_ = 0, indexBytes_ = 0;
@@ -325,10 +335,6 @@ class WatermarkPass {
 
 }  // namespace
 
-bool NeedsWatermark(const DownloadRecord& record, const std::string& watermarkPath) {
-  return !watermarkPath.empty() || record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5;
-}
-
 std::string FilterQuotedPath(const std::string& path) {
   std::string slashed = path;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
@@ -341,19 +347,37 @@ void ScrollOverlay(WaterMarkParam* overlay, int frameNumber, int overlayHeight) 
                             overlayHeight - kOverlayWindowHeight);
 }
 
+PictureSize OverlayPictureSize(const DownloadRecord& record) {
+  PictureSize size;
+  if (record.key.dwQueryKind != 4 && record.key.dwQueryKind != 5) return size;
+  const std::string picture = SidePathsOf(record).overlay;
+  if (!FileExists(picture)) return size;
+  ProbeStreams(picture, [&](const AVCodecParameters& stream) {
+    if (stream.codec_type == AVMEDIA_TYPE_VIDEO && stream.width > 0 && stream.height > 0)
+      size = {stream.width, stream.height};
+  });
+  return size;
+}
+
+bool NeedsWatermark(const DownloadRecord& record, const std::string& watermarkPath) {
+  return !watermarkPath.empty() || OverlayPictureSize(record).height > 0;
+}
+
 int InitWaterFilter(CWaterMark* binding, const DownloadRecord& record, const std::string& watermarkPath,
-                    WaterMarkParam* overlay, int codec) {
+                    WaterMarkParam* overlay, int* overlayHeight, int codec) {
   int result = 1;
-  if (record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5) {
-    const std::string picture = SidePathsOf(record).overlay;
-    if (FileExists(picture)) {
-      result = 0;
-      SetQuotedPath(overlay, picture);
-      overlay->width = record.nOverlayWidth;
-      overlay->height = kOverlayWindowHeight;
-      overlay->posX = kOverlayX;
-      overlay->posY = kOverlayY;
-    }
+  // The picture's size is read from the picture: the client lists it on
+  // the record only after drawing the picture, so a composition that began
+  // in between holds a record without it.
+  const PictureSize picture = OverlayPictureSize(record);
+  *overlayHeight = picture.height;
+  if (picture.height > 0) {
+    result = 0;
+    SetQuotedPath(overlay, SidePathsOf(record).overlay);
+    overlay->width = picture.width;
+    overlay->height = std::min(kOverlayWindowHeight, picture.height);
+    overlay->posX = kOverlayX;
+    overlay->posY = kOverlayY;
   }
   WaterMarkParam global{};
   if (!watermarkPath.empty() && FileExists(watermarkPath)) {

@@ -20,8 +20,19 @@ class CWaterMark;
 
 constexpr int kOverlayWindowHeight = 310;
 
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+// The size of the overlay picture of a record of query kind 4 or 5, as
+// FFmpeg reads the picture; 0 x 0 for other kinds, or when the picture is
+// missing or unreadable.
+PictureSize OverlayPictureSize(const DownloadRecord& record);
+
 // True when the watermark picture is on (its path not empty) or the
-// record's query kind is 4 or 5.
+// record's overlay picture can be read: without either the video is
+// composed as it came.
 bool NeedsWatermark(const DownloadRecord& record, const std::string& watermarkPath);
 
 // A path as the filter graph quotes it: "/" separators, a backslash and an
@@ -33,11 +44,13 @@ std::string FilterQuotedPath(const std::string& path);
 // picture's last window.
 void ScrollOverlay(WaterMarkParam* overlay, int frameNumber, int overlayHeight);
 
-// Fills the overlay (query kinds 4 and 5, when the record's picture exists)
-// and sets the plug-in up with the watermark picture (when it exists): 0,
-// or 1 when there is no picture to apply.
+// Fills the overlay (query kinds 4 and 5, when the record's picture can be
+// read: the window as wide as the picture, 310 rows or the picture's
+// height when shorter; the picture's height in `overlayHeight`, 0 without
+// one) and sets the plug-in up with the watermark picture (when it
+// exists): 0, or 1 when there is no picture to apply.
 int InitWaterFilter(CWaterMark* binding, const DownloadRecord& record, const std::string& watermarkPath,
-                    WaterMarkParam* overlay, int codec);
+                    WaterMarkParam* overlay, int* overlayHeight, int codec);
 
 // The pass over `paths`' video side files into the filtered ones (written
 // afresh). 1 when the video side file or its index is missing or holds
