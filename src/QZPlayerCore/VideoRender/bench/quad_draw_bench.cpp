@@ -8,13 +8,19 @@
 // the 1080p ones also into the one cell of a maximised page). The
 // renderer's CPU per picture (the median of 25 rounds) is printed as a
 // share of the decoding's, against its target: 5 %, its part of the 30 %
-// the live path may spend beyond decoding. Never a test.
+// the live path may spend beyond decoding. Beside the maximised cell's,
+// without a target, the same pictures drawn one a frame interval, as a live
+// cell draws them (the median of 12 rounds, each after a round drawn back
+// to back): a core left idle between pictures draws each one slower. Never
+// a test.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -34,14 +40,20 @@ using namespace VEX_Common_Player;
 
 constexpr int kClipPictures = 50;
 constexpr int kDrawRounds = 25;
+constexpr int kPacedRounds = 12;
+constexpr auto kFrameInterval = std::chrono::milliseconds(40);
 constexpr int kDecodeRounds = 5;
 constexpr double kTargetShare = 0.05;
 struct CellSize {
   int width, height;
+  bool paced = false;  // also drawn one a frame interval
 };
 constexpr CellSize kSmallCell{480, 270};
-// The one cell of the client's page maximised on a 1920 x 1080 screen.
-constexpr CellSize kWholePageCell{1712, 963};
+// The one cell of the client's page maximised on a 1920 x 1080 screen (its
+// video window as the X server lists it): the picture, narrower than the
+// cell, lies between margins, and the rows of the window's buffer start
+// anywhere in a 64-byte line.
+constexpr CellSize kWholePageCell{1637, 895, true};
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -129,9 +141,29 @@ double Median(std::vector<double> figures) {
   return figures[figures.size() / 2];
 }
 
+struct DrawCosts {
+  double backToBack = 0;
+  double paced = 0;  // 0 when not measured
+};
+
+// The renderer's CPU per picture in one round over the clip's pictures,
+// each drawn after the one before or, `paced`, one a frame interval.
+double DrawRound(CD3DTransRender& render, const DecodedClip& clip, bool paced) {
+  double cpu = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (AVFrame* frame : clip.frames) {
+    VideoPicture picture = PictureOf(frame);
+    const double start = ThreadCpuSeconds();
+    render.RenderImmediately(&picture);
+    cpu += ThreadCpuSeconds() - start;
+    if (paced) std::this_thread::sleep_until(next += kFrameInterval);
+  }
+  return cpu / static_cast<double>(clip.frames.size());
+}
+
 // The renderer's CPU per picture, drawing the clip's pictures in turn: the
-// median of the rounds.
-double DrawCost(const DecodedClip& clip, CellSize cell) {
+// median of the rounds (and of the paced rounds, between them).
+DrawCosts DrawCost(const DecodedClip& clip, CellSize cell) {
   HWND window = CreateWindowExW(0, L"Static", L"cell", WS_POPUP | WS_VISIBLE, 0, 0, cell.width, cell.height, nullptr,
                                 nullptr, nullptr, nullptr);
   CD3DTransRender render;
@@ -140,18 +172,14 @@ double DrawCost(const DecodedClip& clip, CellSize cell) {
   // The first picture creates the device, as a player's first does.
   VideoPicture first = PictureOf(clip.frames[0]);
   render.RenderImmediately(&first);
-  std::vector<double> rounds;
+  std::vector<double> rounds, pacedRounds;
   for (int round = 0; round < kDrawRounds; ++round) {
-    const double start = ThreadCpuSeconds();
-    for (AVFrame* frame : clip.frames) {
-      VideoPicture picture = PictureOf(frame);
-      render.RenderImmediately(&picture);
-    }
-    rounds.push_back((ThreadCpuSeconds() - start) / static_cast<double>(clip.frames.size()));
+    rounds.push_back(DrawRound(render, clip, false));
+    if (cell.paced && round < kPacedRounds) pacedRounds.push_back(DrawRound(render, clip, true));
   }
   render.Uninit();
   DestroyWindow(window);
-  return Median(rounds);
+  return DrawCosts{Median(rounds), pacedRounds.empty() ? 0 : Median(pacedRounds)};
 }
 
 bool Measure(const vextest::TempDir& folder, const char* name, int width, int height, int kbps,
@@ -167,12 +195,17 @@ bool Measure(const vextest::TempDir& folder, const char* name, int width, int he
   for (int again = 1; again < kDecodeRounds; ++again) decoding.push_back(DecodeCost(path, nullptr));
   const double decode = Median(decoding);
   for (const CellSize cell : cells) {
-    const double draw = DrawCost(clip, cell);
+    const DrawCosts costs = DrawCost(clip, cell);
+    const double draw = costs.backToBack;
     const double share = draw / decode;
     std::printf(
         "  %dx%d into a %dx%d cell: %.3f ms a picture, decoding %.2f ms: %.1f %% of it = %.2f of the target %.0f %%\n",
         width, height, cell.width, cell.height, draw * 1e3, decode * 1e3, share * 100, share / kTargetShare,
         kTargetShare * 100);
+    if (costs.paced > 0) {
+      std::printf("    drawn one a frame: %.3f ms a picture = %.2f of back to back\n", costs.paced * 1e3,
+                  costs.paced / draw);
+    }
   }
   return true;
 }
