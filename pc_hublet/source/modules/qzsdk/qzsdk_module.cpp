@@ -134,8 +134,16 @@ int CQzSdk::UnInit() {
 // FreeHublet stops the players (UnInit) before this; what the account's
 // session left behind would otherwise meet the next one: its play tokens,
 // the requests of its windows, the record lists of its devices, their
-// capabilities and its inspections.
-void CQzSdk::Reset() { registry_->ForgetSession(); }
+// capabilities, its inspections, trades, one-minute replays, alarms and
+// presets, and where each window's trade overlay had read up to. The alarm
+// refresh would ask the next account's service for this account's query,
+// and its digest would ring that account's first alarm list as new.
+void CQzSdk::Reset() {
+  registry_->ForgetSession();
+  posWindows_.Clear();
+  StopAlarmTimer();
+  lastAlarmQuery_ = AlarmQuery{};
+}
 
 const char* CQzSdk::GetNativeVersion() {
   const char* version = native_ ? native_->getVersion() : nullptr;
