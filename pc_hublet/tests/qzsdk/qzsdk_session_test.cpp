@@ -34,6 +34,8 @@ constexpr char kTradeTimeScope[] = "/pos/trade/store/timescope";
 constexpr char kAlarmList[] = "/service/msg_list";
 constexpr uint64_t kAlarmRefreshMs = 30000;
 constexpr int kPresetChannel = 2;
+constexpr char kStoreLimit[] = "/device/channel/limit/all";
+constexpr uint32_t kNextSessionWnd = 0x58003;
 
 class PlayerSessions : public devtest::DeviceHub {
  protected:
@@ -229,6 +231,24 @@ TEST_F(PlayerSessions, AOneMinuteReplayOfOneSessionIsNotResumedInTheNext) {
   ASSERT_EQ(Player().SetPlayMinStart(kCameraSerial, WindowHandle(kLiveWnd)), 0);
   EXPECT_EQ(Facade().CallsOf("startMinPlay").size(), 1u);
   EXPECT_TRUE(Facade().CallsOf("resumeMinPlay").empty()) << "a replay the new player never started";
+}
+
+// One store-limit check is in flight at a time; the others wait for its
+// answer. The release leaves the one in flight unanswered.
+TEST_F(PlayerSessions, TheStoreLimitChecksOfOneSessionNeitherHoldUpNorReachTheNext) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  Sim().InjectFault({kStandardService, "POST", kStoreLimit}, cloudsim::Fault::Delay(60000));
+  Player().QueueStoreLimitCheck(kStore, WindowHandle(kLiveWnd));
+  ASSERT_TRUE(WaitAsked(kStandardService, kStoreLimit, 1));
+  Player().QueueStoreLimitCheck(kStore, WindowHandle(kPlaybackWnd));
+  ASSERT_EQ(Player().PendingStoreLimitChecks(), 2u);
+  Sim().ReleaseHeld();
+  ASSERT_NO_FATAL_FAILURE(EndSession());
+
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  EXPECT_EQ(Player().PendingStoreLimitChecks(), 0u) << "checks of the last session's windows";
+  Player().QueueStoreLimitCheck(kStore, WindowHandle(kNextSessionWnd));
+  EXPECT_TRUE(WaitAsked(kStandardService, kStoreLimit, 1)) << "the first check of the session goes out at once";
 }
 
 }  // namespace playersessions

@@ -137,12 +137,17 @@ int CQzSdk::UnInit() {
 // capabilities, its inspections, trades, one-minute replays, alarms and
 // presets, and where each window's trade overlay had read up to. The alarm
 // refresh would ask the next account's service for this account's query,
-// and its digest would ring that account's first alarm list as new.
+// and its digest would ring that account's first alarm list as new. A
+// store-limit check in flight is never answered now (the release dropped
+// it): it would hold the next session's checks back, and the waiting ones
+// would go to the next service.
 void CQzSdk::Reset() {
   registry_->ForgetSession();
   posWindows_.Clear();
   StopAlarmTimer();
   lastAlarmQuery_ = AlarmQuery{};
+  storeLimitChecks_.clear();
+  storeLimitInFlight_.reset();
 }
 
 const char* CQzSdk::GetNativeVersion() {
