@@ -1,13 +1,15 @@
 // What the process's player module keeps of one session must not reach the
 // next: each test signs in to one simulator, fills a cache of the module
-// through that world's answers, releases hublet as the client does at its
-// end (FreeHublet), signs in to a second simulator and finds nothing of the
-// first, neither in what the module answers nor in what it asks the second
-// service.
+// through that world's answers, ends the session as the client does (the
+// release at its end, FreeHublet, or the Logout export), signs in to a
+// second simulator and finds nothing of the first, neither in what the
+// module answers nor in what it asks the second service.
 #include <apigate/apigate.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,12 @@ constexpr int kPresetChannel = 2;
 constexpr char kStoreLimit[] = "/device/channel/limit/all";
 constexpr uint32_t kNextSessionWnd = 0x58003;
 
-class PlayerSessions : public devtest::DeviceHub {
+// How the client ends a session.
+enum class SessionEnd { kRelease, kLogout };
+
+void PrintTo(SessionEnd end, std::ostream* out) { *out << (end == SessionEnd::kRelease ? "FreeHublet" : "Logout"); }
+
+class PlayerSessions : public devtest::DeviceHub, public ::testing::WithParamInterface<SessionEnd> {
  protected:
   void TearDown() override {
     // The facade goes back to the provider that made it, while it lives.
@@ -64,7 +71,11 @@ class PlayerSessions : public devtest::DeviceHub {
   // The client's end of a session; its simulator goes, and with it the
   // settings file that names its addresses.
   void EndSession() {
-    ASSERT_NE(FreeHublet(), 0);
+    if (GetParam() == SessionEnd::kRelease) {
+      ASSERT_NE(FreeHublet(), 0);
+    } else {
+      Logout();
+    }
     sim_.reset();
   }
 
@@ -131,7 +142,7 @@ class PlayerSessions : public devtest::DeviceHub {
 // A live window follows the trade cursor of its first cached trade and a
 // playback window the seconds it has read: the next session's window of
 // the same number would continue the last one's list at the new service.
-TEST_F(PlayerSessions, TheTradesOfOneSessionAndWhereItsWindowsReadUpToAreNotTheNextOnes) {
+TEST_P(PlayerSessions, TheTradesOfOneSessionAndWhereItsWindowsReadUpToAreNotTheNextOnes) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   PlayCamera(kLiveWnd, em_RVC, 0);
   ASSERT_EQ(Player().SendTradeInfo(WindowHandle(kLiveWnd)), 0);
@@ -164,7 +175,7 @@ TEST_F(PlayerSessions, TheTradesOfOneSessionAndWhereItsWindowsReadUpToAreNotTheN
 
 // The alarm refresh repeats the last query every 30 s, and an answer whose
 // digest differs from the last one's rings and queues the alarm's camera.
-TEST_F(PlayerSessions, TheDutyAlarmsOfOneSessionAreNotListedRefreshedNorTakenForNewOnesInTheNext) {
+TEST_P(PlayerSessions, TheDutyAlarmsOfOneSessionAreNotListedRefreshedNorTakenForNewOnesInTheNext) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   SwitchDutyAlarms();
   ASSERT_NO_FATAL_FAILURE(QueryUntreatedAlarms());
@@ -194,7 +205,7 @@ TEST_F(PlayerSessions, TheDutyAlarmsOfOneSessionAreNotListedRefreshedNorTakenFor
 
 // The presets of a channel and the service's preset names are answered from
 // the cache once known, without asking the service.
-TEST_F(PlayerSessions, ThePresetsAndPresetNamesOfOneSessionAreNotAnsweredInTheNext) {
+TEST_P(PlayerSessions, ThePresetsAndPresetNamesOfOneSessionAreNotAnsweredInTheNext) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   ASSERT_EQ(Sdk_Set_Dev_Dot(kCamera, kPresetChannel, 1, "door", 0), 0);
   ASSERT_TRUE(WaitRelay(WM_HUB_SET_DEV_DOT_RSP));
@@ -218,7 +229,7 @@ TEST_F(PlayerSessions, ThePresetsAndPresetNamesOfOneSessionAreNotAnsweredInTheNe
 
 // A paused one-minute replay is resumed by the next start of its camera;
 // in the next session there is none to resume.
-TEST_F(PlayerSessions, AOneMinuteReplayOfOneSessionIsNotResumedInTheNext) {
+TEST_P(PlayerSessions, AOneMinuteReplayOfOneSessionIsNotResumedInTheNext) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   PlayCamera(kLiveWnd, em_RVC, 0);
   ASSERT_EQ(Player().SetPlayMinStart(kCameraSerial, WindowHandle(kLiveWnd)), 0);
@@ -235,7 +246,7 @@ TEST_F(PlayerSessions, AOneMinuteReplayOfOneSessionIsNotResumedInTheNext) {
 
 // One store-limit check is in flight at a time; the others wait for its
 // answer. The release leaves the one in flight unanswered.
-TEST_F(PlayerSessions, TheStoreLimitChecksOfOneSessionNeitherHoldUpNorReachTheNext) {
+TEST_P(PlayerSessions, TheStoreLimitChecksOfOneSessionNeitherHoldUpNorReachTheNext) {
   ASSERT_NO_FATAL_FAILURE(StartSession());
   Sim().InjectFault({kStandardService, "POST", kStoreLimit}, cloudsim::Fault::Delay(60000));
   Player().QueueStoreLimitCheck(kStore, WindowHandle(kLiveWnd));
@@ -250,5 +261,10 @@ TEST_F(PlayerSessions, TheStoreLimitChecksOfOneSessionNeitherHoldUpNorReachTheNe
   Player().QueueStoreLimitCheck(kStore, WindowHandle(kNextSessionWnd));
   EXPECT_TRUE(WaitAsked(kStandardService, kStoreLimit, 1)) << "the first check of the session goes out at once";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, PlayerSessions, ::testing::Values(SessionEnd::kRelease, SessionEnd::kLogout),
+                         [](const ::testing::TestParamInfo<SessionEnd>& info) {
+                           return info.param == SessionEnd::kRelease ? "Release" : "Logout";
+                         });
 
 }  // namespace playersessions
