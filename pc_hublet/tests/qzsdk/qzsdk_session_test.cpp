@@ -7,26 +7,24 @@
 #include <apigate/apigate.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "device/device_test_support.h"
 #include "hub/module_set.h"
 #include "hublet/hublet.h"
 #include "hublet/wm_hub_ids.h"
-#include "modules/login/store_registry.h"
 #include "player_bed/player_bed.h"
 #include "player_test_records.h"
+#include "qzsdk_pos_bed.h"
 
 namespace playersessions {
 
-constexpr int kStandardService = 16;
-constexpr int kStore = 301;
-constexpr int kCamera = 7003;
-constexpr char kCameraSerial[] = "VXT000000000003";
+using posbed::kCamera;
+using posbed::kCameraSerial;
+using posbed::kStandardService;
+using posbed::kStore;
 constexpr uint32_t kLiveWnd = 0x58001;
 constexpr uint32_t kPlaybackWnd = 0x58002;
 // 2024-05-31 09:14:55 UTC, five seconds before the store's first trade.
@@ -64,8 +62,8 @@ class PlayerSessions : public devtest::DeviceHub, public ::testing::WithParamInt
     ASSERT_EQ(Device()->RequestPosBind(kStore), 0);
     ASSERT_TRUE(WaitRelay(WM_HUB_POS_BIND_RSP));
     loop_.clock().SetAutoAdvance(false);
-    RegisterChannel(kCamera, 1, kCameraSerial);
-    RegisterChannel(7001, 1, "VXT0000001");
+    posbed::RegisterChannel(kCamera, 1, kCameraSerial);
+    posbed::RegisterChannel(7001, 1, "VXT0000001");
     ASSERT_NE(Player().Native(), nullptr) << "the sign-in gave the player its facade";
   }
   // The client's end of a session; its simulator goes, and with it the
@@ -79,15 +77,6 @@ class PlayerSessions : public devtest::DeviceHub, public ::testing::WithParamInt
     sim_.reset();
   }
 
-  static void RegisterChannel(int deviceAutoId, int channelId, const char* serial) {
-    SdkChannelInfo channel{};
-    channel.nStoreId = kStore;
-    channel.nDeviceAutoId = deviceAutoId;
-    channel.nChannelId = channelId;
-    std::strncpy(channel.achSerial, serial, sizeof(channel.achSerial) - 1);
-    std::strncpy(channel.achDeviceId, serial, sizeof(channel.achDeviceId) - 1);
-    CStoreRegistry::GetInstance()->AddChannel(channel);
-  }
   CQzSdk& Player() { return *static_cast<CQzSdk*>(GetQzSdkPtr()); }
   playerbed::FakeNativeSdk& Facade() { return *static_cast<playerbed::FakeNativeSdk*>(Player().Native()); }
   // A window of camera 7003 as a started play leaves it in the registry.
@@ -104,13 +93,7 @@ class PlayerSessions : public devtest::DeviceHub, public ::testing::WithParamInt
     request.llPlayTime = playTime;
     Player().Registry().SetWindowRequests(window, {request});
   }
-  std::vector<std::string> TradeNumbers(uint32_t window) {
-    std::vector<TradeInfo> trades;
-    Player().GetWindowTrades(WindowHandle(window), &trades);
-    std::vector<std::string> numbers;
-    for (const TradeInfo& trade : trades) numbers.push_back(trade.achTradeId);
-    return numbers;
-  }
+  std::vector<std::string> TradeNumbers(uint32_t window) { return posbed::TradeNumbers(Player(), window); }
   std::vector<cloudsim::JournalEntry> Asked(int service, const char* path) { return Sim().JournalFor(service, path); }
   bool WaitAsked(int service, const char* path, size_t count) {
     return hubtest::PumpUntil([&] { return Asked(service, path).size() >= count; }, 10000);
