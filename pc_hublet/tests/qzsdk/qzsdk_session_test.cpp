@@ -36,6 +36,8 @@ constexpr uint64_t kAlarmRefreshMs = 30000;
 constexpr int kPresetChannel = 2;
 constexpr char kStoreLimit[] = "/device/channel/limit/all";
 constexpr uint32_t kNextSessionWnd = 0x58003;
+constexpr char kPlayToken[] = "/play/play_token";
+constexpr int kLiveToken = 1;
 
 // How the client ends a session.
 enum class SessionEnd { kRelease, kLogout };
@@ -95,6 +97,11 @@ class PlayerSessions : public devtest::DeviceHub, public ::testing::WithParamInt
   }
   std::vector<std::string> TradeNumbers(uint32_t window) { return posbed::TradeNumbers(Player(), window); }
   std::vector<cloudsim::JournalEntry> Asked(int service, const char* path) { return Sim().JournalFor(service, path); }
+  size_t Answered(int service, const char* path) {
+    size_t answered = 0;
+    for (const cloudsim::JournalEntry& entry : Asked(service, path)) answered += entry.answerStatus != 0;
+    return answered;
+  }
   bool WaitAsked(int service, const char* path, size_t count) {
     return hubtest::PumpUntil([&] { return Asked(service, path).size() >= count; }, 10000);
   }
@@ -243,6 +250,28 @@ TEST_P(PlayerSessions, TheStoreLimitChecksOfOneSessionNeitherHoldUpNorReachTheNe
   EXPECT_EQ(Player().PendingStoreLimitChecks(), 0u) << "checks of the last session's windows";
   Player().QueueStoreLimitCheck(kStore, WindowHandle(kNextSessionWnd));
   EXPECT_TRUE(WaitAsked(kStandardService, kStoreLimit, 1)) << "the first check of the session goes out at once";
+}
+
+// A live window whose play token the service did not give asks for it
+// again after a delay; the window is not playing meanwhile, so stopping the
+// players does not end the asking.
+TEST_P(PlayerSessions, ALiveWindowWaitingForItsTokenInOneSessionIsNotPlayedInTheNext) {
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  Sim().InjectFault({devtest::kBaseService, "", kPlayToken}, cloudsim::Fault::NonJson());
+  ASSERT_EQ(Player().StartPlayWindow(kCameraSerial, WindowHandle(kLiveWnd), kLiveToken, 0, 0), 0);
+  ASSERT_TRUE(WaitRelay(WM_HUB_PLAY_WAITING)) << "the window waits for its token to be asked again";
+  ASSERT_NO_FATAL_FAILURE(EndSession());
+
+  ASSERT_NO_FATAL_FAILURE(StartSession());
+  loop_.Advance(TokenRetries::kLongestDelayMs);
+  hubtest::PumpIdle();
+  // This session's own play, asked after whatever the retry would have asked
+  // and answered after it.
+  ASSERT_EQ(Player().StartPlayWindow(kCameraSerial, WindowHandle(kNextSessionWnd), kLiveToken, 0, 0), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Answered(devtest::kBaseService, kPlayToken) >= 1; }, 10000));
+  hubtest::PumpIdle();
+  EXPECT_EQ(Asked(devtest::kBaseService, kPlayToken).size(), 1u) << "the last session's window asked this service";
+  EXPECT_FALSE(Player().Registry().HasPlayWnd(kLiveWnd)) << "the last session's window plays";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEnd, PlayerSessions, ::testing::Values(SessionEnd::kRelease, SessionEnd::kLogout),

@@ -140,7 +140,9 @@ int CQzSdk::UnInit() {
 // and its digest would ring that account's first alarm list as new. A
 // store-limit check in flight is never answered now (the release dropped
 // it): it would hold the next session's checks back, and the waiting ones
-// would go to the next service.
+// would go to the next service. A live window still waiting to ask for its
+// token again plays nothing, so the stopped players leave it asking: the
+// next session would ask its service for it and play it.
 void CQzSdk::Reset() {
   registry_->ForgetSession();
   posWindows_.Clear();
@@ -148,6 +150,8 @@ void CQzSdk::Reset() {
   lastAlarmQuery_ = AlarmQuery{};
   storeLimitChecks_.clear();
   storeLimitInFlight_.reset();
+  tokenRetries_ = TokenRetries{};
+  if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, TIMER_TOKEN_RETRY);
 }
 
 const char* CQzSdk::GetNativeVersion() {
