@@ -57,6 +57,7 @@ ThreadQueue::ThreadQueue(DWORD threadId) : threadId_(threadId), eventFd_(eventfd
 // lock and descriptor freed on one thread after another used them with no
 // order between. Taking both locks first makes the hand-over one it sees:
 // what the last user did under them is complete before the queue goes.
+// Nobody else holds a reference then, so neither lock is ever waited for.
 ThreadQueue::~ThreadQueue() {
   std::scoped_lock quiet(mutex, wakeLock_);
   if (eventFd_ >= 0) close(eventFd_);
