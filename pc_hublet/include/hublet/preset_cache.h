@@ -35,6 +35,9 @@ class PresetCache {
   bool HasDotNames() const { return !dotNames_.empty(); }
   const std::vector<DevDotName>& DotNames() const { return dotNames_; }
 
+  // Forgets the presets, the watchers and the names.
+  void Clear();
+
  private:
   DevDotList* FindList(int deviceAutoId, int channelIndex);
   DevDotWatcher* FindWatcherOf(int deviceAutoId, int channelIndex);

@@ -38,14 +38,24 @@ bool PosBedTest::WaitTold(UINT msg, size_t count) {
   return hubtest::PumpUntil([&] { return bed_->relay().Of(msg).size() >= count; }, 10000);
 }
 
-void PosBedTest::RegisterCameraChannel(int channelId, const char* serial) {
+void RegisterChannel(int deviceAutoId, int channelId, const char* serial) {
   SdkChannelInfo channel{};
   channel.nStoreId = kStore;
-  channel.nDeviceAutoId = kCamera;
+  channel.nDeviceAutoId = deviceAutoId;
   channel.nChannelId = channelId;
   std::strncpy(channel.achSerial, serial, sizeof(channel.achSerial) - 1);
   std::strncpy(channel.achDeviceId, serial, sizeof(channel.achDeviceId) - 1);
   CStoreRegistry::GetInstance()->AddChannel(channel);
 }
+
+std::vector<std::string> TradeNumbers(CQzSdk& player, uint32_t window) {
+  std::vector<TradeInfo> trades;
+  player.GetWindowTrades(WindowHandle(window), &trades);
+  std::vector<std::string> numbers;
+  for (const TradeInfo& trade : trades) numbers.push_back(trade.achTradeId);
+  return numbers;
+}
+
+void PosBedTest::RegisterCameraChannel(int channelId, const char* serial) { RegisterChannel(kCamera, channelId, serial); }
 
 }  // namespace posbed

@@ -21,6 +21,12 @@ inline constexpr int kStore = 301;
 inline constexpr int kCamera = 7003;
 inline constexpr char kCameraSerial[] = "VXT000000000003";
 
+// Files a channel of store 301 in the store registry, as the channel
+// loading would.
+void RegisterChannel(int deviceAutoId, int channelId, const char* serial);
+// The numbers of the trades the player module holds for a window.
+std::vector<std::string> TradeNumbers(CQzSdk& player, uint32_t window);
+
 class PosBedTest : public devtest::DeviceHub {
  protected:
   void SetUp() override;

@@ -52,13 +52,7 @@ class QzSdkTrades : public posbed::PosBedTest {
     EXPECT_EQ(module().Registry().GetWindowRequests(window).at(0).nRecordSource, 3) << "the camera's own recordings";
     EXPECT_EQ(bed().native().CallsOf("seekTo").size(), 1u);
   }
-  std::vector<std::string> TradeNumbers(uint32_t window) {
-    std::vector<TradeInfo> trades;
-    module().GetWindowTrades(WindowHandle(window), &trades);
-    std::vector<std::string> numbers;
-    for (const TradeInfo& trade : trades) numbers.push_back(trade.achTradeId);
-    return numbers;
-  }
+  std::vector<std::string> TradeNumbers(uint32_t window) { return posbed::TradeNumbers(module(), window); }
 };
 
 TEST_F(QzSdkTrades, APlaybackWindowAsksForTenSecondsAtATimeAndStartsAgainAfterASeek) {

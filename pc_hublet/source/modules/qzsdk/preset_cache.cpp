@@ -119,3 +119,9 @@ void PresetCache::AddDotName(const DevDotName& name) {
                                 [&](const DevDotName& kept) { return kept.point_name == name.point_name; });
   if (!held) dotNames_.push_back(name);
 }
+
+void PresetCache::Clear() {
+  dotNames_.clear();
+  dotLists_.clear();
+  dotWatchers_.clear();
+}

@@ -134,8 +134,25 @@ int CQzSdk::UnInit() {
 // FreeHublet stops the players (UnInit) before this; what the account's
 // session left behind would otherwise meet the next one: its play tokens,
 // the requests of its windows, the record lists of its devices, their
-// capabilities and its inspections.
-void CQzSdk::Reset() { registry_->ForgetSession(); }
+// capabilities, its inspections, trades, one-minute replays, alarms and
+// presets, and where each window's trade overlay had read up to. The alarm
+// refresh would ask the next account's service for this account's query,
+// and its digest would ring that account's first alarm list as new. A
+// store-limit check in flight is never answered now (the release dropped
+// it): it would hold the next session's checks back, and the waiting ones
+// would go to the next service. A live window still waiting to ask for its
+// token again plays nothing, so the stopped players leave it asking: the
+// next session would ask its service for it and play it.
+void CQzSdk::Reset() {
+  registry_->ForgetSession();
+  posWindows_.Clear();
+  StopAlarmTimer();
+  lastAlarmQuery_ = AlarmQuery{};
+  storeLimitChecks_.clear();
+  storeLimitInFlight_.reset();
+  tokenRetries_ = TokenRetries{};
+  if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, TIMER_TOKEN_RETRY);
+}
 
 const char* CQzSdk::GetNativeVersion() {
   const char* version = native_ ? native_->getVersion() : nullptr;

@@ -50,12 +50,22 @@ thread_local QueueHolder t_holder;
 
 ThreadQueue::ThreadQueue(DWORD threadId) : threadId_(threadId), eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
+// The last reference may go on another thread than the queue's own (a
+// sender's queue that a sent message still names when the sender's thread
+// has ended). The reference count orders that, but this layer is built
+// without the race detector's instrumentation, which then sees the queue's
+// lock and descriptor freed on one thread after another used them with no
+// order between. Taking both locks first makes the hand-over one it sees:
+// what the last user did under them is complete before the queue goes.
+// Nobody else holds a reference then, so neither lock is ever waited for.
 ThreadQueue::~ThreadQueue() {
+  std::scoped_lock quiet(mutex, wakeLock_);
   if (eventFd_ >= 0) close(eventFd_);
 }
 
 void ThreadQueue::Wake() {
   const uint64_t one = 1;
+  std::lock_guard hold(wakeLock_);
   if (eventFd_ >= 0) {
     ssize_t written = write(eventFd_, &one, sizeof(one));
     (void)written;
@@ -71,6 +81,7 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
   } while (ready < 0 && errno == EINTR);
   if (ready > 0 && (fds[0].revents & POLLIN)) {
     uint64_t value;
+    std::lock_guard hold(wakeLock_);
     ssize_t got = read(eventFd_, &value, sizeof(value));
     (void)got;
   }

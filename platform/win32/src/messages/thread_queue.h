@@ -62,6 +62,7 @@ class ThreadQueue {
  private:
   DWORD threadId_;
   int eventFd_;
+  std::mutex wakeLock_;  // the wake-up descriptor's writes, reads and close
 };
 
 // The calling thread's queue, created on first use.

@@ -113,6 +113,13 @@ AlarmPlayItem AlarmStore::PopAlarmPlayItem() {
   return item;
 }
 
+void AlarmStore::Clear() {
+  vex_AutoLock hold(&lock_);
+  alarmRecords_.clear();
+  alarmPlayList_.clear();
+  alarmTexts_.clear();
+}
+
 void AlarmStore::EmptyAlarmPlayList() {
   vex_AutoLock hold(&lock_);
   alarmPlayList_.clear();

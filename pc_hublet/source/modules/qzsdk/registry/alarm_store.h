@@ -68,6 +68,9 @@ class AlarmStore {
   bool RemoveAlarmText(const char* text, int32_t key);
   void AppendAlarmText(int32_t key, const std::string& text);
 
+  // Forgets the alarms, the play list and the texts.
+  void Clear();
+
  private:
   // The record's own selection flag shares its bytes with the digest text
   // of the wire record, so the store keeps the flag beside it.

@@ -53,6 +53,11 @@ bool MinutePlayList::ResumeMinutePlay(const char* serial) {
   return false;
 }
 
+void MinutePlayList::Clear() {
+  vex_AutoLock hold(&lock_);
+  entries_.clear();
+}
+
 void MinutePlayList::RemoveMinutePlays(const char* serial) {
   if (qzsdk::IsBlankKey(serial)) return;
   vex_AutoLock hold(&lock_);

@@ -35,6 +35,7 @@ class MinutePlayList {
   void RemoveMinutePlays(const char* serial);
   // The speed of the serial's oldest entry; false when there is none.
   bool SetMinutePlaySpeed(const char* serial, float speed);
+  void Clear();
 
  private:
   mutable lMutex lock_;

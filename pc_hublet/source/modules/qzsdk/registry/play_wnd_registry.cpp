@@ -39,6 +39,10 @@ void CPlayWndRegistry::ForgetSession() {
   segments_.ClearSegments();
   capabilities_.Clear();
   exams_.Clear();
+  trades_.Clear();
+  minutePlays_.Clear();
+  alarms_.Clear();
+  presets_.Clear();
 }
 
 // --- Requests per window ---

@@ -59,7 +59,8 @@ class CPlayWndRegistry {
 
   // What one account's session left: every list of play windows, requests,
   // tokens, counters and clips, the record segments, the device
-  // capabilities and the inspections (so on the GUI thread). A new session
+  // capabilities, the inspections, the trades, the one-minute replays, the
+  // store-duty alarms and the presets (so on the GUI thread). A new session
   // starts as a new process does.
   void ForgetSession();
 

@@ -13,6 +13,11 @@ bool PosWindowTable::Find(uint32_t window, PosWindowEntry* out) const {
   return true;
 }
 
+void PosWindowTable::Clear() {
+  vex_AutoLock hold(&lock_);
+  entries_.clear();
+}
+
 void PosWindowTable::Set(const PosWindowEntry& entry) {
   vex_AutoLock hold(&lock_);
   std::erase_if(entries_, [&](const PosWindowEntry& kept) { return kept.window == entry.window; });

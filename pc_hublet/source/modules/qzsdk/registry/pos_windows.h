@@ -23,6 +23,7 @@ class PosWindowTable {
   bool Find(uint32_t window, PosWindowEntry* out) const;
   // Replaces the window's entry.
   void Set(const PosWindowEntry& entry);
+  void Clear();
 
  private:
   mutable lMutex lock_;

@@ -31,6 +31,12 @@ bool TradeLists::AddTrade(const TradeInfo& trade) {
   return true;
 }
 
+void TradeLists::Clear() {
+  vex_AutoLock hold(&lock_);
+  trades_.clear();
+  tradePlays_.clear();
+}
+
 void TradeLists::RemoveTrades(uint32_t window) {
   vex_AutoLock hold(&lock_);
   if (window == 0) {

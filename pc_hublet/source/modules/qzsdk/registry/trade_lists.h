@@ -43,6 +43,8 @@ class TradeLists {
   // played; empty when there is none.
   std::string TakeTradePlay(uint32_t window);
   bool RemoveTradePlay(uint32_t window);
+  // Forgets both lists.
+  void Clear();
 
  private:
   mutable lMutex lock_;
