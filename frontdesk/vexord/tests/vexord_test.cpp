@@ -165,4 +165,27 @@ TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
   EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(client + ".started") == "-ModifyLog\n"; }, 5000));
 }
 
+// The client leaves right after asking for its restart: on a busy machine it
+// has ended before the helper looks at it, and its parent may not have
+// collected it yet. A client that ended is gone, whatever is left of it;
+// it is started again all the same.
+TEST(VexordTest, AClientThatEndedBeforeTheHelperLookedIsStartedAgain) {
+  vextest::TempDir folder;
+  const std::string client = folder.File("vexor");
+  vextest::WriteFile(client, "#!/bin/sh\necho \"$@\" > \"$0.started\"\n");
+  ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(folder.File("ended").c_str(), 0700), 0);
+  const std::string ended = folder.File("ended/vexor");
+  vextest::WriteFile(ended, vextest::ReadFile("/bin/true"));
+  ASSERT_EQ(chmod(ended.c_str(), 0700), 0);
+  const pid_t target = StartSleeper(ended);
+  ASSERT_GT(target, 0);
+  // Ended, not yet collected.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(target), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(vexord::RunCommand("-terminate#" + std::to_string(target) + "#r", folder.path(), 100), 0);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(client + ".started") == "-Restart\n"; }, 5000));
+  waitpid(target, nullptr, 0);
+}
+
 }  // namespace
