@@ -156,6 +156,7 @@ TEST_F(QZNetStreamRules, MissingAnswersAreReportedOnceAfterTheWait) {
   std::vector<Reported> reports;
   auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
   book.OnQuery();
+  book.OnSent();
   clock_->AdvanceMs(3000);
   book.CheckMissing(report);
   EXPECT_TRUE(reports.empty());
@@ -165,6 +166,43 @@ TEST_F(QZNetStreamRules, MissingAnswersAreReportedOnceAfterTheWait) {
   EXPECT_EQ(reports, (std::vector<Reported>{{18, 0}, {49, 0}}));
   book.OnAnswer(1, 0x80000000u, {{7, 8}}, report);
   EXPECT_EQ(reports.back(), (Reported{1, 1})) << "a late answer still reports its own list";
+}
+
+// The queries wait in the session until it has connected and logged in,
+// which a busy machine or a slow link makes last seconds: the answers are
+// awaited from when the queries leave, not from when they were queued.
+TEST_F(QZNetStreamRules, AnswersAreAwaitedFromWhenTheQueriesLeftNotWhileTheSessionLogsIn) {
+  NvrHistoryBook book;
+  std::vector<Reported> reports;
+  auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
+  book.OnQuery();
+  clock_->AdvanceMs(20000);
+  book.CheckMissing(report);
+  EXPECT_TRUE(reports.empty()) << "nothing is missing before the queries were sent";
+  book.OnSent();
+  clock_->AdvanceMs(2000);
+  book.OnAnswer(1, 0, {{3, 4}}, report);
+  book.OnAnswer(2, 0, {{5, 6}}, report);
+  EXPECT_EQ(reports, (std::vector<Reported>{{17, 1}, {18, 1}, {32, 1}}));
+  clock_->AdvanceMs(5000);
+  book.CheckMissing(report);
+  EXPECT_EQ(reports.size(), 3u) << "nothing is missing";
+}
+
+// Queries a session could not send (it never logged in) are reported
+// missing once it has tried for 30 s.
+TEST_F(QZNetStreamRules, QueriesASessionNeverSentAreReportedMissingAfterThirtySeconds) {
+  NvrHistoryBook book;
+  std::vector<Reported> reports;
+  auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
+  book.OnQuery();
+  clock_->AdvanceMs(30000);
+  book.CheckMissing(report);
+  EXPECT_TRUE(reports.empty());
+  clock_->AdvanceMs(1);
+  book.CheckMissing(report);
+  book.CheckMissing(report);
+  EXPECT_EQ(reports, (std::vector<Reported>{{18, 0}, {49, 0}}));
 }
 
 }  // namespace
