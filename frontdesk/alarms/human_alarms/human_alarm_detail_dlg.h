@@ -31,6 +31,10 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   static constexpr int kTalkSeconds = 60;
   static constexpr int kSoundSeconds = 30;
   static constexpr int kFirstSeekMs = 5000;
+  // While the cell's record lists are still on their way the timer waits
+  // for them, for at most this many turns (longer than the lists' own
+  // bounds).
+  static constexpr int kFirstSeekTurns = 8;
   // The stretch before the alarm that is marked and played.
   static constexpr uint32_t kLeadSeconds = 15;
 
@@ -123,5 +127,6 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* btnDeviceAlarm_ = nullptr;
   int soundCountdown_ = -1;
   bool firstSeekPending_ = true;
+  int firstSeekTurns_ = 0;
   bool talking_ = false;  // a voice recording is open
 };

@@ -197,6 +197,9 @@ void CHumanAlarmDetailDlg::OnTimer(DirectUICore::TNotifyUI& msg) {
       if (soundCountdown_ == 0) SetRecordUsable(true);
       return;
     case kFirstSeekTimer:
+      // The lists come after the timer on a busy machine or a slow link: an
+      // alarm whose lists have not come is not one without a recording.
+      if (videoWnd_ && videoWnd_->ListsAwaited() > 0 && ++firstSeekTurns_ < kFirstSeekTurns) return;
       firstSeekPending_ = false;
       pm_.KillTimer(sendContainer_, kFirstSeekTimer);
       FirstSeek();
