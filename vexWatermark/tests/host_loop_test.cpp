@@ -97,6 +97,16 @@ class WatermarkHostLoopEdgeTest : public ::testing::Test {
     ASSERT_TRUE(MakePng(image_, "red", 16, 16));
   }
   WaterMarkParam Param() const { return ImageParam(image_, 16, 16, 0, 0, 8, 8); }
+  // Pushes frame after frame without collecting until the plug-in refuses
+  // for good (every queue full); how many it took.
+  size_t PushUntilRefusedForGood(Host& host, const std::vector<AccessUnit>& units) const {
+    size_t taken = 0;
+    while (taken < units.size() &&
+           vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
+                              2000))
+      ++taken;
+    return taken;
+  }
 
   vextest::TempDir folder_;
   std::vector<AccessUnit> units_;
@@ -163,12 +173,7 @@ TEST_F(WatermarkHostLoopEdgeTest, UncollectedPacketsHoldTheWorkerBackAndNothingI
   const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 64, 48, 140, 30);
   ASSERT_EQ(units.size(), 140u);
   Host host(1);
-  // Push without collecting until the plug-in refuses for good.
-  size_t taken = 0;
-  while (taken < units.size() &&
-         vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
-                            2000))
-    ++taken;
+  const size_t taken = PushUntilRefusedForGood(host, units);
   // Every queue full, at most one frame in each worker's hands.
   EXPECT_GE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets);
   EXPECT_LE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets + 2);
@@ -202,11 +207,7 @@ TEST_F(WatermarkHostLoopEdgeTest, ClearWithEveryQueueFullEncodesNothingMore) {
   av_log_set_callback(CountEncodedPictures);
   {
     Host host(1);
-    size_t taken = 0;
-    while (taken < units.size() &&
-           vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
-                              2000))
-      ++taken;
+    const size_t taken = PushUntilRefusedForGood(host, units);
     ASSERT_GE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets) << "the queues did not fill";
     EXPECT_EQ(host.plugin().clear(), 1);
   }

@@ -148,12 +148,18 @@ TEST(VexordTest, OnlyAVexorOfThisUserIsEnded) {
   EXPECT_TRUE(ended);
 }
 
-TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
-  vextest::TempDir folder;
-  // The client beside the helper only records how it was started.
+// The client beside the helper in `folder`: it only records how it was
+// started, in "<its path>.started"; its path.
+std::string WriteStartRecordingClient(const vextest::TempDir& folder) {
   const std::string client = folder.File("vexor");
   vextest::WriteFile(client, "#!/bin/sh\necho \"$@\" > \"$0.started\"\n");
-  ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+  EXPECT_EQ(chmod(client.c_str(), 0700), 0);
+  return client;
+}
+
+TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
+  vextest::TempDir folder;
+  const std::string client = WriteStartRecordingClient(folder);
   // The running client: a program named vexor that does not end by itself.
   ASSERT_EQ(mkdir(folder.File("running").c_str(), 0700), 0);
   const pid_t target = StartSleepingVexor(folder.File("running/vexor"));
@@ -171,9 +177,7 @@ TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
 // it is started again all the same.
 TEST(VexordTest, AClientThatEndedBeforeTheHelperLookedIsStartedAgain) {
   vextest::TempDir folder;
-  const std::string client = folder.File("vexor");
-  vextest::WriteFile(client, "#!/bin/sh\necho \"$@\" > \"$0.started\"\n");
-  ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+  const std::string client = WriteStartRecordingClient(folder);
   ASSERT_EQ(mkdir(folder.File("ended").c_str(), 0700), 0);
   const std::string ended = folder.File("ended/vexor");
   vextest::WriteFile(ended, vextest::ReadFile("/bin/true"));
