@@ -78,6 +78,7 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   void OnOfflineProcess(DirectUICore::TNotifyUI&);
   void OnDeviceAlarm(DirectUICore::TNotifyUI&);
   void OnTimer(DirectUICore::TNotifyUI& msg);
+  void OnFirstSeekTimer();
   UI_DECLARE_EVENT_TABLE(CHumanAlarmDetailDlg)
 
  private:

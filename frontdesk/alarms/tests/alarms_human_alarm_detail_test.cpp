@@ -276,6 +276,20 @@ TEST_F(FrontdeskHumanAlarmDetailTest, RecordListsStillOnTheirWayWhenTheTimerFire
   EXPECT_FALSE(dialog->FirstSeekPending()) << "the timer's last turn decides";
   EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_REPLAY_LIST_MRP"));
   EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
+
+  // The user turns to live video while the lists are awaited: no seek
+  // takes the cell from it afterwards.
+  dialog = OpenDetail(DetailAlarm(4117));
+  ASSERT_NE(dialog, nullptr);
+  Send(dialog, WM_UI_DEVICE_TOKEN);
+  ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  Plays(dialog, em_RVC);
+  Send(dialog, WM_UI_PLAY_STARTED, VexHandleValue(dialog->VideoCell()->GetHWND()));
+  // A part of the device's list, come meanwhile, covers the alarm.
+  hub().qzsdk().recordSegments[kDetailSerial].deviceSpans = {TimeSegment{kDetailAlarmT - 3600, kDetailAlarmT + 3600}};
+  dialog->Timeline()->SetDeviceState(1);
+  for (int turn = 0; turn < CHumanAlarmDetailDlg::kFirstSeekTurns; ++turn) ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty()) << "the live video stays";
 }
 
 // A double click on the timeline seeks to the time under the pointer, a
