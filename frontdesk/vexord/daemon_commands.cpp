@@ -130,12 +130,17 @@ bool EndClient(pid_t pid, int waitMs) {
   // be signalled by mistake.
   const int pidfd = OpenPidFd(pid);
   if (pidfd < 0) return errno == ESRCH;
-  bool gone = false;
+  // A client that has ended already is gone, though its parent may not have
+  // collected it yet: what is left of it names no program to check.
+  if (WaitGone(pidfd, 0)) {
+    close(pidfd);
+    return true;
+  }
   if (!IsOwnVexor(pid)) {
     close(pidfd);
     return false;
   }
-  gone = WaitGone(pidfd, waitMs);
+  bool gone = WaitGone(pidfd, waitMs);
   if (!gone) {
     syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
     gone = WaitGone(pidfd, 2000);

@@ -33,6 +33,7 @@ CVexWatermark::CVexWatermark()
       encodingWorker_(*this, &CVexWatermark::RunEncoding) {}
 
 CVexWatermark::~CVexWatermark() {
+  abandon_ = true;
   StopWorkers();
   Notify(kWaterMarkStopped, "water mark stop!");
   clear();
@@ -103,7 +104,9 @@ int32_t CVexWatermark::stop() {
 }
 
 int32_t CVexWatermark::clear() {
+  abandon_ = true;
   StopWorkers();
+  abandon_ = false;
   DropQueues();
   decoding_.Clear();
   pipeline_.Clear();
@@ -148,6 +151,9 @@ void CVexWatermark::RunEncoding() {
   while (encode_.load()) {
     if (!EncodeOnce()) VEX_Common_Player::vex_sleep(kIdleSleepMs);
   }
+  // Cleared or destroyed, the host wants none of them: encoding what is
+  // left (a picture can take seconds on a busy machine) would hold it.
+  if (abandon_.load()) return;
   // The host waits in stop for these: they go out whatever it has collected.
   for (std::optional<DecodedPicture> decoded = TakePicture(); decoded; decoded = TakePicture()) Encode(*decoded);
   pipeline_.Drain();

@@ -107,6 +107,9 @@ class CVexWatermark final : public IVEXWaterMarks {
   // they end, so no frame the host gave is lost however far behind they
   // were. clear and destruction end them without it.
   std::atomic<bool> finish_{false};
+  // Set during clear and destruction: the encoding worker ends without
+  // encoding the pictures still queued.
+  std::atomic<bool> abandon_{false};
   std::atomic<IVEXWaterMarkCallBack*> callback_{nullptr};
   // Both workers notify: the host hears one event at a time.
   VEX_Common_Player::vex_CMutex notifyLock_;

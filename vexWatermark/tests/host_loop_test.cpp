@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <ostream>
-
 
 extern "C" {
 #include <libavcodec/packet.h>
+#include <libavutil/log.h>
 }
 
 #include "vexor/testsupport/temp_dir.h"
@@ -94,6 +97,16 @@ class WatermarkHostLoopEdgeTest : public ::testing::Test {
     ASSERT_TRUE(MakePng(image_, "red", 16, 16));
   }
   WaterMarkParam Param() const { return ImageParam(image_, 16, 16, 0, 0, 8, 8); }
+  // Pushes frame after frame without collecting until the plug-in refuses
+  // for good (every queue full); how many it took.
+  size_t PushUntilRefusedForGood(Host& host, const std::vector<AccessUnit>& units) const {
+    size_t taken = 0;
+    while (taken < units.size() &&
+           vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
+                              2000))
+      ++taken;
+    return taken;
+  }
 
   vextest::TempDir folder_;
   std::vector<AccessUnit> units_;
@@ -160,17 +173,48 @@ TEST_F(WatermarkHostLoopEdgeTest, UncollectedPacketsHoldTheWorkerBackAndNothingI
   const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 64, 48, 140, 30);
   ASSERT_EQ(units.size(), 140u);
   Host host(1);
-  // Push without collecting until the plug-in refuses for good.
-  size_t taken = 0;
-  while (taken < units.size() &&
-         vextest::WaitUntil([&] { return host.Push(units[taken], PtsOf(static_cast<int>(taken)), Param()) == 0; },
-                            2000))
-    ++taken;
+  const size_t taken = PushUntilRefusedForGood(host, units);
   // Every queue full, at most one frame in each worker's hands.
   EXPECT_GE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets);
   EXPECT_LE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets + 2);
   ASSERT_TRUE(host.WaitForPackets(taken));
   for (size_t i = 0; i < taken; ++i) EXPECT_EQ(host.packets()[i].pts, PtsOf(static_cast<int>(i))) << i;
+}
+
+// The pictures the software encoder encoded, as its closing summary
+// ("frame I:3 ...", "frame P:61 ...") counts them.
+std::atomic<int> g_encodedPictures{0};
+
+void CountEncodedPictures(void*, int, const char* format, va_list args) {
+  char line[512];
+  va_list copy;
+  va_copy(copy, args);
+  std::vsnprintf(line, sizeof line, format, copy);
+  va_end(copy);
+  char kind = 0;
+  int count = 0;
+  if (std::sscanf(line, "frame %c:%d", &kind, &count) == 2) g_encodedPictures += count;
+}
+
+// A host clearing while the workers are far behind (every queue full, as on
+// a busy machine when a composition is cancelled) wants nothing more of
+// them: the pictures still queued are not encoded (at 1080p on a busy
+// machine each takes seconds, and the host waits in clear).
+TEST_F(WatermarkHostLoopEdgeTest, ClearWithEveryQueueFullEncodesNothingMore) {
+  const std::vector<AccessUnit> units = MakeGreyStream(folder_.path(), VideoCodec::kH264, 64, 48, 140, 30);
+  ASSERT_EQ(units.size(), 140u);
+  g_encodedPictures = 0;
+  av_log_set_callback(CountEncodedPictures);
+  {
+    Host host(1);
+    const size_t taken = PushUntilRefusedForGood(host, units);
+    ASSERT_GE(taken, kMaxInputFrames + kMaxPictures + kMaxOutputPackets) << "the queues did not fill";
+    EXPECT_EQ(host.plugin().clear(), 1);
+  }
+  av_log_set_callback(av_log_default_callback);
+  EXPECT_GE(g_encodedPictures.load(), static_cast<int>(kMaxOutputPackets)) << "the encoder's summary was read";
+  EXPECT_LE(g_encodedPictures.load(), static_cast<int>(kMaxOutputPackets) + 1)
+      << "clear encoded the pictures still queued";
 }
 
 // A host stopping while the workers are far behind (the input queue full,

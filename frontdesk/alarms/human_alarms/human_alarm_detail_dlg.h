@@ -31,6 +31,10 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   static constexpr int kTalkSeconds = 60;
   static constexpr int kSoundSeconds = 30;
   static constexpr int kFirstSeekMs = 5000;
+  // While the cell's record lists are still on their way the timer waits
+  // for them, for at most this many turns (longer than the lists' own
+  // bounds).
+  static constexpr int kFirstSeekTurns = 8;
   // The stretch before the alarm that is marked and played.
   static constexpr uint32_t kLeadSeconds = 15;
 
@@ -74,6 +78,7 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   void OnOfflineProcess(DirectUICore::TNotifyUI&);
   void OnDeviceAlarm(DirectUICore::TNotifyUI&);
   void OnTimer(DirectUICore::TNotifyUI& msg);
+  void OnFirstSeekTimer();
   UI_DECLARE_EVENT_TABLE(CHumanAlarmDetailDlg)
 
  private:
@@ -123,5 +128,6 @@ class CHumanAlarmDetailDlg : public DirectUICore::CAppWindow {
   DirectUICore::CControlUI* btnDeviceAlarm_ = nullptr;
   int soundCountdown_ = -1;
   bool firstSeekPending_ = true;
+  int firstSeekTurns_ = 0;
   bool talking_ = false;  // a voice recording is open
 };

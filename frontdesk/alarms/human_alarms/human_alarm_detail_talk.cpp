@@ -196,13 +196,22 @@ void CHumanAlarmDetailDlg::OnTimer(DirectUICore::TNotifyUI& msg) {
       SetDeviceAlarmCountdown(soundCountdown_ - 1);
       if (soundCountdown_ == 0) SetRecordUsable(true);
       return;
-    case kFirstSeekTimer:
-      firstSeekPending_ = false;
-      pm_.KillTimer(sendContainer_, kFirstSeekTimer);
-      FirstSeek();
-      return;
+    case kFirstSeekTimer: OnFirstSeekTimer(); return;
     default: return;
   }
+}
+
+void CHumanAlarmDetailDlg::OnFirstSeekTimer() {
+  // The lists come after the timer on a busy machine or a slow link: an
+  // alarm whose lists have not come is not one without a recording.
+  const bool waited = firstSeekTurns_ > 0;
+  if (firstSeekPending_ && videoWnd_ && videoWnd_->ListsAwaited() > 0 && ++firstSeekTurns_ < kFirstSeekTurns) return;
+  pm_.KillTimer(sendContainer_, kFirstSeekTimer);
+  // A play started while the timer waited (the user's live video): the
+  // first seek is no longer the user's wish.
+  if (waited && !firstSeekPending_) return;
+  firstSeekPending_ = false;
+  FirstSeek();
 }
 
 void CHumanAlarmDetailDlg::OnOfflineProcess(DirectUICore::TNotifyUI&) {

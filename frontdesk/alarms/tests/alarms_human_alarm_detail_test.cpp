@@ -110,6 +110,14 @@ class FrontdeskHumanAlarmDetailTest : public FrontdeskUiTest {
                    reinterpret_cast<LPARAM>(L"HUMANCAM01"));
     ui().Pump();
   }
+  // The cell's record lists came, neither covering the alarm (no play
+  // request): the timer decides.
+  void ListsCameUncovered(CHumanAlarmDetailDlg* dialog) {
+    for (UINT list : {WM_UI_CLOUD_RECORD_LIST, WM_UI_RECORD_LIST})
+      ::SendMessageW(dialog->VideoCell()->GetHWND(), list, 0, reinterpret_cast<LPARAM>(L"HUMANCAM01"));
+    ui().Pump();
+    ASSERT_EQ(dialog->VideoCell()->ListsAwaited(), 0);
+  }
   // A live call the device accepts.
   void StartCall(CHumanAlarmDetailDlg* dialog) {
     hub().Script("HubletQzSdk.QueryDeviceFunction", 1);
@@ -219,6 +227,8 @@ TEST_F(FrontdeskHumanAlarmDetailTest, WithoutARequestTheTimerSeeksOnceOrSaysTher
     CHumanAlarmDetailDlg* dialog = OpenDetail(DetailAlarm(++id));
     ASSERT_NE(dialog, nullptr);
     Send(dialog, WM_UI_DEVICE_TOKEN);
+    ASSERT_NO_FATAL_FAILURE(ListsCameUncovered(dialog));
+    // A part of a list that came after the cell counted it.
     hub().qzsdk().recordSegments[kDetailSerial].cloudSpans = {TimeSegment{c.from, c.to}};
     dialog->Timeline()->SetCloudState(1);
     ui().Advance(4999);
@@ -233,6 +243,53 @@ TEST_F(FrontdeskHumanAlarmDetailTest, WithoutARequestTheTimerSeeksOnceOrSaysTher
     ui().Advance(10000);
     EXPECT_EQ(CallsOf("SeekAndPlayInSource").size(), c.seeks) << "fired once";
   }
+}
+
+// On a busy machine or a slow link the record lists come after the timer:
+// the first seek waits for them instead of saying that the alarm has no
+// recording, and plays once the device's list covers the alarm. Lists that
+// never come leave the timer's answer to its last turn.
+TEST_F(FrontdeskHumanAlarmDetailTest, RecordListsStillOnTheirWayWhenTheTimerFiresAreWaitedFor) {
+  CHumanAlarmDetailDlg* dialog = OpenDetail(DetailAlarm(4115));
+  ASSERT_NE(dialog, nullptr);
+  Send(dialog, WM_UI_DEVICE_TOKEN);
+  ui().Advance(5000);
+  ui().Advance(10000);
+  EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
+  EXPECT_NE(ui().Text(L"note"), LangText("STRING_NO_REPLAY_LIST_MRP")) << "no answer taken for no recording";
+  EXPECT_TRUE(dialog->FirstSeekPending());
+  hub().qzsdk().recordSegments[kDetailSerial].deviceSpans = {TimeSegment{kDetailAlarmT - 3600, kDetailAlarmT + 3600}};
+  ::SendMessageW(dialog->VideoCell()->GetHWND(), WM_UI_RECORD_LIST, 1, reinterpret_cast<LPARAM>(L"HUMANCAM01"));
+  ui().Pump();
+  ASSERT_EQ(CallsOf("SeekAndPlayInSource").size(), 1u) << "the device's list plays the alarm";
+  EXPECT_EQ(CallsOf("SeekAndPlayInSource").front().first, kDetailPlayFrom);
+  EXPECT_NE(ui().Text(L"note"), LangText("STRING_NO_REPLAY_LIST_MRP"));
+
+  hub().qzsdk().replayCalls.clear();
+  hub().qzsdk().recordSegments.clear();
+  dialog = OpenDetail(DetailAlarm(4116));
+  ASSERT_NE(dialog, nullptr);
+  Send(dialog, WM_UI_DEVICE_TOKEN);
+  for (int turn = 1; turn < CHumanAlarmDetailDlg::kFirstSeekTurns; ++turn) ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  EXPECT_TRUE(dialog->FirstSeekPending());
+  ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  EXPECT_FALSE(dialog->FirstSeekPending()) << "the timer's last turn decides";
+  EXPECT_EQ(ui().Text(L"note"), LangText("STRING_NO_REPLAY_LIST_MRP"));
+  EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty());
+
+  // The user turns to live video while the lists are awaited: no seek
+  // takes the cell from it afterwards.
+  dialog = OpenDetail(DetailAlarm(4117));
+  ASSERT_NE(dialog, nullptr);
+  Send(dialog, WM_UI_DEVICE_TOKEN);
+  ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  Plays(dialog, em_RVC);
+  Send(dialog, WM_UI_PLAY_STARTED, VexHandleValue(dialog->VideoCell()->GetHWND()));
+  // A part of the device's list, come meanwhile, covers the alarm.
+  hub().qzsdk().recordSegments[kDetailSerial].deviceSpans = {TimeSegment{kDetailAlarmT - 3600, kDetailAlarmT + 3600}};
+  dialog->Timeline()->SetDeviceState(1);
+  for (int turn = 0; turn < CHumanAlarmDetailDlg::kFirstSeekTurns; ++turn) ui().Advance(CHumanAlarmDetailDlg::kFirstSeekMs);
+  EXPECT_TRUE(CallsOf("SeekAndPlayInSource").empty()) << "the live video stays";
 }
 
 // A double click on the timeline seeks to the time under the pointer, a

@@ -148,12 +148,18 @@ TEST(VexordTest, OnlyAVexorOfThisUserIsEnded) {
   EXPECT_TRUE(ended);
 }
 
-TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
-  vextest::TempDir folder;
-  // The client beside the helper only records how it was started.
+// The client beside the helper in `folder`: it only records how it was
+// started, in "<its path>.started"; its path.
+std::string WriteStartRecordingClient(const vextest::TempDir& folder) {
   const std::string client = folder.File("vexor");
   vextest::WriteFile(client, "#!/bin/sh\necho \"$@\" > \"$0.started\"\n");
-  ASSERT_EQ(chmod(client.c_str(), 0700), 0);
+  EXPECT_EQ(chmod(client.c_str(), 0700), 0);
+  return client;
+}
+
+TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
+  vextest::TempDir folder;
+  const std::string client = WriteStartRecordingClient(folder);
   // The running client: a program named vexor that does not end by itself.
   ASSERT_EQ(mkdir(folder.File("running").c_str(), 0700), 0);
   const pid_t target = StartSleepingVexor(folder.File("running/vexor"));
@@ -163,6 +169,27 @@ TEST(VexordTest, ARestartEndsTheClientAndStartsItAgainWithItsFlag) {
   EXPECT_EQ(vexord::RunCommand("-terminate#" + std::to_string(target) + "#rml", folder.path(), 100), 0);
   reaper.join();
   EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(client + ".started") == "-ModifyLog\n"; }, 5000));
+}
+
+// The client leaves right after asking for its restart: on a busy machine it
+// has ended before the helper looks at it, and its parent may not have
+// collected it yet. A client that ended is gone, whatever is left of it;
+// it is started again all the same.
+TEST(VexordTest, AClientThatEndedBeforeTheHelperLookedIsStartedAgain) {
+  vextest::TempDir folder;
+  const std::string client = WriteStartRecordingClient(folder);
+  ASSERT_EQ(mkdir(folder.File("ended").c_str(), 0700), 0);
+  const std::string ended = folder.File("ended/vexor");
+  vextest::WriteFile(ended, vextest::ReadFile("/bin/true"));
+  ASSERT_EQ(chmod(ended.c_str(), 0700), 0);
+  const pid_t target = StartSleeper(ended);
+  ASSERT_GT(target, 0);
+  // Ended, not yet collected.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(target), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(vexord::RunCommand("-terminate#" + std::to_string(target) + "#r", folder.path(), 100), 0);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::ReadFile(client + ".started") == "-Restart\n"; }, 5000));
+  waitpid(target, nullptr, 0);
 }
 
 }  // namespace

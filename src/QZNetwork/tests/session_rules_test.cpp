@@ -138,33 +138,56 @@ struct Reported {
   bool operator==(const Reported&) const = default;
 };
 
-TEST_F(QZNetStreamRules, BothAnswersYieldTheirFlagsThenNothingPending) {
-  NvrHistoryBook book;
-  std::vector<Reported> reports;
-  auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
-  book.OnQuery();
-  book.OnAnswer(2, 0, {{1, 2}}, report);
-  book.OnAnswer(1, 0, {{3, 4}, {5, 6}}, report);
-  EXPECT_EQ(reports, (std::vector<Reported>{{18, 1}, {17, 2}, {32, 2}}));
+// A record-list query's bookkeeping, its reports to the host collected.
+class QZNetHistoryBook : public QZNetStreamRules {
+ protected:
+  NvrHistoryBook book_;
+  std::vector<Reported> reports_;
+  const HistoryReport report_ = [this](int flags, const HistoryRanges& ranges) {
+    reports_.push_back({flags, ranges.size()});
+  };
+
+  // Nothing missing for `waitMs`, then both answers reported missing once.
+  void ExpectBothMissingOnceAfter(uint32_t waitMs) {
+    clock_->AdvanceMs(waitMs);
+    book_.CheckMissing(report_);
+    EXPECT_TRUE(reports_.empty());
+    clock_->AdvanceMs(1);
+    book_.CheckMissing(report_);
+    book_.CheckMissing(report_);
+    EXPECT_EQ(reports_, (std::vector<Reported>{{18, 0}, {49, 0}}));
+  }
+};
+
+TEST_F(QZNetHistoryBook, BothAnswersYieldTheirFlagsThenNothingPending) {
+  book_.OnQuery();
+  book_.OnAnswer(2, 0, {{1, 2}}, report_);
+  book_.OnAnswer(1, 0, {{3, 4}, {5, 6}}, report_);
+  EXPECT_EQ(reports_, (std::vector<Reported>{{18, 1}, {17, 2}, {32, 2}}));
   clock_->AdvanceMs(5000);
-  book.CheckMissing(report);
-  EXPECT_EQ(reports.size(), 3u) << "nothing is missing";
+  book_.CheckMissing(report_);
+  EXPECT_EQ(reports_.size(), 3u) << "nothing is missing";
 }
 
-TEST_F(QZNetStreamRules, MissingAnswersAreReportedOnceAfterTheWait) {
-  NvrHistoryBook book;
-  std::vector<Reported> reports;
-  auto report = [&](int flags, const HistoryRanges& ranges) { reports.push_back({flags, ranges.size()}); };
-  book.OnQuery();
-  clock_->AdvanceMs(3000);
-  book.CheckMissing(report);
-  EXPECT_TRUE(reports.empty());
-  clock_->AdvanceMs(1);
-  book.CheckMissing(report);
-  book.CheckMissing(report);
-  EXPECT_EQ(reports, (std::vector<Reported>{{18, 0}, {49, 0}}));
-  book.OnAnswer(1, 0x80000000u, {{7, 8}}, report);
-  EXPECT_EQ(reports.back(), (Reported{1, 1})) << "a late answer still reports its own list";
+// The queries wait in the session until it has connected and logged in,
+// which a busy machine or a slow link makes last seconds: the answers are
+// awaited from when the queries leave, not from when they were queued.
+TEST_F(QZNetHistoryBook, MissingAnswersAreReportedOnceTheWaitAfterTheQueriesLeftIsOver) {
+  book_.OnQuery();
+  clock_->AdvanceMs(20000);
+  book_.CheckMissing(report_);
+  EXPECT_TRUE(reports_.empty()) << "nothing is missing before the queries were sent";
+  book_.OnSent();
+  ExpectBothMissingOnceAfter(3000);
+  book_.OnAnswer(1, 0x80000000u, {{7, 8}}, report_);
+  EXPECT_EQ(reports_.back(), (Reported{1, 1})) << "a late answer still reports its own list";
+}
+
+// Queries a session could not send (it never logged in) are reported
+// missing once it has tried for 30 s.
+TEST_F(QZNetHistoryBook, QueriesASessionNeverSentAreReportedMissingAfterThirtySeconds) {
+  book_.OnQuery();
+  ExpectBothMissingOnceAfter(30000);
 }
 
 }  // namespace

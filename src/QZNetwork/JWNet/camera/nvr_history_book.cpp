@@ -15,8 +15,15 @@ constexpr uint32_t kMoreToCome = 0x80000000u;
 
 void NvrHistoryBook::OnQuery() {
   vex_AutoMutex guard(&lock_);
-  queryTick_ = vexbase::Clock().TickCount();
   pending_ = kKindOneWeight + kKindTwoWeight;
+  sent_ = false;
+  tick_ = vexbase::Clock().TickCount();
+}
+
+void NvrHistoryBook::OnSent() {
+  vex_AutoMutex guard(&lock_);
+  sent_ = true;
+  tick_ = vexbase::Clock().TickCount();
 }
 
 void NvrHistoryBook::OnAnswer(uint8_t kind, uint32_t continuation, const HistoryRanges& ranges,
@@ -32,7 +39,8 @@ void NvrHistoryBook::OnAnswer(uint8_t kind, uint32_t continuation, const History
 
 void NvrHistoryBook::CheckMissing(const HistoryReport& report) {
   vex_AutoMutex guard(&lock_);
-  if (pending_ <= 0 || vexbase::Clock().TickCount() - queryTick_ <= kAnswerWaitMs) return;
+  const uint32_t wait = sent_ ? kAnswerWaitMs : kUnsentWaitMs;
+  if (pending_ <= 0 || vexbase::Clock().TickCount() - tick_ <= wait) return;
   const HistoryRanges none;
   if ((pending_ & kKindOneWeight) != 0) report(18, none);
   if ((pending_ & kKindTwoWeight) != 0) report(49, none);

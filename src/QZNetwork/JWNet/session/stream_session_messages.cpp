@@ -124,6 +124,7 @@ int CStreamSessionBase::BuildMsgNvrHistoryListQuery(ByteStream& writer) {
   m.startTime = query->start;
   m.endTime = query->end;
   m.queryKind = query->kind;
+  history_.OnSent();
   return Built(BuildMessage(writer, m));
 }
 
