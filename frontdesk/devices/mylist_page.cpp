@@ -151,10 +151,14 @@ void CDevMyListPage::OnGroupDeleted(std::wstring name) {
 
 void CDevMyListPage::FillList() {
   MyListGroupStore* store = MyListGroupStore::GetInstance();
+  // The list is built again on every answer (a late store's channels bring
+  // one of their own): the groups the user opened stay open.
+  const std::vector<std::wstring> opened = list_ ? list_->OpenTopLevelKeys() : std::vector<std::wstring>{};
   if (list_) list_->RemoveAll();
   if (store->groups.empty()) return ShowList(false);
   if (list_) {
     for (const MyListGroup& group : store->groups) list_->AddMyListGroup(-1, group);
+    for (const std::wstring& name : opened) list_->SetChildVisible(list_->FindFolder(name), true);
   }
   ShowList(true);
 }

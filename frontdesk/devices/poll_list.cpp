@@ -131,6 +131,14 @@ DirectUICore::TreeListNode* CPollList::FindFolder(const std::wstring& key) const
   return found == keyMap_.end() ? nullptr : found->second;
 }
 
+std::vector<std::wstring> CPollList::OpenTopLevelKeys() const {
+  std::vector<std::wstring> keys;
+  for (const DirectUICore::TreeListNode* top : const_cast<CPollList*>(this)->GetRootNode()->children) {
+    if (top->expanded) keys.push_back(top->key);
+  }
+  return keys;
+}
+
 DirectUICore::TreeListNode* CPollList::NodeOfRow(const DirectUICore::CControlUI* row) const {
   for (const DirectUICore::CControlUI* up = row; up; up = up->GetParent()) {
     if (DirectUICore::TreeListNode* node = FindNode(up)) return node;

@@ -60,6 +60,8 @@ class CPollList : public DirectUICore::CTreeListUI {
   void RemoveAll() override;
 
   DirectUICore::TreeListNode* FindFolder(const std::wstring& key) const;
+  // The keys of the top-level groups shown open.
+  std::vector<std::wstring> OpenTopLevelKeys() const;
   DirectUICore::TreeListNode* NodeOfRow(const DirectUICore::CControlUI* row) const;
   DirectUICore::CControlUI* Part(const DirectUICore::TreeListNode* node, const wchar_t* name) const;
 

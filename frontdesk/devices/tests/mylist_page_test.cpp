@@ -114,6 +114,24 @@ class FrontdeskMyListPageTest : public MainWndFixture {
     ui().ClickAt(*ui().ManagerOf(L"MyPollList"), CentreOf(row), WM_RBUTTONDOWN, WM_RBUTTONUP);
     ui().Pump();
   }
+  void Click(CDevMyListPage& page, const std::wstring& name) {
+    ui().Pump();
+    DirectUICore::CControlUI* row = GroupRow(page, name);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(ui().ClickAt(*ui().ManagerOf(L"MyPollList"), CentreOf(row)));
+    ui().Pump();
+  }
+  // The serials of the group's channel rows shown, in order.
+  std::vector<std::wstring> ShownChannels(CDevMyListPage& page, const std::wstring& name) {
+    ui().Pump();
+    std::vector<std::wstring> shown;
+    DirectUICore::TreeListNode* group = page.list() ? page.list()->FindFolder(name) : nullptr;
+    if (!group) return shown;
+    for (const DirectUICore::TreeListNode* channel : group->children) {
+      if (channel->row->IsVisible()) shown.push_back(channel->key);
+    }
+    return shown;
+  }
   CAddMyListDlg* Dialog() {
     CMainWnd* main = CMainWnd::Current();
     return main && main->myListPage() ? main->myListPage()->OpenedDialog() : nullptr;
@@ -199,6 +217,29 @@ TEST_F(FrontdeskMyListPageTest, TheServicesListIsTheTruthAndUnknownPairsStayInTh
   const size_t calls = hub().CallCount("HubletDevice.GetCustomChannelList");
   ui().Advance(CDevMyListPage::kResyncMs * 3);
   EXPECT_EQ(static_cast<size_t>(hub().CallCount("HubletDevice.GetCustomChannelList")), calls) << "nothing left to wait for";
+}
+
+TEST_F(FrontdeskMyListPageTest, AGroupTheUserOpenedStaysOpenWhenTheServicesListComesAndAgainWhenALateCameraArrives) {
+  KeepLocally({MyListTestGroup(L"Entrances", {601})});
+  hub().device().customChannels = {MyListServiceGroup("Entrances", 8001, {602, 888, 601})};
+  CDevMyListPage& page = OpenPage();
+  ASSERT_TRUE(ShownChannels(page, L"Entrances").empty()) << "a group shows closed";
+  ASSERT_NO_FATAL_FAILURE(Click(page, L"Entrances"));
+  ASSERT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN601"}))
+      << "the last session's group opened";
+
+  Send(WM_UI_MYLIST_LOADED, 0);
+  EXPECT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN602", L"SN601"}))
+      << "the service's list keeps the group open";
+
+  OrgTreeCache::GetInstance()->FindStore(101)->AddDevice(MyListTestChannel(101, 888, true));
+  ui().Advance(CDevMyListPage::kResyncMs);
+  EXPECT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}))
+      << "the list taken again for the late camera keeps the group open";
+
+  ASSERT_NO_FATAL_FAILURE(Click(page, L"Entrances"));
+  Send(WM_UI_MYLIST_LOADED, 0);
+  EXPECT_TRUE(ShownChannels(page, L"Entrances").empty()) << "a group the user closed stays closed";
 }
 
 TEST_F(FrontdeskMyListPageTest, DeletingGoesToTheServiceFirstAndTheLastGroupGoneShowsTheTip) {
