@@ -121,7 +121,8 @@ void CDevMyListPage::ShowList(bool shown) {
 
 void CDevMyListPage::OnGroupAdded(MyListGroup group) {
   if (!list_) return;
-  list_->AddMyListGroup(-1, group);
+  // The service's list comes group by group: one shown already is renewed.
+  if (!list_->RenewMyListGroup(group)) list_->AddMyListGroup(-1, group);
   ShowList(true);
 }
 
@@ -151,11 +152,13 @@ void CDevMyListPage::OnGroupDeleted(std::wstring name) {
 
 void CDevMyListPage::FillList() {
   MyListGroupStore* store = MyListGroupStore::GetInstance();
-  if (list_) list_->RemoveAll();
-  if (store->groups.empty()) return ShowList(false);
-  if (list_) {
-    for (const MyListGroup& group : store->groups) list_->AddMyListGroup(-1, group);
+  if (store->groups.empty()) {
+    if (list_) list_->RemoveAll();
+    return ShowList(false);
   }
+  // Every answer of the service, and a late store's channels, show the list
+  // again: rows the user may be clicking are kept where they can be.
+  if (list_) list_->ShowMyListGroups(store->groups);
   ShowList(true);
 }
 

@@ -161,12 +161,16 @@ DirectUICore::TreeListNode* CPollList::AddTopGroupRow(const std::wstring& name, 
   keyMap_[name] = node;
   node->row->ApplyAttributeList(L"bordersize=\"1\" bordercolor=\"#FFE2E2E2\" bkcolor=\"#FFF4F4F4\" ");
   node->row->SetUserData(L"Menu");
+  ShowGroupCount(node, name, online, total);
+  return node;
+}
+
+void CPollList::ShowGroupCount(DirectUICore::TreeListNode* node, const std::wstring& name, int online, size_t total) {
   if (auto* text = Part(node, L"GroupName")) {
     const std::wstring shown = PollCountText(name, online, total);
     text->SetText(shown);
     text->SetToolTip(shown);
   }
-  return node;
 }
 
 void CPollList::AddTourGroup(int position, const PollGroup& group) {
@@ -310,6 +314,11 @@ void CPollList::AddMyListGroup(int position, const MyListGroup& group) {
   const std::wstring name = FieldToWide(group.name);
   DirectUICore::TreeListNode* node = AddTopGroupRow(name, group.onlineCount, group.channels.size());
   if (!node) return;
+  AddMyListChannels(node, group);
+  MoveTopLevel(node, position);
+}
+
+void CPollList::AddMyListChannels(DirectUICore::TreeListNode* node, const MyListGroup& group) {
   for (const MyListChannel& channel : group.channels) {
     DirectUICore::TreeListNode* device = AddDeviceRow(node, kPollDeviceLayout, FieldToWide(channel.serial));
     if (!device) continue;
@@ -322,7 +331,33 @@ void CPollList::AddMyListGroup(int position, const MyListGroup& group) {
     }
     ShowOnlineImage(device, channel.online == 1, kListRowDest);
   }
-  MoveTopLevel(node, position);
+}
+
+bool CPollList::RenewMyListGroup(const MyListGroup& group) {
+  const std::wstring name = FieldToWide(group.name);
+  DirectUICore::TreeListNode* node = FindFolder(name);
+  if (!node) return false;
+  const std::vector<DirectUICore::TreeListNode*> channels = node->children;
+  for (DirectUICore::TreeListNode* channel : channels) RemoveNode(channel);
+  ShowGroupCount(node, name, group.onlineCount, group.channels.size());
+  AddMyListChannels(node, group);
+  return true;
+}
+
+void CPollList::ShowMyListGroups(const std::vector<MyListGroup>& groups) {
+  std::vector<std::wstring> names, shown, opened;
+  for (const MyListGroup& group : groups) names.push_back(FieldToWide(group.name));
+  for (const DirectUICore::TreeListNode* top : GetRootNode()->children) {
+    shown.push_back(top->key);
+    if (top->expanded) opened.push_back(top->key);
+  }
+  if (names == shown) {
+    for (const MyListGroup& group : groups) RenewMyListGroup(group);
+    return;
+  }
+  RemoveAll();
+  for (const MyListGroup& group : groups) AddMyListGroup(-1, group);
+  for (const std::wstring& name : opened) SetChildVisible(FindFolder(name), true);
 }
 
 void CPollList::ReplaceMyListGroup(const std::wstring& name, const MyListGroup& group) {

@@ -46,6 +46,14 @@ class CPollList : public DirectUICore::CTreeListUI {
   bool HasPending() const { return !pending_.empty(); }
 
   void AddMyListGroup(int position, const MyListGroup& group);
+  // A group shown already keeps its row, and with it a press on the row
+  // that the list's renewal came between and whether it is open; its count
+  // and channel rows are renewed. False when no group of that name shows.
+  bool RenewMyListGroup(const MyListGroup& group);
+  // The list shows these groups: each renewed in place while the same
+  // groups show in the same order, else built again with the groups the
+  // user opened still open.
+  void ShowMyListGroups(const std::vector<MyListGroup>& groups);
   void ReplaceMyListGroup(const std::wstring& name, const MyListGroup& group);
   void SetDeviceOnline(const std::wstring& groupKey, const std::wstring& serial, bool online);
   void MoveDevice(const std::wstring& groupKey, const std::wstring& serial, int index);
@@ -69,6 +77,8 @@ class CPollList : public DirectUICore::CTreeListUI {
                                            const std::wstring& key, bool expanded);
   // A top-level group row: "name   online/total", the menu's user data.
   DirectUICore::TreeListNode* AddTopGroupRow(const std::wstring& name, int online, size_t total);
+  void ShowGroupCount(DirectUICore::TreeListNode* node, const std::wstring& name, int online, size_t total);
+  void AddMyListChannels(DirectUICore::TreeListNode* node, const MyListGroup& group);
   DirectUICore::TreeListNode* AddDeviceRow(DirectUICore::TreeListNode* parent, const wchar_t* layout,
                                            const std::wstring& key);
   DirectUICore::TreeListNode* TopLevelRow(const std::wstring& name) const;

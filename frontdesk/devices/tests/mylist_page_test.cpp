@@ -6,6 +6,7 @@
 #include <vexor/directui/container.h>
 #include <vexor/directui/edit.h>
 #include <vexor/directui/list.h>
+#include <vexor/win32/headless.h>
 
 #include <filesystem>
 
@@ -114,6 +115,39 @@ class FrontdeskMyListPageTest : public MainWndFixture {
     ui().ClickAt(*ui().ManagerOf(L"MyPollList"), CentreOf(row), WM_RBUTTONDOWN, WM_RBUTTONUP);
     ui().Pump();
   }
+  void Click(CDevMyListPage& page, const std::wstring& name) {
+    ui().Pump();
+    DirectUICore::CControlUI* row = GroupRow(page, name);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(ui().ClickAt(*ui().ManagerOf(L"MyPollList"), CentreOf(row)));
+    ui().Pump();
+  }
+  // The left button pressed on, or let go over, the middle of the group's
+  // row as it stands now.
+  void PressOrRelease(CDevMyListPage& page, const std::wstring& name, UINT message) {
+    ui().Pump();
+    DirectUICore::CControlUI* row = GroupRow(page, name);
+    ASSERT_NE(row, nullptr);
+    const POINT at = CentreOf(row);
+    const HWND window = ui().ManagerOf(L"MyPollList")->GetPaintWindow();
+    if (message == WM_LBUTTONDOWN) {
+      ASSERT_TRUE(vexwin32::headless::InjectMouse(window, WM_MOUSEMOVE, at.x, at.y));
+    }
+    ASSERT_TRUE(
+        vexwin32::headless::InjectMouse(window, message, at.x, at.y, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0));
+    ui().Pump();
+  }
+  // The serials of the group's channel rows shown, in order.
+  std::vector<std::wstring> ShownChannels(CDevMyListPage& page, const std::wstring& name) {
+    ui().Pump();
+    std::vector<std::wstring> shown;
+    DirectUICore::TreeListNode* group = page.list() ? page.list()->FindFolder(name) : nullptr;
+    if (!group) return shown;
+    for (const DirectUICore::TreeListNode* channel : group->children) {
+      if (channel->row->IsVisible()) shown.push_back(channel->key);
+    }
+    return shown;
+  }
   CAddMyListDlg* Dialog() {
     CMainWnd* main = CMainWnd::Current();
     return main && main->myListPage() ? main->myListPage()->OpenedDialog() : nullptr;
@@ -199,6 +233,48 @@ TEST_F(FrontdeskMyListPageTest, TheServicesListIsTheTruthAndUnknownPairsStayInTh
   const size_t calls = hub().CallCount("HubletDevice.GetCustomChannelList");
   ui().Advance(CDevMyListPage::kResyncMs * 3);
   EXPECT_EQ(static_cast<size_t>(hub().CallCount("HubletDevice.GetCustomChannelList")), calls) << "nothing left to wait for";
+}
+
+TEST_F(FrontdeskMyListPageTest, AGroupTheUserOpenedStaysOpenWhenTheServicesListComesAndAgainWhenALateCameraArrives) {
+  KeepLocally({MyListTestGroup(L"Entrances", {601})});
+  hub().device().customChannels = {MyListServiceGroup("Entrances", 8001, {602, 888, 601})};
+  CDevMyListPage& page = OpenPage();
+  ASSERT_TRUE(ShownChannels(page, L"Entrances").empty()) << "a group shows closed";
+  ASSERT_NO_FATAL_FAILURE(Click(page, L"Entrances"));
+  ASSERT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN601"}))
+      << "the last session's group opened";
+
+  Send(WM_UI_MYLIST_LOADED, 0);
+  EXPECT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN602", L"SN601"}))
+      << "the service's list keeps the group open";
+
+  OrgTreeCache::GetInstance()->FindStore(101)->AddDevice(MyListTestChannel(101, 888, true));
+  ui().Advance(CDevMyListPage::kResyncMs);
+  EXPECT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}))
+      << "the list taken again for the late camera keeps the group open";
+
+  ASSERT_NO_FATAL_FAILURE(Click(page, L"Entrances"));
+  Send(WM_UI_MYLIST_LOADED, 0);
+  EXPECT_TRUE(ShownChannels(page, L"Entrances").empty()) << "a group the user closed stays closed";
+}
+
+TEST_F(FrontdeskMyListPageTest, AClickOnAGroupWhoseListIsTakenAgainBetweenItsPressAndReleaseOpensIt) {
+  hub().device().customChannels = {MyListServiceGroup("Entrances", 8001, {602, 888, 601})};
+  CDevMyListPage& page = OpenPage();
+  Send(WM_UI_MYLIST_LOADED, 0);
+  ASSERT_NO_FATAL_FAILURE(PressOrRelease(page, L"Entrances", WM_LBUTTONDOWN));
+  OrgTreeCache::GetInstance()->FindStore(101)->AddDevice(MyListTestChannel(101, 888, true));
+  ui().Advance(CDevMyListPage::kResyncMs);
+  ASSERT_EQ(MyListGroupStore::GetInstance()->groups.size(), 1u);
+  ASSERT_EQ(Serials(MyListGroupStore::GetInstance()->groups[0]),
+            (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}))
+      << "the list was taken again for the late camera";
+  ASSERT_NO_FATAL_FAILURE(PressOrRelease(page, L"Entrances", WM_LBUTTONUP));
+  EXPECT_EQ(ShownChannels(page, L"Entrances"), (std::vector<std::wstring>{L"SN602", L"SN888", L"SN601"}))
+      << "the click opened the group";
+  const DirectUICore::CControlUI* count = page.list()->Part(page.list()->FindFolder(L"Entrances"), L"GroupName");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->GetText(), L"Entrances   3/3") << "the group's count renewed";
 }
 
 TEST_F(FrontdeskMyListPageTest, DeletingGoesToTheServiceFirstAndTheLastGroupGoneShowsTheTip) {

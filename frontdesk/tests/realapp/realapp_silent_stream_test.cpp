@@ -42,8 +42,6 @@ constexpr int kStillLookMs = 1000;
 constexpr int kRelaidLooks = 5;
 // How soon an action of the user shows.
 constexpr int kAnswerMs = 30000;
-// How often a menu item is clicked while its menu stays open.
-constexpr int kMenuTries = 3;
 
 class FrontdeskRealAppSilentStream : public realapp::LiveCellsTest {
  protected:
@@ -83,28 +81,15 @@ class FrontdeskRealAppSilentStream : public realapp::LiveCellsTest {
   }
 
   // Sound on in the cell from its menu (right click, "Sound on"), until the
-  // camera's sound reaches the output. A click that a loaded client did not
-  // take leaves its menu open: the item is clicked again.
+  // camera's sound reaches the output. The menu closes on the click that
+  // picked its item.
   void SoundOnIn(size_t cell) {
-    const realapp::Rect area = CellArea(cell);
-    const auto menuShows = [&] {
-      return session_.probe().Find("menu_change_sound").value_or(realapp::Control{}).visible;
-    };
+    const std::string name = "VideoWnd" + std::to_string(cell);
     const long before = SoundWrites();
-    bool taken = false;
-    for (int attempt = 0; attempt < kMenuTries && !taken; ++attempt) {
-      ASSERT_TRUE(realapp::WaitUntil(
-          [&] {
-            if (menuShows()) return true;
-            session_.screen().Click(area.CentreX(), area.CentreY(), 3);
-            return false;
-          },
-          20000))
-          << "the cell's menu";
-      ASSERT_TRUE(session_.Click("menu_change_sound")) << "the cell's \"Sound on\"";
-      taken = realapp::WaitUntil([&] { return !menuShows(); }, kAnswerMs);
-    }
-    ASSERT_TRUE(taken) << "the menu took the click; " << session_.SaveScreen("menu-stays");
+    ASSERT_TRUE(realapp::PickFromCellMenu(session_, name, "menu_change_sound")) << "the cell's \"Sound on\"";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !session_.probe().Find("menu_change_sound").value_or(realapp::Control{}).visible; }, kAnswerMs))
+        << "the menu took the click; " << session_.SaveScreen("menu-stays");
     ASSERT_TRUE(realapp::WaitUntil([&] { return SoundWrites() > before + 8; }, 60000)) << "the cell sounds";
   }
 

@@ -92,12 +92,20 @@ TEST_F(FrontdeskRealAppTreeDrag, ACameraDraggedOntoTheFourthCellPlaysThereAndASt
 constexpr char kListChannel[] = "Harbour City Store 1-Entrance";
 
 TEST_F(FrontdeskRealAppTreeDrag, AChannelOfMyListDraggedOntoTheSecondCellPlaysThere) {
-  ASSERT_TRUE(session_.Click("BtnMyList"));
+  // A click on "My list" does nothing until the organisation's whole tree
+  // has loaded (a loaded client may take a while after the set-up's store
+  // showed): the user clicks it again.
+  const auto listShown = [&] { return session_.ShownControl("DevMyPage", 0).has_value(); };
+  ASSERT_TRUE(realapp::RepeatUntil([&] { session_.Click("BtnMyList"); }, listShown, 60000, 5000))
+      << "the My list page; " << session_.SaveScreen("no-my-list");
   ASSERT_TRUE(session_.ClickText("Entrances")) << "the world's list opens";
-  ASSERT_TRUE(realapp::WaitUntil([&] {
-    const std::optional<realapp::Control> row = session_.probe().FindText(kListChannel);
-    return row && row->visible;
-  }, 10000)) << session_.SaveScreen("no-list-channel");
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> row = session_.probe().FindText(kListChannel);
+        return row && row->visible;
+      },
+      kRowWaitMs))
+      << session_.SaveScreen("no-list-channel");
   ASSERT_TRUE(DragRowOnto(kListChannel, 1));
   ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1); }, kPlayWaitMs))
       << "the list's channel plays in the cell it was let go on; " << session_.SaveScreen("not-playing");
