@@ -87,8 +87,8 @@ class AvStreamDownloads : public AvStreamHub {
     const DownloadRecord task = Task();
     return vexbase::FieldText(task.achSavePath) + vexbase::FieldText(task.achFileName) + ".h264";
   }
-  // Adds both segments of the list, in one call as the client does.
-  void AddBothSegments(const std::vector<RecordSegment>& segments) {
+  // Adds the segments, in one call as the client does.
+  void AddSegments(const std::vector<RecordSegment>& segments) {
     std::vector<DownloadRecord> tasks(segments.size(), FreshDownloadRecord());
     for (size_t i = 0; i < segments.size(); ++i)
       vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
@@ -101,8 +101,22 @@ class AvStreamDownloads : public AvStreamHub {
     return asks;
   }
 
+  // A clip of the test media for the record server's answers.
+  std::shared_ptr<const cloudsim::stream::StreamMedia> MadeMedia() {
+    return std::make_shared<const cloudsim::stream::StreamMedia>(
+        cloudsim::stream::MakeTestMedia(cloudsim::stream::VideoCodec::kH264, mediaDir_.path()));
+  }
+
   RecordSegment segment_{};
+  vextest::TempDir mediaDir_;
 };
+
+// The record id of the segment starting at `start`, or "".
+std::string IdOfStart(const std::vector<RecordSegment>& segments, int64_t start) {
+  for (const RecordSegment& segment : segments)
+    if (segment.tStart == start) return RecordId(segment);
+  return {};
+}
 
 TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
   const size_t nodeRequests = RecordNodeRequests();
@@ -317,7 +331,7 @@ TEST_F(AvStreamDownloads, AnEventClipTheDeviceHoldsIsDownloadedFromIt) {
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);
-  AddBothSegments(segments);
+  AddSegments(segments);
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, kDownloadWaitMs);
   for (const RecordSegment& segment : segments)
     EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(segment).c_str()), kRecordFinished);
@@ -327,37 +341,52 @@ TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
 // How the first download of the channel ends without a file.
 enum class FirstEnd { kRecycled, kRefused, kUnanswered };
 
-// Set once the client has given up on a start the record server holds.
-struct GivenUp {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool set = false;
-  void Set() {
-    std::lock_guard<std::mutex> guard(lock);
-    set = true;
-    changed.notify_all();
+// The record server's media for every download but the first one asked
+// for, which can be held (on the server's connection thread) until
+// released, and refused or served. It keeps the start of every record asked
+// for, in the order asked.
+class FirstAskGate {
+ public:
+  FirstAskGate(bool held, bool served, std::shared_ptr<const cloudsim::stream::StreamMedia> media)
+      : held_(held), served_(served), media_(std::move(media)) {}
+
+  cloudsim::RecordMediaSource Source(const std::shared_ptr<FirstAskGate>& self) {
+    return [self](const cloudsim::RecordDownloadAsk& ask) { return self->Answer(ask); };
   }
-  void Wait() {
-    std::unique_lock<std::mutex> guard(lock);
-    changed.wait_for(guard, std::chrono::milliseconds(kDownloadWaitMs), [&] { return set; });
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
   }
+  std::vector<int64_t> AskedStarts() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return asked_;
+  }
+
+ private:
+  std::shared_ptr<const cloudsim::stream::StreamMedia> Answer(const cloudsim::RecordDownloadAsk& ask) {
+    std::unique_lock<std::mutex> guard(lock_);
+    asked_.push_back(ask.start);
+    if (asked_.size() != 1) return media_;
+    if (held_) changed_.wait_for(guard, std::chrono::milliseconds(kDownloadWaitMs), [&] { return released_; });
+    return served_ ? media_ : nullptr;
+  }
+
+  const bool held_;
+  const bool served_;
+  const std::shared_ptr<const cloudsim::stream::StreamMedia> media_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<int64_t> asked_;
 };
 
-// The record server's media for every download: the first one asked for
-// is refused at once, or held (on the server's connection thread) until
-// the client has given up on it.
-cloudsim::RecordMediaSource FirstAskSpoiled(FirstEnd end, std::shared_ptr<const cloudsim::stream::StreamMedia> media,
-                                            std::shared_ptr<GivenUp> givenUp) {
-  auto asks = std::make_shared<std::atomic<int>>(0);
-  return [=](const cloudsim::RecordDownloadAsk&) -> std::shared_ptr<const cloudsim::stream::StreamMedia> {
-    if (asks->fetch_add(1) != 0) return media;
-    if (end == FirstEnd::kUnanswered) givenUp->Wait();
-    return nullptr;
-  };
-}
-
 // The channel's first download ends without a file; the one waiting behind
-// it must still run, and the first keeps the state it ended in.
+// it must still run, and the first keeps the state it ended in. Once the
+// second has finished, a failed first is tried again (a finish hands the
+// channel to a failed task of the same record key when none waits), a
+// recycled one is not: each case ends with nothing of its channel under
+// way, so the next case starts from a quiet channel.
 TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChannelRun) {
   struct Row {
     const char* name;
@@ -375,10 +404,9 @@ TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChanne
   };
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);
-  vextest::TempDir mediaDir;
-  const auto media = std::make_shared<const cloudsim::stream::StreamMedia>(
-      cloudsim::stream::MakeTestMedia(cloudsim::stream::VideoCodec::kH264, mediaDir.path()));
+  const auto media = MadeMedia();
   ASSERT_FALSE(media->empty()) << "ffmpeg made no clip";
+  const auto idOfStart = [&](int64_t start) { return IdOfStart(segments, start); };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (const RecordSegment& segment : segments) {
@@ -389,43 +417,59 @@ TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChanne
     const size_t asks = DownloadAsks().size();
     const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
     const size_t finishes = CountOf(WM_HUB_DOWNLOAD_RECORD_FIN_NTF);
-    const auto givenUp = std::make_shared<GivenUp>();
+    // The first start is refused at once, or not answered until the
+    // client has given up on it.
+    const auto gate = std::make_shared<FirstAskGate>(row.end == FirstEnd::kUnanswered, false, media);
     if (row.end == FirstEnd::kRecycled) {
       cloudsim::RecordFaults stall;
       stall.stallAfterPictures = 10;
       RecordServer().server().FaultNextDownloadConnections({stall, cloudsim::RecordFaults{}});
     } else {
-      RecordServer().server().SetMediaSource(FirstAskSpoiled(row.end, media, givenUp));
+      RecordServer().server().SetMediaSource(gate->Source(gate));
     }
-    AddBothSegments(segments);
+    AddSegments(segments);
     std::string firstId;
-    ASSERT_TRUE(hubtest::PumpUntil([&] {
-      for (const RecordSegment& segment : segments)
-        if (Stream().GetRecordDownloadState(RecordId(segment).c_str()) == kRecordDownloading)
-          firstId = RecordId(segment);
-      return !firstId.empty();
-    }, kDownloadWaitMs));
     if (row.end == FirstEnd::kRecycled) {
+      // The stalled first stays downloading until it is recycled.
       ASSERT_TRUE(hubtest::PumpUntil([&] {
-        DownloadRecord task = FreshDownloadRecord();
-        Stream().GetDownloadRecord(firstId.c_str(), &task);
-        return task.lastVideoEntry.frameIndex == 9;
+        for (const RecordSegment& segment : segments) {
+          DownloadRecord task = FreshDownloadRecord();
+          Stream().GetDownloadRecord(RecordId(segment).c_str(), &task);
+          if (task.emRecordState == kRecordDownloading && task.lastVideoEntry.frameIndex == 9)
+            firstId = RecordId(segment);
+        }
+        return !firstId.empty();
       }, kDownloadWaitMs));
       EXPECT_EQ(Stream().DustbinDownloadRecord(firstId.c_str()), 0);
     } else {
       const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, failures + 1, kDownloadWaitMs);
-      givenUp->Set();
+      gate->Release();
       ASSERT_NE(failed.wParam, 0);
       EXPECT_EQ(failed.result.nCode, row.code);
       EXPECT_STREQ(failed.result.achReserved, row.text);
+      ASSERT_FALSE(gate->AskedStarts().empty());
+      firstId = idOfStart(gate->AskedStarts().front());
+      ASSERT_FALSE(firstId.empty());
+      EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), row.endState);
     }
+    std::string secondId;
+    for (const RecordSegment& segment : segments)
+      if (RecordId(segment) != firstId) secondId = RecordId(segment);
     const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, finishes + 1, kDownloadWaitMs);
     ASSERT_NE(finished.wParam, 0) << "the waiting download ran";
-    for (const RecordSegment& segment : segments) {
-      const std::string id = RecordId(segment);
-      EXPECT_EQ(Stream().GetRecordDownloadState(id.c_str()), id == firstId ? row.endState : kRecordFinished) << id;
+    EXPECT_EQ(Stream().GetRecordDownloadState(secondId.c_str()), kRecordFinished);
+    if (row.end == FirstEnd::kRecycled) {
+      EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), row.endState);
+      EXPECT_EQ(DownloadAsks().size(), asks + 2) << "the recycled download is not asked for again";
+      continue;
     }
-    EXPECT_EQ(DownloadAsks().size(), asks + 2) << "the stopped download is not asked for again by itself";
+    ASSERT_NE(WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, finishes + 2, kDownloadWaitMs).wParam, 0)
+        << "the failed download was tried again once the channel was free";
+    EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), kRecordFinished);
+    const std::vector<std::string> order = {firstId, secondId, firstId};
+    std::vector<std::string> asked;
+    for (int64_t start : gate->AskedStarts()) asked.push_back(idOfStart(start));
+    EXPECT_EQ(asked, order) << "the failed download is tried again only after the next one of its channel";
   }
 }
 
