@@ -185,6 +185,32 @@ TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
   EXPECT_GT(mp4.Video()->packets, 20);
 }
 
+// The user starts a paused download again and recycles it before the web
+// API has named its record node: the late answer starts nothing.
+TEST_F(AvStreamDownloads, ADownloadRecycledWhileItsRestartIsAskedForStaysRecycled) {
+  cloudsim::RecordFaults stall;
+  stall.stallAfterPictures = 20;
+  RecordServer().server().FaultNextDownloadConnections({stall});
+  AddFirstSegment();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, kDownloadWaitMs));
+  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
+  ASSERT_TRUE(WaitForState(kRecordWaiting));
+  hubtest::ProbeModule nodeAnswers({SDKMSG_DOWNLOAD_RECORD});
+  hubtest::JoinDriver(&nodeAnswers);
+  const size_t nodeRequests = RecordNodeRequests();
+  const size_t asks = DownloadAsks().size();
+  Fault(kDiscoveryService, kNodePath, cloudsim::Fault::Delay(60000));
+  EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return RecordNodeRequests() > nodeRequests; }, kDownloadWaitMs));
+  EXPECT_EQ(Stream().DustbinDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_DUSTBIN_DOWN_RECORD_NTF);
+  sim_->ReleaseHeld();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !nodeAnswers.Calls().empty(); }, kDownloadWaitMs));
+  hubtest::PumpIdle();
+  EXPECT_EQ(State(), kRecordDustbin);
+  EXPECT_EQ(DownloadAsks().size(), asks) << "the record server is not asked for the recycled record";
+}
+
 TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
   AddFirstSegment();
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);

@@ -127,6 +127,12 @@ int CAVStream::AddDownloadRecord(std::vector<DownloadRecord>* tasks, int resumeM
   return 0;
 }
 
+bool CAVStream::StillToStart(const DownloadRecord& task) {
+  DownloadRecord scratch = FreshDownloadRecord();
+  const int state = NetletLink().Net_RecordDownloadState(avstream::TextOf(task.achRecordID).c_str(), &scratch);
+  return state == kRecordWaiting || state == kRecordFailed;
+}
+
 int CAVStream::OnSdkDownloadRecordRsp(void* data, void* extra) {
   FollowAccount();
   const auto* result = static_cast<const SdkResult*>(data);
@@ -141,6 +147,15 @@ int CAVStream::OnSdkDownloadRecordRsp(void* data, void* extra) {
            avstream::TextOf(result->achReserved).c_str());
     const SdkResult failed = avstream::NewResult(1);
     avstream::NotifyClient(WM_HUB_RECORD_DOWNLOAD_FAILED, &failed, nullptr);
+    return 0;
+  }
+  // A restart answered after its task was started by another request,
+  // finished, or was recycled or removed meanwhile starts nothing: it would
+  // put a running task back to waiting, fetch a record again, or take a
+  // task out of the recycle bin.
+  if (result->nExtra != 0 && !StillToStart(task)) {
+    AV_LOG(Info, "[OnSdkDownloadRecordRsp] no longer to start, achRecordID=%s",
+           avstream::TextOf(task.achRecordID).c_str());
     return 0;
   }
   NetServerParam server = avstream::ServerOf(task.key, node->achIP, node->wPort, node->achToken);
