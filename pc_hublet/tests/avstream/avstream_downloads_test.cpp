@@ -499,5 +499,70 @@ TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChanne
   }
 }
 
+// A third record on the door camera's channel, so that a download waits
+// behind the one the queue starts next.
+class AvStreamQueuedDownloads : public AvStreamDownloads {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    AvStreamDownloads::EditWorld(world);
+    for (cloudsim::Device& device : world.devices)
+      if (device.autoId == kDoorDevice) device.records.push_back({1700002400, 1700002700});
+  }
+};
+
+// When a download finishes, the queue starts the next one of its channel by
+// itself; a refusal of that start's record node fails the download (the
+// user told, the list showing it failed with its retry) and hands the
+// channel on to the one behind it. The refused one is tried again once
+// the channel is free, and nothing is asked for twice in between.
+TEST_F(AvStreamQueuedDownloads, ARefusedStartOfTheQueueFailsItsDownloadAndHandsTheChannelOn) {
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 3u);
+  const auto media = MadeMedia();
+  ASSERT_FALSE(media->empty()) << "ffmpeg made no clip";
+  // The first download is held until the refusal is set up, so that the
+  // queue's own start is the one refused.
+  const auto gate = std::make_shared<FirstAskGate>(true, true, media);
+  RecordServer().server().SetMediaSource(gate->Source(gate));
+  AddSegments(segments);
+  const auto states = [&] {
+    std::vector<int> all;
+    for (const RecordSegment& segment : segments)
+      all.push_back(Stream().GetRecordDownloadState(RecordId(segment).c_str()));
+    return all;
+  };
+  const auto countOf = [](const std::vector<int>& all, int state) {
+    return static_cast<size_t>(std::count(all.begin(), all.end(), state));
+  };
+  // Every task is listed once its record node is answered.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return countOf(states(), kRecordNew) == 0 && !gate->AskedStarts().empty(); },
+                                 kDownloadWaitMs));
+  cloudsim::Fault refused;
+  refused.kind = cloudsim::Fault::Kind::ServiceCode;
+  refused.serviceCode = 300004;
+  refused.message = "no node";
+  refused.times = 1;
+  Fault(kDiscoveryService, kNodePath, refused);
+  gate->Release();
+
+  const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, 1, kDownloadWaitMs);
+  ASSERT_NE(failed.wParam, 0);
+  EXPECT_EQ(failed.result.nCode, 1);
+  const std::vector<int> atRefusal = states();
+  EXPECT_EQ(countOf(atRefusal, kRecordFinished), 1u);
+  ASSERT_EQ(countOf(atRefusal, kRecordFailed), 1u) << "the refused download fails";
+  std::string refusedId;
+  for (size_t i = 0; i < segments.size(); ++i)
+    if (atRefusal[i] == kRecordFailed) refusedId = RecordId(segments[i]);
+
+  ASSERT_NE(WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 3, kDownloadWaitMs).wParam, 0)
+      << "the channel went on past the refused download, which was tried again at its end";
+  EXPECT_EQ(countOf(states(), kRecordFinished), 3u);
+  const std::vector<int64_t> asked = gate->AskedStarts();
+  ASSERT_EQ(asked.size(), 3u) << "each record asked for once";
+  EXPECT_EQ(IdOfStart(segments, asked.back()), refusedId) << "the refused download is tried again last";
+  EXPECT_EQ(CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED), 1u);
+}
+
 }  // namespace
 }  // namespace avtest
