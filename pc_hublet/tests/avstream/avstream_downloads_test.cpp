@@ -101,6 +101,18 @@ class AvStreamDownloads : public AvStreamHub {
     return asks;
   }
 
+  // The first segment downloads until the record server stalls after
+  // `pictures`, then is paused: it waits again, those pictures held.
+  void PauseTheFirstSegmentAfter(int pictures) {
+    cloudsim::RecordFaults stall;
+    stall.stallAfterPictures = pictures;
+    RecordServer().server().FaultNextDownloadConnections({stall});
+    AddFirstSegment();
+    ASSERT_TRUE(
+        hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == pictures - 1; }, kDownloadWaitMs));
+    ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
+    ASSERT_TRUE(WaitForState(kRecordWaiting));
+  }
   // A clip of the test media for the record server's answers.
   std::shared_ptr<const cloudsim::stream::StreamMedia> MadeMedia() {
     return std::make_shared<const cloudsim::stream::StreamMedia>(
@@ -166,13 +178,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
 }
 
 TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
-  cloudsim::RecordFaults stall;
-  stall.stallAfterPictures = 20;
-  RecordServer().server().FaultNextDownloadConnections({stall});
-  AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, kDownloadWaitMs));
-  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(20));
   EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), -1) << "a task that is not downloading";
   EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
@@ -188,13 +194,7 @@ TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
 // The user starts a paused download again and recycles it before the web
 // API has named its record node: the late answer starts nothing.
 TEST_F(AvStreamDownloads, ADownloadRecycledWhileItsRestartIsAskedForStaysRecycled) {
-  cloudsim::RecordFaults stall;
-  stall.stallAfterPictures = 20;
-  RecordServer().server().FaultNextDownloadConnections({stall});
-  AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, kDownloadWaitMs));
-  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(WaitForState(kRecordWaiting));
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(20));
   hubtest::ProbeModule nodeAnswers({SDKMSG_DOWNLOAD_RECORD});
   hubtest::JoinDriver(&nodeAnswers);
   const size_t nodeRequests = RecordNodeRequests();
@@ -229,13 +229,7 @@ TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
 }
 
 TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
-  cloudsim::RecordFaults stall;
-  stall.stallAfterPictures = 30;
-  RecordServer().server().FaultNextDownloadConnections({stall});
-  AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, kDownloadWaitMs));
-  ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(30));
   const std::string sidePath = VideoSidePath();
   const std::string video = ReadBytes(sidePath);
   ASSERT_FALSE(video.empty());
