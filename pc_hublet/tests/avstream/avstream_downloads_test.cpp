@@ -113,6 +113,15 @@ class AvStreamDownloads : public AvStreamHub {
     ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
     ASSERT_TRUE(WaitForState(kRecordWaiting));
   }
+  // The web API names no record node for the next request of one.
+  void RefuseTheNextRecordNode() {
+    cloudsim::Fault refused;
+    refused.kind = cloudsim::Fault::Kind::ServiceCode;
+    refused.serviceCode = 300004;
+    refused.message = "no node";
+    refused.times = 1;
+    Fault(kDiscoveryService, kNodePath, refused);
+  }
   // A clip of the test media for the record server's answers.
   std::shared_ptr<const cloudsim::stream::StreamMedia> MadeMedia() {
     return std::make_shared<const cloudsim::stream::StreamMedia>(
@@ -300,12 +309,7 @@ TEST_F(AvStreamDownloads, ADownloadThatCannotStartIsReportedAsFailed) {
     SCOPED_TRACE(row.name);
     const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
     if (row.nodeRefused) {
-      cloudsim::Fault refused;
-      refused.kind = cloudsim::Fault::Kind::ServiceCode;
-      refused.serviceCode = 300004;
-      refused.message = "no node";
-      refused.times = 1;
-      Fault(kDiscoveryService, kNodePath, refused);
+      RefuseTheNextRecordNode();
     } else {
       RecordServer().server().SetMediaSource([](const cloudsim::RecordDownloadAsk&) { return nullptr; });
     }
@@ -531,12 +535,7 @@ TEST_F(AvStreamQueuedDownloads, ARefusedStartOfTheQueueFailsItsDownloadAndHandsT
   // Every task is listed once its record node is answered.
   ASSERT_TRUE(hubtest::PumpUntil([&] { return countOf(states(), kRecordNew) == 0 && !gate->AskedStarts().empty(); },
                                  kDownloadWaitMs));
-  cloudsim::Fault refused;
-  refused.kind = cloudsim::Fault::Kind::ServiceCode;
-  refused.serviceCode = 300004;
-  refused.message = "no node";
-  refused.times = 1;
-  Fault(kDiscoveryService, kNodePath, refused);
+  RefuseTheNextRecordNode();
   gate->Release();
 
   const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, 1, kDownloadWaitMs);
