@@ -112,6 +112,10 @@ int Net_Dustbin_Download_Record(const char* id) {
 
 int Net_Reduction_Download_Record(const char* id) { return CServerManager::Instance().List().Restore(Text(id)); }
 
+int Net_Fail_Download_Record(const char* id) {
+  return CServerManager::Instance().List().FailWaiting(Text(id)) ? 0 : -1;
+}
+
 int Net_Login_Msg_Server(NetServerParam* server) {
   if (!server) return -1;
   auto session = CServerManager::Instance().AddServer(*server);

@@ -158,6 +158,38 @@ TEST(NetletDownloadList, StatesAndNotifications) {
   EXPECT_TRUE(list.Copy().empty());
 }
 
+// Only a waiting record is failed from outside its session: one a session
+// runs, or that has ended, keeps its state and is not announced again.
+TEST(NetletDownloadList, OnlyAWaitingRecordIsFailedFromOutsideItsSession) {
+  const struct {
+    const char* name;
+    int32_t state;
+    bool listed;
+    bool failed;
+  } rows[] = {
+      {"waiting", kRecordWaiting, true, true},       {"downloading", kRecordDownloading, true, false},
+      {"failed", kRecordFailed, true, false},        {"finished", kRecordFinished, true, false},
+      {"recycled", kRecordDustbin, true, false},     {"composing", kRecordComposing, true, false},
+      {"not_listed", kRecordWaiting, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    vextest::TempDir dir;
+    Notified notified;
+    DownloadList list(notified.Sink());
+    list.UseFolder(dir.path());
+    if (row.listed) list.SetWaiting(Named("a", row.state));  // listed as it is
+    notified.seen.clear();
+    EXPECT_EQ(list.FailWaiting("a"), row.failed);
+    DownloadRecord out{};
+    EXPECT_EQ(list.StateOf("a", &out), row.listed ? (row.failed ? kRecordFailed : row.state) : 0);
+    const std::vector<std::pair<int, std::string>> expected =
+        row.failed ? std::vector<std::pair<int, std::string>>{{NET_NTF_UPDATE_DOWNING_RECORD, "a"}}
+                   : std::vector<std::pair<int, std::string>>{};
+    EXPECT_EQ(notified.seen, expected);
+  }
+}
+
 TEST(NetletDownloadList, DustbinDeletesOnlyFilesOfSafeNames) {
   vextest::TempDir dir;
   Notified notified;

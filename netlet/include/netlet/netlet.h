@@ -256,6 +256,9 @@ NETLET_API int Net_Start_Compose_Record(DownloadRecord* record);
 NETLET_API int Net_Remove_Download_Record(const char* id);
 NETLET_API int Net_Dustbin_Download_Record(const char* id);
 NETLET_API int Net_Reduction_Download_Record(const char* id);
+// Marks a waiting record failed (its start could not be asked for); 0 when
+// it was waiting, else -1 (a record a session runs is the session's to end).
+NETLET_API int Net_Fail_Download_Record(const char* id);
 NETLET_API int Net_Login_Msg_Server(NetServerParam* server);
 NETLET_API int Net_Free();
 }

@@ -153,12 +153,27 @@ void DownloadList::SetFailed(const std::string& id, bool restart) {
                                        "[SetDownloadRecordFailed] download file failed; recordID=%s, bRestart=%d",
                                        id.c_str(), restart ? 1 : 0);
   if (DownloadRecord* listed = FindLocked(id)) {
-    listed->emRecordState = kRecordFailed;
-    listed->nTickBytes = 0;
-    call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
+    MarkFailedLocked(call, listed);
     if (restart) call.Notice(NET_NTF_REDOWNLOAD_RECORD, *listed);
   }
   SaveLocked();
+}
+
+bool DownloadList::FailWaiting(const std::string& id) {
+  Call call(*this);
+  DownloadRecord* listed = FindLocked(id);
+  if (!listed || listed->emRecordState != kRecordWaiting) return false;
+  LogFile::GetInstance()->WriteInfoLog(__FILE__, __LINE__, kNetChannel,
+                                       "[SetDownloadRecordFailed] waiting download failed; recordID=%s", id.c_str());
+  MarkFailedLocked(call, listed);
+  SaveLocked();
+  return true;
+}
+
+void DownloadList::MarkFailedLocked(Call& call, DownloadRecord* listed) {
+  listed->emRecordState = kRecordFailed;
+  listed->nTickBytes = 0;
+  call.Notice(NET_NTF_UPDATE_DOWNING_RECORD, *listed);
 }
 
 void DownloadList::SetParam(const DownloadRecord& record, bool audio) {

@@ -40,6 +40,8 @@ class DownloadList {
   void SetWaiting(const std::string& id);
   void SetStart(const DownloadRecord& record, bool restart);
   void SetFailed(const std::string& id, bool restart);
+  // SetFailed for a record still waiting; false for any other state.
+  bool FailWaiting(const std::string& id);
   void SetParam(const DownloadRecord& record, bool audio);
   void SetDustbin(const std::string& text);
   int Restore(const std::string& text);
@@ -83,6 +85,7 @@ class DownloadList {
   void DeleteRecordFiles(const DownloadRecord& record);
   // Compose (state 6, 2213) and finish (state 4, 2212) share their steps.
   void SetDoneLocked(Call& call, const std::string& id, int32_t state, int notification);
+  void MarkFailedLocked(Call& call, DownloadRecord* listed);
   void AddBytesLocked(const DownloadRecord& update, bool video);
 
   Notify notify_;

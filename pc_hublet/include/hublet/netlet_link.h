@@ -45,6 +45,7 @@ class HUBLET_API INetletLink {
   virtual int Net_Remove_Download_Record(const char* /*id*/) { return -1; }
   virtual int Net_Dustbin_Download_Record(const char* /*id*/) { return -1; }
   virtual int Net_Reduction_Download_Record(const char* /*id*/) { return -1; }
+  virtual int Net_Fail_Download_Record(const char* /*id*/) { return -1; }
 };
 
 // The link in force; the one over libnetlet's exports unless one was installed.

@@ -47,6 +47,7 @@ class LibraryNetletLink final : public INetletLink {
   int Net_Remove_Download_Record(const char* id) override { return ::Net_Remove_Download_Record(id); }
   int Net_Dustbin_Download_Record(const char* id) override { return ::Net_Dustbin_Download_Record(id); }
   int Net_Reduction_Download_Record(const char* id) override { return ::Net_Reduction_Download_Record(id); }
+  int Net_Fail_Download_Record(const char* id) override { return ::Net_Fail_Download_Record(id); }
 };
 
 LibraryNetletLink g_libraryLink;

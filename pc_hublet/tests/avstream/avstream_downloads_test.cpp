@@ -87,8 +87,8 @@ class AvStreamDownloads : public AvStreamHub {
     const DownloadRecord task = Task();
     return vexbase::FieldText(task.achSavePath) + vexbase::FieldText(task.achFileName) + ".h264";
   }
-  // Adds both segments of the list, in one call as the client does.
-  void AddBothSegments(const std::vector<RecordSegment>& segments) {
+  // Adds the segments, in one call as the client does.
+  void AddSegments(const std::vector<RecordSegment>& segments) {
     std::vector<DownloadRecord> tasks(segments.size(), FreshDownloadRecord());
     for (size_t i = 0; i < segments.size(); ++i)
       vexbase::CopyToField(RecordId(segments[i]), tasks[i].achRecordID, sizeof(tasks[i].achRecordID));
@@ -101,8 +101,43 @@ class AvStreamDownloads : public AvStreamHub {
     return asks;
   }
 
+  // The first segment downloads until the record server stalls after
+  // `pictures`, then is paused: it waits again, those pictures held.
+  void PauseTheFirstSegmentAfter(int pictures) {
+    cloudsim::RecordFaults stall;
+    stall.stallAfterPictures = pictures;
+    RecordServer().server().FaultNextDownloadConnections({stall});
+    AddFirstSegment();
+    ASSERT_TRUE(
+        hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == pictures - 1; }, kDownloadWaitMs));
+    ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
+    ASSERT_TRUE(WaitForState(kRecordWaiting));
+  }
+  // The web API names no record node for the next request of one.
+  void RefuseTheNextRecordNode() {
+    cloudsim::Fault refused;
+    refused.kind = cloudsim::Fault::Kind::ServiceCode;
+    refused.serviceCode = 300004;
+    refused.message = "no node";
+    refused.times = 1;
+    Fault(kDiscoveryService, kNodePath, refused);
+  }
+  // A clip of the test media for the record server's answers.
+  std::shared_ptr<const cloudsim::stream::StreamMedia> MadeMedia() {
+    return std::make_shared<const cloudsim::stream::StreamMedia>(
+        cloudsim::stream::MakeTestMedia(cloudsim::stream::VideoCodec::kH264, mediaDir_.path()));
+  }
+
   RecordSegment segment_{};
+  vextest::TempDir mediaDir_;
 };
+
+// The record id of the segment starting at `start`, or "".
+std::string IdOfStart(const std::vector<RecordSegment>& segments, int64_t start) {
+  for (const RecordSegment& segment : segments)
+    if (segment.tStart == start) return RecordId(segment);
+  return {};
+}
 
 TEST_F(AvStreamDownloads, ASegmentDownloadsIntoAnMp4InTheUsersRecordFolder) {
   const size_t nodeRequests = RecordNodeRequests();
@@ -152,13 +187,7 @@ TEST_F(AvStreamDownloads, ASecondDownloadOfTheSameRecordStartsNoSecondTransfer) 
 }
 
 TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
-  cloudsim::RecordFaults stall;
-  stall.stallAfterPictures = 20;
-  RecordServer().server().FaultNextDownloadConnections({stall});
-  AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 19; }, kDownloadWaitMs));
-  EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(20));
   EXPECT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), -1) << "a task that is not downloading";
   EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 1, kDownloadWaitMs);
@@ -169,6 +198,26 @@ TEST_F(AvStreamDownloads, APausedDownloadResumesWhereItStopped) {
   const netlet::testing::Mp4Facts mp4 = netlet::testing::ReadMp4(Mp4Path());
   ASSERT_TRUE(mp4.Video());
   EXPECT_GT(mp4.Video()->packets, 20);
+}
+
+// The user starts a paused download again and recycles it before the web
+// API has named its record node: the late answer starts nothing.
+TEST_F(AvStreamDownloads, ADownloadRecycledWhileItsRestartIsAskedForStaysRecycled) {
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(20));
+  hubtest::ProbeModule nodeAnswers({SDKMSG_DOWNLOAD_RECORD});
+  hubtest::JoinDriver(&nodeAnswers);
+  const size_t nodeRequests = RecordNodeRequests();
+  const size_t asks = DownloadAsks().size();
+  Fault(kDiscoveryService, kNodePath, cloudsim::Fault::Delay(60000));
+  EXPECT_EQ(Stream().StartDownloadRecord(SegmentId().c_str(), false), 0);
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return RecordNodeRequests() > nodeRequests; }, kDownloadWaitMs));
+  EXPECT_EQ(Stream().DustbinDownloadRecord(SegmentId().c_str()), 0);
+  WaitFor(WM_HUB_DUSTBIN_DOWN_RECORD_NTF);
+  sim_->ReleaseHeld();
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return !nodeAnswers.Calls().empty(); }, kDownloadWaitMs));
+  hubtest::PumpIdle();
+  EXPECT_EQ(State(), kRecordDustbin);
+  EXPECT_EQ(DownloadAsks().size(), asks) << "the record server is not asked for the recycled record";
 }
 
 TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
@@ -189,13 +238,7 @@ TEST_F(AvStreamDownloads, ARecycledDownloadIsRestoredAsWaiting) {
 }
 
 TEST_F(AvStreamDownloads, AFailedCompositionKeepsTheMediaAndARetrySucceeds) {
-  cloudsim::RecordFaults stall;
-  stall.stallAfterPictures = 30;
-  RecordServer().server().FaultNextDownloadConnections({stall});
-  AddFirstSegment();
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return Task().lastVideoEntry.frameIndex == 29; }, kDownloadWaitMs));
-  ASSERT_EQ(Stream().PauseDownloadRecord(SegmentId().c_str()), 0);
-  ASSERT_TRUE(hubtest::PumpUntil([&] { return State() != kRecordDownloading; }, kDownloadWaitMs));
+  ASSERT_NO_FATAL_FAILURE(PauseTheFirstSegmentAfter(30));
   const std::string sidePath = VideoSidePath();
   const std::string video = ReadBytes(sidePath);
   ASSERT_FALSE(video.empty());
@@ -266,12 +309,7 @@ TEST_F(AvStreamDownloads, ADownloadThatCannotStartIsReportedAsFailed) {
     SCOPED_TRACE(row.name);
     const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
     if (row.nodeRefused) {
-      cloudsim::Fault refused;
-      refused.kind = cloudsim::Fault::Kind::ServiceCode;
-      refused.serviceCode = 300004;
-      refused.message = "no node";
-      refused.times = 1;
-      Fault(kDiscoveryService, kNodePath, refused);
+      RefuseTheNextRecordNode();
     } else {
       RecordServer().server().SetMediaSource([](const cloudsim::RecordDownloadAsk&) { return nullptr; });
     }
@@ -317,7 +355,7 @@ TEST_F(AvStreamDownloads, AnEventClipTheDeviceHoldsIsDownloadedFromIt) {
 TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);
-  AddBothSegments(segments);
+  AddSegments(segments);
   WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 2, kDownloadWaitMs);
   for (const RecordSegment& segment : segments)
     EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(segment).c_str()), kRecordFinished);
@@ -327,37 +365,52 @@ TEST_F(AvStreamDownloads, TheDownloadsOfAChannelRunOneAfterAnother) {
 // How the first download of the channel ends without a file.
 enum class FirstEnd { kRecycled, kRefused, kUnanswered };
 
-// Set once the client has given up on a start the record server holds.
-struct GivenUp {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool set = false;
-  void Set() {
-    std::lock_guard<std::mutex> guard(lock);
-    set = true;
-    changed.notify_all();
+// The record server's media for every download but the first one asked
+// for, which can be held (on the server's connection thread) until
+// released, and refused or served. It keeps the start of every record asked
+// for, in the order asked.
+class FirstAskGate {
+ public:
+  FirstAskGate(bool held, bool served, std::shared_ptr<const cloudsim::stream::StreamMedia> media)
+      : held_(held), served_(served), media_(std::move(media)) {}
+
+  cloudsim::RecordMediaSource Source(const std::shared_ptr<FirstAskGate>& self) {
+    return [self](const cloudsim::RecordDownloadAsk& ask) { return self->Answer(ask); };
   }
-  void Wait() {
-    std::unique_lock<std::mutex> guard(lock);
-    changed.wait_for(guard, std::chrono::milliseconds(kDownloadWaitMs), [&] { return set; });
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
   }
+  std::vector<int64_t> AskedStarts() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return asked_;
+  }
+
+ private:
+  std::shared_ptr<const cloudsim::stream::StreamMedia> Answer(const cloudsim::RecordDownloadAsk& ask) {
+    std::unique_lock<std::mutex> guard(lock_);
+    asked_.push_back(ask.start);
+    if (asked_.size() != 1) return media_;
+    if (held_) changed_.wait_for(guard, std::chrono::milliseconds(kDownloadWaitMs), [&] { return released_; });
+    return served_ ? media_ : nullptr;
+  }
+
+  const bool held_;
+  const bool served_;
+  const std::shared_ptr<const cloudsim::stream::StreamMedia> media_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<int64_t> asked_;
 };
 
-// The record server's media for every download: the first one asked for
-// is refused at once, or held (on the server's connection thread) until
-// the client has given up on it.
-cloudsim::RecordMediaSource FirstAskSpoiled(FirstEnd end, std::shared_ptr<const cloudsim::stream::StreamMedia> media,
-                                            std::shared_ptr<GivenUp> givenUp) {
-  auto asks = std::make_shared<std::atomic<int>>(0);
-  return [=](const cloudsim::RecordDownloadAsk&) -> std::shared_ptr<const cloudsim::stream::StreamMedia> {
-    if (asks->fetch_add(1) != 0) return media;
-    if (end == FirstEnd::kUnanswered) givenUp->Wait();
-    return nullptr;
-  };
-}
-
 // The channel's first download ends without a file; the one waiting behind
-// it must still run, and the first keeps the state it ended in.
+// it must still run, and the first keeps the state it ended in. Once the
+// second has finished, a failed first is tried again (a finish hands the
+// channel to a failed task of the same record key when none waits), a
+// recycled one is not: each case ends with nothing of its channel under
+// way, so the next case starts from a quiet channel.
 TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChannelRun) {
   struct Row {
     const char* name;
@@ -375,10 +428,9 @@ TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChanne
   };
   const std::vector<RecordSegment> segments = Segments();
   ASSERT_EQ(segments.size(), 2u);
-  vextest::TempDir mediaDir;
-  const auto media = std::make_shared<const cloudsim::stream::StreamMedia>(
-      cloudsim::stream::MakeTestMedia(cloudsim::stream::VideoCodec::kH264, mediaDir.path()));
+  const auto media = MadeMedia();
   ASSERT_FALSE(media->empty()) << "ffmpeg made no clip";
+  const auto idOfStart = [&](int64_t start) { return IdOfStart(segments, start); };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     for (const RecordSegment& segment : segments) {
@@ -389,44 +441,120 @@ TEST_F(AvStreamDownloads, ADownloadThatEndsWithoutAFileLetsTheNextOneOfItsChanne
     const size_t asks = DownloadAsks().size();
     const size_t failures = CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED);
     const size_t finishes = CountOf(WM_HUB_DOWNLOAD_RECORD_FIN_NTF);
-    const auto givenUp = std::make_shared<GivenUp>();
+    // The first start is refused at once, or not answered until the
+    // client has given up on it.
+    const auto gate = std::make_shared<FirstAskGate>(row.end == FirstEnd::kUnanswered, false, media);
     if (row.end == FirstEnd::kRecycled) {
       cloudsim::RecordFaults stall;
       stall.stallAfterPictures = 10;
       RecordServer().server().FaultNextDownloadConnections({stall, cloudsim::RecordFaults{}});
     } else {
-      RecordServer().server().SetMediaSource(FirstAskSpoiled(row.end, media, givenUp));
+      RecordServer().server().SetMediaSource(gate->Source(gate));
     }
-    AddBothSegments(segments);
+    AddSegments(segments);
     std::string firstId;
-    ASSERT_TRUE(hubtest::PumpUntil([&] {
-      for (const RecordSegment& segment : segments)
-        if (Stream().GetRecordDownloadState(RecordId(segment).c_str()) == kRecordDownloading)
-          firstId = RecordId(segment);
-      return !firstId.empty();
-    }, kDownloadWaitMs));
     if (row.end == FirstEnd::kRecycled) {
+      // The stalled first stays downloading until it is recycled.
       ASSERT_TRUE(hubtest::PumpUntil([&] {
-        DownloadRecord task = FreshDownloadRecord();
-        Stream().GetDownloadRecord(firstId.c_str(), &task);
-        return task.lastVideoEntry.frameIndex == 9;
+        for (const RecordSegment& segment : segments) {
+          DownloadRecord task = FreshDownloadRecord();
+          Stream().GetDownloadRecord(RecordId(segment).c_str(), &task);
+          if (task.emRecordState == kRecordDownloading && task.lastVideoEntry.frameIndex == 9)
+            firstId = RecordId(segment);
+        }
+        return !firstId.empty();
       }, kDownloadWaitMs));
       EXPECT_EQ(Stream().DustbinDownloadRecord(firstId.c_str()), 0);
     } else {
       const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, failures + 1, kDownloadWaitMs);
-      givenUp->Set();
+      gate->Release();
       ASSERT_NE(failed.wParam, 0);
       EXPECT_EQ(failed.result.nCode, row.code);
       EXPECT_STREQ(failed.result.achReserved, row.text);
+      ASSERT_FALSE(gate->AskedStarts().empty());
+      firstId = idOfStart(gate->AskedStarts().front());
+      ASSERT_FALSE(firstId.empty());
+      EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), row.endState);
     }
+    std::string secondId;
+    for (const RecordSegment& segment : segments)
+      if (RecordId(segment) != firstId) secondId = RecordId(segment);
     const maintest::Seen finished = WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, finishes + 1, kDownloadWaitMs);
     ASSERT_NE(finished.wParam, 0) << "the waiting download ran";
-    for (const RecordSegment& segment : segments) {
-      const std::string id = RecordId(segment);
-      EXPECT_EQ(Stream().GetRecordDownloadState(id.c_str()), id == firstId ? row.endState : kRecordFinished) << id;
+    EXPECT_EQ(Stream().GetRecordDownloadState(secondId.c_str()), kRecordFinished);
+    if (row.end == FirstEnd::kRecycled) {
+      EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), row.endState);
+      EXPECT_EQ(DownloadAsks().size(), asks + 2) << "the recycled download is not asked for again";
+      continue;
     }
-    EXPECT_EQ(DownloadAsks().size(), asks + 2) << "the stopped download is not asked for again by itself";
+    ASSERT_NE(WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, finishes + 2, kDownloadWaitMs).wParam, 0)
+        << "the failed download was tried again once the channel was free";
+    EXPECT_EQ(Stream().GetRecordDownloadState(firstId.c_str()), kRecordFinished);
+    const std::vector<std::string> order = {firstId, secondId, firstId};
+    std::vector<std::string> asked;
+    for (int64_t start : gate->AskedStarts()) asked.push_back(idOfStart(start));
+    EXPECT_EQ(asked, order) << "the failed download is tried again only after the next one of its channel";
   }
+}
+
+// A third record on the door camera's channel, so that a download waits
+// behind the one the queue starts next.
+class AvStreamQueuedDownloads : public AvStreamDownloads {
+ protected:
+  void EditWorld(cloudsim::World& world) override {
+    AvStreamDownloads::EditWorld(world);
+    for (cloudsim::Device& device : world.devices)
+      if (device.autoId == kDoorDevice) device.records.push_back({1700002400, 1700002700});
+  }
+};
+
+// When a download finishes, the queue starts the next one of its channel by
+// itself; a refusal of that start's record node fails the download (the
+// user told, the list showing it failed with its retry) and hands the
+// channel on to the one behind it. The refused one is tried again once
+// the channel is free, and nothing is asked for twice in between.
+TEST_F(AvStreamQueuedDownloads, ARefusedStartOfTheQueueFailsItsDownloadAndHandsTheChannelOn) {
+  const std::vector<RecordSegment> segments = Segments();
+  ASSERT_EQ(segments.size(), 3u);
+  const auto media = MadeMedia();
+  ASSERT_FALSE(media->empty()) << "ffmpeg made no clip";
+  // The first download is held until the refusal is set up, so that the
+  // queue's own start is the one refused.
+  const auto gate = std::make_shared<FirstAskGate>(true, true, media);
+  RecordServer().server().SetMediaSource(gate->Source(gate));
+  AddSegments(segments);
+  const auto states = [&] {
+    std::vector<int> all;
+    for (const RecordSegment& segment : segments)
+      all.push_back(Stream().GetRecordDownloadState(RecordId(segment).c_str()));
+    return all;
+  };
+  const auto countOf = [](const std::vector<int>& all, int state) {
+    return static_cast<size_t>(std::count(all.begin(), all.end(), state));
+  };
+  // Every task is listed once its record node is answered.
+  ASSERT_TRUE(hubtest::PumpUntil([&] { return countOf(states(), kRecordNew) == 0 && !gate->AskedStarts().empty(); },
+                                 kDownloadWaitMs));
+  RefuseTheNextRecordNode();
+  gate->Release();
+
+  const maintest::Seen failed = WaitFor(WM_HUB_RECORD_DOWNLOAD_FAILED, 1, kDownloadWaitMs);
+  ASSERT_NE(failed.wParam, 0);
+  EXPECT_EQ(failed.result.nCode, 1);
+  const std::vector<int> atRefusal = states();
+  EXPECT_EQ(countOf(atRefusal, kRecordFinished), 1u);
+  ASSERT_EQ(countOf(atRefusal, kRecordFailed), 1u) << "the refused download fails";
+  std::string refusedId;
+  for (size_t i = 0; i < segments.size(); ++i)
+    if (atRefusal[i] == kRecordFailed) refusedId = RecordId(segments[i]);
+
+  ASSERT_NE(WaitFor(WM_HUB_DOWNLOAD_RECORD_FIN_NTF, 3, kDownloadWaitMs).wParam, 0)
+      << "the channel went on past the refused download, which was tried again at its end";
+  EXPECT_EQ(countOf(states(), kRecordFinished), 3u);
+  const std::vector<int64_t> asked = gate->AskedStarts();
+  ASSERT_EQ(asked.size(), 3u) << "each record asked for once";
+  EXPECT_EQ(IdOfStart(segments, asked.back()), refusedId) << "the refused download is tried again last";
+  EXPECT_EQ(CountOf(WM_HUB_RECORD_DOWNLOAD_FAILED), 1u);
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ TEST_F(AvStreamLists, AGb28181DownloadTheServiceRefusesReachesTheClientAsFailed)
   ASSERT_NE(failed.wParam, 0);
   EXPECT_EQ(failed.result.nCode, 1) << "a code other than -984 and -986 reaches the client as 1";
   EXPECT_EQ(failed.result.achReserved[0], '\0');
+  EXPECT_EQ(Stream().GetRecordDownloadState(RecordId(Segments()[0]).c_str()), kRecordFailed)
+      << "the refused download fails instead of waiting for ever";
 }
 
 TEST_F(AvStreamLists, ALostMessageServerConnectionFetchesItsAddressAgain) {

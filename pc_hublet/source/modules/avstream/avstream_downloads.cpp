@@ -127,6 +127,20 @@ int CAVStream::AddDownloadRecord(std::vector<DownloadRecord>* tasks, int resumeM
   return 0;
 }
 
+// A task of the list whose start the web API refused would stay waiting and
+// hold its channel for ever: it fails (the list shows it with its retry),
+// and that failure hands the channel on (OnUpdateDowningRecordNtf). A new
+// task the refusal kept out of the list has nothing to fail.
+void CAVStream::FailRefusedStart(const DownloadRecord& task) {
+  NetletLink().Net_Fail_Download_Record(avstream::TextOf(task.achRecordID).c_str());
+}
+
+bool CAVStream::StillToStart(const DownloadRecord& task) {
+  DownloadRecord scratch = FreshDownloadRecord();
+  const int state = NetletLink().Net_RecordDownloadState(avstream::TextOf(task.achRecordID).c_str(), &scratch);
+  return state == kRecordWaiting || state == kRecordFailed;
+}
+
 int CAVStream::OnSdkDownloadRecordRsp(void* data, void* extra) {
   FollowAccount();
   const auto* result = static_cast<const SdkResult*>(data);
@@ -141,6 +155,16 @@ int CAVStream::OnSdkDownloadRecordRsp(void* data, void* extra) {
            avstream::TextOf(result->achReserved).c_str());
     const SdkResult failed = avstream::NewResult(1);
     avstream::NotifyClient(WM_HUB_RECORD_DOWNLOAD_FAILED, &failed, nullptr);
+    FailRefusedStart(task);
+    return 0;
+  }
+  // A restart answered after its task was started by another request,
+  // finished, or was recycled or removed meanwhile starts nothing: it would
+  // put a running task back to waiting, fetch a record again, or take a
+  // task out of the recycle bin.
+  if (result->nExtra != 0 && !StillToStart(task)) {
+    AV_LOG(Info, "[OnSdkDownloadRecordRsp] no longer to start, achRecordID=%s",
+           avstream::TextOf(task.achRecordID).c_str());
     return 0;
   }
   NetServerParam server = avstream::ServerOf(task.key, node->achIP, node->wPort, node->achToken);
@@ -165,6 +189,7 @@ int CAVStream::OnGB28181DownloadRecordRsp(void* data, void* extra) {
            avstream::TextOf(result->achReserved).c_str());
     const SdkResult failed = avstream::NewResult(code);
     avstream::NotifyClient(WM_HUB_RECORD_DOWNLOAD_FAILED, &failed, nullptr);
+    FailRefusedStart(task);
     return 0;
   }
   const std::string url = avstream::TextOf(task.achGroupName);

@@ -85,6 +85,9 @@ class CAVStream final : public HubletAVStream {
   bool TransferHeld(const std::string& recordId);
   void AskNode(const DownloadRecord& task, bool resume);
   void AskGbUrl(const DownloadRecord& task, bool resume);
+  void FailRefusedStart(const DownloadRecord& task);
+  // A listed task a restart may start: waiting or failed (interrupted).
+  bool StillToStart(const DownloadRecord& task);
   int Relay(int msg, void* data, void* extra);
 
   std::vector<RecordSegment> m_segments;
