@@ -1,9 +1,10 @@
 // A store's channels open below it when the first channel pages of the
 // sign-in got no answer (the client asks those pages again), and a store
-// opened before its channels arrived shows their viewer counts once they
-// come.
+// opened before its channels arrived shows every one's viewer count once
+// they come.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "realapp_harness.h"
@@ -16,6 +17,26 @@ constexpr int kChannelPageService = 14;
 constexpr char kChannelPagePath[] = "/FastDevice/flash_channel_list";
 // The sign-in asks this many channel pages at once.
 constexpr int kPagesAskedAtOnce = 4;
+// Harbour City Store 1's twelve channels carry this many names.
+constexpr size_t kStoreChannelNames = 9;
+
+// The texts of the channel rows shown ("Entrance[0 people]", or "Entrance"
+// while its viewer count has not come).
+std::set<std::string> ShownChannelRows(realapp::Session& session) { return session.ShownTexts("employee"); }
+
+bool EveryRowShowsItsCount(const std::set<std::string>& rows) {
+  if (rows.size() < kStoreChannelNames) return false;
+  for (const std::string& row : rows) {
+    if (row.find('[') == std::string::npos) return false;
+  }
+  return true;
+}
+
+std::string Joined(const std::set<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += "\"" + text + "\" ";
+  return joined;
+}
 
 // Starts the client at its login dialog, puts `fault` on the channel
 // pages and signs in through the dialog.
@@ -64,8 +85,10 @@ TEST(FrontdeskRealAppTree, AStoreOpenedBeforeItsChannelsArrivedShowsTheirViewerC
 
   ASSERT_TRUE(session.sim().Command("/clear"));
   ASSERT_TRUE(session.sim().Command("/release"));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session.probe().FindText("Entrance[").has_value(); }, kTreeSignInWaitMs))
-      << "the channel's viewer count; " << session.SaveScreen("no-viewers");
+  // Every row, also while the announcement that comes with the channels is
+  // still open: the counts that arrive with it are not held back by it.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return EveryRowShowsItsCount(ShownChannelRows(session)); }, kTreeSignInWaitMs))
+      << "the rows' viewer counts: " << Joined(ShownChannelRows(session)) << session.SaveScreen("no-viewers");
 }
 
 }  // namespace
