@@ -49,7 +49,7 @@ void OpenStoreWithoutChannels(realapp::Session& session) {
   const realapp::Image open = session.screen().Grab(ArrowOf(*city));
   ASSERT_GT(session.screen().Grab(ArrowOf(*row)).DiffersFrom(open), 0u) << "the store shows closed first";
   ASSERT_TRUE(session.DoubleClickText(store));
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session.screen().Grab(ArrowOf(*row)).DiffersFrom(open) == 0; },
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session.screen().Grab(ArrowOf(*row)).DiffersFrom(open) == 0; },
                                  kTreeSignInWaitMs))
       << "the store's arrow open; " << session.SaveScreen("store-not-open");
 }
