@@ -16,7 +16,8 @@ namespace {
 struct NotifyQueue {
   lMutex lock;
   std::deque<HubEvent> events;
-  BOOL posted = FALSE;  // what the last post of the drain message returned
+  // A drain message is on its way: posted, and no drain has begun since.
+  bool drainPosted = false;
 };
 
 NotifyQueue& Queue() {
@@ -30,11 +31,25 @@ void ReleaseEvent(HubEvent& event) {
 }
 
 // Called with the queue's lock held. The driver window is created only by
-// the GUI thread; until it exists the events wait and the flag stays 0, so
-// the next report or the window's creation posts the drain.
+// the GUI thread; until it exists the events wait and no drain is on its
+// way, so the next report or the window's creation posts the drain.
 void PostDrain(NotifyQueue& queue) {
+  if (queue.drainPosted) return;
   HWND window = CMsgDriverWnd::ExistingWindow();
-  queue.posted = window ? PostMessageW(window, WM_HUB_DRAIN_QUEUE, 0, 0) : FALSE;
+  queue.drainPosted = window && PostMessageW(window, WM_HUB_DRAIN_QUEUE, 0, 0);
+}
+
+// The oldest event, off the queue. A handler may run a message loop of its
+// own (a modal dialog) until the user closes it: the events behind its own
+// then have a drain message waiting for that loop, so they are not held
+// back for as long.
+bool TakeOldestEvent(NotifyQueue& queue, HubEvent* event) {
+  vex_AutoLock hold(&queue.lock);
+  if (queue.events.empty()) return false;
+  *event = queue.events.front();
+  queue.events.pop_front();
+  if (!queue.events.empty()) PostDrain(queue);
+  return true;
 }
 
 }  // namespace
@@ -47,9 +62,8 @@ int OnHubNotify(int id, void* data, void* extra, int dataSize, int extraSize) {
     event.extra = CopyExtraRecord(id, extra, extraSize);
     NotifyQueue& queue = Queue();
     vex_AutoLock hold(&queue.lock);
-    bool wasEmpty = queue.events.empty();
     queue.events.push_back(event);
-    if (wasEmpty || !queue.posted) PostDrain(queue);
+    PostDrain(queue);
   } catch (const std::bad_alloc&) {
     ReleaseEvent(event);
   }
@@ -57,16 +71,20 @@ int OnHubNotify(int id, void* data, void* extra, int dataSize, int extraSize) {
 }
 
 void DrainNotifyQueue() {
-  CModuleSet* modules = CModuleSet::Existing();
-  if (!modules) return;
-  std::deque<HubEvent> taken;
+  NotifyQueue& queue = Queue();
+  // A drain runs the events that wait when it begins; those that come
+  // meanwhile have a drain of their own, so the window's other messages
+  // are not held back by a steady stream of results.
+  size_t waiting = 0;
   {
-    NotifyQueue& queue = Queue();
     vex_AutoLock hold(&queue.lock);
-    taken.swap(queue.events);
+    queue.drainPosted = false;
+    waiting = queue.events.size();
   }
+  if (!CModuleSet::Existing()) return;
   CMsgDriverWnd* driver = CMsgDriverWnd::GetInstance();
-  for (HubEvent& event : taken) {
+  HubEvent event;
+  for (; waiting > 0 && TakeOldestEvent(queue, &event); --waiting) {
     // By index: a handler may create a module, which joins the list.
     for (size_t i = 0; i < driver->ModuleCount(); ++i) {
       driver->ModuleAt(i)->OnEvent(event.id, event.data.payload, event.extra.payload);

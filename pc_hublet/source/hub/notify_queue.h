@@ -1,7 +1,10 @@
 #pragma once
 // The queue between the threads that report results and the GUI thread.
 // OnHubNotify copies, appends and posts one drain message per burst; the
-// drain takes the whole queue out at once and runs it with no lock held.
+// drain runs the events that wait when it begins, oldest first, each taken
+// off the queue alone and run with no lock held. While events wait behind
+// the one that runs, a drain message waits for them too, so a handler that
+// runs a message loop of its own (a modal dialog) does not hold them back.
 #include <cstdint>
 
 #include "hub/payload_copy.h"

@@ -86,9 +86,31 @@ TEST(HubletNotifyQueue, FiveHundredQueuedResultsRunInOneDrainInArrivalOrder) {
     SdkResult result = MakeResult(i, 0);
     OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
   }
-  EXPECT_EQ(PumpIdle(), 1) << "one drain message ran them all";
-  ASSERT_EQ(codes.size(), 500u);
+  EXPECT_EQ(TakeDrainMessages(), 1);
+  DrainNotifyQueue();
+  ASSERT_EQ(codes.size(), 500u) << "one drain ran them all";
   for (int i = 0; i < 500; ++i) ASSERT_EQ(codes[i], i);
+  EXPECT_EQ(TakeDrainMessages(), 1) << "and left one drain message, not one for each result";
+}
+
+TEST(HubletNotifyQueue, AHandlerRunningAMessageLoopOfItsOwnLetsTheResultsBehindItsOwnRun) {
+  ProbeModule probe({kQueuedResultId});
+  JoinDriver(&probe);
+  std::vector<int> codes;
+  bool laterRanInTheLoop = false;
+  probe.inspect = [&](int, void* data, void*) {
+    codes.push_back(CodeOf(data));
+    if (CodeOf(data) != 1) return;
+    // As a modal dialog does until the user closes it.
+    laterRanInTheLoop = PumpUntil([&] { return codes.size() == 3; });
+  };
+  for (int code = 1; code <= 3; ++code) {
+    SdkResult result = MakeResult(code, 0);
+    OnHubNotify(kQueuedResultId, &result, nullptr, sizeof(result), 0);
+  }
+  PumpIdle();
+  EXPECT_TRUE(laterRanInTheLoop) << "the results of the same burst waited for the loop to end";
+  EXPECT_EQ(codes, (std::vector<int>{1, 2, 3}));
 }
 
 // Stands in for the record client: keeps the callback it was given.
