@@ -38,7 +38,7 @@ TEST(FrontdeskRealAppTradeColumns, ASmallScreensUserScrollsTheTradeListToATrades
     std::string error;
     ASSERT_TRUE(session.StartMaximised(options, &error)) << error;
     ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
-    ASSERT_TRUE(session.Click("BtnCashProtect"));
+    ASSERT_TRUE(session.ClickUntilShown("BtnCashProtect", "BtnCashpHousePage"));
     ASSERT_TRUE(session.ClickUntilShown("BtnCashpHousePage", "btnCashHDownload"));
     ASSERT_TRUE(realapp::WaitUntil([&] { return session.ShownTexts("LbCashId").count("HC2-R00202") == 1; }, kTradeListWaitMs))
         << "the trade list";
