@@ -12,6 +12,7 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/shell/shell.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <limits>
 
@@ -222,6 +223,7 @@ void CCashProtect_AppPage::ShowHouseColumn(int column, bool shown) {
   for (int row = 0; row < list->GetCount(); ++row)
     if (DirectUICore::CControlUI* cell = m_pPaintManager->FindSubControlByName(list->GetItemAt(row), kHouseCells[column]))
       cell->SetVisible(shown);
+  FitHouseTable();
 }
 
 void CCashProtect_AppPage::ApplyHouseHeader() {
@@ -233,6 +235,19 @@ void CCashProtect_AppPage::ApplyHouseHeader() {
       if (DirectUICore::CControlUI* cell = head->GetItemAt(cash_protect::HouseColumnOfOption(option)))
         cell->SetVisible(on);
   }
+}
+
+// Read while the table is shown: a cell of a hidden view reads as hidden.
+void CCashProtect_AppPage::FitHouseTable() {
+  auto* head = dynamic_cast<DirectUICore::CContainerUI*>(Find(L"htCashhListHead"));
+  DirectUICore::CControlUI* table = Find(L"vtCashhColumns");
+  if (!head || !table) return;
+  int width = 0;
+  for (int column = 0; column < head->GetCount(); ++column) {
+    DirectUICore::CControlUI* cell = head->GetItemAt(column);
+    if (cell->IsVisible()) width += std::max(cell->GetFixedWidth(), cell->GetMinWidth());
+  }
+  table->SetMinWidth(width);
 }
 
 std::wstring CCashProtect_AppPage::ExceptKindName(int kind) {
@@ -257,6 +272,7 @@ LRESULT CCashProtect_AppPage::OnHouseList(WPARAM wParam, LPARAM, bool& handled) 
   if (entries.empty()) return 0;
   paging_ = SetPager(kHousePager, paging);
   ApplyHouseHeader();
+  FitHouseTable();
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listCashh"));
   if (!list) return 0;
   for (size_t i = 0; i < entries.size(); ++i) {

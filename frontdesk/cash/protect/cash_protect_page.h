@@ -129,6 +129,9 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void FillHouseRow(DirectUICore::CControlUI* row, const SdkCashHouseItem& entry, int index);
   void ShowHouseColumn(int column, bool shown);
   void ApplyHouseHeader();
+  // The table is as wide as its shown columns at least: narrower views
+  // scroll it sideways.
+  void FitHouseTable();
   void HideHouseChooser();
   void CopyCellText(DirectUICore::CControlUI* cell);
   void OnHouseState(DirectUICore::TNotifyUI& msg);

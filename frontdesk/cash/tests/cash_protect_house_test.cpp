@@ -298,9 +298,19 @@ TEST_F(FrontdeskCashProtectHouse, TheChooserSavesAColumnAndSwitchesItInHeadAndRo
   EXPECT_EQ(hub().config().cashCheck[8], 1);
   EXPECT_TRUE(HeadColumn(9)->IsVisible());
   EXPECT_TRUE(Cell(1, L"BtnOldCardId")->IsVisible());
+  // The table scrolls sideways by what its shown columns, the operation
+  // column's 182 px among them, exceed its view.
+  auto* table = dynamic_cast<DirectUICore::CContainerUI*>(host_->FindControl(L"vtCashhTable"));
+  ASSERT_NE(table, nullptr);
+  const auto overflow = [&] {
+    host_->GetPaintManager().UpdateLayout();
+    return table->GetScrollRange().cx;
+  };
+  EXPECT_EQ(overflow(), 0) << "all but the device fit";
   ASSERT_TRUE(ui().Click(L"BtnCashChoose1"));
   EXPECT_EQ(hub().config().cashCheck[1], 1);
   EXPECT_TRUE(Cell(0, L"LbDevice")->IsVisible());
+  EXPECT_EQ(overflow(), 1452 - (table->GetPos().right - table->GetPos().left));
 
   // A click within the chooser keeps it; a click elsewhere closes it.
   ASSERT_TRUE(ui().ClickAt(host_->GetPaintManager(), POINT{placed.left + 5, placed.top + 5}));

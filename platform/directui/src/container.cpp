@@ -263,6 +263,10 @@ void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
   }
 }
 
+int CContainerUI::ShownBars() const {
+  return (verticalBar_ && verticalBar_->IsVisible() ? 1 : 0) | (horizontalBar_ && horizontalBar_->IsVisible() ? 2 : 0);
+}
+
 void CContainerUI::DoEvent(TEventUI& event) {
   if (event.type == UIEVENT_SCROLLWHEEL && verticalBar_ && verticalBar_->IsVisible()) {
     if (static_cast<short>(HIWORD(event.wParam)) > 0) {

@@ -98,11 +98,11 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   RECT in = InnerRect();
   const SIZE need = StackChildren(Axis{true}, items_, in, childPadding_, OwnScrollPos(),
                                   [this](CControlUI* c) { SetFloatPos(c); });
-  const bool barBefore = verticalBar_ && verticalBar_->IsVisible();
+  const int barsBefore = ShownBars();
   RECT full{rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
             rcItem_.bottom - inset_.bottom};
   ProcessScrollBar(full, need.cx, need.cy);
-  if (verticalBar_ && verticalBar_->IsVisible() != barBefore) {
+  if (ShownBars() != barsBefore) {
     StackChildren(Axis{true}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                   [this](CControlUI* c) { SetFloatPos(c); });
   }
@@ -118,11 +118,11 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   const SIZE need = StackChildren(Axis{false}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                                   [this](CControlUI* c) { SetFloatPos(c); });
-  const bool barBefore = horizontalBar_ && horizontalBar_->IsVisible();
+  const int barsBefore = ShownBars();
   RECT full{rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
             rcItem_.bottom - inset_.bottom};
   ProcessScrollBar(full, need.cx, need.cy);
-  if (horizontalBar_ && horizontalBar_->IsVisible() != barBefore) {
+  if (ShownBars() != barsBefore) {
     StackChildren(Axis{false}, items_, InnerRect(), childPadding_, OwnScrollPos(),
                   [this](CControlUI* c) { SetFloatPos(c); });
   }

@@ -8,6 +8,7 @@
 #include "vexor/directui/dialog_builder.h"
 #include "vexor/directui/edit.h"
 #include "vexor/directui/label.h"
+#include "vexor/directui/scrollbar.h"
 #include "vexor/directui/skin_shadow.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/base/text.h"
@@ -208,6 +209,42 @@ TEST_F(DirectUIBuilderTest, NumbersInAttributesAreHeldToTheLayoutRange) {
   root->SetPos(RECT{0, 0, 800, 600});
   EXPECT_EQ(far->GetPos().right - far->GetPos().left, 1000000);
   delete root;
+}
+
+// A table wider than its view scrolls sideways: it keeps its least width,
+// fills a wider view, and stands above the bar from the first layout.
+TEST_F(DirectUIBuilderTest, AChildWiderThanItsViewScrollsSidewaysAboveTheBar) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout name=\"view\" hscrollbar=\"true\">"
+      L"<VerticalLayout name=\"table\" minwidth=\"300\"><Control name=\"rows\"/></VerticalLayout>"
+      L"</VerticalLayout></Window>",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  auto* view = static_cast<CContainerUI*>(pm.FindControl(L"view"));
+  CControlUI* table = pm.FindControl(L"table");
+  const int bar = view->GetHorizontalScrollBar()->GetFixedHeight();
+  ASSERT_GT(bar, 0);
+  struct Case {
+    int width;
+    int right;
+    int bottom;
+    int range;
+  } const cases[] = {{200, 300, 100 - bar, 100}, {400, 400, 100, 0}, {300, 300, 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    root->SetPos(RECT{0, 0, c.width, 100});
+    EXPECT_EQ(table->GetPos().right, c.right);
+    EXPECT_EQ(table->GetPos().bottom, c.bottom) << "the rows end above the bar";
+    EXPECT_EQ(pm.FindControl(L"rows")->GetPos().bottom, c.bottom);
+    EXPECT_EQ(view->GetScrollRange().cx, c.range);
+  }
+  root->SetPos(RECT{0, 0, 200, 100});
+  view->SetScrollPos(SIZE{100, 0});
+  EXPECT_EQ(table->GetPos().left, -100);
+  EXPECT_EQ(table->GetPos().right, 200) << "scrolled to its right edge";
 }
 
 TEST_F(DirectUIBuilderTest, TileAndTabLayouts) {

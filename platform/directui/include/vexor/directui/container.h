@@ -87,6 +87,9 @@ class DUI_API CContainerUI : public CControlUI {
   // Shows, hides and sizes the scroll bars for content of the given size
   // inside `rc` (the inner rectangle before the bars are taken off).
   virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
+  // Which bars show (1 vertical, 2 horizontal): a layout places its
+  // children again when a bar came or went, as the inner rectangle changed.
+  int ShownBars() const;
   int ScrollLine() const;
   int OwnIndex(CControlUI* control) const;
 
