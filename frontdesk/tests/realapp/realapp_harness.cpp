@@ -57,6 +57,9 @@ constexpr char kFailureScreen[] = "at-failure";
 // within the probe's own time, and how long such a request is asked again.
 constexpr char kProbeBusyAnswer[] = "error the client's UI thread did not answer";
 constexpr int kProbeBusyWaitMs = 60000;
+// How long a row of the device tree may take to show, the tree's own after
+// a sign-in or the rows below a group after a click on it.
+constexpr int kTreeRowWaitMs = 30000;
 
 // `folder` (ending with '/') of an earlier run: one a failed run left
 // becomes "<folder without its '/'>.failed/" (replacing an older one);
@@ -1056,9 +1059,10 @@ bool Session::StartClient(bool signIn, std::string* error) {
   return true;
 }
 
-bool Session::RestartClient(bool signIn, std::string* error) {
+bool Session::RestartClient(bool signIn, std::string* error, const std::function<void()>& whileStopped) {
   probe_.Close();
   client_.Stop();
+  if (whileStopped) whileStopped();
   return StartClient(signIn, error);
 }
 
@@ -1215,18 +1219,14 @@ bool Session::ClickText(const std::string& text, int waitMs) { return ClickTextT
 
 bool Session::OpenTreePath(const std::vector<std::string>& path) {
   for (size_t level = 0; level + 1 < path.size(); ++level) {
-    const std::string& below = path[level + 1];
-    if (probe_.FindText(below)) continue;
-    if (level == 0) {
-      if (!ClickLastRowStartingWith(path[0], 30000)) {
-        problem_ = "the chain's group " + path[0] + " is not in the device tree";
-        return false;
-      }
-    } else if (!ClickText(path[level])) {
-      problem_ = path[level] + " is not shown";
+    const std::optional<Control> row =
+        level == 0 ? LastRowStartingWith(path[0], kTreeRowWaitMs) : ShownText(path[level], kTreeRowWaitMs);
+    if (!row) {
+      problem_ =
+          level == 0 ? "the chain's group " + path[0] + " is not in the device tree" : path[level] + " is not shown";
       return false;
     }
-    if (!WaitUntil([&] { return probe_.FindText(below).has_value(); }, 10000)) {
+    if (!OpenGroupRow(*row, path[level + 1])) {
       problem_ = "the rows below " + path[level] + " did not show";
       return false;
     }
@@ -1234,20 +1234,42 @@ bool Session::OpenTreePath(const std::vector<std::string>& path) {
   return true;
 }
 
+bool Session::OpenGroupRow(const Control& row, const std::string& below) {
+  // Whether the group is open is judged once its own row shows: the tree
+  // opens the groups its memory holds open as it is built, and a look
+  // before then sees no row below, so a click would close the group.
+  if (probe_.FindText(below)) return true;
+  // A row of a window's control list names no window to look for covers
+  // in: its centre is clicked.
+  if (row.window == 0) {
+    screen_.Click(row.rect.CentreX(), row.rect.CentreY());
+  } else if (!ClickShown(row, false)) {
+    return false;
+  }
+  return WaitUntil([&] { return probe_.FindText(below).has_value(); }, kTreeRowWaitMs);
+}
+
 bool Session::DoubleClickText(const std::string& text, int waitMs) { return ClickTextTimes(text, waitMs, true); }
 
 bool Session::ClickTextTimes(const std::string& text, int waitMs, bool twice) {
+  const std::optional<Control> control = ShownText(text, waitMs);
+  return control && ClickShown(*control, twice);
+}
+
+std::optional<Control> Session::ShownText(const std::string& text, int waitMs) {
   std::optional<Control> control;
-  if (!WaitUntil(
-          [&] {
-            control = probe_.FindText(text);
-            return control && control->visible && !control->rect.Empty();
-          },
-          waitMs)) {
-    return false;
-  }
+  const bool shown = WaitUntil(
+      [&] {
+        control = probe_.FindText(text);
+        return control && control->visible && !control->rect.Empty();
+      },
+      waitMs);
+  return shown ? control : std::nullopt;
+}
+
+bool Session::ClickShown(const Control& control, bool twice) {
   int x = 0, y = 0;
-  if (!ReachablePoint(*control, &x, &y)) return false;
+  if (!ReachablePoint(control, &x, &y)) return false;
   if (twice) {
     screen_.DoubleClick(x, y);
   } else {
@@ -1384,22 +1406,27 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
 bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("All stores", waitMs); }
 
 bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
-  return probe_.FindText(firstRegion).has_value() || OpenChainGroup();
+  const std::optional<Control> row = LastRowStartingWith("All stores", kTreeRowWaitMs);
+  return row && OpenGroupRow(*row, firstRegion);
+}
+
+std::optional<Control> Session::LastRowStartingWith(const std::string& start, int waitMs) {
+  std::optional<Control> last;
+  WaitUntil(
+      [&] {
+        for (const Control& control : probe_.Controls("CMainWnd")) {
+          if (control.visible && control.text.rfind(start, 0) == 0) last = control;
+        }
+        return last.has_value();
+      },
+      waitMs);
+  return last;
 }
 
 bool Session::ClickLastRowStartingWith(const std::string& start, int waitMs) {
-  std::vector<Control> rows;
-  const bool shown = WaitUntil(
-      [&] {
-        rows.clear();
-        for (const Control& control : probe_.Controls("CMainWnd")) {
-          if (control.visible && control.text.rfind(start, 0) == 0) rows.push_back(control);
-        }
-        return !rows.empty();
-      },
-      waitMs);
-  if (!shown) return false;
-  screen_.Click(rows.back().rect.CentreX(), rows.back().rect.CentreY());
+  const std::optional<Control> row = LastRowStartingWith(start, waitMs);
+  if (!row) return false;
+  screen_.Click(row->rect.CentreX(), row->rect.CentreY());
   return true;
 }
 

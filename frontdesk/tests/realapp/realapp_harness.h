@@ -420,8 +420,11 @@ class Session {
   // button and maximises it (the pages' filter rows and lists show whole).
   bool StartMaximised(const Options& options, std::string* error);
   // Stops the client and starts it again on the same X server, simulator
-  // and folders (signIn: by hand-over as at the first start).
-  bool RestartClient(bool signIn, std::string* error);
+  // and folders (signIn: by hand-over as at the first start). `whileStopped`
+  // runs in between: files the client kept can be changed there with no
+  // client left to write them again (an input it had still to take, a
+  // click on a group row, saves the tree's open groups).
+  bool RestartClient(bool signIn, std::string* error, const std::function<void()>& whileStopped = {});
   // Client::AdoptRestarted and a new probe connection.
   bool AdoptRestartedClient(int waitMs, std::string* error);
 
@@ -470,9 +473,10 @@ class Session {
   bool DoubleClickText(const std::string& text, int waitMs = 30000);
   // Opens the device tree along `path`: the chain's group (the row below
   // the company's root row, which opens the regions), then each group
-  // below by a click, each level waited for
-  // and a level already open left open; false (Problem() says which) when
-  // a level did not show.
+  // below by a click, each level's row waited for before it is judged
+  // open (the tree opens the groups it remembers open as it is built) and
+  // a level already open left open; false (Problem() says which) when a
+  // level did not show.
   bool OpenTreePath(const std::vector<std::string>& path);
   // Clicks the control (unless `click` is false), waits until it holds the
   // keyboard focus, deletes its text from the end (End, then BackSpace by
@@ -517,6 +521,8 @@ class Session {
   // Clicks the last visible row of the main window whose text starts with
   // `start`, once one shows within waitMs; false when none came.
   bool ClickLastRowStartingWith(const std::string& start, int waitMs);
+  // That row, once one shows within waitMs.
+  std::optional<Control> LastRowStartingWith(const std::string& start, int waitMs);
   // Picks the live grid's split of `cells` (1, 4, 9, 16 ...) through the
   // split button's menu; false (Problem() says why) when the menu or item
   // did not show.
@@ -545,6 +551,14 @@ class Session {
   bool ReachablePoint(const Control& control, int* x, int* y);
   // ClickText (once) or DoubleClickText (twice).
   bool ClickTextTimes(const std::string& text, int waitMs, bool twice);
+  // The first visible, placed control whose text starts with `text`, once
+  // one shows within waitMs.
+  std::optional<Control> ShownText(const std::string& text, int waitMs);
+  // Clicks `control` (once or twice) where it is uncovered.
+  bool ClickShown(const Control& control, bool twice);
+  // Clicks the tree row of a group unless `below` (a row under it) shows
+  // already, then waits for `below`.
+  bool OpenGroupRow(const Control& row, const std::string& below);
 
   Options options_;
   std::string problem_;

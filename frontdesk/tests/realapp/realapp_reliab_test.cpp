@@ -355,18 +355,25 @@ TEST_F(FrontdeskRealAppLiveCells, ASilentStreamStandsOnlyItsOwnCellStill) {
 // live video, which needs no disk.
 TEST_F(FrontdeskRealAppLiveCells, LiveVideoPlaysWithTheDataFoldersDiskFull) {
   // Nothing the first start kept helps: no cached entry-server list, and
-  // the tree's groups start closed again.
-  std::error_code ec;
-  std::filesystem::remove(session_.client().DataFolder() + "log/entry_config.dat", ec);
-  for (const auto& user : std::filesystem::directory_iterator(session_.client().DataFolder() + "Users", ec))
-    std::filesystem::remove(user.path() / "Groupinfo.db", ec);
+  // the tree's groups start closed again. Both go once the first client is
+  // gone: it may still take the click that opened the store and save the
+  // tree's open groups again.
+  const auto forgetCaches = [&] {
+    std::error_code ec;
+    std::filesystem::remove(session_.client().DataFolder() + "log/entry_config.dat", ec);
+    for (const auto& user : std::filesystem::directory_iterator(session_.client().DataFolder() + "Users", ec))
+      std::filesystem::remove(user.path() / "Groupinfo.db", ec);
+  };
   std::string error;
   {
     vextest::FullDisk full(0);
-    ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+    ASSERT_TRUE(session_.RestartClient(true, &error, forgetCaches)) << error;
   }
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kCellsSignInWaitMs)) << "signed in by hand-over";
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 4; }, 10000));
+  ASSERT_TRUE(session_.LastRowStartingWith("All stores", kCellsSignInWaitMs)) << "the device tree";
+  EXPECT_FALSE(session_.probe().FindText(kCellsRegion)) << "the chain's group starts closed; "
+                                                         << session_.SaveScreen("full-disk-tree-open");
   std::string problem;
   ASSERT_TRUE(realapp::OpenDemoStore(session_, kCellsRegion, kCellsCity, kCellsStore, &problem)) << problem;
   EXPECT_TRUE(PlayIn(0, kCellCameras[0])) << session_.SaveScreen("full-disk-not-playing");
