@@ -567,4 +567,9 @@ Rect CalendarDayCell(const Rect& grid, int year, int month, int day);
 // (decoded); empty when neither holds it.
 std::string RequestValue(const Json::Value& entry, const std::string& key);
 
+// A running process (not a zombie) whose program file is named `program`
+// that `ancestor` started, itself or through processes of its own
+// (the client's bin/evhost, that one's web process); -1 when none.
+pid_t DescendantProcess(pid_t ancestor, const std::string& program);
+
 }  // namespace realapp
