@@ -1571,6 +1571,12 @@ pid_t LiveParentOf(const std::filesystem::path& proc) {
 
 }  // namespace
 
+bool ShowsTableOnWhite(const Image& shown) {
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  constexpr int kScalerTolerance = 8;
+  return shown.Share(kWhite, kScalerTolerance) > 0.5 && shown.DistinctColours() > 3;
+}
+
 pid_t DescendantProcess(pid_t ancestor, const std::string& program) {
   std::map<pid_t, pid_t> parents;
   std::map<pid_t, std::string> programs;

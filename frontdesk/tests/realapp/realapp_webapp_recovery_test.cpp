@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kRecoveryWebsiteService = 9;
-constexpr uint32_t kRecoveryPageWhite = 0xFFFFFF;
-constexpr int kRecoveryColourTolerance = 8;
 // Generous: a loaded machine starts a web process and draws slowly, and
 // the host pauses between its tries.
 constexpr int kRecoveryPageWaitMs = 90000;
@@ -53,10 +51,7 @@ class FrontdeskRealAppWebAppRecovery : public ::testing::TestWithParam<RecoveryC
     ASSERT_TRUE(session_.WaitForControl("webAppDlg"));
     const realapp::Rect area = session_.probe().Find("webAppDlg")->rect;
     EXPECT_TRUE(realapp::WaitUntil(
-        [&] {
-          const realapp::Image shown = session_.screen().Grab(area);
-          return shown.Share(kRecoveryPageWhite, kRecoveryColourTolerance) > 0.5 && shown.DistinctColours() > 3;
-        },
+        [&] { return realapp::ShowsTableOnWhite(session_.screen().Grab(area)); },
         30000))
         << what << ": the table on white (" << session_.SaveScreen("not-shown") << ")";
   }
