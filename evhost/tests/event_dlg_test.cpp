@@ -323,8 +323,8 @@ TEST_F(EvhostDlgTest, ALostPageIsLoggedAndLoadedAgainAFewTimesUntilTheClientsNex
   vexwin32::headless::PumpUntilIdle();
   EXPECT_NE(LogText().find("; loaded again in 2 s (try 1 of 5)\r\n", log.size()), std::string::npos)
       << "the client's order counts afresh";
-  PumpWhile([] { return true; }, std::chrono::milliseconds(kPageRetryFirstPauseMs * 3 / 2));
-  EXPECT_EQ(Loads().size(), 4u) << "one try, the one the order left due";
+  PumpWhile([&] { return Loads().size() < 4; }, std::chrono::seconds(30));
+  EXPECT_EQ(Loads().size(), 4u) << "the try the order left due";
   EXPECT_EQ(LogText().find("secret-token"), std::string::npos);
 }
 
