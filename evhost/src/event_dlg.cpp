@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vexor/base/clock.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
@@ -28,6 +29,8 @@ constexpr uint32_t kEvhostTrimPeriodMs = 30000;
 constexpr size_t kEvhostCopyLimit = 1023;
 // The announcement is repeated on this window timer until the client answers.
 constexpr UINT_PTR kEvhostAnnounceTimer = 0x7777;
+// The page on show is loaded again on this timer after it was lost.
+constexpr UINT_PTR kEvhostPageRetryTimer = 0x7778;
 
 // Ends the host once the client's process (`pid`, the host window's owner
 // when the watch began) is gone.
@@ -123,7 +126,14 @@ LRESULT CEventDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (CWkeWebkitUI* view = WebView()) view->DeliverNewWindow(*url);
       return 0;
     }
+    case WM_EVHOST_PAGE_TROUBLE: OnPageTroubles(); return 0;
     case WM_TIMER:
+      if (wParam == kEvhostPageRetryTimer) {
+        KillTimer(GetHWND(), kEvhostPageRetryTimer);
+        retryDue_ = false;
+        LoadUrl(currentPage_);
+        return 0;
+      }
       if (wParam != kEvhostAnnounceTimer) return CAppWindow::HandleMessage(msg, wParam, lParam);
       if (!IsWindow(host_) || AnnounceToHost()) KillTimer(GetHWND(), kEvhostAnnounceTimer);
       return 0;
@@ -145,12 +155,14 @@ LRESULT CEventDlg::OnHostCommand(WPARAM command, LPARAM argument) {
     case 5: OpenPage(static_cast<int>(argument)); break;
     case 11:
       if (openings_ == 0) {
+        TakeOrder();
         LoadUrl(currentPage_);
         ++openings_;
       }
       break;
     case 19: SetForegroundWindow(VexHandleFromValue(static_cast<uint64_t>(argument))); break;
     case 25:
+      TakeOrder();
       if (CWkeWebkitUI* view = WebView()) view->Reload();
       break;
     default: break;
@@ -186,7 +198,9 @@ void CEventDlg::OpenPage(int page) {
   const std::optional<std::string> address = PortalPageAddress(*portal, page, vexbase::WideToUtf8(token_), account);
   if (!address) return;
   currentPage_ = vexbase::Utf8ToWide(*address);
-  WriteLogLine(L"open " + vexbase::Utf8ToWide(*PortalPageAddress(*portal, page, "", account)));
+  pageForLog_ = vexbase::Utf8ToWide(*PortalPageAddress(*portal, page, "", account));
+  WriteLogLine(L"open " + pageForLog_);
+  TakeOrder();
   LoadUrl(currentPage_);
   ++openings_;
 }
@@ -200,6 +214,41 @@ void CEventDlg::LoadUrl(const std::wstring& address) {
   view->SetLanguage(PortalLanguageTag(ClientLanguageIsEnglish()));
   view->LoadUrl(vexbase::WideToUtf8(address));
   loadedAddress_ = address;
+}
+
+void CEventDlg::TakeOrder() {
+  KillTimer(GetHWND(), kEvhostPageRetryTimer);
+  retryDue_ = false;
+  retry_.Reset();
+}
+
+// A lost page is loaded again a few times, a pause between tries; a portal
+// still down after them is left until the client's next order.
+void CEventDlg::OnPageTroubles() {
+  CWkeWebkitUI* view = WebView();
+  if (!view) return;
+  for (const PageTrouble& trouble : view->TakeTroubles()) {
+    if (currentPage_.empty() || retryDue_) {
+      LogTrouble(trouble, retryDue_ ? L"it is loaded again as due" : L"no page to load again");
+      continue;
+    }
+    const std::optional<uint32_t> pause = retry_.NextPauseMs(vexbase::Clock().MonotonicMs());
+    if (!pause) {
+      LogTrouble(trouble, L"not loaded again after " + std::to_wstring(kPageRetryTries) +
+                              L" tries: the client's next order loads it");
+      continue;
+    }
+    LogTrouble(trouble, L"loaded again in " + std::to_wstring(*pause / 1000) + L" s (try " +
+                            std::to_wstring(retry_.Tries()) + L" of " + std::to_wstring(kPageRetryTries) + L")");
+    retryDue_ = SetTimer(GetHWND(), kEvhostPageRetryTimer, *pause, nullptr) != 0;
+  }
+}
+
+void CEventDlg::LogTrouble(const PageTrouble& trouble, const std::wstring& outcome) {
+  const std::wstring what = trouble.kind == PageTrouble::Kind::LoadFailed ? L"the page did not load"
+                                                                         : L"the page's web process ended";
+  WriteLogLine(what + L" (" + vexbase::Utf8ToWide(trouble.detail) + L"): " +
+               (pageForLog_.empty() ? std::wstring(L"no page") : pageForLog_) + L"; " + outcome);
 }
 
 int CEventDlg::OnNewWindowUrl(void* self, const std::string& url) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "page_retry.h"
 #include "web_view.h"
 
 inline constexpr UINT WM_EVHOST_COMMAND = 7777;
@@ -47,6 +48,10 @@ class CEventDlg : public DirectUICore::CAppWindow {
   void OnCopyData(const COPYDATASTRUCT* data);
   void OpenPage(int page);
   void LoadUrl(const std::wstring& address);
+  // A client's order: a try pending for a lost page gives way to it.
+  void TakeOrder();
+  void OnPageTroubles();
+  void LogTrouble(const PageTrouble& trouble, const std::wstring& outcome);
   CWkeWebkitUI* WebView() const;
 
   HWND host_ = nullptr;
@@ -55,6 +60,9 @@ class CEventDlg : public DirectUICore::CAppWindow {
   std::wstring token_;
   std::wstring currentPage_;
   std::wstring loadedAddress_;
+  std::wstring pageForLog_;  // the page on show, the token left out
+  PageRetry retry_;
+  bool retryDue_ = false;  // the retry timer runs
   int openings_ = 0;
   WebEngineFactory engines_;
   DWORD starterPid_ = 0;

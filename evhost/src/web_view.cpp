@@ -3,6 +3,8 @@
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
+#include <utility>
+
 CWkeWebkitUI::CWkeWebkitUI(std::unique_ptr<IWebEngine> engine) : engine_(std::move(engine)) {
   if (!engine_) return;
   engine_->SetNewWindowSink([this](const std::string& url) {
@@ -10,10 +12,25 @@ CWkeWebkitUI::CWkeWebkitUI(std::unique_ptr<IWebEngine> engine) : engine_(std::mo
     auto* text = new std::string(url);
     if (!owner || !PostMessageW(owner, WM_EVHOST_NEW_WINDOW, 0, reinterpret_cast<LPARAM>(text))) delete text;
   });
+  engine_->SetTroubleSink([this](const PageTrouble& trouble) {
+    {
+      std::lock_guard<std::mutex> lock(troublesMutex_);
+      troubles_.push_back(trouble);
+    }
+    HWND owner = GetManager() ? GetManager()->GetPaintWindow() : nullptr;
+    if (owner) PostMessageW(owner, WM_EVHOST_PAGE_TROUBLE, 0, 0);
+  });
 }
 
 CWkeWebkitUI::~CWkeWebkitUI() {
-  if (engine_) engine_->SetNewWindowSink(nullptr);
+  if (!engine_) return;
+  engine_->SetNewWindowSink(nullptr);
+  engine_->SetTroubleSink(nullptr);
+}
+
+std::vector<PageTrouble> CWkeWebkitUI::TakeTroubles() {
+  std::lock_guard<std::mutex> lock(troublesMutex_);
+  return std::exchange(troubles_, {});
 }
 
 void CWkeWebkitUI::SetNewUrlCallback(NewUrlCallback callback, void* user) {

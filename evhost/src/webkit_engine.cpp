@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "evhost_log.h"
@@ -42,6 +43,7 @@ class WebKitGtkEngine final : public IWebEngine {
       // new language loads it afresh.
       const bool sameDocument = !lastUrl_.empty() && Document(lastUrl_) == Document(url);
       lastUrl_ = url;
+      certificateRefused_ = false;
       webkit_web_view_load_uri(view_, url.c_str());
       if (sameDocument && languageChanged_) webkit_web_view_reload(view_);
       languageChanged_ = false;
@@ -114,10 +116,44 @@ class WebKitGtkEngine final : public IWebEngine {
     if (authority) g_object_unref(authority);
     if (!trusted) {
       WriteLogLine(L"the portal's certificate is not trusted: the page is not shown");
+      // Trying again would meet the same certificate.
+      engine->certificateRefused_ = true;
       return FALSE;
     }
     webkit_web_view_load_uri(view, engine->lastUrl_.empty() ? failingUri : engine->lastUrl_.c_str());
     return TRUE;
+  }
+  void Report(PageTrouble::Kind kind, std::string detail) {
+    if (trouble_) trouble_(PageTrouble{kind, std::move(detail)});
+  }
+  // A load given way to another (a stop, a new address) or a refused
+  // certificate is no trouble to mend by loading again.
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+    auto* engine = static_cast<WebKitGtkEngine*>(self);
+    if (engine->certificateRefused_ || !error) return FALSE;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+      return FALSE;
+    }
+    engine->Report(PageTrouble::Kind::LoadFailed, error->message ? error->message : "unknown error");
+    return FALSE;
+  }
+  // A portal answering with an error page has not shown the page either.
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    if (status >= 400) {
+      static_cast<WebKitGtkEngine*>(self)->Report(PageTrouble::Kind::LoadFailed,
+                                                  "the portal answered " + std::to_string(status));
+    }
+  }
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                           : "ended";
+    static_cast<WebKitGtkEngine*>(self)->Report(PageTrouble::Kind::WebProcessEnded, why);
   }
   // GTK thread: the view's X window becomes a child of `parent` at `area`.
   void Embed(unsigned long parent, const RECT& area) {
@@ -172,6 +208,9 @@ class WebKitGtkEngine final : public IWebEngine {
       g_signal_connect(view_, "button-press-event", G_CALLBACK(&WebKitGtkEngine::OnPress), this);
       g_signal_connect(view_, "create", G_CALLBACK(&WebKitGtkEngine::OnCreate), this);
       g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(&WebKitGtkEngine::OnTlsErrors), this);
+      g_signal_connect(view_, "load-failed", G_CALLBACK(&WebKitGtkEngine::OnLoadFailed), this);
+      g_signal_connect(view_, "load-changed", G_CALLBACK(&WebKitGtkEngine::OnLoadChanged), this);
+      g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&WebKitGtkEngine::OnWebProcessTerminated), this);
       gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
       gtk_widget_show(GTK_WIDGET(view_));
       // Unmapped until placed, so it never shows as a window of its own.
@@ -203,6 +242,7 @@ class WebKitGtkEngine final : public IWebEngine {
   std::string lastUrl_;  // GTK thread only
   std::string language_;  // GTK thread only: the pages' language tag
   bool languageChanged_ = false;  // GTK thread only: since the last load
+  bool certificateRefused_ = false;  // GTK thread only: for the last load
   unsigned long parent_ = 0;  // GTK thread only: the X window the view sits in
 };
 

@@ -106,6 +106,30 @@ class EvhostDlgTest : public ::testing::Test {
     return loads;
   }
 
+  // The log's UTF-16 units after its mark.
+  static std::u16string LogUnits() {
+    std::ifstream in(GetLogFilePath(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::u16string units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return units;
+  }
+  static std::string LogText() { return vexbase::WideToUtf8(vexbase::Utf16ToWide(LogUnits())); }
+  // Runs the messages, timers included, while `condition` holds, at most
+  // `limit`. The quit an earlier test's closed window left queued would stop
+  // a pump before the timers' ticks run: it is dropped here.
+  template <typename Condition>
+  static void PumpWhile(Condition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (condition() && std::chrono::steady_clock::now() < deadline) {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
   HostControlWindow host_;
   CEventDlg* dialog_ = nullptr;
   RecordingEngine* engine_ = nullptr;
@@ -143,11 +167,8 @@ TEST_F(EvhostDlgTest, TheHandshakeThenPagesWithTheEncodedValuesEachLoadCounted) 
   std::ifstream in(GetLogFilePath(), std::ios::binary);
   const std::string bytes(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-  std::u16string units;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  EXPECT_EQ(units.find(u'\uFEFF'), std::u16string::npos) << "the mark is written once, at the start";
-  const std::string log = vexbase::WideToUtf8(vexbase::Utf16ToWide(units));
+  EXPECT_EQ(LogUnits().find(u'\uFEFF'), std::u16string::npos) << "the mark is written once, at the start";
+  const std::string log = LogText();
   EXPECT_NE(log.find("   [hallkeeper]open https://portal.vexor.example.com/#/Keliu/index?platform=pc&token=&username=alice%40shop\r\n"),
             std::string::npos)
       << log;
@@ -201,20 +222,9 @@ TEST_F(EvhostDlgTest, AnAnnouncementTheBusyClientMissedIsRepeatedUntilItAnswers)
   Open(clientWindow);  // its first announcement times out meanwhile
   const auto announced = static_cast<LPARAM>(VexHandleValue(dialog_->GetHWND()));
   busy = false;
-  // The quit an earlier test's closed window left queued would stop the
-  // pump before the repeat's timer ticks run: it is dropped here.
-  const auto pumpWhile = [](auto condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (condition() && std::chrono::steady_clock::now() < deadline) {
-      MSG msg{};
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  };
-  pumpWhile([&] { return announcements == 0; }, std::chrono::seconds(30));
+  PumpWhile([&] { return announcements == 0; }, std::chrono::seconds(30));
   // Later ticks of the repeat would announce it again.
-  pumpWhile([] { return true; }, std::chrono::milliseconds(3 * kEvhostAnnounceRetryMs));
+  PumpWhile([] { return true; }, std::chrono::milliseconds(3 * kEvhostAnnounceRetryMs));
   DestroyWindow(dialog_->GetHWND());
   vexwin32::headless::PumpUntilIdle();
   dialog_ = nullptr;
@@ -271,6 +281,51 @@ TEST_F(EvhostDlgTest, APagesNewWindowGoesToTheHostAsCopyData36) {
   ASSERT_EQ(host_.newWindows.size(), 1u);
   EXPECT_EQ(host_.newWindows[0], std::string("https://portal.vexor.example.com/#/popup\0", 41));
   EXPECT_EQ(host_.newWindowSender, static_cast<WPARAM>(VexHandleValue(dialog_->GetHWND())));
+}
+
+// A page the engine lost is logged without its token and loaded again
+// after a pause, a few times at most; the client's next order counts
+// afresh.
+TEST_F(EvhostDlgTest, ALostPageIsLoggedAndLoadedAgainAFewTimesUntilTheClientsNextOrder) {
+  Open(host_.hwnd());
+  Copy(EVHOST_COPYDATA_ACCOUNT, u"alice");
+  Copy(EVHOST_COPYDATA_TOKEN, u"secret-token");
+  Command(5, 1);
+  const std::string page = "https://portal.vexor.example.com/#/EventCenter/Event?token=secret-token&username=alice&platform=pc";
+  const std::string logged = "https://portal.vexor.example.com/#/EventCenter/Event?token=&username=alice&platform=pc";
+  ASSERT_EQ(Loads(), std::vector<std::string>{page});
+
+  engine_->Lose({PageTrouble::Kind::WebProcessEnded, "crashed"});
+  PumpWhile([&] { return Loads().size() < 2; }, std::chrono::seconds(30));
+  EXPECT_EQ(Loads(), (std::vector<std::string>{page, page})) << "the page on show loaded again";
+  EXPECT_NE(LogText().find("[hallkeeper]the page's web process ended (crashed): " + logged +
+                           "; loaded again in 2 s (try 1 of 5)\r\n"),
+            std::string::npos)
+      << LogText();
+
+  // A trouble while a try is due adds none; the client's order drops it
+  // and counts afresh.
+  engine_->Lose({PageTrouble::Kind::LoadFailed, "Could not connect"});
+  engine_->Lose({PageTrouble::Kind::LoadFailed, "Could not connect"});
+  vexwin32::headless::PumpUntilIdle();
+  std::string log = LogText();
+  EXPECT_NE(log.find("[hallkeeper]the page did not load (Could not connect): " + logged +
+                     "; loaded again in 4 s (try 2 of 5)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[hallkeeper]the page did not load (Could not connect): " + logged +
+                     "; it is loaded again as due\r\n"),
+            std::string::npos)
+      << log;
+  Command(5, 1);
+  ASSERT_EQ(Loads().size(), 3u);
+  engine_->Lose({PageTrouble::Kind::LoadFailed, "Could not connect"});
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_NE(LogText().find("; loaded again in 2 s (try 1 of 5)\r\n", log.size()), std::string::npos)
+      << "the client's order counts afresh";
+  PumpWhile([&] { return Loads().size() < 4; }, std::chrono::seconds(30));
+  EXPECT_EQ(Loads().size(), 4u) << "the try the order left due";
+  EXPECT_EQ(LogText().find("secret-token"), std::string::npos);
 }
 
 TEST_F(EvhostDlgTest, WithoutAHostWindowTheWindowClosesItself) {

@@ -18,6 +18,10 @@ class RecordingEngine final : public IWebEngine {
   void AskNewWindow(const std::string& url) {
     if (newWindow_) newWindow_(url);
   }
+  // Acts as an engine that lost its page.
+  void Lose(const PageTrouble& trouble) {
+    if (trouble_) trouble_(trouble);
+  }
   const std::vector<std::string>& Events() const { return events_; }
 
  private:

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,27 +22,6 @@
 namespace {
 
 constexpr int kFullDiskSignInWaitMs = 60000;
-
-// The pid of the running web-page host (bin/evhost) that `client` started;
-// -1 when there is none.
-pid_t EventHostOf(pid_t client) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code gone;
-    if (std::filesystem::read_symlink(entry.path() / "exe", gone).filename() != "evhost") continue;
-    std::string stat;
-    std::getline(std::ifstream(entry.path() / "stat"), stat);
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int parent = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == client && state != 'Z')
-      return static_cast<pid_t>(std::stoi(name));
-  }
-  return -1;
-}
 
 struct LanguageCase {
   const char* name;
@@ -73,8 +51,9 @@ class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in again, the disk full";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
     // The client's start ends with its web-page host up.
-    ASSERT_TRUE(realapp::WaitUntil([&] { return (eventHost_ = EventHostOf(session_.client().Pid())) > 0; },
-                                   kFullDiskSignInWaitMs))
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return (eventHost_ = realapp::DescendantProcess(session_.client().Pid(), "evhost")) > 0; },
+        kFullDiskSignInWaitMs))
         << "the web-page host started";
     std::string problem;
     ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem))
@@ -152,7 +131,7 @@ TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveN
   EXPECT_NE(recording.find("/recordsave"), std::string::npos) << "and names the folder: " << recording;
   EXPECT_EQ(FilesEndingWith(".mp4"), std::vector<std::string>()) << "no cut recording is left";
 
-  EXPECT_EQ(EventHostOf(session_.client().Pid()), eventHost_) << "the web-page host was not ended and started again";
+  EXPECT_EQ(realapp::DescendantProcess(session_.client().Pid(), "evhost"), eventHost_) << "the web-page host was not ended and started again";
   std::vector<std::string> halfMade;
   for (const auto& entry : std::filesystem::directory_iterator(session_.client().RuntimeFolder())) {
     if (entry.path().extension() == ".new") halfMade.push_back(entry.path().filename().string());

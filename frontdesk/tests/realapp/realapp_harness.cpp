@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1582,5 +1583,47 @@ std::string RequestValue(const Json::Value& entry, const std::string& key) {
   return std::string();
 }
 
-}  // namespace realapp
+namespace {
 
+// The parent of a running process; -1 for a zombie or a process gone.
+pid_t LiveParentOf(const std::filesystem::path& proc) {
+  std::string stat;
+  std::getline(std::ifstream(proc / "stat"), stat);
+  const size_t close = stat.rfind(')');
+  char state = 0;
+  int parent = 0;
+  if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return -1;
+  return state == 'Z' ? -1 : static_cast<pid_t>(parent);
+}
+
+}  // namespace
+
+bool ShowsTableOnWhite(const Image& shown) {
+  constexpr uint32_t kWhite = 0xFFFFFF;
+  constexpr int kScalerTolerance = 8;
+  return shown.Share(kWhite, kScalerTolerance) > 0.5 && shown.DistinctColours() > 3;
+}
+
+pid_t DescendantProcess(pid_t ancestor, const std::string& program) {
+  std::map<pid_t, pid_t> parents;
+  std::map<pid_t, std::string> programs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stoi(name));
+    const pid_t parent = LiveParentOf(entry.path());
+    if (parent < 0) continue;
+    std::error_code gone;
+    parents[pid] = parent;
+    programs[pid] = std::filesystem::read_symlink(entry.path() / "exe", gone).filename().string();
+  }
+  for (const auto& [pid, name] : programs) {
+    if (name != program) continue;
+    for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0)
+      if (up == ancestor) return pid;
+  }
+  return -1;
+}
+
+}  // namespace realapp

@@ -581,4 +581,14 @@ Rect CalendarDayCell(const Rect& grid, int year, int month, int day);
 // (decoded); empty when neither holds it.
 std::string RequestValue(const Json::Value& entry, const std::string& key);
 
+// Whether `shown` holds a web page's table on white: mostly white, give or
+// take the scaler's rounding, with text and rules in more than a few colours
+// (not a blank or black area).
+bool ShowsTableOnWhite(const Image& shown);
+
+// A running process (not a zombie) whose program file is named `program`
+// that `ancestor` started, itself or through processes of its own
+// (the client's bin/evhost, that one's web process); -1 when none.
+pid_t DescendantProcess(pid_t ancestor, const std::string& program);
+
 }  // namespace realapp

@@ -131,10 +131,7 @@ void ExpectThePlateStatisticsAndTheCustomerFlow(SignInRoute route) {
     // The table on white, not a black area: one picture of the area shows
     // both (the host is hidden for a moment whenever it is laid out again).
     EXPECT_TRUE(realapp::WaitUntil(
-        [&] {
-          const realapp::Image shown = session.screen().Grab(area);
-          return shown.Share(kWebAppPageWhite, kWebAppColourTolerance) > 0.5 && shown.DistinctColours() > 3;
-        },
+        [&] { return realapp::ShowsTableOnWhite(session.screen().Grab(area)); },
         30000))
         << "white share " << session.screen().Grab(area).Share(kWebAppPageWhite, kWebAppColourTolerance) << " ("
         << session.SaveScreen(page.app) << ")";
@@ -224,10 +221,7 @@ void ExpectTheEventCentreListsTheWorldsEvents(const EventCentreCase& c) {
   ASSERT_TRUE(session.WaitForControl("webAppDlg"));
   const realapp::Rect area = session.probe().Find("webAppDlg")->rect;
   EXPECT_TRUE(realapp::WaitUntil(
-      [&] {
-        const realapp::Image shown = session.screen().Grab(area);
-        return shown.Share(kWebAppPageWhite, kWebAppColourTolerance) > 0.5 && shown.DistinctColours() > 3;
-      },
+      [&] { return realapp::ShowsTableOnWhite(session.screen().Grab(area)); },
       30000))
       << "the table on white (" << session.SaveScreen("event-centre") << ")";
 }
