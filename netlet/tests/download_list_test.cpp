@@ -320,6 +320,39 @@ TEST(NetletDownloadList, AFailedCompositionKeepsTheMediaAndItsEntries) {
   EXPECT_EQ(notified.seen.back().first, NET_NTF_DOWNLOAD_RECORD_COMPOSE);
 }
 
+// A record with a receipt laid over (query kinds 4 and 5) loses its
+// overlay picture when it is marked finished, before anyone is told: a
+// picture the client draws late then either goes here or meets a finished
+// record. Composing keeps it (the pass still reads it); a plain record's
+// file of that name is not its own.
+TEST(NetletDownloadList, FinishingARecordWithAReceiptRemovesItsPicture) {
+  const struct Case {
+    uint32_t queryKind;
+    bool composing;  // marked composing instead of finished
+    bool pictureStays;
+  } cases[] = {{4, false, false}, {5, false, false}, {5, true, true}, {2, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("query kind " + std::to_string(c.queryKind) + (c.composing ? ", composing" : ", finished"));
+    vextest::TempDir dir;
+    const std::string picture = dir.File("VXT1#N-1#100#overlay.png");
+    bool pictureAtNotice = true;
+    DownloadList list([&](int, const DownloadRecord*) { pictureAtNotice = std::filesystem::exists(picture); });
+    list.UseFolder(dir.path());
+    DownloadRecord record = Named("VXT1#N-1#100#overlay", kRecordDownloading);
+    record.key.dwQueryKind = c.queryKind;
+    CopyText(record.achSavePath, dir.path());
+    CopyText(record.achFileName, "clip");
+    list.SetWaiting(record);
+    vextest::WriteFile(picture, "png");
+    if (c.composing)
+      list.SetCompose("VXT1#N-1#100#overlay");
+    else
+      list.SetFinish("VXT1#N-1#100#overlay");
+    EXPECT_EQ(std::filesystem::exists(picture), c.pictureStays);
+    EXPECT_EQ(pictureAtNotice, c.pictureStays) << "the picture as the host hears of the new state";
+  }
+}
+
 TEST(NetletDownloadList, TheLastPartOfAGroupFinishesItAndTheRecordNamesMakeSafeFiles) {
   vextest::TempDir dir;
   Notified notified;

@@ -141,6 +141,9 @@ class FrontdeskCashProtectE2eTest : public SimWorldTest {
           L"<Window size=\"1400,900\"><VerticalLayout name=\"ProtectHolder\"/></Window>", 255, false);
       ASSERT_TRUE(host_->Create(nullptr, L"loss prevention", WS_POPUP, 0, 0, 0, 1400, 900));
       host_->ShowWindow(true);
+      // Watched before the page filters its messages, so that a message
+      // the page handles is seen too (the moment it is handled).
+      ui().Watch(host_->GetPaintManager());
       ui().Pump();
       mainWnd_ = GetAppContext()->hMainWnd;
       GetAppContext()->hMainWnd = host_->GetHWND();
@@ -180,6 +183,51 @@ class FrontdeskCashProtectE2eTest : public SimWorldTest {
     window.GetPaintManager().UpdateLayout();
     const RECT rc = control->GetPos();
     return ui.ClickAt(window.GetPaintManager(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+  }
+  // The world's trades, the camera bound to trade LP-1's till (7003) with
+  // the trade's minutes on its card, the account's right to download
+  // (16) beside playback (15), signed in and the page open.
+  void OpenPageWithTheTillsRecords(CFrontdeskApp& app) {
+    ASSERT_NO_FATAL_FAILURE(AddTheWorldsTrades());
+    const int64_t tradeTime = CashLocalTextSeconds(ProtectDayText(1) + " 10:15:00");
+    sim_->EditWorld([&](cloudsim::World& edited) {
+      for (cloudsim::Device& device : edited.devices)
+        if (device.autoId == 7003) device.records.push_back({tradeTime - 120, tradeTime + 120});
+    });
+    sim_->EditWorld([](cloudsim::World& edited) {
+      for (cloudsim::UserRights& rights : edited.widgets.rights)
+        if (rights.userId == 501) rights.permissions.push_back("100010041005");
+    });
+    ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kProtectWaitMs));
+    ASSERT_TRUE(PumpUntilRealTime(
+        [] {
+          std::vector<SdkCashAbnormalItem> kinds;
+          return GetMainPtr()->GetAbnormalList(&kinds) == 7;
+        },
+        kProtectWaitMs));
+    ASSERT_NE(GetLoginPtr()->HasRight(15), 0);
+    ASSERT_NE(GetLoginPtr()->HasRight(16), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+  }
+  // The camera choice that opens next is answered with a download with
+  // the receipt laid over.
+  void AnswerTheCameraChoiceWithTheReceipt() {
+    ui().AnswerModal([this](DirectUICore::CWindowWnd& window) {
+      auto& choice = dynamic_cast<CDlgCashSelectDev&>(window);
+      DirectUICore::CControlUI* button =
+          choice.GetPaintManager().FindSubControlByName(choice.GetPaintManager().GetRoot(), L"BtnDlOverlayVideo");
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(ClickControl(button));
+    });
+  }
+  // The tasks of trade N-LP-1 downloaded with its receipt ("#overlay").
+  static std::vector<RecordTaskView> OverlayTasksOfTheFirstRow() {
+    std::vector<RecordTaskView> found;
+    for (const RecordTaskView& task : ListRecordTasks())
+      if (task.recordId.find("#N-LP-1#") != std::string::npos && task.recordId.size() > 8 &&
+          task.recordId.compare(task.recordId.size() - 8, 8, "#overlay") == 0)
+        found.push_back(task);
+    return found;
   }
   std::string SavedUserConfig() const {
     std::error_code failed;
@@ -385,31 +433,8 @@ ProtectFrame ProtectFrameAt(const std::string& path, double seconds) {
 }
 
 TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWithTheReceiptIsOneTask) {
-  ASSERT_NO_FATAL_FAILURE(AddTheWorldsTrades());
-  // The camera bound to the trade's till (7003) recorded the trade's
-  // minutes on its card.
-  const int64_t tradeTime = CashLocalTextSeconds(ProtectDayText(1) + " 10:15:00");
-  sim_->EditWorld([&](cloudsim::World& edited) {
-    for (cloudsim::Device& device : edited.devices)
-      if (device.autoId == 7003) device.records.push_back({tradeTime - 120, tradeTime + 120});
-  });
-  // The account may also download records (right 16).
-  sim_->EditWorld([](cloudsim::World& edited) {
-    for (cloudsim::UserRights& rights : edited.widgets.rights)
-      if (rights.userId == 501) rights.permissions.push_back("100010041005");
-  });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignInWithChannels(app, kProtectWaitMs));
-  ASSERT_TRUE(PumpUntilRealTime(
-      [] {
-        std::vector<SdkCashAbnormalItem> kinds;
-        return GetMainPtr()->GetAbnormalList(&kinds) == 7;
-      },
-      kProtectWaitMs));
-  ASSERT_NE(GetLoginPtr()->HasRight(15), 0);
-  ASSERT_NE(GetLoginPtr()->HasRight(16), 0);
-  ASSERT_NO_FATAL_FAILURE(OpenPage());
-  ui().Watch(host_->GetPaintManager());
+  ASSERT_NO_FATAL_FAILURE(OpenPageWithTheTillsRecords(app));
 
   // The analysis tab: the ring legend shows the world's cases by kind.
   std::ifstream file(std::string(FRONTDESK_SOURCE_DIR) + "/cash/tests/cash_protect_world.json");
@@ -473,29 +498,13 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
 
   // The row's download with the receipt: the device choice, then one task
   // keyed by the camera, the ticket and the trade time, marked "#overlay".
-  const auto overlayDownload = [&](DirectUICore::CWindowWnd& window) {
-    auto& choice = dynamic_cast<CDlgCashSelectDev&>(window);
-    DirectUICore::CControlUI* button =
-        choice.GetPaintManager().FindSubControlByName(choice.GetPaintManager().GetRoot(), L"BtnDlOverlayVideo");
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(ClickControl(button));
-  };
-  ui().AnswerModal(overlayDownload);
+  AnswerTheCameraChoiceWithTheReceipt();
   const int choices = ui().ModalCount();
   ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHDownload"), ui()));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().ModalCount() == choices + 1; }, kProtectWaitMs)) << "the choice";
-  const std::string keyPart = "#N-LP-1#";
-  const auto overlayTasks = [&] {
-    std::vector<RecordTaskView> found;
-    for (const RecordTaskView& task : ListRecordTasks())
-      if (task.recordId.find(keyPart) != std::string::npos && task.recordId.size() > 8 &&
-          task.recordId.compare(task.recordId.size() - 8, 8, "#overlay") == 0)
-        found.push_back(task);
-    return found;
-  };
-  ASSERT_TRUE(PumpUntilRealTime([&] { return overlayTasks().size() == 1; }, kProtectWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([&] { return OverlayTasksOfTheFirstRow().size() == 1; }, kProtectWaitMs))
       << "the download task of the trade";
-  const std::string key = overlayTasks()[0].recordId;
+  const std::string key = OverlayTasksOfTheFirstRow()[0].recordId;
   EXPECT_EQ(key.find(vexbase::FieldText(token.achSerial) + "#N-LP-1#"), 0u) << key;
   RecordTaskView done;
   if (PumpUntilRealTime([&] { return FindRecordTask(vexbase::Utf8ToWide(key), &done) && done.state == 4; },
@@ -520,11 +529,48 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
   // The same trade again finds its task: no second task, the download page
   // comes up instead.
   ui().ClearRecords();
-  ui().AnswerModal(overlayDownload);
+  AnswerTheCameraChoiceWithTheReceipt();
   ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHDownload"), ui()));
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().SawMessage(WM_UI_SHOW_DOWNLOAD_TAB); }, kProtectWaitMs))
       << "the existing task is shown";
-  EXPECT_EQ(overlayTasks().size(), 1u);
+  EXPECT_EQ(OverlayTasksOfTheFirstRow().size(), 1u);
+}
+
+// The receipt's answer is held until the download is composed without it:
+// when it comes, no picture of it is left beside the video.
+TEST_F(FrontdeskCashProtectE2eTest, AReceiptThatComesAfterItsDownloadWasComposedLeavesNoPicture) {
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(OpenPageWithTheTillsRecords(app));
+  ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
+  ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery"));
+  ASSERT_EQ(Part(L"listCashh", 0, L"LbCashId")->GetText(), L"N-LP-1");
+  // Held short of the client's 30 s request limit, which would end the
+  // wait with a failure instead of the receipt.
+  const cloudsim::RouteKey receipt{cloudsim::kStandardService, "GET", "/pos/loss_prevent/get_receipt_detail"};
+  sim_->InjectFault(receipt, cloudsim::Fault::Delay(25000));
+  // A task of the trade left by an earlier download goes to the dustbin,
+  // which the page replaces by a new one.
+  for (const RecordTaskView& earlier : OverlayTasksOfTheFirstRow())
+    ASSERT_EQ(GetStreamPtr()->DustbinDownloadRecord(earlier.recordId.c_str()), 0);
+  AnswerTheCameraChoiceWithTheReceipt();
+  ASSERT_TRUE(ClickIn(*host_, Part(L"listCashh", 0, L"btnCashHDownload"), ui()));
+  ASSERT_TRUE(PumpUntilRealTime([] { return OverlayTasksOfTheFirstRow().size() == 1; }, kProtectWaitMs))
+      << "the download task of the trade";
+  RecordTaskView task = OverlayTasksOfTheFirstRow()[0];
+  const std::wstring key = vexbase::Utf8ToWide(task.recordId);
+  ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(key, &task) && task.state == 4; }, kProtectWaitMs))
+      << "the download composed while its receipt is held: state " << task.state;
+  ASSERT_EQ(sim_->JournalFor(cloudsim::kStandardService, receipt.path).size(), 1u) << "the receipt asked for";
+  ui().ClearRecords();
+  sim_->ReleaseHeld();
+  ASSERT_TRUE(PumpUntilRealTime([&] { return ui().SawMessage(WM_UI_CASH_INFO); }, kProtectWaitMs))
+      << "the receipt's answer";
+  std::vector<std::string> files;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(task.folder, failed))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{task.showName}) << task.folder;
+  EXPECT_EQ(ProtectProbe(task.folder + task.showName), "h264");
 }
 
 }  // namespace

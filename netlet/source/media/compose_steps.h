@@ -15,6 +15,8 @@ namespace netlet {
 // `audio` makes the file video-only.
 int ComposeVideoAndAudio(DownloadRecord* record, const SidePaths& paths, const std::string& audio,
                          const std::string& audioIndex, const std::atomic<bool>& work);
-void DeleteComposedSideFiles(const DownloadRecord& record, const SidePaths& paths);
+// The media side files of a composed record (its overlay picture goes when
+// the list marks the record finished).
+void DeleteComposedSideFiles(const SidePaths& paths);
 
 }  // namespace netlet

@@ -27,6 +27,13 @@ bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
          (r.nRecordKind == 0 && FieldText(r.achRecordID) == text);
 }
 
+// Only records of query kinds 4 and 5 carry an overlay picture; a file of
+// that name beside another record is none of the list's.
+void RemoveOverlayPicture(const DownloadRecord& r) {
+  if (FieldText(r.achSavePath).empty() || (r.key.dwQueryKind != 4 && r.key.dwQueryKind != 5)) return;
+  RemoveIfPresent(SidePathsOf(r).overlay);
+}
+
 }  // namespace
 
 DownloadList::Call::Call(DownloadList& list) : list_(list) { list_.lock_.Lock(); }
@@ -326,6 +333,11 @@ void DownloadList::SetDoneLocked(Call& call, const std::string& id, int32_t stat
     } else if (r.nRecordKind == 0) {
       r.dwDownSize = r.dwFileSize;
     }
+    // A finished record's composition needs its overlay picture no more.
+    // It goes under the list's lock once the state says finished, so that
+    // a picture the client draws late is either removed here or finds the
+    // record finished and is removed by the client.
+    if (finish) RemoveOverlayPicture(r);
     call.Notice(notification, r);
     if (finish && r.nRecordKind == 1) {
       group = FieldText(r.achGroupName);

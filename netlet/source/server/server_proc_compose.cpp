@@ -53,13 +53,11 @@ int ComposeVideoAndAudio(::DownloadRecord* record, const SidePaths& paths, const
   return r;
 }
 
-void DeleteComposedSideFiles(const ::DownloadRecord& record, const SidePaths& paths) {
+void DeleteComposedSideFiles(const SidePaths& paths) {
   for (const std::string* path : {&paths.video, &paths.videoIndex, &paths.g711, &paths.g711Index, &paths.aac,
                                   &paths.aacIndex, &paths.filterVideo, &paths.filterIndex}) {
     RemoveIfPresent(*path);
   }
-  // The overlay picture served this record's composition only.
-  if (record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5) RemoveIfPresent(paths.overlay);
 }
 
 namespace {
@@ -73,7 +71,7 @@ void ReportComposed(const ::DownloadRecord& record, const SidePaths* paths, int 
     list.SetComposeFailed(id);
     return;
   }
-  if (paths) DeleteComposedSideFiles(record, *paths);
+  if (paths) DeleteComposedSideFiles(*paths);
   list.SetFinish(id);
 }
 

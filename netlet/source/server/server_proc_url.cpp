@@ -232,7 +232,7 @@ int CServerProc::ComposeUrlRecord(::DownloadRecord* record, bool hasAudio) {
     UrlList().SetComposeFailed(FieldText(record->achRecordID));
     return r;
   }
-  DeleteComposedSideFiles(*record, paths);
+  DeleteComposedSideFiles(paths);
   return r;
 }
 
