@@ -23,7 +23,8 @@ class FrontdeskRealAppLossRing : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session_.StartMaximised(realapp::Session::Options{}, &error)) << error;
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
-    ASSERT_TRUE(session_.Click("BtnCashProtect"));
+    // A click before the organisation tree is ready only selects the button.
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "BtnCashpHousePage"));
     // The world's open cases: one refund (kind 1) and one cancelled trade
     // (kind 5), half of the ring each, kind 1 on the right.
     ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("lbCashaEPCnt5") == std::string("1"); },

@@ -69,7 +69,8 @@ TEST(FrontdeskRealAppReceiptDownload, ATradesDownloadWithTheReceiptCarriesTheRec
   std::string error;
   ASSERT_TRUE(session.StartMaximised(realapp::Session::Options{}, &error)) << error;
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
-  ASSERT_TRUE(session.Click("BtnCashProtect"));
+  // A click before the organisation tree is ready only selects the button.
+  ASSERT_TRUE(session.ClickUntilShown("BtnCashProtect", "BtnCashpHousePage"));
   ASSERT_TRUE(session.ClickUntilShown("BtnCashpHousePage", "btnCashHDownload"));
   // The first row is the world's refund HC2-R00202 of yesterday 10:15,
   // whose till's camera recorded the quarter hour around it.
