@@ -287,6 +287,7 @@ vexor_fuzz_area(fuzz_patchrun
 vexor_fuzz_area(fuzz_evhost
   SOURCES
     evhost/src/event_dlg.cpp
+    evhost/src/page_retry.cpp
     evhost/src/portal_pages.cpp
     evhost/src/web_view.cpp
     evhost/src/evhost_log.cpp
