@@ -17,8 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEmptyEnvironmentReads = 40;
-
 std::string ProcFile(pid_t pid, const char* name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -33,20 +31,8 @@ bool Running(pid_t pid) {
   return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
 }
 
-// A process in the middle of starting a program shows no environment for a
-// moment (a child its shell just started, before the program runs): it is
-// read again then, for a little while.
-std::string EnvironmentOf(pid_t pid) {
-  std::string environment = ProcFile(pid, "environ");
-  for (int tries = 0; environment.empty() && tries < kEmptyEnvironmentReads && Running(pid); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    environment = ProcFile(pid, "environ");
-  }
-  return environment;
-}
-
 bool EnvironmentHolds(pid_t pid, const std::string& entry) {
-  const std::string environment = '\0' + EnvironmentOf(pid);
+  const std::string environment = '\0' + ProcFile(pid, "environ");
   return environment.find('\0' + entry + '\0') != std::string::npos;
 }
 
