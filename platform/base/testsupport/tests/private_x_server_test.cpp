@@ -60,6 +60,16 @@ bool Running(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// Whether the process runs `sleep` yet: between its start and its program's,
+// a process shows no environment to read for a moment.
+bool RunsSleep(pid_t pid) {
+  for (int look = 0; look < 2000; ++look) {
+    if (vextest::ReadFile("/proc/" + std::to_string(pid) + "/cmdline").rfind("sleep", 0) == 0) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
 mode_t Mode(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
@@ -144,6 +154,7 @@ TEST(PrivateXServer, EndsEveryProcessOfItsTestBeforeItGoesAndNoOther) {
     orphan = std::atoi(vextest::ReadFile(pidFile).c_str());
     ASSERT_GT(orphan, 0);
     ASSERT_TRUE(Running(orphan));
+    ASSERT_TRUE(RunsSleep(child) && RunsSleep(orphan));
     const std::vector<pid_t> marked = vextest::MarkedProcesses("XAUTHORITY=" + server.authority());
     EXPECT_EQ(std::set<pid_t>(marked.begin(), marked.end()), (std::set<pid_t>{child, orphan}));
   }
