@@ -349,7 +349,7 @@ void ScrollOverlay(WaterMarkParam* overlay, int frameNumber, int overlayHeight) 
 
 PictureSize OverlayPictureSize(const DownloadRecord& record) {
   PictureSize size;
-  if (record.key.dwQueryKind != 4 && record.key.dwQueryKind != 5) return size;
+  if (!CarriesOverlayPicture(record)) return size;
   const std::string picture = SidePathsOf(record).overlay;
   if (!FileExists(picture)) return size;
   ProbeStreams(picture, [&](const AVCodecParameters& stream) {

@@ -27,10 +27,8 @@ bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
          (r.nRecordKind == 0 && FieldText(r.achRecordID) == text);
 }
 
-// Only records of query kinds 4 and 5 carry an overlay picture; a file of
-// that name beside another record is none of the list's.
 void RemoveOverlayPicture(const DownloadRecord& r) {
-  if (FieldText(r.achSavePath).empty() || (r.key.dwQueryKind != 4 && r.key.dwQueryKind != 5)) return;
+  if (FieldText(r.achSavePath).empty() || !CarriesOverlayPicture(r)) return;
   RemoveIfPresent(SidePathsOf(r).overlay);
 }
 

@@ -42,6 +42,10 @@ SidePaths SidePathsOf(const DownloadRecord& record) {
   return paths;
 }
 
+bool CarriesOverlayPicture(const DownloadRecord& record) {
+  return record.key.dwQueryKind == 4 || record.key.dwQueryKind == 5;
+}
+
 void EncodeIndexEntry(const MediaIndexEntry& entry, uint8_t (&bytes)[kIndexEntryBytes]) {
   std::memset(bytes, 0, sizeof bytes);
   PutLittle(bytes, entry.kind, 4);

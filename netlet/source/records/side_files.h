@@ -25,6 +25,10 @@ struct SidePaths {
   std::string overlay;  // the picture named from the record id
 };
 SidePaths SidePathsOf(const DownloadRecord& record);
+// Whether the record's download carries an overlay picture (a receipt):
+// query kinds 4 and 5; a file of that name beside another record is none
+// of its own.
+bool CarriesOverlayPicture(const DownloadRecord& record);
 
 void EncodeIndexEntry(const MediaIndexEntry& entry, uint8_t (&bytes)[kIndexEntryBytes]);
 MediaIndexEntry DecodeIndexEntry(const uint8_t (&bytes)[kIndexEntryBytes]);
