@@ -8,7 +8,19 @@
 // The RTMP library keeps what it decoded of an AMF command that turns out
 // malformed. The RTMP client hands it commands only until the stream plays,
 // at most 64 messages, so what a connection can lose that way is bounded.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:AMF_AddProp\n"; }
+//
+// A thread's start under AddressSanitizer reads its own attributes to find
+// its stack, and the C library allocates a small extension (and a copy of the
+// affinity mask) inside that call, freed a moment later. libFuzzer starts its
+// memory-watching thread just before the first input; when that thread is
+// held up inside its start (a loaded machine), the leak check libFuzzer runs
+// after an input whose allocations were not all freed finds the two blocks
+// unreferenced and calls the seed a leak. Our code never reads a thread's
+// attributes this way, so these two allocation sites are only ever that.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:AMF_AddProp\n"
+         "leak:__pthread_attr_extension\nleak:pthread_attr_setaffinity_np\n";
+}
 
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
