@@ -172,7 +172,9 @@ TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWh
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
   ASSERT_TRUE(session_.sim().HoldRecordQueries());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  // While the tip asks the user to wait: where the save row shows.
+  // While the tip asks the user to wait: where the save row shows. (The
+  // client gives a query up after 10 s, and its tip then tells so: the list
+  // below would not come.)
   std::optional<realapp::Control> dialog, button, path;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -205,7 +207,8 @@ TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWh
         return false;
       },
       kRoadStepMs))
-      << "no file listed (" << session_.SaveScreen("no-list") << ")";
+      << "no file listed; the tip: " << session_.probe().Text("LbTip").value_or("") << " ("
+      << session_.SaveScreen("no-list") << ")";
   session_.SaveScreen("download-listed");
   const std::optional<realapp::Control> buttonNow = session_.probe().Find("BtnDownFile");
   const std::optional<realapp::Control> pathNow = session_.probe().Find("EditSavePath");
