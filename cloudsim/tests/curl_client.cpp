@@ -26,6 +26,7 @@ HttpResult Perform(const std::string& url, const std::string* body, const HttpOp
   if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
   if (options.acceptCompressed) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
   if (options.followRedirects) curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  if (!options.method.empty()) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, options.method.c_str());
   if (body) {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());

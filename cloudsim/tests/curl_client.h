@@ -13,6 +13,9 @@ struct HttpOptions {
   long timeoutSeconds = 10;
   std::string contentType;      // for posts; empty gives libcurl's default
   std::vector<std::string> headerLines;  // further request headers ("Name: value")
+  // A method of its own: "POST" with HttpGet posts without a body or its
+  // length, as `curl -X POST` does.
+  std::string method;
 };
 
 struct HttpResult {

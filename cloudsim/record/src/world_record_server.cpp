@@ -67,10 +67,14 @@ WorldRecordServer::WorldRecordServer()
         return simulator != nullptr && simulator->TokenLive(token);
       }) {
   server_.SetCatalogue([this](const RecordQuery& query) {
+    const uint64_t arrival = held_.Arrival();
+    uint32_t holdMs = 0;
     {
       std::lock_guard<std::mutex> guard(queriesLock_);
       queries_.push_back(query);
+      holdMs = TakeHold();
     }
+    held_.Hold(arrival, holdMs);
     Simulator* simulator = simulator_.load();
     return simulator ? WorldRecords(simulator->WorldCopy(), query, listingCap_.load()) : RecordListing::NotFound();
   });
@@ -135,13 +139,29 @@ bool WorldRecordServer::Start(std::string* error, int port) {
 }
 
 void WorldRecordServer::Stop() {
+  // Held queries are answered at once, so that their connections end; a
+  // later start holds again.
+  held_.Release(true);
   server_.Stop();
+  held_.Release();
   running_ = false;
 }
 
 std::vector<RecordQuery> WorldRecordServer::Queries() const {
   std::lock_guard<std::mutex> guard(queriesLock_);
   return queries_;
+}
+
+void WorldRecordServer::HoldQueries(uint32_t ms, int times) {
+  std::lock_guard<std::mutex> guard(queriesLock_);
+  holdMs_ = ms;
+  holdsLeft_ = ms == 0 ? 0 : times;
+}
+
+uint32_t WorldRecordServer::TakeHold() {
+  if (holdsLeft_ == 0) return 0;
+  if (holdsLeft_ > 0) --holdsLeft_;
+  return holdMs_;
 }
 
 Options WorldRecordServer::NamedIn(Options options) const {

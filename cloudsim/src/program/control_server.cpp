@@ -82,6 +82,21 @@ bool FaultOf(const Json::Value& c, Fault* fault) {
 // A pace beyond any camera's rate.
 constexpr unsigned kMostPicturesPerSecond = 100000;
 
+// The longest a record query is held (a test releases it long before).
+constexpr unsigned kLongestHoldMs = 600000;
+
+// A command's body, read only when the request announces one: a POST with
+// neither a length nor chunks (as `curl -X POST` sends) carries none, and
+// reading it to the connection's end would wait for the client, which
+// waits for the answer.
+bool ReadBody(const httplib::Request& in, const httplib::ContentReader& read, std::string* body) {
+  if (!in.has_header("Content-Length") && !in.has_header("Transfer-Encoding")) return true;
+  return read([body](const char* data, size_t size) {
+    body->append(data, size);
+    return true;
+  });
+}
+
 void Reply(httplib::Response& out, int status, const std::string& text) {
   out.status = status;
   out.set_content(text, status == 200 ? "application/json; charset=utf-8" : "text/plain");
@@ -101,9 +116,11 @@ bool ControlServer::Open(std::string* error, int port) {
   http.new_task_queue = [] { return new httplib::ThreadPool(2); };
   http.set_keep_alive_max_count(1);
   const auto withCommand = [](auto action) {
-    return [action](const httplib::Request& in, httplib::Response& out) {
+    return [action](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+      std::string body;
+      if (!ReadBody(in, read, &body)) return Reply(out, 400, "the body could not be read\n");
       Json::Value command;
-      if (!ParseJson(in.body.empty() ? "{}" : in.body, &command) || !command.isObject()) {
+      if (!ParseJson(body.empty() ? "{}" : body, &command) || !command.isObject()) {
         return Reply(out, 400, "the body is not a JSON object\n");
       }
       try {
@@ -138,10 +155,13 @@ bool ControlServer::Open(std::string* error, int port) {
   }));
   http.Post("/release", withCommand([this](const Json::Value&, httplib::Response& out) {
     simulator_.ReleaseHeld();
+    if (records_.release) records_.release();
     Reply(out, 200, "{}");
   }));
   http.Post("/clear", withCommand([this](const Json::Value&, httplib::Response& out) {
     simulator_.ClearScripts();
+    if (records_.hold) records_.hold(0, 0);
+    if (records_.release) records_.release();
     Reply(out, 200, "{}");
   }));
   http.Post("/expire_tokens", withCommand([this](const Json::Value&, httplib::Response& out) {
@@ -236,6 +256,15 @@ bool ControlServer::Open(std::string* error, int port) {
   http.Post("/record/start", withCommand([this](const Json::Value&, httplib::Response& out) {
     if (!records_.start) return Reply(out, 404, "no record server\n");
     records_.start();
+    Reply(out, 200, "{}");
+  }));
+  http.Post("/record/hold", withCommand([this](const Json::Value& c, httplib::Response& out) {
+    const Json::Value& ms = c["delay_ms"];
+    if (!ms.isUInt() || ms.asUInt() > kLongestHoldMs) return Reply(out, 400, "delay_ms is not a hold in milliseconds\n");
+    const Json::Value& times = c.get("times", -1);
+    if (!times.isInt() || times.asInt() < -1) return Reply(out, 400, "times is not a count of queries\n");
+    if (!records_.hold) return Reply(out, 404, "no record server\n");
+    records_.hold(ms.asUInt(), times.asInt());
     Reply(out, 200, "{}");
   }));
   http.Post("/shutdown", withCommand([this](const Json::Value&, httplib::Response& out) {

@@ -6,8 +6,8 @@
 //   POST /journal/clear    forget the journal
 //   POST /script           {"service","method","path","status","content_type","body","times"}
 //   POST /fault            {"service","method","path","kind",...} (kinds as Fault::Kind)
-//   POST /release          end held answers
-//   POST /clear            drop every script and fault
+//   POST /release          end held answers (the web services' and the record server's)
+//   POST /clear            drop every script and fault, and the record server's hold
 //   POST /expire_tokens    make every issued token expired
 //   POST /shutdown         ask the program to stop
 //   POST /stream/stop      {"server": n} stream server n dies: its connections close, nothing listens
@@ -21,10 +21,15 @@
 //   POST /record/pace      {"pictures_per_second": n} record downloads send at most n pictures a second (0: unpaced)
 //   POST /record/stop      the record server dies: its connections close, nothing listens (its port stays bound)
 //   POST /record/start     the record server comes back on its old port
+//   POST /record/hold      {"delay_ms": n, "times": t} its next t list queries (default every one) are
+//                          answered n ms after they came or at /release (0: none is held)
+//
+// A command without a body is an empty one ({}).
 #include <json/json.h>
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,6 +63,8 @@ struct RecordServerSwitch {
   std::function<void(int picturesPerSecond)> pace;
   std::function<int()> stop;  // the number of connections it ended
   std::function<void()> start;
+  std::function<void(uint32_t ms, int times)> hold;  // of its list queries; 0 ms: none
+  std::function<void()> release;                     // its held queries are answered
 };
 
 class ControlServer {

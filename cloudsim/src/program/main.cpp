@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
   records.pace = [&record](int picturesPerSecond) { record.server().SetPace(picturesPerSecond); };
   records.stop = [&record] { return record.server().GoDown(); };
   records.start = [&record] { record.server().ComeBack(); };
+  records.hold = [&record](uint32_t ms, int times) { record.HoldQueries(ms, times); };
+  records.release = [&record] { record.ReleaseHeld(); };
   cloudsim::ControlServer control(sim, streams, pushes, records);
   if (!control.Open(&error, state.controlPort)) {
     std::fprintf(stderr, "cloudsim: %s\n", error.c_str());

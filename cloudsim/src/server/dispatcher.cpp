@@ -6,8 +6,6 @@
 
 #include <vexor/base/clock.h>
 
-#include <chrono>
-
 namespace cloudsim {
 
 class CallContext final : public RouteContext {
@@ -87,7 +85,7 @@ int64_t Dispatcher::NowMs() const {
 Outcome Dispatcher::Handle(Request request) {
   Plan plan;
   const uint64_t sequence = Record(request, &plan);
-  if (plan.delayMs > 0) Hold(plan);
+  held_.Hold(plan.arrival, plan.delayMs);
 
   Outcome outcome;
   bool implemented = true;
@@ -132,12 +130,8 @@ Outcome Dispatcher::Handle(Request request) {
 uint64_t Dispatcher::Record(const Request& request, Plan* plan) {
   std::lock_guard lock(mutex_);
   *plan = TakePlan(request);
-  {
-    // A release made once the request shows in the journal ends its hold,
-    // also when it comes before the handler begins to wait.
-    std::lock_guard held(heldMutex_);
-    plan->releaseGeneration = releaseGeneration_;
-  }
+  // A release made once the request shows in the journal ends its hold.
+  plan->arrival = held_.Arrival();
   JournalEntry entry;
   entry.sequence = nextSequence_++;
   entry.request = request;
@@ -180,22 +174,7 @@ Dispatcher::Plan Dispatcher::TakePlan(const Request& request) {
   return plan;
 }
 
-void Dispatcher::Hold(const Plan& plan) {
-  // A held answer waits in real time: the client's transfer is what a test
-  // observes, and ReleaseHeld lets the test end the wait at once.
-  std::unique_lock lock(heldMutex_);
-  heldChanged_.wait_for(lock, std::chrono::milliseconds(plan.delayMs),
-                        [&] { return closing_ || releaseGeneration_ != plan.releaseGeneration; });
-}
-
-void Dispatcher::ReleaseHeld(bool closing) {
-  {
-    std::lock_guard lock(heldMutex_);
-    ++releaseGeneration_;
-    closing_ = closing;
-  }
-  heldChanged_.notify_all();
-}
+void Dispatcher::ReleaseHeld(bool closing) { held_.Release(closing); }
 
 std::map<Dispatcher::RouteId, Dispatcher::Route>::iterator Dispatcher::FindFolderRoute(const Request& request) {
   auto best = routes_.end();

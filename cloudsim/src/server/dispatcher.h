@@ -2,10 +2,10 @@
 // The heart of the simulator: records every request in the journal, then
 // answers it from the scripts and faults of its route, or from the route's
 // handler, or with "not implemented".
+#include "cloudsim/held_answers.h"
 #include "cloudsim/simulator.h"
 #include "server/sessions.h"
 
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -69,7 +69,7 @@ class Dispatcher {
   // The scripts and faults that one request draws on.
   struct Plan {
     uint32_t delayMs = 0;
-    uint64_t releaseGeneration = 0;  // the releases made before the request was journaled
+    uint64_t arrival = 0;  // the held answers' mark when the request was journaled
     bool hasScript = false;
     Answer script;
     std::vector<Fault> faults;
@@ -82,7 +82,6 @@ class Dispatcher {
   void Finish(uint64_t sequence, bool implemented, const std::string& by, int status);
   // Called with mutex_ held.
   Plan TakePlan(const Request& request);
-  void Hold(const Plan& plan);
   Answer AnswerFromRoute(const Request& request, bool* implemented);
   // A route whose path ends in '/' serves every path below it (the longest
   // such folder wins); called with mutex_ held.
@@ -107,10 +106,7 @@ class Dispatcher {
   std::deque<JournalEntry> journal_;  // the newest kJournalLimit requests
   uint64_t nextSequence_ = 1;
 
-  std::mutex heldMutex_;
-  std::condition_variable heldChanged_;
-  uint64_t releaseGeneration_ = 0;
-  bool closing_ = false;
+  HeldAnswers held_;
 
   friend class CallContext;
 };

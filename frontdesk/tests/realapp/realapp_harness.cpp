@@ -61,6 +61,8 @@ constexpr int kProbeBusyWaitMs = 60000;
 // How long a row of the device tree may take to show, the tree's own after
 // a sign-in or the rows below a group after a click on it.
 constexpr int kTreeRowWaitMs = 30000;
+// The longest a record list query is held for a test.
+constexpr int kRecordQueryHoldMs = 60000;
 
 // `folder` (ending with '/') of an earlier run: one a failed run left
 // becomes "<folder without its '/'>.failed/" (replacing an older one);
@@ -556,6 +558,18 @@ int Simulator::StreamLogins(int server) {
   command["server"] = server;
   const Json::Value answer = CommandAnswer("/stream/logins", command);
   return answer.isObject() && answer["logins"].isInt() ? answer["logins"].asInt() : -1;
+}
+
+bool Simulator::HoldRecordQueries() {
+  Json::Value hold(Json::objectValue);
+  hold["delay_ms"] = kRecordQueryHoldMs;
+  return Command("/record/hold", hold);
+}
+
+bool Simulator::ReleaseRecordQueries() {
+  Json::Value none(Json::objectValue);
+  none["delay_ms"] = 0;
+  return Command("/record/hold", none) && Command("/release");
 }
 
 bool Screen::Moves(const Rect& area, int ms) {

@@ -248,6 +248,13 @@ class Simulator {
   // The logins stream server `server` admitted so far (a client's every
   // connection logs in once); -1 when the simulator does not answer.
   int StreamLogins(int server);
+  // The record server's list queries from now on wait for
+  // ReleaseRecordQueries (a minute at most), so that a test sees what the
+  // client shows while its list is asked; true once the simulator took it.
+  bool HoldRecordQueries();
+  // No later list query is held, and the held ones are answered now (with
+  // every other held answer: the simulator has one release).
+  bool ReleaseRecordQueries();
 
  private:
   struct Program;

@@ -79,6 +79,12 @@ class FrontdeskRealAppRoadLayout : public FrontdeskRealAppExport, public ::testi
     return std::nullopt;
   }
 
+  // The screen shows the download button's blue over most of `button`
+  // (waited for: the dialog paints after its layout).
+  bool DrawnAsTheDownloadButton(const realapp::Rect& button) {
+    return realapp::WaitUntil(
+        [&] { return session_.screen().Grab(button.Inset(3)).Share(kDownloadButtonBlue, 24) > 0.5; }, kRoadStepMs);
+  }
 };
 
 // The source button's menu lies inside the client's window, drawn there,
@@ -160,11 +166,15 @@ TEST_P(FrontdeskRealAppRoadLayout, ThePlaybackTimeButtonShowsTheTimeTypedOnceRet
 
 // The record-download dialog, opened on a playing camera, shows its save
 // row at its bottom while its list is asked, and the row stays there, drawn,
-// once the list has come.
+// once the list has come. The list is held until the asking dialog has been
+// seen on the screen: a list that came first would leave nothing to see.
 TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWhenTheListArrives) {
   ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(session_.sim().HoldRecordQueries());
   ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
-  // While the tip asks the user to wait: where the save row shows.
+  // While the tip asks the user to wait: where the save row shows. (The
+  // client gives a query up after 10 s, and its tip then tells so: the list
+  // below would not come.)
   std::optional<realapp::Control> dialog, button, path;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -177,14 +187,17 @@ TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWh
                !button->rect.Empty() && path && !path->rect.Empty();
       },
       kRoadStepMs))
-      << "the dialog laid out with its request tip";
+      << "the dialog laid out with its request tip (" << session_.SaveScreen("not-asking") << ")";
   dialog = session_.probe().Window("CDownLoadDlg");
   ASSERT_TRUE(dialog);
-  const realapp::Image firstSeen = session_.screen().Grab(button->rect.Inset(3));
-  session_.SaveScreen("download-asking");
-  EXPECT_GT(firstSeen.Share(kDownloadButtonBlue, 24), 0.5) << "the download button drawn where it lies";
   EXPECT_GE(button->rect.top, dialog->rect.bottom - kSaveRowHeight)
       << "the save row is not at the dialog's bottom: " << button->rect.Text() << " in " << dialog->rect.Text();
+  EXPECT_TRUE(DrawnAsTheDownloadButton(button->rect))
+      << "the download button drawn where it lies (" << session_.SaveScreen("button-not-drawn") << ")";
+  session_.SaveScreen("download-asking");
+  const std::optional<realapp::Control> tip = InOneReading(session_.probe().Controls("CDownLoadDlg"), "LbTip");
+  EXPECT_TRUE(tip && tip->visible) << "the screen seen is the dialog's while it asks";
+  ASSERT_TRUE(session_.sim().ReleaseRecordQueries());
   // The list has come: a file row shows.
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -194,15 +207,16 @@ TEST_P(FrontdeskRealAppRoadLayout, TheDownloadDialogsSaveRowStaysWhereItShowedWh
         return false;
       },
       kRoadStepMs))
-      << "no file listed (" << session_.SaveScreen("no-list") << ")";
+      << "no file listed; the tip: " << session_.probe().Text("LbTip").value_or("") << " ("
+      << session_.SaveScreen("no-list") << ")";
   session_.SaveScreen("download-listed");
   const std::optional<realapp::Control> buttonNow = session_.probe().Find("BtnDownFile");
   const std::optional<realapp::Control> pathNow = session_.probe().Find("EditSavePath");
   ASSERT_TRUE(buttonNow && pathNow);
   EXPECT_EQ(buttonNow->rect.Text(), button->rect.Text()) << "the download button moved";
   EXPECT_EQ(pathNow->rect.Text(), path->rect.Text()) << "the save path moved";
-  EXPECT_GT(session_.screen().Grab(button->rect.Inset(3)).Share(kDownloadButtonBlue, 24), 0.5)
-      << "the download button is no longer drawn where the user saw it";
+  EXPECT_TRUE(DrawnAsTheDownloadButton(button->rect))
+      << "the download button is no longer drawn where the user saw it (" << session_.SaveScreen("button-gone") << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FrontdeskRealAppRoadLayout,

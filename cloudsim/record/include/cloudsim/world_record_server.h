@@ -7,14 +7,18 @@
 // ffmpeg program on the first download, in a folder of its own that goes
 // with the server). It starts before the
 // simulator (whose options then name its port as the discovery service's
-// record node) and is attached to the simulator once that exists.
+// record node) and is attached to the simulator once that exists. A test
+// can hold its list answers back, to see what a client shows while its list
+// is asked.
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "cloudsim/held_answers.h"
 #include "cloudsim/record_server.h"
 
 namespace cloudsim {
@@ -51,6 +55,13 @@ class WorldRecordServer {
   void SetListingCap(size_t files) { listingCap_ = files; }
   // Every list query asked of the world's catalogue, in order.
   std::vector<RecordQuery> Queries() const;
+  // The next `times` list queries (-1: every one) are answered `ms` (real
+  // time) after they came, or at the next ReleaseHeld; 0 ms holds none.
+  // A hold asked again replaces the last.
+  void HoldQueries(uint32_t ms, int times = -1);
+  // Answers every held query now; the hold stays for later queries, as a
+  // web service's delay fault does.
+  void ReleaseHeld() { held_.Release(); }
 
  private:
   // The clip of a device's media, made once; null when ffmpeg made none.
@@ -62,8 +73,14 @@ class WorldRecordServer {
   bool clipFolderKept_ = false;  // a folder given to keep, not removed
   std::map<std::string, std::shared_ptr<const stream::StreamMedia>> clips_;
   std::atomic<size_t> listingCap_{0};
-  mutable std::mutex queriesLock_;
+  // Takes one query's hold; called with queriesLock_ held.
+  uint32_t TakeHold();
+
+  mutable std::mutex queriesLock_;  // the queries and the hold
   std::vector<RecordQuery> queries_;
+  uint32_t holdMs_ = 0;
+  int holdsLeft_ = 0;  // -1: every query
+  HeldAnswers held_;
   RecordServer server_;
   bool running_ = false;
 };
