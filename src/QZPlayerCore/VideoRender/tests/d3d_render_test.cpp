@@ -230,10 +230,13 @@ TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) 
     render_->SetRatio(kRatioKeepAspect);
     YuvPicture red = YuvPicture::Solid(c.pictureWidth, c.pictureHeight, 81, 90, 240);
     ASSERT_EQ(Show(red), 0);
+    const std::vector<uint32_t> pixels = PixelsOf(window, width, height);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    const auto pixelAt = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
     RECT quad{width, height, 0, 0};
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if (!NearColour(PixelAt(window, x, y), kRed)) continue;
+        if (!IsNearColour(pixelAt(x, y), kRed)) continue;
         quad = RECT{std::min<LONG>(quad.left, x), std::min<LONG>(quad.top, y), std::max<LONG>(quad.right, x + 1),
                     std::max<LONG>(quad.bottom, y + 1)};
       }
@@ -244,7 +247,7 @@ TEST_F(VideoRenderD3DTest, AQuadOfAnyWidthPaintsItsRectangleAndNothingBesideIt) 
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const bool inside = x >= quad.left && x < quad.right && y >= quad.top && y < quad.bottom;
-        if (!NearColour(PixelAt(window, x, y), inside ? kRed : kBlack)) ++stray;
+        if (!IsNearColour(pixelAt(x, y), inside ? kRed : kBlack)) ++stray;
       }
     }
     EXPECT_EQ(stray, 0) << width << "x" << height << ": pixels of the wrong colour in or beside the quad";

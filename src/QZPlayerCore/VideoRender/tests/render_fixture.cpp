@@ -82,17 +82,20 @@ VideoPicture YuvPicture::View() {
   return picture;
 }
 
-::testing::AssertionResult NearColour(uint32_t pixel, uint32_t expected, int tolerance) {
+bool IsNearColour(uint32_t pixel, uint32_t expected, int tolerance) {
   for (int shift : {16, 8, 0}) {
     const int got = static_cast<int>((pixel >> shift) & 0xFF);
     const int want = static_cast<int>((expected >> shift) & 0xFF);
-    if (std::abs(got - want) > tolerance) {
-      char text[64];
-      snprintf(text, sizeof(text), "pixel %06X, expected %06X", pixel & 0xFFFFFF, expected & 0xFFFFFF);
-      return ::testing::AssertionFailure() << text;
-    }
+    if (std::abs(got - want) > tolerance) return false;
   }
-  return ::testing::AssertionSuccess();
+  return true;
+}
+
+::testing::AssertionResult NearColour(uint32_t pixel, uint32_t expected, int tolerance) {
+  if (IsNearColour(pixel, expected, tolerance)) return ::testing::AssertionSuccess();
+  char text[64];
+  snprintf(text, sizeof(text), "pixel %06X, expected %06X", pixel & 0xFFFFFF, expected & 0xFFFFFF);
+  return ::testing::AssertionFailure() << text;
 }
 
 void RenderTest::SetUp() {
@@ -121,6 +124,19 @@ uint32_t RenderTest::PixelAt(HWND window, int x, int y) {
   VexPixelBuffer buffer{};
   if (!VexGetWindowPixels(window, &buffer) || x < 0 || y < 0 || x >= buffer.width || y >= buffer.height) return 0;
   return buffer.pixels[static_cast<size_t>(y) * static_cast<size_t>(buffer.strideBytes / 4) + static_cast<size_t>(x)];
+}
+
+std::vector<uint32_t> RenderTest::PixelsOf(HWND window, int width, int height) {
+  VexPixelBuffer buffer{};
+  if (!VexGetWindowPixels(window, &buffer) || width > buffer.width || height > buffer.height) return {};
+  std::vector<uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  const size_t stride = static_cast<size_t>(buffer.strideBytes / 4);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = buffer.pixels + static_cast<size_t>(y) * stride;
+    pixels.insert(pixels.end(), row, row + width);
+  }
+  return pixels;
 }
 
 }  // namespace videorender_test

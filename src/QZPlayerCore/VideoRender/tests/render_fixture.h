@@ -49,6 +49,8 @@ using vextest::RunProgram;
 
 // 0x00RRGGBB of a pixel, within `tolerance` per channel of `expected`.
 ::testing::AssertionResult NearColour(uint32_t pixel, uint32_t expected, int tolerance = 3);
+// The same without a message, for scans of many pixels.
+bool IsNearColour(uint32_t pixel, uint32_t expected, int tolerance = 3);
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -58,6 +60,9 @@ class RenderTest : public ::testing::Test {
   // A visible top-level headless window with the given client size.
   HWND MakeWindow(int width, int height, bool visible = true);
   uint32_t PixelAt(HWND window, int x, int y);
+  // The window's top-left width x height pixels, row after row, read at once
+  // (a scan of every pixel through PixelAt reads the window each time).
+  std::vector<uint32_t> PixelsOf(HWND window, int width, int height);
 
   vexbase::ManualClock clock_;
   vextest::TempDir temp_;
