@@ -9,16 +9,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "realapp_card_records.h"
 #include "realapp_harness.h"
 #include "realapp_tree.h"
 
 namespace {
 
 constexpr int kReplayRowsShowMs = 20000;
+constexpr int64_t kEntranceCamera = 50001;  // the first store's "Entrance"
+// The seconds of the card's record the switch's test plays.
+constexpr int kSwitchPlaySeconds = 60;
 
 struct RowsScreen {
   int width;
@@ -47,6 +54,11 @@ class FrontdeskRealAppReplayRows : public ::testing::TestWithParam<RowsScreen> {
     ASSERT_TRUE(session_.WaitForControl("VideoLayout"));
   }
 
+  // Before the simulator starts (SetUp), so no earlier than it reads its
+  // world.
+  const std::time_t simStarted_ = std::time(nullptr);
+  realapp::Session session_;
+
   std::vector<realapp::Control> Shown() {
     std::vector<realapp::Control> shown;
     for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
@@ -72,8 +84,6 @@ class FrontdeskRealAppReplayRows : public ::testing::TestWithParam<RowsScreen> {
     }
     return std::string();
   }
-
-  realapp::Session session_;
 };
 
 // A run of days: consecutive, holding `day`.
@@ -145,10 +155,15 @@ TEST_P(FrontdeskRealAppReplayRows, TheFullFrameRateSwitchOfACardPlaybackShowsWho
   ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source"));
   ASSERT_TRUE(session_.Click("Local_Source"));
   // The timeline's middle is now: left of it lie the last hours, which the
-  // camera's card holds.
-  const realapp::Rect scale = session_.probe().Find("scale1").value_or(realapp::Control{}).rect;
-  ASSERT_FALSE(scale.Empty());
-  session_.screen().DoubleClick(scale.CentreX() - scale.Width() / 16, scale.CentreY());
+  // camera's card holds. A normal record of them about an hour and a half
+  // ago is double-clicked where the pointer's time tip shows it: one played
+  // from inside a motion-detection stretch plays the motion list, which
+  // has no such switch.
+  const std::optional<std::time_t> normal = realapp::NormalCardRecordTime(
+      kEntranceCamera, std::time(nullptr) - 5400, kSwitchPlaySeconds, simStarted_, &problem);
+  ASSERT_TRUE(normal) << problem;
+  ASSERT_TRUE(realapp::DoubleClickTimelineAt(session_, "scale1", realapp::LocalDaySeconds(*normal), &problem))
+      << problem << "; " << session_.SaveScreen("timeline-tip");
   ASSERT_TRUE(realapp::WaitUntil(
       [&] { return session_.probe().Find("htFullFrameRate").value_or(realapp::Control{}).visible; }, 30000))
       << "the switch of the card's playback; " << session_.SaveScreen("no-switch");

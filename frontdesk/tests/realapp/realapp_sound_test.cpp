@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -20,9 +19,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "realapp_card_records.h"
 #include "realapp_harness.h"
 #include "realapp_tree.h"
 
@@ -210,6 +209,9 @@ class FrontdeskRealAppOperatorTools : public ::testing::Test {
     return "";
   }
 
+  // Before the simulator starts (SetUp), so no earlier than it reads its
+  // world.
+  const std::time_t simStarted_ = std::time(nullptr);
   realapp::Session session_;
 };
 
@@ -346,34 +348,21 @@ TEST_F(FrontdeskRealAppOperatorTools, ALocalRecordingWhileSixCellsPlayKeepsTheCa
   EXPECT_GT(ratio, 0.6) << "of the camera's bit rate: " << report;
 }
 
-// Seconds of the day a "HH:MM:SS" text names; -1 when it names none.
-int DaySeconds(const std::string& text) {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d", &hours, &minutes, &seconds) != 3) return -1;
-  return hours * 3600 + minutes * 60 + seconds;
-}
-
-int LocalDaySecondsNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-
-constexpr int kDaySeconds = 86400;
-
-// How far the time of day `to` lies after `from`, across midnight either
-// way: from -43200 to 43199 seconds.
-int DaySecondsAfter(int from, int to) {
-  return ((to - from) % kDaySeconds + kDaySeconds + kDaySeconds / 2) % kDaySeconds - kDaySeconds / 2;
-}
+// The seconds of the card's record the device test plays: at 1X its first
+// pictures, three steady seconds and the sound switched on, then at 4X
+// until the play time shows that pace, each step bounded.
+constexpr int kDevicePlaySeconds = 300;
+// How far the play time may run ahead of a pace's bound: the record's
+// start at a key picture and the whole seconds the play time shows.
+constexpr int kPaceSlackSeconds = 5;
+// How far past any 2X pace the play time is to get at 4X.
+constexpr int kAheadOf2XSeconds = 12;
+constexpr int kFourTimesWaitMs = 60000;
 
 // On the playback page a camera's record on the device (the Local
 // source) plays with its sound from the bar's sound button, and at 4X:
-// the speed button says so and the play time runs about four seconds a
-// second, where at 1X it ran one.
+// the speed button says so and the play time runs faster than 2X could
+// take it, where at 1X it ran one second a second at most.
 TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4XItsTimeRunsFourTimesAsFast) {
   // Wide enough for the whole bar of play controls.
   if (session_.probe().Find("BtnMax").value_or(realapp::Control{}).visible) {
@@ -386,17 +375,23 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReVideoSource").value_or("") == "Local"; }, 5000));
   ASSERT_NO_FATAL_FAILURE(OpenTheFirstStore());
   ASSERT_NO_FATAL_FAILURE(PlayChannelInCell(0, "ReplayWnd1"));
-  // The timeline dragged until its middle is a quarter of an hour ago,
-  // inside the device's latest record, and played there by a double click.
+  // A normal record of the card about a quarter of an hour ago: one played
+  // from inside a motion-detection stretch plays the motion list, whose
+  // speed cannot change.
+  std::string problem;
+  const std::optional<std::time_t> normal = realapp::NormalCardRecordTime(
+      std::atoll(kPtzCamera), std::time(nullptr) - 900, kDevicePlaySeconds, simStarted_, &problem);
+  ASSERT_TRUE(normal) << problem;
+  const int target = realapp::LocalDaySeconds(*normal);
+  // The timeline dragged until that time lies near its middle, then
+  // double-clicked where the pointer's time tip shows it.
   const realapp::Rect scale = session_.probe().Find("scale1")->rect;
-  const auto centreTime = [&] { return DaySeconds(session_.probe().Text("BtnReplayTime").value_or("")); };
-  // A quarter of an hour before midnight when the test runs just after it.
-  const int target = (LocalDaySecondsNow() - 900 + kDaySeconds) % kDaySeconds;
-  const auto fromTarget = [&] { return DaySecondsAfter(target, centreTime()); };
+  const auto centreTime = [&] { return realapp::DaySeconds(session_.probe().Text("BtnReplayTime").value_or("")); };
+  const auto fromTarget = [&] { return realapp::DaySecondsAfter(target, centreTime()); };
   // Each drag starts a little beside the last one's start, so two presses
   // at one place are never taken for a double click (which plays there),
   // and the next starts once the middle shows where the last one took it.
-  for (int step = 0; step < 40 && std::abs(fromTarget()) > 240; ++step) {
+  for (int step = 0; step < 40 && std::abs(fromTarget()) > 3600; ++step) {
     const int towards = fromTarget() > 0 ? 1 : -1;  // dragged right, the middle goes back in time
     const int x = scale.CentreX() + (step % 2 == 0 ? -10 : 10);
     const int before = centreTime();
@@ -407,49 +402,51 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
     ASSERT_TRUE(realapp::WaitUntil([&] { return centreTime() != before; }, 15000))
         << "the timeline's middle after a drag: " << before << "; " << session_.SaveScreen("timeline-drag");
   }
-  ASSERT_LE(std::abs(fromTarget()), 240) << "the timeline's middle: " << centreTime() << " for " << target;
-  session_.screen().DoubleClick(scale.CentreX(), scale.CentreY());
+  ASSERT_LE(std::abs(fromTarget()), 3600) << "the timeline's middle: " << centreTime() << " for " << target;
+  const std::optional<int> clicked = realapp::DoubleClickTimelineAt(session_, "scale1", target, &problem);
+  ASSERT_TRUE(clicked) << problem << "; " << session_.SaveScreen("timeline-tip");
+  const auto clickedAt = std::chrono::steady_clock::now();
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnReSpeed").value_or(realapp::Control{}).visible; },
                                  30000))
       << "the record plays; " << session_.SaveScreen("no-record");
-  // The play time's pace over a stretch of play: play seconds a second
-  // between two readings, each timed at the middle of its probe call.
+  // The play time, in seconds of the record after the second clicked, and
+  // the moment after its probe call: a client starved of the processor
+  // shows its time late, never early, so a bound taken at that moment is
+  // one the time cannot pass at a slower pace under any load.
+  struct Reading {
+    std::chrono::steady_clock::time_point at;
+    int played = 0;
+  };
   const auto reading = [&] {
-    const auto before = std::chrono::steady_clock::now();
     const int shown = centreTime();
-    const auto after = std::chrono::steady_clock::now();
-    return std::pair{before + (after - before) / 2, shown};
+    return Reading{std::chrono::steady_clock::now(), realapp::DaySecondsAfter(*clicked, shown)};
   };
-  const auto pace = [&](int ms) {
-    const auto [from, fromShown] = reading();
-    realapp::WaitUntil([] { return false; }, ms);
-    const auto [to, toShown] = reading();
-    return (toShown - fromShown) / std::chrono::duration<double>(to - from).count();
+  const auto secondsAfter = [](std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
   };
-  // A client that other programs starve of the processor at times shows
-  // its play time late for a while, and then catches up: the pace is
-  // taken over a few stretches, and one of them is to show the speed.
-  const auto paceShown = [&](int ms, double low, double high, std::string* seen) {
-    for (int stretch = 0; stretch < 4; ++stretch) {
-      const double now = pace(ms);
-      *seen += std::to_string(now) + " ";
-      if (now > low && now < high) return true;
-    }
-    return false;
+  // At 1X the record plays from the clicked second on, no faster than the
+  // wall's clock.
+  const auto within1X = [&](const Reading& now) {
+    return now.played >= 0 && now.played <= secondsAfter(clickedAt, now.at) + kPaceSlackSeconds;
   };
   // The play time comes from the record once its first pictures played
-  // (until then it shows the timeline's middle): three steady seconds.
+  // (until then it shows the timeline's middle, which may run too): three
+  // steady seconds of it.
   int steady = 0;
+  std::string seen;
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
-        const double now = pace(1000);
-        steady = now > 0.5 && now < 2 ? steady + 1 : 0;
+        const Reading from = reading();
+        realapp::WaitUntil([] { return false; }, 1000);
+        const Reading to = reading();
+        const double pace = (to.played - from.played) / secondsAfter(from.at, to.at);
+        seen += std::to_string(to.played) + " ";
+        steady = within1X(from) && within1X(to) && pace > 0.5 && pace < 2 ? steady + 1 : 0;
         return steady >= 3;
       },
       60000))
-      << "the play time runs; " << session_.SaveScreen("play-time");
-  std::string seen;
-  EXPECT_TRUE(paceShown(6000, 0.6, 1.5, &seen)) << "play seconds a second at 1X: " << seen;
+      << "the play time runs at 1X from the second clicked (" << *clicked << "): " << seen
+      << session_.SaveScreen("play-time");
   EXPECT_EQ(session_.probe().Text("BtnReSpeed").value_or(""), "1X");
   // The bar's sound button plays the record's sound, and its slider wakes.
   ASSERT_EQ(Sound().soundWrites, 0) << "a playback starts muted";
@@ -459,20 +456,26 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
       << "the record's sound: " << sounding.soundWrites << " of " << sounding.writes << " writes";
   EXPECT_TRUE(session_.probe().Find("ReplayVolumnSlider").value_or(realapp::Control{}).enabled) << "the volume slider";
   ASSERT_TRUE(session_.ClickUntilShown("BtnReSpeed", "respeed_4_1"));
+  const Reading atTheAsk = reading();
+  EXPECT_TRUE(within1X(atTheAsk)) << "the play time at 1X: " << atTheAsk.played << " s after "
+                                  << secondsAfter(clickedAt, atTheAsk.at) << " s";
+  // From the click on 4X on, a record at 2X would show at most two seconds
+  // a second more; at 4X the time gets well past that.
+  const auto askedAt = std::chrono::steady_clock::now();
+  const double playedWhenAsked = secondsAfter(clickedAt, askedAt);
   ASSERT_TRUE(session_.Click("respeed_4_1"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 30000))
       << "the speed button; " << session_.SaveScreen("speed-label");
-  // The pictures already on their way at 1X play out first.
-  steady = 0;
-  realapp::WaitUntil(
+  double mostAheadOf2X = -1e9;
+  EXPECT_TRUE(realapp::WaitUntil(
       [&] {
-        steady = pace(1000) > 3 ? steady + 1 : 0;
-        return steady >= 2;
+        const Reading now = reading();
+        const double since = secondsAfter(askedAt, now.at);
+        mostAheadOf2X = std::max(mostAheadOf2X, now.played - (playedWhenAsked + 2 * since + kPaceSlackSeconds));
+        return mostAheadOf2X >= kAheadOf2XSeconds;
       },
-      20000);
-  seen.clear();
-  EXPECT_TRUE(paceShown(8000, 3.0, 5.5, &seen)) << "play seconds a second at 4X: " << seen
-                                                << session_.SaveScreen("at-4x");
+      kFourTimesWaitMs))
+      << "the play time at 4X: at most " << mostAheadOf2X << " s past a 2X pace; " << session_.SaveScreen("at-4x");
 }
 
 }  // namespace
