@@ -333,6 +333,7 @@ void FrontdeskGallery::WalkEveryPageAndTheMainDialogs() {
     // The human alarms' plans tab: its summary of the stores shares a row
     // with the search and the plan buttons.
     if (app == "BtnFaceAlarm") {
+      ASSERT_TRUE(session_.WaitForControl("BtnAlarmSetPage", kOpenMs)) << "the human alarms' tabs";
       ASSERT_TRUE(session_.Click("BtnAlarmSetPage"));
       ASSERT_TRUE(session_.WaitForControl("btnHumanAlarmSet", kOpenMs)) << "the human alarms' plans";
       Save("05-app-FaceAlarm-plans");
@@ -340,6 +341,9 @@ void FrontdeskGallery::WalkEveryPageAndTheMainDialogs() {
     }
     // The plates' recognition tab: three rows of filters and the plates' rows.
     if (app == "BtnLicenseRecog") {
+      // The application's page shows its tabs once it has opened, which a
+      // loaded machine can take a while to do after the click.
+      ASSERT_TRUE(session_.WaitForControl("BtnCarRegco", kOpenMs)) << "the plates' tabs";
       ASSERT_TRUE(session_.Click("BtnCarRegco"));
       ASSERT_TRUE(session_.WaitForControl("btnQueryCar", kOpenMs)) << "the plates' recognition";
       realapp::WaitUntil([&] { return session_.probe().Find("lbCarStore").value_or(realapp::Control{}).visible; },
