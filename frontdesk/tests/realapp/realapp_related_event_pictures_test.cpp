@@ -55,6 +55,11 @@ TEST_P(FrontdeskRealAppRelatedEventPictures, EveryCardShowsItsEventsPicture) {
       << session_.Problem();
   ASSERT_TRUE(session_.DoubleClickText("Harbour City Store 1")) << "the store's row";
   ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the store's first camera";
+  // The check starts on a cell that plays live: clicked before the picture
+  // comes, the client rightly answers that the cell shows no live video.
+  const realapp::Rect cell = session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).rect.Inset(4);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Moves(cell, 1500); }, kRelatedWaitMs))
+      << "the camera playing in the first cell (" << session_.SaveScreen("no-live-picture") << ")";
   ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
   ASSERT_TRUE(session_.WaitForWindow("CDlgOnlineCheck", kRelatedWaitMs)) << session_.SaveScreen("no-online-check");
   ASSERT_TRUE(session_.ClickText(c.button, kRelatedWaitMs)) << session_.SaveScreen("no-related-button");
