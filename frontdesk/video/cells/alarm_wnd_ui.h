@@ -35,7 +35,7 @@ class CAlarmWndUI : public CVideoWndImp {
   void ExitFullScreen();
   static int GetMonitorCount();
   // Opens the context menu at the cursor when the cell may have one.
-  void ShowContextMenu();
+  void ShowContextMenu(POINT click);
   bool HasPressPoint() const { return pressed_; }
 
   bool selected = false;
