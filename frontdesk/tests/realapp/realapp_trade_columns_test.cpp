@@ -183,4 +183,30 @@ TEST(FrontdeskRealAppTradeColumns, TheTradeListsVerticalBarStandsAtThePagesVisib
   session.SaveScreen("dragged");
 }
 
+// A trade's kind is the service's name for it, longer than its cell can
+// show ("Cancelled trade"): pointing at the cell shows it whole, in either
+// language.
+TEST(FrontdeskRealAppTradeColumns, ATradesKindCutInItsCellShowsWholeInItsTooltip) {
+  constexpr char kKind[] = "Cancelled trade";
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "english" : "chinese");
+    realapp::Session session;
+    ASSERT_NO_FATAL_FAILURE(OpenTheTradeList(session, 1920, 1080, english));
+    std::optional<realapp::Control> cell;
+    for (const realapp::Control& control : session.probe().Controls("CMainWnd"))
+      if (control.visible && control.name == "LbState" && control.text == kKind) cell = control;
+    ASSERT_TRUE(cell) << "a cancelled trade's row: " << session.SaveScreen("no-cancelled-trade");
+    session.screen().Move(cell->rect.CentreX(), cell->rect.CentreY());
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> tip = session.probe().Find("tooltip_text");
+          return tip && tip->visible && session.probe().Text("tooltip_text").value_or("") == kKind;
+        },
+        10000))
+        << "the tooltip shows the kind whole: " << session.probe().Text("tooltip_text").value_or("(none)") << "; "
+        << session.SaveScreen(english ? "no-tooltip-english" : "no-tooltip-chinese");
+    session.SaveScreen(english ? "kind-tooltip-english" : "kind-tooltip-chinese");
+  }
+}
+
 }  // namespace
