@@ -34,7 +34,8 @@ class CAlarmWndUI : public CVideoWndImp {
   // Brings a cell back from its own full screen.
   void ExitFullScreen();
   static int GetMonitorCount();
-  // Opens the context menu at the cursor when the cell may have one.
+  // Opens the context menu at `click`, the screen point the user
+  // right-clicked, when the cell may have one.
   void ShowContextMenu(POINT click);
   bool HasPressPoint() const { return pressed_; }
 
