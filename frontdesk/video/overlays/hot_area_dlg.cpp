@@ -106,13 +106,13 @@ HWND CDlgHotArea::VideoWindow() const { return VexHandleFromValue(static_cast<ui
 
 // The video below takes the click at the point it was made (its context
 // menu opens there), in its own client pixels.
-void CDlgHotArea::ForwardToVideo(UINT msg, WPARAM wParam, LPARAM lParam) {
+void CDlgHotArea::ForwardToVideo(UINT msg, LPARAM lParam) {
   const HWND video = VideoWindow();
   if (!video) return;
   POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ClientToScreen(GetHWND(), &at);
   ScreenToClient(video, &at);
-  PostMessageW(video, msg, wParam, MAKELPARAM(at.x, at.y));
+  PostMessageW(video, msg, 0, MAKELPARAM(at.x, at.y));
 }
 
 void CDlgHotArea::SaveAreaPicture(const SdkHotPicInfo& record) {
@@ -235,13 +235,13 @@ LRESULT CDlgHotArea::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      ForwardToVideo(msg, wParam, lParam);
+      ForwardToVideo(msg, lParam);
       HitTest();
       return 0;
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:
-      ForwardToVideo(msg, wParam, lParam);
+      ForwardToVideo(msg, lParam);
       return 0;
     default:
       break;
