@@ -147,9 +147,7 @@ bool CMonitorPage::Notify(DirectUICore::TNotifyUI& msg) {
   if (msg.type == L"rbuttonup" && msg.sender && msg.sender->GetInterface(L"GroupDeviceElement")) {
     GroupDeviceNode* node = tree_ ? tree_->NodeOfControl(msg.sender) : nullptr;
     if (!node) return false;
-    POINT cursor{};
-    ::GetCursorPos(&cursor);
-    OpenContextMenu(node, cursor);
+    OpenContextMenu(node, msg.mouse);
     return true;
   }
   return CBasePage::Notify(msg);
@@ -495,8 +493,10 @@ void CMonitorPage::RequestListeningBinds(std::vector<int32_t>& stores, int mode)
 
 // --- context menu -------------------------------------------------------
 
-void CMonitorPage::OpenContextMenu(GroupDeviceNode* node, POINT screenPoint) {
+void CMonitorPage::OpenContextMenu(GroupDeviceNode* node, POINT click) {
   if (!m_pPaintManager) return;
+  POINT screenPoint = click;
+  ::ClientToScreen(m_pPaintManager->GetPaintWindow(), &screenPoint);
   auto* menu = new DirectUICore::CMenuWnd(L"POPUP_MENU.xml", m_pPaintManager);
   if (!menu->CreateMenu(m_pPaintManager->GetPaintWindow())) {
     delete menu;

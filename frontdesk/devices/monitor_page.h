@@ -102,7 +102,9 @@ class CMonitorPage : public CBasePage {
   void ShowTip(const char* key);
   void ShowTree();
   void RequestListeningBinds(std::vector<int32_t>& stores, int mode);
-  void OpenContextMenu(GroupDeviceNode* node, POINT screenPoint);
+  // `click`: where the row was right-clicked, in the page window's client
+  // pixels; the menu opens there.
+  void OpenContextMenu(GroupDeviceNode* node, POINT click);
   void OnDeviceParam(GroupDeviceNode* node);
   void OnCreateOfflineEvent(GroupDeviceNode* node);
   void StartDrag(POINT cursor);

@@ -235,7 +235,7 @@ LRESULT CDevMyListPage::OnShowDeviceList(WPARAM, LPARAM, bool& handled) {
 
 // --- the menu -----------------------------------------------------------
 
-void CDevMyListPage::OpenContextMenu(const std::wstring& groupName) {
+void CDevMyListPage::OpenContextMenu(const std::wstring& groupName, POINT click) {
   MenuGroup() = groupName;
   if (!m_pPaintManager) return;
   auto* menu = new DirectUICore::CMenuWnd(L"MYLIST_MENU.xml", m_pPaintManager);
@@ -252,9 +252,8 @@ void CDevMyListPage::OpenContextMenu(const std::wstring& groupName) {
       if (DirectUICore::CControlUI* item = items ? items->FindSubControl(name) : nullptr) item->SetEnabled(false);
     }
   }
-  POINT cursor{};
-  ::GetCursorPos(&cursor);
-  menu->ShowAt(cursor);
+  ::ClientToScreen(OwnerWindow(), &click);
+  menu->ShowAt(click);
 }
 
 void CDevMyListPage::PostGroupMessage(UINT msg) {
@@ -346,7 +345,7 @@ bool CDevMyListPage::Notify(DirectUICore::TNotifyUI& msg) {
       return true;
     }
     if (msg.type == L"rbuttonup") {
-      if (node->level == 1) OpenContextMenu(node->key);
+      if (node->level == 1) OpenContextMenu(node->key, msg.mouse);
       return true;
     }
   }
@@ -385,7 +384,7 @@ void CDevMyListPage::OnChannelActivate(DirectUICore::TreeListNode* node) {
 LRESULT CDevMyListPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (msg == WM_RBUTTONUP && m_pRoot && m_pRoot->IsVisible()) {
     DirectUICore::TreeListNode* node = PollListRowAt(list_, m_pPaintManager, lParam);
-    if (node && node->level == 1) OpenContextMenu(node->key);
+    if (node && node->level == 1) OpenContextMenu(node->key, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   }
   if (msg == WM_LBUTTONDOWN) {
     pressPoint_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -86,7 +86,9 @@ class CDevMyListPage : public CBasePage, public IMylnterface {
   void Synchronise();
   void OnResyncTimer();
   void UploadLocalGroups();
-  void OpenContextMenu(const std::wstring& groupName);
+  // `click`: where the group was right-clicked, in the page window's
+  // client pixels; the menu opens there.
+  void OpenContextMenu(const std::wstring& groupName, POINT click);
   void PostGroupMessage(UINT msg);
   void OnChannelClick(DirectUICore::TreeListNode* node);
   void OnChannelActivate(DirectUICore::TreeListNode* node);

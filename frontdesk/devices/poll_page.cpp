@@ -191,7 +191,7 @@ bool CPollPage::Notify(DirectUICore::TNotifyUI& msg) {
   }
   if (msg.type == L"itemactivate" && node) return true;
   if (msg.type == L"rbuttonup" && node) {
-    OnRowRightClick(node);
+    OnRowRightClick(node, msg.mouse);
     return true;
   }
   return CBasePage::Notify(msg);
@@ -205,14 +205,15 @@ DirectUICore::TreeListNode* PollListRowAt(CPollList* list, DirectUICore::CPaintM
 
 LRESULT CPollPage::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (msg == WM_RBUTTONUP && m_pRoot && m_pRoot->IsVisible()) {
-    if (DirectUICore::TreeListNode* node = PollListRowAt(list_, m_pPaintManager, lParam)) OnRowRightClick(node);
+    if (DirectUICore::TreeListNode* node = PollListRowAt(list_, m_pPaintManager, lParam))
+      OnRowRightClick(node, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   }
   return CBasePage::MessageHandler(msg, wParam, lParam, handled);
 }
 
-void CPollPage::OnRowRightClick(DirectUICore::TreeListNode* node) {
+void CPollPage::OnRowRightClick(DirectUICore::TreeListNode* node, POINT click) {
   if (node->level != 1 || node->row->GetUserData().empty() || !node->row->IsEnabled()) return;
-  OpenContextMenu(node->key);
+  OpenContextMenu(node->key, click);
 }
 
 // The menu's items (POLL_MENU.xml) by name.
@@ -501,7 +502,7 @@ LRESULT CPollPage::OnGroupItem(WPARAM wParam, LPARAM lParam, bool& handled) {
 
 // --- the context menu -----------------------------------------------------
 
-void CPollPage::OpenContextMenu(const std::wstring& groupName) {
+void CPollPage::OpenContextMenu(const std::wstring& groupName, POINT click) {
   MenuGroup() = groupName;
   if (!m_pPaintManager) return;
   auto* menu = new DirectUICore::CMenuWnd(L"POLL_MENU.xml", m_pPaintManager);
@@ -532,9 +533,8 @@ void CPollPage::OpenContextMenu(const std::wstring& groupName) {
   }
   for (const wchar_t* item : {L"menu_pause_poll", L"menu_stop_poll", L"menu_add_poll", L"menu_start_poll_config"})
     menu->RemoveItem(item);
-  POINT cursor{};
-  ::GetCursorPos(&cursor);
-  menu->ShowAt(cursor);
+  ::ClientToScreen(OwnerWindow(), &click);
+  menu->ShowAt(click);
 }
 
 void CPollPage::OnStartGroup(DirectUICore::TNotifyUI&) {

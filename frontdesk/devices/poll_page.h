@@ -103,8 +103,10 @@ class CPollPage : public CBasePage, public IPolllnterface {
   bool PauseLabelSaysPause() const;
   void SetPauseLabel(const char* key);
   void ShowBody(bool shown);
-  void OnRowRightClick(DirectUICore::TreeListNode* node);
-  void OpenContextMenu(const std::wstring& groupName);
+  // `click`: where the row was right-clicked, in the page window's client
+  // pixels; the menu opens there.
+  void OnRowRightClick(DirectUICore::TreeListNode* node, POINT click);
+  void OpenContextMenu(const std::wstring& groupName, POINT click);
   void ApplyServiceGroups();
   void SetPageTimer(UINT id, UINT ms);
   void KillPageTimer(UINT id);

@@ -310,7 +310,8 @@ void CCashProtect_AppPage::FillHouseRow(DirectUICore::CControlUI* row, const Sdk
   put(L"LbCoupon", HouseField(entry.achCoupon, sizeof(entry.achCoupon)), false);
   put(L"LbNum", std::to_wstring(entry.nGoodsCount), false);
   put(L"LbCardId", HouseField(entry.achVipCode, sizeof(entry.achVipCode)), false);
-  put(L"LbState", ExceptKindName(head.nType), false);
+  // The kind's name is the service's and may be longer than its cell.
+  put(L"LbState", ExceptKindName(head.nType), true);
   for (const wchar_t* copied : {L"LbCashId", L"LbCardId"})
     if (DirectUICore::CControlUI* control = cell(copied)) control->SetToolTip(LangText("STRING_COPY_TIP_CLICK"));
   const std::wstring original = HouseField(entry.achOriginalTradeNo, sizeof(entry.achOriginalTradeNo));

@@ -76,9 +76,9 @@ LRESULT CAlarmWndUI::OnRButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
   return 0;
 }
 
-LRESULT CAlarmWndUI::OnRButtonUp(UINT, WPARAM, LPARAM, bool& handled) {
+LRESULT CAlarmWndUI::OnRButtonUp(UINT, WPARAM, LPARAM lParam, bool& handled) {
   handled = false;
-  ShowContextMenu();
+  ShowContextMenu(ScreenPointOf(GetHWND(), lParam));
   return 0;
 }
 
@@ -122,9 +122,9 @@ LRESULT CAlarmWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int CAlarmWndUI::GetMonitorCount() { return static_cast<int>(MonitorList().size()); }
 
-void CAlarmWndUI::ShowContextMenu() {
+void CAlarmWndUI::ShowContextMenu(POINT click) {
   const PlayWndInfo record = PlayRecord();
-  if (!(fullScreen || record.emState == em_RVC) || !CursorInside()) return;
+  if (!(fullScreen || record.emState == em_RVC) || !CellCursorInside(GetHWND(), click)) return;
   if (fullScreen) DirectUICore::CMenuWnd::CloseCurrent();
   // Only an ordinary playback has items; no empty menu is shown.
   if (record.emState != em_Playback || record.nRate != 0) return;
@@ -140,9 +140,7 @@ void CAlarmWndUI::ShowContextMenu() {
   if (GetMonitorCount() != 1)
     FillMonitorSubMenu(menu->AddItem(L"menu_more_screen", LangText("STRING_MULI_SCREEN_VDP"), kAlarmMenuItemHeight),
                        kAlarmMenuItemHeight);
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  menu->ShowAt(cursor);
+  menu->ShowAt(click);
 }
 
 void CAlarmWndUI::OnMenuItem(const std::wstring& name) {

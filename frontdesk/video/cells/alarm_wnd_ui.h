@@ -34,8 +34,9 @@ class CAlarmWndUI : public CVideoWndImp {
   // Brings a cell back from its own full screen.
   void ExitFullScreen();
   static int GetMonitorCount();
-  // Opens the context menu at the cursor when the cell may have one.
-  void ShowContextMenu();
+  // Opens the context menu at `click`, the screen point the user
+  // right-clicked, when the cell may have one.
+  void ShowContextMenu(POINT click);
   bool HasPressPoint() const { return pressed_; }
 
   bool selected = false;

@@ -366,9 +366,8 @@ LRESULT CReplayWndUI::OnRButtonDown(UINT, WPARAM, LPARAM, bool& handled) {
 }
 
 LRESULT CReplayWndUI::OnRButtonUp(UINT, WPARAM, LPARAM lParam, bool& handled) {
-  POINT screen = CellPointOf(lParam);
-  ClientToScreen(GetHWND(), &screen);
-  if (CellCursorInside(GetHWND(), screen)) ShowContextMenu();
+  const POINT click = ScreenPointOf(GetHWND(), lParam);
+  if (CellCursorInside(GetHWND(), click)) ShowContextMenu(click);
   handled = true;
   return 0;
 }
@@ -434,12 +433,12 @@ CellMenuFacts CReplayWndUI::MenuFacts(const PlayWndInfo& record) const {
                          list->zoomMode != 0);
 }
 
-void CReplayWndUI::ShowContextMenu() {
+void CReplayWndUI::ShowContextMenu(POINT click) {
   ReplayWndList* list = ReplayWndList::GetInstance();
   const PlayWndInfo record = PlayRecord();
   if (record.hWnd == 0 && !list->cellFullScreen && !list->pageFullScreen) return;
   if (list->cellFullScreen) DirectUICore::CMenuWnd::CloseCurrent();
-  ShowCellMenu(GetHWND(), GetWindowManager(), ReplayCellMenuItems(MenuFacts(record)), 32, 6);
+  ShowCellMenu(GetHWND(), GetWindowManager(), ReplayCellMenuItems(MenuFacts(record)), 32, 6, click);
   HWND window = GetHWND();
   list->current = window;
   if (HWND main = CellMainWindow()) {

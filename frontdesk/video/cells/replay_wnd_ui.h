@@ -123,7 +123,7 @@ class CReplayWndUI : public CReplayWndImp {
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   bool LeftForGood() const;
   void OnDoubleClick();
-  void ShowContextMenu();
+  void ShowContextMenu(POINT click);
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void MoveToMonitor(int number);
   void LiftToRect(const RECT& screen);

@@ -263,8 +263,14 @@ void ForwardCellKey(WPARAM key, bool playing, UINT closedMessage) {
   if (key == VK_SPACE && playing) SendMessageW(main, closedMessage, 0, 0);
 }
 
+POINT ScreenPointOf(HWND window, LPARAM lParam) {
+  POINT screen = CellPointOf(lParam);
+  ClientToScreen(window, &screen);
+  return screen;
+}
+
 void ShowCellMenu(HWND cell, DirectUICore::CPaintManagerUI& manager, const std::vector<CellMenuItem>& items,
-                  int itemHeight, DWORD alignment) {
+                  int itemHeight, DWORD alignment, POINT click) {
   auto* menu = new DirectUICore::CMenuWnd(L"DEFAULT_MENU_CONFIG.xml", &manager);
   if (!menu->CreateMenu(cell)) {
     delete menu;
@@ -275,7 +281,5 @@ void ShowCellMenu(HWND cell, DirectUICore::CPaintManagerUI& manager, const std::
         menu->AddItem(vexbase::Utf8ToWide(item.name), LangText(item.textKey.c_str()), itemHeight);
     if (item.subMenu) FillMonitorSubMenu(element, itemHeight);
   }
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  menu->ShowAt(cursor, alignment);
+  menu->ShowAt(click, alignment);
 }

@@ -97,7 +97,11 @@ bool ZoomCellOnWheel(HWND cell, bool zoomMode, WPARAM wParam, LPARAM lParam);
 // Escape leaves the cell's full screen; space closes a playing cell (the
 // main window's `closedMessage`).
 void ForwardCellKey(WPARAM key, bool playing, UINT closedMessage);
-// The cell's context menu with `items` at the cursor (`itemHeight` px a
-// row, `alignment` where the menu stands), or nothing when it cannot be made.
+// The screen point of a mouse message's client coordinates in `window`.
+POINT ScreenPointOf(HWND window, LPARAM lParam);
+// The cell's context menu with `items` at `click`, the screen point the
+// user right-clicked (`itemHeight` px a row, `alignment` where the menu
+// stands), or nothing when it cannot be made. The pointer may have moved
+// on by the time the click is handled.
 void ShowCellMenu(HWND cell, DirectUICore::CPaintManagerUI& manager, const std::vector<CellMenuItem>& items,
-                  int itemHeight, DWORD alignment);
+                  int itemHeight, DWORD alignment, POINT click);

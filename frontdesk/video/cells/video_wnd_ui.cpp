@@ -375,12 +375,12 @@ CellMenuFacts CVideoWndUI::MenuFacts(const PlayWndInfo& record) const {
 
 DirectUICore::CMenuWnd* CVideoWndUI::OpenMenu() const { return DirectUICore::CMenuWnd::GetCurrent(); }
 
-void CVideoWndUI::ShowContextMenu() {
+void CVideoWndUI::ShowContextMenu(POINT click) {
   VideoPlayController* controller = VideoPlayController::GetInstance();
   const PlayWndInfo record = PlayRecord();
   if (record.hWnd == 0 && !controller->fullScreen && !controller->fullScreen2) return;
   if (fullScreenMode) DirectUICore::CMenuWnd::CloseCurrent();
-  ShowCellMenu(GetHWND(), GetWindowManager(), LiveCellMenuItems(MenuFacts(record)), 28, 0);
+  ShowCellMenu(GetHWND(), GetWindowManager(), LiveCellMenuItems(MenuFacts(record)), 28, 0, click);
   controller->SetSelectedWnd(GetHWND());
 }
 
@@ -539,9 +539,8 @@ LRESULT CVideoWndUI::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!selected_) NotifyPage(L"VideoSelect");
       break;
     case WM_RBUTTONUP: {
-      POINT screen = CellPointOf(lParam);
-      ClientToScreen(window, &screen);
-      if (CellCursorInside(GetHWND(), screen)) ShowContextMenu();
+      const POINT click = ScreenPointOf(window, lParam);
+      if (CellCursorInside(window, click)) ShowContextMenu(click);
       break;
     }
     case WM_MOUSEWHEEL:

@@ -103,7 +103,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   void OnLButtonDown(LPARAM lParam);
   void OnDoubleClick();
-  void ShowContextMenu();
+  void ShowContextMenu(POINT click);
   void OnMenuItem(const std::wstring& name, uint64_t tag);
   void OnLoadingTimer();
   // Ends the loading display of a cell whose play is gone: no text, no

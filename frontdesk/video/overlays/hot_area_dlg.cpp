@@ -104,6 +104,17 @@ DirectUICore::CControlUI* CDlgHotArea::CreateControl(LPCWSTR className) {
 
 HWND CDlgHotArea::VideoWindow() const { return VexHandleFromValue(static_cast<uint32_t>(record_.tag)); }
 
+// The video below takes the click at the point it was made (its context
+// menu opens there), in its own client pixels.
+void CDlgHotArea::ForwardToVideo(UINT msg, LPARAM lParam) {
+  const HWND video = VideoWindow();
+  if (!video) return;
+  POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ClientToScreen(GetHWND(), &at);
+  ScreenToClient(video, &at);
+  PostMessageW(video, msg, 0, MAKELPARAM(at.x, at.y));
+}
+
 void CDlgHotArea::SaveAreaPicture(const SdkHotPicInfo& record) {
   record_ = record;
   key_ = vexbase::FieldText(record_.sn, sizeof(record_.sn));
@@ -224,13 +235,13 @@ LRESULT CDlgHotArea::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      if (const HWND video = VideoWindow()) PostMessageW(video, msg, 0, 0);
+      ForwardToVideo(msg, lParam);
       HitTest();
       return 0;
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:
-      if (const HWND video = VideoWindow()) PostMessageW(video, msg, 0, 0);
+      ForwardToVideo(msg, lParam);
       return 0;
     default:
       break;

@@ -75,6 +75,7 @@ class CDlgHotArea : public DirectUICore::CAppWindow {
   void PlacePopup();
   void HidePopup();
   HWND VideoWindow() const;
+  void ForwardToVideo(UINT msg, LPARAM lParam);
 
   SdkHotPicInfo record_{};
   std::string key_;

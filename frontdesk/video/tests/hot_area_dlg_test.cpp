@@ -218,15 +218,20 @@ TEST_F(FrontdeskHotAreaDlgTest, APressInsideAnAreaShowsItsFlowBesideTheOverlayAn
   GetWindowRect(dialog_.Popup()->GetHWND(), &popup);
   EXPECT_EQ(popup.left, 100) << "at the overlay's bottom-left corner";
   EXPECT_EQ(popup.bottom, 500);
-  // The video window underneath hears the press, with no position.
+  // The video window underneath (at the screen's corner) hears the press at
+  // its point, in its own pixels: its context menu opens where the user
+  // clicked.
   ui().Pump();
   ASSERT_EQ(HotVideoWindow::heard.size(), 1u);
   EXPECT_EQ(HotVideoWindow::heard[0].first, static_cast<UINT>(WM_LBUTTONDOWN));
-  EXPECT_EQ(HotVideoWindow::heard[0].second, 0);
+  EXPECT_EQ(HotVideoWindow::heard[0].second, MAKELPARAM(470, 370));
   SendMessageW(dialog_.GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(370, 270));
+  SendMessageW(dialog_.GetHWND(), WM_RBUTTONUP, 0, MAKELPARAM(380, 280));
   ui().Pump();
-  ASSERT_EQ(HotVideoWindow::heard.size(), 2u) << "releases too";
+  ASSERT_EQ(HotVideoWindow::heard.size(), 3u) << "releases too";
   EXPECT_EQ(HotVideoWindow::heard[1].first, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(HotVideoWindow::heard[2].first, static_cast<UINT>(WM_RBUTTONUP));
+  EXPECT_EQ(HotVideoWindow::heard[2].second, MAKELPARAM(480, 380));
 
   PressAt(150, 150);
   ASSERT_TRUE(PopupShown()) << "the entrance";

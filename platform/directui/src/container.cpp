@@ -234,6 +234,14 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   }
 }
 
+int CContainerUI::VerticalBarRight(int right) {
+  for (CControlUI* up = parent_; up; up = up->GetParent()) {
+    auto* view = static_cast<CContainerUI*>(up->GetInterface(L"Container"));
+    if (view && view->horizontalBar_ && view->horizontalBar_->IsVisible()) right = std::min(right, view->InnerRect().right);
+  }
+  return right;
+}
+
 void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
   if (verticalBar_) {
     const int view = rc.bottom - rc.top;
@@ -241,7 +249,8 @@ void CContainerUI::ProcessScrollBar(RECT rc, int cxRequired, int cyRequired) {
     if (need) {
       verticalBar_->SetVisible(true);
       verticalBar_->SetScrollRange(cyRequired - view);
-      verticalBar_->SetPos(RECT{rc.right - verticalBar_->GetFixedWidth(), rc.top, rc.right, rc.bottom}, false);
+      const int right = VerticalBarRight(rc.right);
+      verticalBar_->SetPos(RECT{right - verticalBar_->GetFixedWidth(), rc.top, right, rc.bottom}, false);
     } else {
       verticalBar_->SetVisible(false);
       verticalBar_->SetScrollRange(0);

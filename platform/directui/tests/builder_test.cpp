@@ -247,6 +247,40 @@ TEST_F(DirectUIBuilderTest, AChildWiderThanItsViewScrollsSidewaysAboveTheBar) {
   EXPECT_EQ(table->GetPos().right, 200) << "scrolled to its right edge";
 }
 
+// A list inside a table wider than its view keeps its vertical bar at the
+// view's visible right edge, wherever the view is scrolled sideways; a
+// table that fits has the bar at its own edge.
+TEST_F(DirectUIBuilderTest, AListInsideATableScrolledSidewaysKeepsItsBarAtTheViewsEdge) {
+  CPaintManagerUI pm;
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(
+      L"<Window><VerticalLayout name=\"view\" hscrollbar=\"true\">"
+      L"<VerticalLayout name=\"table\" minwidth=\"300\">"
+      L"<VerticalLayout name=\"rows\" vscrollbar=\"true\"><Control height=\"500\"/></VerticalLayout>"
+      L"</VerticalLayout></VerticalLayout></Window>",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  pm.AttachDialog(root);
+  auto* view = static_cast<CContainerUI*>(pm.FindControl(L"view"));
+  auto* rows = static_cast<CContainerUI*>(pm.FindControl(L"rows"));
+  struct Case {
+    int width;
+    int scroll;
+    int barRight;
+  } const cases[] = {{200, 0, 200}, {200, 50, 200}, {200, 100, 200}, {400, 0, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " scrolled " + std::to_string(c.scroll));
+    root->SetPos(RECT{0, 0, c.width, 100});
+    view->SetScrollPos(SIZE{c.scroll, 0});
+    const CScrollBarUI* bar = rows->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_EQ(bar->GetPos().right, c.barRight);
+    EXPECT_EQ(bar->GetPos().right - bar->GetPos().left, bar->GetFixedWidth());
+    EXPECT_EQ(bar->GetPos().top, rows->GetPos().top);
+    EXPECT_EQ(bar->GetPos().bottom, rows->GetPos().bottom);
+  }
+}
+
 TEST_F(DirectUIBuilderTest, TileAndTabLayouts) {
   CPaintManagerUI pm;
   CDialogBuilder builder;

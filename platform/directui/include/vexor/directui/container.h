@@ -87,6 +87,11 @@ class DUI_API CContainerUI : public CControlUI {
   // Shows, hides and sizes the scroll bars for content of the given size
   // inside `rc` (the inner rectangle before the bars are taken off).
   virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
+  // Where the vertical bar's right edge goes for content whose right edge
+  // is `right`: inside every enclosing view that scrolls sideways, so that
+  // a table wider than its view keeps its bar at the view's visible edge
+  // whatever the sideways scroll.
+  int VerticalBarRight(int right);
   // Which bars show (1 vertical, 2 horizontal): a layout places its
   // children again when a bar came or went, as the inner rectangle changed.
   int ShownBars() const;
