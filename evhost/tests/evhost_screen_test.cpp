@@ -19,6 +19,8 @@
 #include <vexor/win32x11/x11_backend.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -42,21 +44,11 @@ LRESULT CALLBACK ScreenHostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// Each wait ends with what it waits for; the bound only ends a wait for
-// something that never comes, and a loaded machine can take the web engine's
-// start many times its usual second.
-constexpr int kScreenWaitSeconds = 120;
-
-template <typename Done>
-bool ScreenPumpUntil(Done done, int seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+// Each wait ends with what it waits for. The test's waits together end
+// within this bound, well inside the test runner's 120 s, so a wait for
+// something that never comes says what it waited for; a loaded machine can
+// still take the web engine's start many times its usual second.
+constexpr auto kScreenTestBound = std::chrono::seconds(100);
 
 void ScreenCopy(HWND window, ULONG_PTR kind, const std::string& text) {
   std::u16string wide = vexbase::Utf8ToUtf16(text);
@@ -96,6 +88,21 @@ class ScreenUser {
     }
     XDestroyImage(image);
     return static_cast<double>(matching) / (static_cast<double>(width) * height);
+  }
+  // Whether each window inside the X window `xid` is mapped, as "shown" or
+  // "unmapped" words.
+  std::string ChildrenMapped(unsigned long xid) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::string states;
+    if (!XQueryTree(display_, xid, &root, &parent, &children, &count)) return "unknown";
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(display_, children[i], &attributes);
+      states += attributes.map_state == IsUnmapped ? " unmapped" : " shown";
+    }
+    if (children) XFree(children);
+    return states.empty() ? " none" : states;
   }
   void Click(int x, int y) {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
@@ -144,6 +151,7 @@ pid_t ScreenSpawn(const std::vector<std::string>& args, int* output = nullptr) {
 class EvhostScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    deadline_ = std::chrono::steady_clock::now() + kScreenTestBound;
     // Xvfb picks a free display and names it on the descriptor.
     int output = -1;
     xvfb_ = ScreenSpawn({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"}, &output);
@@ -160,8 +168,11 @@ class EvhostScreenTest : public ::testing::Test {
     std::ofstream(vexbase::DataFolder() + "evhost.ini", std::ios::trunc)
         << "[Portal]\nAddress=" << sim_->BaseUrl(cloudsim::kWebsiteService) << "/portal\nCaFile=" << sim_->CaFile() << "\n";
     ASSERT_TRUE(vexwin32x11::InstallX11Backend(display_));
+    user_ = std::make_unique<ScreenUser>(display_);
+    ASSERT_TRUE(user_->Open());
   }
   void TearDown() override {
+    user_.reset();  // before its server goes
     for (const pid_t pid : {host_, xvfb_}) {
       if (pid <= 0) continue;
       kill(pid, SIGKILL);
@@ -184,6 +195,43 @@ class EvhostScreenTest : public ::testing::Test {
     }
     return found;
   }
+  // Pumps this test's messages until `done`, at the latest until the test's
+  // bound; a failure names what was waited for, what the page reported and
+  // what the host logged.
+  template <typename Done>
+  ::testing::AssertionResult PumpUntil(Done done, const std::string& what) {
+    while (!done() && std::chrono::steady_clock::now() < deadline_) {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no " << what << " within the test's " << kScreenTestBound.count()
+                                         << " s; " << WhatHappened();
+  }
+  std::string WhatHappened() {
+    std::string story = "windows in the client's window:" + user_->ChildrenMapped(vexwin32x11::XWindowOf(client_)) +
+                        "; pages seen: " +
+                        std::to_string(sim_->JournalFor(cloudsim::kWebsiteService, "/portal/seen").size()) +
+                        "; the page's reports:";
+    for (const char* kind : {"size", "press", "key"}) {
+      for (const std::string& event : Events(kind)) story += std::string(" ") + kind + "(" + event + ")";
+    }
+    return story + "; the host's log:\n" + HostLog();
+  }
+  // The host's log files in the data folder it shares with this test.
+  static std::string HostLog() {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(vexbase::DataFolder() + "log", error)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::u16string units(bytes.size() / 2, u'\0');
+      std::memcpy(units.data(), bytes.data(), units.size() * 2);
+      text += vexbase::Utf16ToUtf8(units);
+    }
+    return text.empty() ? "(empty)" : text;
+  }
   bool Reported(const std::string& kind, const std::string& text) {
     for (const std::string& event : Events(kind)) {
       if (event == text) return true;
@@ -195,6 +243,9 @@ class EvhostScreenTest : public ::testing::Test {
   pid_t xvfb_ = -1;
   pid_t host_ = -1;
   std::unique_ptr<cloudsim::testing::StartedSimulator> sim_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::unique_ptr<ScreenUser> user_;  // the test's own X connection
+  HWND client_ = nullptr;
 };
 
 TEST_F(EvhostScreenTest, ThePageShowsInsideTheClientsWindowAndTakesPointerKeysAndSize) {
@@ -206,51 +257,44 @@ TEST_F(EvhostScreenTest, ThePageShowsInsideTheClientsWindowAndTakesPointerKeysAn
   // The client's window at 100,80; the host window fills it, as the
   // client's control keeps it.
   const int left = 100, top = 80;
-  HWND client = CreateWindowExW(0, L"EvhostScreenHost", L"client", WS_POPUP | WS_VISIBLE, left, top, 640, 400,
+  const HWND client = client_ = CreateWindowExW(0, L"EvhostScreenHost", L"client", WS_POPUP | WS_VISIBLE, left, top, 640, 400,
                                 nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(client, nullptr);
-  ScreenUser user(display_);
-  ASSERT_TRUE(user.Open());
-  ASSERT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageBlue) == 0; }, 5))
-      << "the client's window is not the page's colour before the page";
+  ScreenUser& user = *user_;
+  ASSERT_EQ(user.Share(left, top, 640, 400, kScreenPageBlue), 0) << "the client's window is not the page's colour";
 
   setenv("DISPLAY", display_.c_str(), 1);
   host_ = ScreenSpawn({std::string(EVHOST_TEST_PROGRAM_DIR) + "evhost", "-h", std::to_string(VexHandleValue(client))});
   ASSERT_GT(host_, 0);
-  ASSERT_TRUE(ScreenPumpUntil([] { return g_screenAnnounced != nullptr; }, kScreenWaitSeconds));
+  ASSERT_TRUE(PumpUntil([] { return g_screenAnnounced != nullptr; }, "announcement of the host's window"));
   MoveWindow(g_screenAnnounced, 0, 0, 640, 400, FALSE);
   ScreenCopy(g_screenAnnounced, 3, "alice@shop");
   ScreenCopy(g_screenAnnounced, 4, "token-1");
   SendMessageW(g_screenAnnounced, 7777, 5, 1);
 
   // The page fills the client's window on the screen.
-  ASSERT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageBlue) > 0.95; },
-                              kScreenWaitSeconds))
-      << "share of the page's colour: " << user.Share(left, top, 640, 400, kScreenPageBlue) << "; pages seen: "
-      << sim_->JournalFor(cloudsim::kWebsiteService, "/portal/seen").size();
+  ASSERT_TRUE(PumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageBlue) > 0.95; },
+                        "page filling the client's window"))
+      << "share of the page's colour: " << user.Share(left, top, 640, 400, kScreenPageBlue);
   EXPECT_LT(user.Share(0, 0, left, 800, kScreenPageBlue), 0.01) << "nothing of the page outside the window";
-  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=640&height=400"); }, kScreenWaitSeconds))
-      << (Events("size").empty() ? "no size" : Events("size").back());
+  ASSERT_TRUE(PumpUntil([&] { return Reported("size", "width=640&height=400"); }, "page size of 640x400"));
 
   // A press in the window reaches the page, which turns green.
   user.Click(left + 300, top + 200);
-  ASSERT_TRUE(ScreenPumpUntil([&] { return Reported("press", "x=300&y=200"); }, kScreenWaitSeconds))
-      << (Events("press").empty() ? "no press" : Events("press").back());
-  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageGreen) > 0.95; },
-                              kScreenWaitSeconds));
+  ASSERT_TRUE(PumpUntil([&] { return Reported("press", "x=300&y=200"); }, "press at 300,200 in the page"));
+  EXPECT_TRUE(PumpUntil([&] { return user.Share(left, top, 640, 400, kScreenPageGreen) > 0.95; },
+                        "green page after the press"));
 
   // Keys go to the page.
   user.Key(XK_a);
-  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("key", "key=a"); }, kScreenWaitSeconds))
-      << (Events("key").empty() ? "no key" : Events("key").back());
+  EXPECT_TRUE(PumpUntil([&] { return Reported("key", "key=a"); }, "key a in the page"));
 
   // The client's window grows; the host follows and so does the page.
   MoveWindow(client, left, top, 900, 600, FALSE);
   MoveWindow(g_screenAnnounced, 0, 0, 900, 600, FALSE);
-  EXPECT_TRUE(ScreenPumpUntil([&] { return Reported("size", "width=900&height=600"); }, kScreenWaitSeconds))
-      << (Events("size").empty() ? "no size" : Events("size").back());
-  EXPECT_TRUE(ScreenPumpUntil([&] { return user.Share(left, top, 900, 600, kScreenPageGreen) > 0.95; },
-                              kScreenWaitSeconds))
+  EXPECT_TRUE(PumpUntil([&] { return Reported("size", "width=900&height=600"); }, "page size of 900x600"));
+  EXPECT_TRUE(PumpUntil([&] { return user.Share(left, top, 900, 600, kScreenPageGreen) > 0.95; },
+                        "green page filling the grown window"))
       << "share of the page's colour: " << user.Share(left, top, 900, 600, kScreenPageGreen);
   DestroyWindow(client);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "gui_fixture.h"
@@ -294,6 +297,59 @@ TEST(Win32Headless, AResizeFromAnotherThreadWaitsForThePaintToEnd) {
   VexPixelBuffer after{};
   ASSERT_TRUE(VexLockWindowPixels(hwnd, &after));
   EXPECT_EQ(after.width, 640);
+  VexUnlockWindowPixels(hwnd);
+  DestroyWindow(hwnd);
+}
+
+// True once the thread `tid` of this process sleeps (waits on a lock), within
+// `seconds`.
+bool ThreadSleepsWithin(pid_t tid, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S') return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
+// Another thread resizes the window while its own thread paints; the
+// window's thread resizes it again before its paint ends. The back end ends
+// with the window's last size: the other thread's change, read before the
+// later one was shown, is not shown after it (a host window left unmapped
+// so: its show was told first, the hidden state read before it after).
+TEST(Win32Headless, AChangeReadBeforeALaterOneWasShownIsNotShownAfterIt) {
+  Recorder recorder;
+  HWND hwnd = CreateRecorder(&recorder, WS_POPUP, nullptr, 0, 0, 30, 20);
+  PAINTSTRUCT paint{};
+  BeginPaint(hwnd, &paint);
+  std::atomic<pid_t> otherThread{0};
+  std::thread other([&] {
+    otherThread.store(gettid());
+    SetWindowPos(hwnd, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+  });
+  const auto sizedTo = [&](int width) {
+    for (const Seen& seen : recorder.All()) {
+      if (seen.msg == WM_SIZE && LOWORD(seen.lParam) == width) return true;
+    }
+    return false;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!sizedTo(640) && std::chrono::steady_clock::now() < until) PumpUntilIdle();
+  const bool told = sizedTo(640);
+  const bool waits = told && ThreadSleepsWithin(otherThread.load(), 10);
+  SetWindowPos(hwnd, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+  EndPaint(hwnd, &paint);
+  other.join();
+  ASSERT_TRUE(told) << "the other thread's resize never reached the window within 10 s";
+  ASSERT_TRUE(waits) << "the other thread's resize did not wait for the paint within 10 s";
+  VexPixelBuffer buffer{};
+  ASSERT_TRUE(VexLockWindowPixels(hwnd, &buffer));
+  EXPECT_EQ(buffer.width, 800);
+  EXPECT_EQ(buffer.height, 600);
   VexUnlockWindowPixels(hwnd);
   DestroyWindow(hwnd);
 }

@@ -52,16 +52,24 @@ WindowState StateOf(const Window& window) {
 }
 
 void NotifyDisplayChanged(uint32_t handle) {
+  WindowPtr window;
   WindowState state;
+  uint64_t change = 0;
   {
     std::lock_guard lock(TableMutex());
     auto found = Windows().find(handle);
     if (found == Windows().end()) return;
-    state = StateOf(*found->second);
+    window = found->second;
+    state = StateOf(*window);
+    change = ++window->displayChanges;
   }
+  // The origin of a child of another process's window is asked of that
+  // process: never while the pixels are held.
   const POINT origin = ClientOriginOnScreen(handle);
   state.screenRect = {origin.x, origin.y, origin.x + state.clientWidth, origin.y + state.clientHeight};
   PixelBufferGuard drawing(handle);
+  if (change < window->displayedChange) return;
+  window->displayedChange = change;
   Display().WindowChanged(ToHwnd(handle), state);
 }
 

@@ -54,6 +54,13 @@ struct Window {
   COLORREF layerKey = 0;
   BYTE layerAlpha = 255;
   DWORD layerFlags = 0;
+  // The window's changes for the display back end, counted under
+  // TableMutex, and the latest one the back end was told of (under the
+  // window's pixel lock): threads that change a window at the same time
+  // reach the back end in either order, and a state read before one that
+  // was already told is no longer the window's.
+  uint64_t displayChanges = 0;
+  uint64_t displayedChange = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

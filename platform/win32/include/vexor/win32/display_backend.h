@@ -8,6 +8,9 @@
 // Contract: the notification calls come on any thread, after the window
 // table has changed and without any lock of the window layer held; they must
 // not call back into the window layer synchronously except for queries.
+// A window's states come in the order of its changes, also when several
+// threads change it at once: one read before a later one was told is not
+// told after it.
 // EventDescriptor and DispatchNativeEvents are used by threads waiting for
 // messages: DispatchNativeEvents turns the native events into posted or sent
 // window messages without blocking, and is called before every wait (a
