@@ -32,15 +32,23 @@ inline GroupDeviceElement* CameraRow(vexuidriver::UiDriver& ui, const std::wstri
 }
 
 // The camera's row as the user finds it: its store typed into the device
-// list's search and searched, then the row waited for.
+// list's search and searched, then the row waited for. The fast channel
+// list makes the tree ready before the loader has brought the stores and
+// their channels, so the camera is first waited for in the tree: a search
+// typed before its store came would find nothing.
 inline testing::AssertionResult SearchCameraRow(vexuidriver::UiDriver& ui, const std::string& serial, int storeId,
                                                 int waitMs, GroupDeviceElement** row) {
-  const CGroup* store = OrgTreeCache::GetInstance()->FindStore(storeId);
-  if (!store) return testing::AssertionFailure() << "no store " << storeId << " in the device list";
+  OrgTreeCache* cache = OrgTreeCache::GetInstance();
+  const std::wstring wanted = vexbase::Utf8ToWide(serial);
+  if (!PumpUntilRealTime([&] { return cache->FindDeviceBySn(storeId, wanted) != nullptr; }, waitMs)) {
+    if (!cache->FindStore(storeId))
+      return testing::AssertionFailure() << "no store " << storeId << " in the device list";
+    return testing::AssertionFailure() << "no camera " << serial << " in store " << storeId << " of the device list";
+  }
+  const CGroup* store = cache->FindStore(storeId);
   ui.Find(L"EditSearch")->SetText(L"");
   if (!ui.Type(L"EditSearch", store->name) || !ui.Click(L"BtnSearch"))
     return testing::AssertionFailure() << "the search could not be typed";
-  const std::wstring wanted = vexbase::Utf8ToWide(serial);
   if (!PumpUntilRealTime([&] { return (*row = CameraRow(ui, wanted)) != nullptr; }, waitMs))
     return testing::AssertionFailure() << "no row of " << serial << " after searching its store";
   return testing::AssertionSuccess();

@@ -545,9 +545,10 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptThatComesAfterItsDownloadWasComposed
   ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery"));
   ASSERT_EQ(Part(L"listCashh", 0, L"LbCashId")->GetText(), L"N-LP-1");
   // Held short of the client's 30 s request limit, which would end the
-  // wait with a failure instead of the receipt.
+  // wait with a failure instead of the receipt; the composition (10-18 s
+  // on a loaded machine) must end within the hold.
   const cloudsim::RouteKey receipt{cloudsim::kStandardService, "GET", "/pos/loss_prevent/get_receipt_detail"};
-  sim_->InjectFault(receipt, cloudsim::Fault::Delay(25000));
+  sim_->InjectFault(receipt, cloudsim::Fault::Delay(27000));
   // A task of the trade left by an earlier download goes to the dustbin,
   // which the page replaces by a new one.
   for (const RecordTaskView& earlier : OverlayTasksOfTheFirstRow())
@@ -558,9 +559,12 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptThatComesAfterItsDownloadWasComposed
       << "the download task of the trade";
   RecordTaskView task = OverlayTasksOfTheFirstRow()[0];
   const std::wstring key = vexbase::Utf8ToWide(task.recordId);
-  ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(key, &task) && task.state == 4; }, kProtectWaitMs))
+  // The composition re-encodes every picture of the span: it is waited for
+  // as long as the other downloads with the receipt are.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return FindRecordTask(key, &task) && task.state == 4; }, kProtectComposeWaitMs))
       << "the download composed while its receipt is held: state " << task.state;
   ASSERT_EQ(sim_->JournalFor(cloudsim::kStandardService, receipt.path).size(), 1u) << "the receipt asked for";
+  ASSERT_FALSE(ui().SawMessage(WM_UI_CASH_INFO)) << "the receipt's hold ended before the composition did";
   ui().ClearRecords();
   sim_->ReleaseHeld();
   ASSERT_TRUE(PumpUntilRealTime([&] { return ui().SawMessage(WM_UI_CASH_INFO); }, kProtectWaitMs))
