@@ -6,6 +6,10 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -124,6 +128,50 @@ TEST_F(CloudsimFaults, RefuseClosesTheServiceUntilCleared) {
   const HttpResult again = Get();
   EXPECT_EQ(again.curlCode, 0);
   EXPECT_EQ(again.status, 200);
+}
+
+// A client that opens many connections at once (the client's first lists
+// after sign-in) meets a service whose accept loop may not run for a while
+// on a busy machine: the kernel must queue them all. A connection the queue
+// drops is tried again after 1 s, then 3 s, 7 s: three drops in a row pass
+// the client's 10-s connect limit. No connection of the burst may have had
+// to send anything again, whether the service listens from its start or
+// again after a refusal.
+TEST_F(CloudsimFaults, ABurstOfConnectionsIsQueuedNotDropped) {
+  auto burst = [&](const char* when) {
+    constexpr int kConnections = 200;
+    const sockaddr_in address = testing::Loopback(sim_->Port(key_.service));
+    std::vector<int> sockets;
+    for (int i = 0; i < kConnections; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      sockets.push_back(fd);
+    }
+    auto connected = [&] {
+      for (const int fd : sockets) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_state != TCP_ESTABLISHED) {
+          return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(vextest::WaitUntil(connected, 60000)) << when;
+    int resent = 0;
+    for (const int fd : sockets) {
+      tcp_info info{};
+      socklen_t size = sizeof info;
+      if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0) ++resent;
+      close(fd);
+    }
+    EXPECT_EQ(resent, 0) << when << ": connections of the burst that the service's queue dropped";
+  };
+  burst("listening from the start");
+  sim_->InjectFault(key_, Fault::Refuse());
+  sim_->ClearScripts();
+  burst("listening again");
 }
 
 TEST_F(CloudsimFaults, RedirectIsFollowedByPostsOnly) {
