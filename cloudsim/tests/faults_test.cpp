@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace cloudsim {
 namespace {
@@ -125,6 +127,37 @@ TEST_F(CloudsimFaults, RefuseClosesTheServiceUntilCleared) {
                                    "&user_id=501", Http());
   EXPECT_EQ(other.curlCode, 0) << "other services keep answering";
   sim_->ClearScripts();
+  const HttpResult again = Get();
+  EXPECT_EQ(again.curlCode, 0);
+  EXPECT_EQ(again.status, 200);
+}
+
+// The port a listener asked any port for lies in the range from which every
+// program on the machine gets ports: let go for a moment, another program's
+// listener may take it, and the refused service then answers again as that
+// program (another certificate, another world). Looked at without pause
+// while the service stops and while it listens again, the port is never
+// free.
+TEST_F(CloudsimFaults, ARefusedServicesPortIsNeverFreeForAnotherProgram) {
+  const int port = sim_->Port(key_.service);
+  std::atomic<bool> looking{true};
+  std::atomic<int> seenFree{0};
+  std::atomic<int> looks{0};
+  std::thread other([&] {
+    while (looking) {
+      if (vexbase::NoSocketHolds(port)) ++seenFree;
+      ++looks;
+    }
+  });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return looks > 0; }, 60000));
+  sim_->InjectFault(key_, Fault::Refuse());
+  EXPECT_EQ(Get().curlCode, CURLE_COULDNT_CONNECT);
+  sim_->ClearScripts();
+  const int looksBeforeTheEnd = looks;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return looks > looksBeforeTheEnd; }, 60000));
+  looking = false;
+  other.join();
+  EXPECT_EQ(seenFree, 0) << "of " << looks << " looks";
   const HttpResult again = Get();
   EXPECT_EQ(again.curlCode, 0);
   EXPECT_EQ(again.status, 200);

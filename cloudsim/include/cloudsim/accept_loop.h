@@ -29,8 +29,9 @@ namespace cloudsim {
 // once, and on a busy machine the accept loop may not run for a while: each
 // connection the full queue drops is tried again only after 1 s, 3 s, 7 s,
 // which passes the client's connect limit. The socket listens again with the
-// largest queue the system allows.
-inline int BindLoopback(httplib::Server& server, int port) {
+// largest queue the system allows. `listening`, when given, receives the
+// listening socket.
+inline int BindLoopback(httplib::Server& server, int port, socket_t* listening = nullptr) {
   const auto socket = std::make_shared<socket_t>(INVALID_SOCKET);
   server.set_socket_options([socket](socket_t sock) {
     const int yes = 1;
@@ -44,6 +45,7 @@ inline int BindLoopback(httplib::Server& server, int port) {
     return bound > 0;
   });
   if (bound > 0 && *socket != INVALID_SOCKET) listen(*socket, SOMAXCONN);
+  if (listening != nullptr) *listening = bound > 0 ? *socket : INVALID_SOCKET;
   return bound;
 }
 
