@@ -6,9 +6,15 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace cloudsim {
 namespace {
@@ -124,6 +130,81 @@ TEST_F(CloudsimFaults, RefuseClosesTheServiceUntilCleared) {
   const HttpResult again = Get();
   EXPECT_EQ(again.curlCode, 0);
   EXPECT_EQ(again.status, 200);
+}
+
+// The port a listener asked any port for lies in the range from which every
+// program on the machine gets ports: let go for a moment, another program's
+// listener may take it, and the refused service then answers again as that
+// program (another certificate, another world). Looked at without pause
+// while the service stops and while it listens again, the port is never
+// free.
+TEST_F(CloudsimFaults, ARefusedServicesPortIsNeverFreeForAnotherProgram) {
+  const int port = sim_->Port(key_.service);
+  std::atomic<bool> looking{true};
+  std::atomic<int> seenFree{0};
+  std::atomic<int> looks{0};
+  std::thread other([&] {
+    while (looking) {
+      if (vexbase::NoSocketHolds(port)) ++seenFree;
+      ++looks;
+    }
+  });
+  ASSERT_TRUE(vextest::WaitUntil([&] { return looks > 0; }, 60000));
+  sim_->InjectFault(key_, Fault::Refuse());
+  EXPECT_EQ(Get().curlCode, CURLE_COULDNT_CONNECT);
+  sim_->ClearScripts();
+  const int looksBeforeTheEnd = looks;
+  ASSERT_TRUE(vextest::WaitUntil([&] { return looks > looksBeforeTheEnd; }, 60000));
+  looking = false;
+  other.join();
+  EXPECT_EQ(seenFree, 0) << "of " << looks << " looks";
+  const HttpResult again = Get();
+  EXPECT_EQ(again.curlCode, 0);
+  EXPECT_EQ(again.status, 200);
+}
+
+// A client that opens many connections at once (the client's first lists
+// after sign-in) meets a service whose accept loop may not run for a while
+// on a busy machine: the kernel must queue them all. A connection the queue
+// drops is tried again after 1 s, then 3 s, 7 s: three drops in a row pass
+// the client's 10-s connect limit. No connection of the burst may have had
+// to send anything again, whether the service listens from its start or
+// again after a refusal.
+TEST_F(CloudsimFaults, ABurstOfConnectionsIsQueuedNotDropped) {
+  auto burst = [&](const char* when) {
+    constexpr int kConnections = 200;
+    const sockaddr_in address = testing::Loopback(sim_->Port(key_.service));
+    std::vector<int> sockets;
+    for (int i = 0; i < kConnections; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ASSERT_GE(fd, 0);
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      sockets.push_back(fd);
+    }
+    auto connected = [&] {
+      for (const int fd : sockets) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || info.tcpi_state != TCP_ESTABLISHED) {
+          return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(vextest::WaitUntil(connected, 60000)) << when;
+    int resent = 0;
+    for (const int fd : sockets) {
+      tcp_info info{};
+      socklen_t size = sizeof info;
+      if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0) ++resent;
+      close(fd);
+    }
+    EXPECT_EQ(resent, 0) << when << ": connections of the burst that the service's queue dropped";
+  };
+  burst("listening from the start");
+  sim_->InjectFault(key_, Fault::Refuse());
+  sim_->ClearScripts();
+  burst("listening again");
 }
 
 TEST_F(CloudsimFaults, RedirectIsFollowedByPostsOnly) {

@@ -103,6 +103,18 @@ class AccountFixture : public ::testing::Test {
     return record;
   }
 
+  // What the simulator was asked and answered, and the web log: read when a
+  // result is not the one expected, it tells which side went wrong.
+  std::string JournalAndLog() {
+    std::string text = "the simulator's journal:\n";
+    for (const cloudsim::JournalEntry& entry : sim_.Journal()) {
+      text += std::to_string(entry.sequence) + " service " + std::to_string(entry.request.service) + " " +
+              entry.request.path + " account=" + entry.request.Value("account") + " " + entry.answeredBy + " " +
+              std::to_string(entry.answerStatus) + "\n";
+    }
+    return text + "the web log:\n" + webLog_.Text();
+  }
+
   // The web channel's log text once it holds `expected`.
   std::string WebLogHolding(const std::string& expected, size_t times = 1) {
     return webLog_.Holding(expected, times);

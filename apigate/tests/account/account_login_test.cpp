@@ -154,7 +154,7 @@ TEST_F(ApigateAccountSignIn, RefusedDomainListsNeverReachTheAuthService) {
     const SdkLoginParam param = LoginParam("13800000001", "small-pass-1", 1);
     ASSERT_EQ(Sdk_Login(&param), 0);
     const RecordedNotice notice = WaitFor(SDKMSG_LOGIN, ++n);
-    EXPECT_EQ(notice.Result().nCode, c.code) << n;
+    EXPECT_EQ(notice.Result().nCode, c.code) << n << "\n" << JournalAndLog();
     EXPECT_EQ(notice.Result().nExtra, 1) << n;
     EXPECT_TRUE(notice.extra.empty()) << n;
   }
@@ -165,7 +165,7 @@ TEST_F(ApigateAccountSignIn, RefusedDomainListsNeverReachTheAuthService) {
   sim_.ClearScripts();
   const SdkLoginParam stranger = LoginParam("19900000000", "x");
   ASSERT_EQ(Sdk_Login(&stranger), 0);
-  EXPECT_EQ(WaitFor(SDKMSG_LOGIN, ++n).Result().nCode, 9);
+  EXPECT_EQ(WaitFor(SDKMSG_LOGIN, ++n).Result().nCode, 9) << JournalAndLog();
   vextest::TempDir folder;
   const std::string otherKey = folder.path() + "service.ini";
   vextest::WriteFile(otherKey, "[service]\ndomain_service=" + sim_.DomainServiceUrl() + "\nca_file=" + sim_.CaFile() +
@@ -173,7 +173,7 @@ TEST_F(ApigateAccountSignIn, RefusedDomainListsNeverReachTheAuthService) {
   setenv("VEXOR_SERVICE_INI", otherKey.c_str(), 1);
   const SdkLoginParam param = LoginParam("13800000001", "small-pass-1");
   ASSERT_EQ(Sdk_Login(&param), 0);
-  EXPECT_EQ(WaitFor(SDKMSG_LOGIN, ++n).Result().nCode, 3);
+  EXPECT_EQ(WaitFor(SDKMSG_LOGIN, ++n).Result().nCode, 3) << JournalAndLog();
   EXPECT_TRUE(sim_.JournalFor(cloudsim::kAuthService, "/access/login").empty());
 }
 
@@ -200,10 +200,11 @@ TEST_F(ApigateAccountSignIn, TransportAndAnswerFailuresOfTheLogin) {
   notice = WaitFor(SDKMSG_LOGIN, 3);
   EXPECT_EQ(notice.Result().nCode, 1);
   EXPECT_TRUE(notice.extra.empty());
-  const std::string log = WebLogHolding("Http error id=");
-  EXPECT_NE(log.find("[OnLoginReq]Request to send timeout, please check whether the network is normal.Http error id="),
-            std::string::npos)
-      << log;
+  // The login's own line: an earlier test of the same process may still be
+  // writing a domain list's failure line with the same ending.
+  const std::string refused = "[OnLoginReq]Request to send timeout, please check whether the network is normal.Http error id=";
+  const std::string log = WebLogHolding(refused);
+  EXPECT_NE(log.find(refused), std::string::npos) << log;
   EXPECT_NE(log.find("[ParseLoginResponse] parse error; nCode=42424242, achReserved=odd, strToken="),
             std::string::npos);
 }

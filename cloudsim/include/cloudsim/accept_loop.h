@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -23,10 +24,19 @@ namespace cloudsim {
 // reuses the address, so a port whose last connections are still closing
 // binds, but not the port: a port another server listens on is refused,
 // never shared with it.
-inline int BindLoopback(httplib::Server& server, int port) {
-  server.set_socket_options([](socket_t sock) {
+//
+// The library listens with a queue of 5 connections. A client opens many at
+// once, and on a busy machine the accept loop may not run for a while: each
+// connection the full queue drops is tried again only after 1 s, 3 s, 7 s,
+// which passes the client's connect limit. The socket listens again with the
+// largest queue the system allows. `listening`, when given, receives the
+// listening socket.
+inline int BindLoopback(httplib::Server& server, int port, socket_t* listening = nullptr) {
+  const auto socket = std::make_shared<socket_t>(INVALID_SOCKET);
+  server.set_socket_options([socket](socket_t sock) {
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    *socket = sock;
   });
   int bound = -1;
   vexbase::BindListenPort(port, [&](int chosen) {
@@ -34,6 +44,8 @@ inline int BindLoopback(httplib::Server& server, int port) {
                         : (server.bind_to_port("127.0.0.1", chosen) ? chosen : -1);
     return bound > 0;
   });
+  if (bound > 0 && *socket != INVALID_SOCKET) listen(*socket, SOMAXCONN);
+  if (listening != nullptr) *listening = bound > 0 ? *socket : INVALID_SOCKET;
   return bound;
 }
 

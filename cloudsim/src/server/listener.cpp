@@ -1,6 +1,7 @@
 #include "server/listener.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -159,7 +160,7 @@ bool Listener::Open(int port, std::string* error) {
   http->Patch(".*", handler);
   http->Delete(".*", handler);
   http->Options(".*", handler);
-  const int bound = BindLoopback(*http, port);
+  const int bound = BindLoopback(*http, port, &listening_);
   if (bound <= 0) {
     if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
     return false;
@@ -178,6 +179,14 @@ void Listener::Close() {
 }
 
 void Listener::Refuse() {
+  // The port is held before the serving socket lets it go: a port let go is
+  // free for any program's listener at once, and the service would then
+  // answer again as that program.
+  if (heldPort_ < 0 && server_) {
+    const int on = 1;
+    setsockopt(listening_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    heldPort_ = vexbase::HoldLoopbackPort(port_);
+  }
   StopServing();
   if (heldPort_ < 0) heldPort_ = vexbase::HoldLoopbackPort(port_);
 }
@@ -186,6 +195,7 @@ void Listener::StopServing() {
   if (!server_) return;
   server_->acceptLoop.Stop();
   server_.reset();
+  listening_ = -1;
 }
 
 void Listener::ReleasePort() {

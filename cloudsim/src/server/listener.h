@@ -46,7 +46,8 @@ class Listener {
   DispatchFn dispatch_;
   std::unique_ptr<Server> server_;
   int port_ = 0;
-  int heldPort_ = -1;  // the socket that keeps the port while refusing
+  int listening_ = -1;  // the serving socket, the library's while it serves
+  int heldPort_ = -1;   // the socket that keeps the port while refusing
 };
 
 // Splits "a=1&b=x%20y" into decoded pairs in their order ('+' is a blank).

@@ -93,6 +93,7 @@ int HoldLoopbackPort(int port) {
   if (fd < 0) return -1;
   const int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
   if (port <= 0 || !BindAt(fd, Loopback(), port)) {
     close(fd);
     return -1;

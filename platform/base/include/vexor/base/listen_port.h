@@ -50,8 +50,10 @@ VEXBASE_API int BindLoopbackOutsideEphemeralRange(int fd);
 // A socket bound to 127.0.0.1:`port` that does not listen, so that
 // connects to the port are refused while its listener is down and no other
 // program takes the port meanwhile; a listener that reuses the address
-// binds and listens beside it before it is closed. -1 when the port cannot
-// be bound.
+// binds and listens beside it before it is closed. It also binds beside a
+// listener of this user that still listens and shares its port (SO_REUSEPORT
+// on both), so that the port is held before that listener lets it go. -1
+// when the port cannot be bound.
 VEXBASE_API int HoldLoopbackPort(int port);
 
 }  // namespace vexbase
