@@ -74,7 +74,12 @@ class DevconfigE2eBase : public FrontdeskUiBase {
   // Opens the dialog on a channel of the device list, kept on the main
   // stream so that it opens on the main stream's page.
   void OpenOnMainStream(int deviceId, int channelId) {
-    CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr);
+    // The tree is ready once its channels came; the stores that hold them
+    // come from the loader after, later still on a loaded machine.
+    CDeviceItem* item = nullptr;
+    PumpUntilRealTime(
+        [&] { return (item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr)) != nullptr; },
+        kDevconfigE2eWaitMs);
     ASSERT_NE(item, nullptr) << "the world's channel is in the device list";
     CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
     dlg_ = CDeviceConfigDlg::Instance();

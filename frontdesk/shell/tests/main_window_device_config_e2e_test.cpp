@@ -43,7 +43,12 @@ TEST_F(FrontdeskMainWindowDeviceConfigE2eTest, TheCapabilityAnswerShowsTheBoundD
   ASSERT_NE(camera, nullptr) << "the world has an online camera";
   const int deviceId = static_cast<int>(camera->autoId);
   const int channelId = camera->channels.front().channelId;
-  CDeviceItem* item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr);
+  // The stores that hold the channels come from the tree's loader after the
+  // tree is ready, later still on a loaded machine.
+  CDeviceItem* item = nullptr;
+  PumpUntilRealTime(
+      [&] { return (item = OrgTreeCache::GetInstance()->FindDevice(deviceId, channelId, nullptr)) != nullptr; },
+      kPagesWaitMs);
   ASSERT_NE(item, nullptr) << "the camera is in the device list";
 
   CDeviceConfigDlg::Show(GetAppContext()->hMainWnd);
