@@ -35,8 +35,10 @@ inline GroupDeviceElement* CameraRow(vexuidriver::UiDriver& ui, const std::wstri
 // list's search and searched, then the row waited for.
 inline testing::AssertionResult SearchCameraRow(vexuidriver::UiDriver& ui, const std::string& serial, int storeId,
                                                 int waitMs, GroupDeviceElement** row) {
-  const CGroup* store = OrgTreeCache::GetInstance()->FindStore(storeId);
-  if (!store) return testing::AssertionFailure() << "no store " << storeId << " in the device list";
+  // The stores come after the device list is ready: the store is waited for.
+  const CGroup* store = nullptr;
+  if (!PumpUntilRealTime([&] { return (store = OrgTreeCache::GetInstance()->FindStore(storeId)) != nullptr; }, waitMs))
+    return testing::AssertionFailure() << "no store " << storeId << " in the device list";
   ui.Find(L"EditSearch")->SetText(L"");
   if (!ui.Type(L"EditSearch", store->name) || !ui.Click(L"BtnSearch"))
     return testing::AssertionFailure() << "the search could not be typed";
