@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/syscall.h>
 
 #include <atomic>
 #include <fstream>
@@ -62,6 +63,37 @@ long VoluntarySwitchesOf(const std::set<std::string>& threads) {
     }
   }
   return total;
+}
+
+// Whether the thread sleeps in a futex wait (a condition's or a mutex's):
+// state "S" and the futex call as the one it is in.
+bool AsleepInAFutexWait(const std::string& thread) {
+  std::ifstream stat("/proc/self/task/" + thread + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t nameEnd = line.rfind(')');
+  if (nameEnd == std::string::npos || line.compare(nameEnd + 1, 3, " S ") != 0) return false;
+  std::ifstream call("/proc/self/task/" + thread + "/syscall");
+  long number = -1;
+  return static_cast<bool>(call >> number) && number == SYS_futex;
+}
+
+// The workers' count of voluntary switches once every worker has gone to
+// sleep in its wait for work. A worker asleep on the lock another one holds
+// is woken as that one moves on, which changes the count, so all asleep
+// with the count unchanged around the look means all wait for work. -1 when
+// that does not happen within the wait.
+long SwitchesOnceAllWaitForWork(const std::set<std::string>& workers) {
+  long settled = -1;
+  const bool waiting = vextest::WaitUntil([&] {
+    const long first = VoluntarySwitchesOf(workers);
+    for (const std::string& worker : workers) {
+      if (!AsleepInAFutexWait(worker)) return false;
+    }
+    settled = VoluntarySwitchesOf(workers);
+    return settled == first;
+  }, 30000);
+  return waiting ? settled : -1;
 }
 
 TEST(ApigatePool, InitRefusesImpossibleNumbers) {
@@ -229,8 +261,10 @@ TEST(ApigatePool, IdleWorkersSleepUntilATaskComes) {
     if (before.count(thread) == 0) workers.insert(thread);
   }
   ASSERT_EQ(workers.size(), 3u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const long settled = VoluntarySwitchesOf(workers);
+  // Counted from when the workers wait for work: a worker still starting
+  // (late on a loaded machine) goes to sleep in the time looked at below.
+  const long settled = SwitchesOnceAllWaitForWork(workers);
+  ASSERT_GE(settled, 0) << "the workers went to sleep in their wait for work";
   // A look every 30 ms would have woken the three workers about 30 times.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LE(VoluntarySwitchesOf(workers) - settled, 2);

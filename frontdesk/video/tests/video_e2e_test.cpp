@@ -11,6 +11,7 @@
 #include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cloudsim/device_chain.h"
@@ -89,6 +90,14 @@ class FrontdeskVideoE2eTest : public VideoWorldTest {
     return inked;
   }
 
+  // Whether every camera of the tour group is in the device list's stores.
+  static bool GroupCamerasListed(const PollGroupInfo& group) {
+    OrgTreeCache* cache = OrgTreeCache::GetInstance();
+    return std::all_of(group.channels.begin(), group.channels.end(), [&](const SdkPollChannel& channel) {
+      return cache->FindStoreDevice(channel.store_id, channel.device_auto_id, channel.channel_id) != nullptr;
+    });
+  }
+
   // The middle pixel of the cell's native window as the player left it.
   uint32_t CentrePixel() { return CentrePixelOf(page_->cell()->GetHWND()); }
 
@@ -145,9 +154,14 @@ TEST_F(FrontdeskVideoE2eTest, ATourGroupOfTheDemonstrationAccountIsAskedOfThePla
   ASSERT_TRUE(PumpUntilRealTime([&] { return device->GetPollGroupList() && !device->GetPollGroupList()->empty(); },
                                 kVideoWaitMs))
       << "the tour groups arrived";
+  const PollGroupInfo group = device->GetPollGroupList()->front();
+  ASSERT_FALSE(group.channels.empty()) << "the demonstration account's tour group has cameras";
+  // The device list is ready with its fast channel list; the stores, which
+  // give the group its cameras, come after it.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return GroupCamerasListed(group); }, kVideoWaitMs))
+      << "the device list has the group's cameras";
   PollGroupStore::GetInstance()->ReplaceFromService(*device->GetPollGroupList());
   ASSERT_FALSE(PollGroupStore::GetInstance()->groups.empty());
-  const PollGroupInfo group = device->GetPollGroupList()->front();
   VideoPlayController::GetInstance()->OnTourMessage(3, vexbase::Utf8ToWide(vexbase::FieldText(group.group_name)));
   RotatePollState state{};
   GetConfigPtr()->GetRotatePollState(&state);
