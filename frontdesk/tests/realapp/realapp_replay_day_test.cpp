@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "realapp_card_records.h"
 #include "realapp_harness.h"
 #include "realapp_tree.h"
 
@@ -25,7 +26,6 @@ constexpr char kCloudHistory[] = "/video/history";
 // The time of day of the chosen day's play is the timeline's, taken when the
 // camera opened a little before the click.
 constexpr int kReplayDaySlackSeconds = 600;
-constexpr int kReplayDaySeconds = 86400;
 
 std::tm ReplayDayLocal(time_t t) {
   std::tm local{};
@@ -37,20 +37,6 @@ std::string ReplayDayDate(const std::tm& date) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
   return text;
-}
-
-int ReplayDaySecondsOf(const std::tm& local) { return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec; }
-
-// "hh:mm:ss" as seconds of the day; -1 for anything else.
-int ReplayDaySecondsOf(const std::string& text) {
-  int h = 0, m = 0, sec = 0;
-  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &sec) == 3 ? h * 3600 + m * 60 + sec : -1;
-}
-
-// How far apart two times of day lie, across midnight either way.
-int ReplayDayDistance(int a, int b) {
-  const int apart = std::abs(a - b) % kReplayDaySeconds;
-  return std::min(apart, kReplayDaySeconds - apart);
 }
 
 // Pixels of the chosen day's border colour (#F5912F) in `image`.
@@ -99,7 +85,8 @@ TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTime
   ASSERT_NO_FATAL_FAILURE(PlayTheEntrance());
   // Yesterday's button; on the first of a month the month arrow, which
   // keeps the day.
-  const std::tm today = ReplayDayLocal(std::time(nullptr));
+  const std::time_t now = std::time(nullptr);
+  const std::tm today = ReplayDayLocal(now);
   std::tm chosen = today;
   chosen.tm_isdst = -1;
   std::string control;
@@ -130,7 +117,8 @@ TEST_F(FrontdeskRealAppReplayDay, TheFirstClickOnAnotherDayPlaysThatDayAtTheTime
   EXPECT_GT(ReplayDayOrange(session_.screen().Grab(button)), static_cast<size_t>(button.Width()))
       << dayButton << " wears the chosen day's border; " << session_.SaveScreen("chosen-day");
   EXPECT_EQ(session_.probe().Text("BtnDate").value_or(""), ReplayDayDate(chosen)) << "the calendar's date";
-  EXPECT_LE(ReplayDayDistance(ReplayDaySecondsOf(playTime), ReplayDaySecondsOf(today)), kReplayDaySlackSeconds)
+  EXPECT_LE(std::abs(realapp::DaySecondsAfter(realapp::LocalDaySeconds(now), realapp::DaySeconds(playTime))),
+            kReplayDaySlackSeconds)
       << "the time of day played: " << playTime;
 }
 
