@@ -2,8 +2,6 @@
 // endpoint asks: a held query is answered once released (or once its time
 // ran out), a release with nothing held changes nothing, and the control
 // endpoint takes a command posted without a body as an empty one.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,8 +22,6 @@
 namespace cloudsim {
 namespace {
 
-using testing::Loopback;
-
 // A query is answered well within this when nothing holds it.
 constexpr int kAnswerMs = 20000;
 // How long a held query is watched for an answer that must not come.
@@ -41,9 +37,8 @@ constexpr int64_t kRecordsFrom = 1700000000;
 // the first camera's records asked.
 class ListQuery {
  public:
-  ListQuery(int port, const std::string& token) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    const sockaddr_in address = Loopback(port);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+  ListQuery(int port, const std::string& token) : fd_(testing::ConnectLoopback(port)) {
+    if (fd_ < 0) return;
     const std::string asks =
         "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token +
         "\"},\"serial\":\"1\"}\r\n\r\n{\"cmd\":\"query_record_req\",\"serial\":\"2\",\"data\":{\"device_id\":" +

@@ -10,13 +10,12 @@
 #include "cloudsim/stream/stream_media.h"
 #include "codec/base64.h"
 #include "curl_client.h"
+#include "loopback_ports.h"
 #include "server/digest.h"
 #include "server/json_util.h"
 #include "sim_start.h"
 #include "stream_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -57,18 +56,6 @@ RecordNode AskRecordNode(const std::string& discoveryBase, const std::string& ca
   return node;
 }
 
-// A loopback connection to a record server; -1 when it cannot connect.
-int ConnectRecordServer(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
-
 std::string LoginFrame(const std::string& token) {
   return "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
 }
@@ -84,7 +71,7 @@ std::string DownloadFrame(int64_t deviceId, int channel, const std::string& reco
 // connect.
 std::string RecordExchange(int port, const std::string& asks, const std::function<bool(const std::string&)>& enough,
                            int waitMs = 60000) {
-  const int fd = ConnectRecordServer(port);
+  const int fd = testing::ConnectLoopback(port);
   if (fd < 0) return "";
   std::string received;
   if (send(fd, asks.data(), asks.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(asks.size())) {
@@ -258,7 +245,7 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointPushesToAndDropsThePushConnec
   ASSERT_GT(node.port, 0);
 
   EXPECT_EQ(testing::HttpPost(control + "/push", "{\"message\":{\"type\":2}}").body, "{\"reached\":0}");
-  const int fd = ConnectRecordServer(node.port);
+  const int fd = testing::ConnectLoopback(node.port);
   ASSERT_GE(fd, 0);
   const std::string pushLogin =
       "{\"cmd\":\"client_login_pushmessage_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
@@ -571,7 +558,7 @@ TEST(CloudsimRecordServer, ADownloadsThreadIsJoinedOnceItsConnectionEnds) {
     EXPECT_EQ(info.downloads.size(), 1u);
   }
 
-  const int open = ConnectRecordServer(server.Port());
+  const int open = testing::ConnectLoopback(server.Port());
   ASSERT_GE(open, 0);
   EXPECT_TRUE(vextest::WaitUntil([&] { return server.Connections().size() == kDownloads + 1; }));
   EXPECT_EQ(server.ConnectionThreads(), 1u) << "an open connection keeps its thread";

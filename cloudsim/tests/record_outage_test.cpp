@@ -2,8 +2,6 @@
 // endpoint: stopped, every connection it had ends and a connect is refused
 // while its port stays bound (no other program takes it); started again, it
 // listens on the same port.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,16 +21,7 @@
 namespace cloudsim {
 namespace {
 
-using testing::Loopback;
-
-// A connected socket to the port, or -1.
-int Connect(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(port);
-  if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
+using testing::ConnectLoopback;
 
 // True once the peer ended the connection (within 5 s).
 bool EndedByThePeer(int fd) {
@@ -66,7 +55,7 @@ TEST(CloudsimRecordOutage, TheRecordServerStoppedEndsItsConnectionsHoldsItsPortA
   ASSERT_GT(port, 0) << "the state names the record server's port";
   const std::string control = program.Ready()["control"].asString();
 
-  const int open = Connect(port);
+  const int open = ConnectLoopback(port);
   ASSERT_GE(open, 0) << "the record server listens";
   ASSERT_TRUE(AnswersAKeepAlive(open));
   const auto stopped = testing::HttpPost(control + "/record/stop", "{}");
@@ -76,11 +65,11 @@ TEST(CloudsimRecordOutage, TheRecordServerStoppedEndsItsConnectionsHoldsItsPortA
   EXPECT_EQ(answer["ended"].asInt(), 1) << "the open connection";
   EXPECT_TRUE(EndedByThePeer(open)) << "the connection ends as from a server gone away";
   close(open);
-  EXPECT_LT(Connect(port), 0) << "stopped, it refuses connections";
+  EXPECT_LT(ConnectLoopback(port), 0) << "stopped, it refuses connections";
   EXPECT_FALSE(vexbase::NoSocketHolds(port)) << "no other program takes the port meanwhile";
 
   ASSERT_EQ(testing::HttpPost(control + "/record/start", "{}").status, 200);
-  const int again = Connect(port);
+  const int again = ConnectLoopback(port);
   ASSERT_GE(again, 0) << "started again, it listens on its old port";
   EXPECT_TRUE(AnswersAKeepAlive(again)) << "and serves";
   close(again);

@@ -3,8 +3,6 @@
 // client cuts the record at, or from the last key picture a resuming
 // client holds, to the span's end, at the clip's rate and with the
 // device's clock as timestamps (milliseconds since 1970, modulo 2^32).
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include "cloudsim/record_server.h"
 #include "cloudsim/stream/stream_media.h"
 #include "curl_client.h"
+#include "loopback_ports.h"
 #include "sim_start.h"
 
 namespace cloudsim {
@@ -74,15 +73,8 @@ SentMedia ReadSent(const std::string& received) {
 // Logs in to the server, asks for a download with `data` and reads until
 // the finish notice (or 30 s without a byte).
 std::string Download(int port, const std::string& data) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (fd >= 0) close(fd);
-    return "";
-  }
+  const int fd = testing::ConnectLoopback(port);
+  if (fd < 0) return "";
   const std::string asks =
       std::string("{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"") + kSpanToken +
       "\"},\"serial\":\"1\"}\r\n\r\n{\"cmd\":\"start_download_req\",\"serial\":\"2\",\"data\":" + data + "}\r\n\r\n";
