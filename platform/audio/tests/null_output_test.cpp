@@ -99,9 +99,23 @@ TEST_F(NullOutputTest, WaitTimesOutOnTheProcessClock) {
   ASSERT_TRUE(output_->Open(kFormat, kPeriodBytes, 2));
   ASSERT_TRUE(output_->Play());
   ASSERT_EQ(TakeAll(), 1);
+  // No period reaches the waiter for ten minutes of the clock: only the
+  // time-out can end its wait.
+  tap_->SetNotificationDelayMs(600'000);
   auto waiter = std::async(std::launch::async, [this] { return output_->WaitForPeriod(50); });
-  ASSERT_EQ(waiter.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
-  clock_->AdvanceMs(60);
+  // Four times the time-out in real time: only the process clock ends it.
+  ASSERT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // The waiter reads its start on the process clock when its thread first
+  // runs, which on a loaded machine can come after a move: move on until it
+  // ends.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < giveUp) {
+    clock_->AdvanceMs(60);
+    ended = waiter.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+  }
+  if (!ended) output_->Stop();  // lets the waiter go: a failure, not a hang
+  ASSERT_TRUE(ended) << "the wait outlived 10 s of moves of the clock past its time-out";
   EXPECT_FALSE(waiter.get());
 }
 
