@@ -120,6 +120,7 @@ UI_BEGIN_EVENT_TABLE(CPollPage, CBasePage)
   UI_ON_MESSAGE(WM_UI_POLL_STATE, OnPollState)
   UI_ON_MESSAGE(WM_UI_POLL_GROUP_CHANGED, OnGroupChanged)
   UI_ON_MESSAGE(WM_UI_POLL_GROUP_ITEM, OnGroupItem)
+  UI_ON_MESSAGE(WM_UI_DEVICE_LIST_READY, OnDeviceListReady)
 UI_END_EVENT_TABLE()
 
 CPollPage::CPollPage() = default;
@@ -432,6 +433,17 @@ LRESULT CPollPage::OnGroupList(WPARAM wParam, LPARAM, bool& handled) {
     ::PostMessageW(MainWindow(), WM_UI_SHOW_PAGE, 2, 0);
     ::PostMessageW(MainWindow(), WM_UI_TOGGLE_FULLSCREEN, 0, 0);
   }
+  return 0;
+}
+
+LRESULT CPollPage::OnDeviceListReady(WPARAM, LPARAM, bool& handled) {
+  // The main window and the other pages take it too.
+  handled = false;
+  // The group list may have come before the stores' channels: the groups
+  // built then lack the channels that every store now holds.
+  HubletDevice* device = GetDevicePtr();
+  const std::vector<PollGroupInfo>* service = device ? device->GetPollGroupList() : nullptr;
+  if (service) PollGroupStore::GetInstance()->TakeArrivedChannels(std::vector<PollGroupInfo>(*service));
   return 0;
 }
 

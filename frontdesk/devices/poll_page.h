@@ -97,6 +97,7 @@ class CPollPage : public CBasePage, public IPolllnterface {
   LRESULT OnPollState(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnGroupChanged(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnGroupItem(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnDeviceListReady(WPARAM wParam, LPARAM lParam, bool& handled);
 
   void SetTourButtons(bool enabled, UINT delayMs = 0);
   void RefreshPauseLabel();

@@ -4,7 +4,9 @@
 #include <hublet/play_wnd_info.h>
 #include <vexor/base/text.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "base/stores/device_file.h"
 #include "base/stores/org_tree_cache.h"
@@ -309,6 +311,16 @@ PollGroup PollGroupStore::FromService(const PollGroupInfo& info) {
     group.channels.push_back(channel);
   }
   return group;
+}
+
+void PollGroupStore::TakeArrivedChannels(const std::vector<PollGroupInfo>& service) {
+  for (const PollGroupInfo& info : service) {
+    PollGroup built = FromService(info);
+    const std::wstring name = GroupNameOf(built);
+    const auto held = std::find_if(groups.begin(), groups.end(),
+                                   [&](const PollGroup& group) { return GroupNameOf(group) == name; });
+    if (held != groups.end() && built.channels.size() > held->channels.size()) ModifyGroup(name, std::move(built));
+  }
 }
 
 void PollGroupStore::ReplaceFromService(const std::vector<PollGroupInfo>& service) {

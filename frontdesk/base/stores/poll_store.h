@@ -97,6 +97,11 @@ class PollGroupStore {
   // One service group as the store holds it (state 0); channels the
   // organisation cache does not hold are left out.
   static PollGroup FromService(const PollGroupInfo& info);
+  // The channels FromService left out while their stores were not yet in
+  // the organisation cache: each held group for which the service's group
+  // now gives more channels is replaced by it (ModifyGroup: it keeps its
+  // state, the observer is told).
+  void TakeArrivedChannels(const std::vector<PollGroupInfo>& service);
   // pollgroup.data read back (the client itself takes the groups from the
   // service); false and the file deleted when it is foreign or cut.
   bool ReadGroupsFile(std::vector<PollGroup>* out) const;

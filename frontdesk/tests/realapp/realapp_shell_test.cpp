@@ -16,6 +16,7 @@
 
 #include "realapp_harness.h"
 #include "realapp_outside_x11.h"
+#include "realapp_tree.h"
 
 namespace {
 
@@ -269,6 +270,32 @@ TEST_F(FrontdeskRealAppShell, AGroupRoundTourKeepsItsCamerasMovingAcrossItsSteps
   // The group's two cameras in the first two cells, shown again at every
   // step: the pictures go on through more than one step.
   ASSERT_NO_FATAL_FAILURE(ExpectCamerasMovingAcrossSteps(CellAreas(2), kTillsStepMs * 3 / 2, "group-round-tour"));
+}
+
+// The sign-in's tour groups can come before the stores that the device
+// list places the cameras in: once the stores have come, a group tours its
+// cameras all the same.
+TEST_F(FrontdeskRealAppShell, AGroupListedBeforeTheStoresCameToursItsCamerasOnceTheyCame) {
+  Json::Value held(Json::objectValue);
+  held["kind"] = "delay";
+  held["delay_ms"] = 600000;
+  std::string problem;
+  ASSERT_TRUE(realapp::SignInWithFault(session_, realapp::kStoreGroupsPath, held, &problem)) << problem;
+  // The tour list holds the group (its rows are there, hidden while the
+  // device list loads) while the stores are held.
+  const auto groupListed = [&] {
+    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+      if (control.name == "GroupNameLoad" && control.text == kTillsGroup) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(realapp::WaitUntil(groupListed, kShellSignInWaitMs)) << "the tour groups came";
+
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(session_.sim().Command("/release"));
+  ASSERT_TRUE(session_.DismissAnnouncement());
+  ASSERT_NO_FATAL_FAILURE(StartTourFromMenu(kTillsGroup, "menu_start_poll_group"));
+  ASSERT_NO_FATAL_FAILURE(ExpectCamerasMovingAcrossSteps(CellAreas(2), kTillsStepMs * 3 / 2, "late-stores-tour"));
 }
 
 TEST_F(FrontdeskRealAppShell, ARoundTourBetweenGroupsPlaysTheConfiguredGroupsInTheirCells) {

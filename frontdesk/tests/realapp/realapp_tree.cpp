@@ -13,6 +13,25 @@ bool TreeStepFailed(const std::string& step, std::string* problem) {
 
 }  // namespace
 
+bool SignInWithFault(Session& session, const char* path, Json::Value fault, std::string* problem) {
+  constexpr int kSignInWaitMs = 60000;
+  Session::Options options;
+  options.signIn = false;
+  std::string error;
+  if (!session.Start(options, &error)) return TreeStepFailed("the start: " + error, problem);
+  if (!session.WaitForWindow("CLoginDlg", kSignInWaitMs)) return TreeStepFailed("the login dialog", problem);
+  if (!session.DismissUpdateOffer()) return TreeStepFailed("the update offer cancelled", problem);
+  fault["service"] = kSignInService;
+  fault["method"] = "GET";
+  fault["path"] = path;
+  if (!session.sim().Command("/fault", fault)) return TreeStepFailed(std::string("the fault on ") + path, problem);
+  if (!session.SubmitLogin(session.sim().Account(), session.sim().Password())) {
+    return TreeStepFailed(session.Problem(), problem);
+  }
+  if (!session.WaitForWindow("CMainWnd", kSignInWaitMs)) return TreeStepFailed("the main window", problem);
+  return true;
+}
+
 bool OpenDemoStore(Session& session, const char* region, const char* city, const char* store, std::string* problem) {
   if (!session.OpenTreePath({"All stores", region, city, store})) {
     return TreeStepFailed(session.Problem(), problem);

@@ -1,11 +1,26 @@
 #pragma once
 // Steps of the device tree that several real-program tests share.
+#include <json/json.h>
+
 #include <ctime>
 #include <string>
 
 #include "realapp_harness.h"
 
 namespace realapp {
+
+// Requests of the sign-in to the simulator's base service: the pages of
+// the stores' channels, and the organisation of groups and stores that
+// the device tree (and every list of cameras built on it) places them in.
+inline constexpr int kSignInService = 14;
+inline constexpr char kChannelPagePath[] = "/FastDevice/flash_channel_list";
+inline constexpr char kStoreGroupsPath[] = "/store/flash_user_groups";
+
+// Starts the client at its login dialog (the update offer cancelled), puts
+// `fault` (a fault of the simulator's control endpoint, its route left out)
+// on the sign-in's GET requests of `path` and signs in through the dialog;
+// false, with the step in `problem`, when the main window did not come.
+bool SignInWithFault(Session& session, const char* path, Json::Value fault, std::string* problem);
 
 // Opens a store of the demonstration world in the device tree as a user
 // does: the chain's group row (when the regions do not show yet), then the

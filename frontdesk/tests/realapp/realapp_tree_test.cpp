@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kTreeSignInWaitMs = 60000;
-constexpr int kChannelPageService = 14;
-constexpr char kChannelPagePath[] = "/FastDevice/flash_channel_list";
 // The sign-in asks this many channel pages at once.
 constexpr int kPagesAskedAtOnce = 4;
 // Harbour City Store 1's twelve channels carry this many names.
@@ -72,23 +70,6 @@ std::string Joined(const std::set<std::string>& texts) {
   return joined;
 }
 
-// Starts the client at its login dialog, puts `fault` on the channel
-// pages and signs in through the dialog.
-void SignInWithChannelPageFault(realapp::Session& session, Json::Value fault) {
-  realapp::Session::Options options;
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg", kTreeSignInWaitMs));
-  ASSERT_TRUE(session.DismissUpdateOffer());
-  fault["service"] = kChannelPageService;
-  fault["method"] = "GET";
-  fault["path"] = kChannelPagePath;
-  ASSERT_TRUE(session.sim().Command("/fault", fault));
-  ASSERT_TRUE(session.SubmitLogin(session.sim().Account(), session.sim().Password())) << session.Problem();
-  ASSERT_TRUE(session.WaitForWindow("CMainWnd", kTreeSignInWaitMs));
-}
-
 TEST(FrontdeskRealAppTree, AStoresChannelsOpenBelowItWhenTheFirstChannelPagesOfTheSignInWereDropped) {
   realapp::Session session;
   // Every page asked first loses its connection before an answer, as
@@ -96,13 +77,14 @@ TEST(FrontdeskRealAppTree, AStoresChannelsOpenBelowItWhenTheFirstChannelPagesOfT
   Json::Value dropped(Json::objectValue);
   dropped["kind"] = "close";
   dropped["times"] = kPagesAskedAtOnce;
-  ASSERT_NO_FATAL_FAILURE(SignInWithChannelPageFault(session, dropped));
+  std::string problem;
+  ASSERT_TRUE(realapp::SignInWithFault(session, realapp::kChannelPagePath, dropped, &problem)) << problem;
   ASSERT_TRUE(session.DismissAnnouncement());
 
-  std::string problem;
   ASSERT_TRUE(realapp::OpenDemoCamera(session, "East region", "Harbour City", "Harbour City Store 1", "Entrance[", &problem))
       << problem << "; " << session.SaveScreen("no-channels");
-  EXPECT_GT(session.sim().JournalFor(kChannelPageService, kChannelPagePath).size(), 0u) << "a page answered";
+  EXPECT_GT(session.sim().JournalFor(realapp::kSignInService, realapp::kChannelPagePath).size(), 0u)
+      << "a page answered";
 }
 
 TEST(FrontdeskRealAppTree, AStoreOpenedBeforeItsChannelsArrivedShowsTheirViewerCountsWhenTheyCome) {
@@ -112,7 +94,8 @@ TEST(FrontdeskRealAppTree, AStoreOpenedBeforeItsChannelsArrivedShowsTheirViewerC
   Json::Value held(Json::objectValue);
   held["kind"] = "delay";
   held["delay_ms"] = 600000;
-  ASSERT_NO_FATAL_FAILURE(SignInWithChannelPageFault(session, held));
+  std::string problem;
+  ASSERT_TRUE(realapp::SignInWithFault(session, realapp::kChannelPagePath, held, &problem)) << problem;
   // The pages are released once the client has taken the double click: a
   // loaded client reads its input after the answers it has waiting, and the
   // announcement that comes with the channels would take the click.
