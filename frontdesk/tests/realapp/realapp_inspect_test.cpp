@@ -6,7 +6,8 @@
 // scored by typing, with a snapshot of a live camera, is submitted, sent
 // with the snapshot's camera and time, and listed under the user's own
 // inspections in a row that shows every text whole; an item's related
-// events open from its row and the result of a ticked card is submitted.
+// events open from its row and the result of a ticked card is submitted;
+// a draft saved again is confirmed by a notice that shows every word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,10 @@ constexpr char kRelatedItem[] = "Template 1 area 1 check 1";
 constexpr char kRelatedItemId[] = "100100";
 constexpr char kRelatedStoreId[] = "2001";
 constexpr char kRelatedScore[] = "3.00";
+// The world's first store, which the seeded finished inspection is of.
+constexpr char kRecordStoreCode[] = "C2001";
+constexpr char kDraftSavePath[] = "/examine/draft/save";
+constexpr char kDraftsKeptText[] = "Saved drafts are in the app centre under online review, draft box";
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
@@ -105,6 +110,22 @@ class FrontdeskRealAppInspect : public ::testing::Test {
   }
 
   // --- the online check dialog
+
+  // Continues the world's draft from the draft box.
+  void ContinueTheDraft() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+    ASSERT_TRUE(session_.Click("BtnExamDraft"));
+    std::vector<realapp::Control> resume;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          resume = VisibleNamed("CMainWnd", "BtnItemContinue");
+          return !resume.empty();
+        },
+        kInspectWaitMs));
+    Click(resume.front());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+        << "the draft opens in the online check dialog";
+  }
 
   // Plays the first camera of Harbour City Store 1 in the first cell.
   void PlayTheFirstCamera() {
@@ -256,7 +277,7 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 // --- the store report dialog
 
 // The app centre opens on the online check's inspection records with their
-// rows and their pager, without its tab pressed again; so does a return to
+// rows (the store's code beside its name) and their pager, without its tab pressed again; so does a return to
 // the app centre from another tab.
 TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheirRows) {
   for (const char* via : {"first opening", "coming back from the live view"}) {
@@ -264,6 +285,15 @@ TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheir
     ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
     EXPECT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CMainWnd", "BtnItemDetails").empty(); }, 30000))
         << "a row of the records (" << session_.SaveScreen("records") << ")";
+    // The store's code stands in its column beside the name.
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::vector<realapp::Control> codes = VisibleNamed("CMainWnd", "LbStoreCode");
+          return !codes.empty() && codes.front().text == kRecordStoreCode &&
+                 session_.screen().Grab(codes.front().rect).DistinctColours() > 2;
+        },
+        10000))
+        << "the row's store code (" << session_.SaveScreen("records") << ")";
     EXPECT_TRUE(realapp::WaitUntil(
         [&] { return session_.probe().Find("LblExamTotalPage").value_or(realapp::Control{}).visible; }, 10000))
         << "the pager";
@@ -546,16 +576,7 @@ TEST_F(FrontdeskRealAppInspect, AnItemsRelatedEventsOpenAndATickedCardsResultIsS
 // A draft continued from the draft box: an item's standard pictures are
 // signed by the service and open in the viewer.
 TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
-  ASSERT_TRUE(session_.Click("BtnExamDraft"));
-  std::vector<realapp::Control> resume;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        resume = VisibleNamed("CMainWnd", "BtnItemContinue");
-        return !resume.empty();
-      },
-      kInspectWaitMs));
-  Click(resume.front());
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
   std::vector<realapp::Control> standards;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -574,6 +595,32 @@ TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned
       << "the viewer opens; " << session_.SaveScreen("standard-pictures");
   EXPECT_FALSE(WindowShown("CMessageBoxDlg")) << "no failure notice";
   session_.SaveScreen("standard-pictures");
+}
+
+// A draft saved again from the dialog is confirmed by a notice whose line
+// under the message says where saved drafts are kept, every word of it in
+// the box.
+TEST_F(FrontdeskRealAppInspect, ADraftSavedAgainSaysInWholeWordsWhereDraftsAreKept) {
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  const size_t saves = session_.sim().JournalFor(kExamineService, kDraftSavePath).size();
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSave"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.sim().JournalFor(kExamineService, kDraftSavePath).size() > saves; }, kInspectWaitMs))
+      << "the draft is sent";
+  std::vector<realapp::Control> where;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        where = VisibleNamed("CMessageBoxDlg", "Content");
+        return WindowShown("CMessageBoxDlg") && !where.empty() &&
+               session_.screen().Grab(where.front().rect).DistinctColours() > 2;
+      },
+      kInspectWaitMs))
+      << "the notice with its line on the draft box; " << session_.SaveScreen("draft-saved");
+  EXPECT_EQ(where.front().text, kDraftsKeptText);
+  const std::string shot = session_.SaveScreen("draft-saved");
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMessageBoxDlg", {"note", "Content"})) {
+    ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
+  }
 }
 
 // The playback page's online check asks the service whether the store's
