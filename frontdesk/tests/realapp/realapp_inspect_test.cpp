@@ -45,16 +45,24 @@ constexpr char kRelatedStoreId[] = "2001";
 constexpr char kRelatedScore[] = "3.00";
 // The world's first store, which the seeded finished inspection is of.
 constexpr char kRecordStoreCode[] = "C2001";
+constexpr int kSmallScreenWidth = 1280;
+constexpr int kSmallScreenHeight = 800;
+constexpr char kDraftDetailsPath[] = "/examine/draft";
 constexpr char kDraftSavePath[] = "/examine/draft/save";
 constexpr char kDraftsKeptText[] = "Saved drafts are in the app centre under online review, draft box";
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
+  // The screen and language the client starts on.
+  virtual realapp::Session::Options SessionOptions() const {
     realapp::Session::Options options;
     options.textCuts = true;
-    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    return options;
+  }
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start(SessionOptions(), &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in by hand-over";
   }
 
@@ -111,18 +119,25 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 
   // --- the online check dialog
 
-  // Continues the world's draft from the draft box.
-  void ContinueTheDraft() {
+  // The draft box with the world's draft: its "continue" button.
+  void ShowTheDraftBox(realapp::Control* resume) {
     ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
     ASSERT_TRUE(session_.Click("BtnExamDraft"));
-    std::vector<realapp::Control> resume;
+    std::vector<realapp::Control> found;
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
-          resume = VisibleNamed("CMainWnd", "BtnItemContinue");
-          return !resume.empty();
+          found = VisibleNamed("CMainWnd", "BtnItemContinue");
+          return !found.empty();
         },
         kInspectWaitMs));
-    Click(resume.front());
+    *resume = found.front();
+  }
+
+  // Continues the world's draft from the draft box.
+  void ContinueTheDraft() {
+    realapp::Control resume;
+    ASSERT_NO_FATAL_FAILURE(ShowTheDraftBox(&resume));
+    Click(resume);
     ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
         << "the draft opens in the online check dialog";
   }
@@ -640,6 +655,48 @@ TEST_F(FrontdeskRealAppInspect, ThePlaybackPagesOnlineCheckOpensForAStoreWhoseWi
   EXPECT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
       << "the online check dialog opens";
   session_.SaveScreen("playback-online-check");
+}
+
+// On a screen of 1280 by 800 pixels, in Chinese.
+class FrontdeskRealAppInspectSmallScreen : public FrontdeskRealAppInspect {
+ protected:
+  realapp::Session::Options SessionOptions() const override {
+    realapp::Session::Options options = FrontdeskRealAppInspect::SessionOptions();
+    options.width = kSmallScreenWidth;
+    options.height = kSmallScreenHeight;
+    options.english = false;
+    return options;
+  }
+};
+
+// A draft continued from the draft box opens its dialog at the screen's
+// right edge, clear of the main window's left part and its video; also
+// when a first try found the inspection service down.
+TEST_F(FrontdeskRealAppInspectSmallScreen, ADraftContinuedOpensItsDialogAtTheScreensRightEdge) {
+  realapp::Control resume;
+  ASSERT_NO_FATAL_FAILURE(ShowTheDraftBox(&resume));
+  Json::Value down(Json::objectValue);
+  down["service"] = kExamineService;
+  down["method"] = "GET";
+  down["path"] = kDraftDetailsPath;
+  down["kind"] = "refuse";
+  ASSERT_TRUE(session_.sim().Command("/fault", down));
+  Click(resume);
+  ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center")) << "the failure is told; " << session_.SaveScreen("service-down");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !WindowShown("CMessageBoxDlg"); }, kInspectWaitMs));
+  EXPECT_FALSE(WindowShown("CDlgOnlineCheck")) << "no dialog without the draft";
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  std::optional<realapp::Control> dialog;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        dialog = session_.probe().Window("CDlgOnlineCheck");
+        return dialog && dialog->visible && !dialog->rect.Empty();
+      },
+      kInspectWaitMs));
+  EXPECT_EQ(dialog->rect.right, kSmallScreenWidth) << dialog->rect.Text() << " (" << session_.SaveScreen("draft-dialog") << ")";
+  EXPECT_GT(dialog->rect.left, 0) << dialog->rect.Text();
+  session_.SaveScreen("draft-dialog");
 }
 
 }  // namespace
