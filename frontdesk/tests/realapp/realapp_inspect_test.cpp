@@ -48,6 +48,9 @@ constexpr char kRecordStoreCode[] = "C2001";
 constexpr int kSmallScreenWidth = 1280;
 constexpr int kSmallScreenHeight = 800;
 constexpr char kDraftDetailsPath[] = "/examine/draft";
+constexpr char kPicturesDownloading[] = "Pictures are still being downloaded, please try again later!";
+// How long the draft's pictures may take to come on a loaded machine.
+constexpr int kDraftPicturesWaitMs = 120000;
 constexpr char kDraftSavePath[] = "/examine/draft/save";
 constexpr char kDraftsKeptText[] = "Saved drafts are in the app centre under online review, draft box";
 
@@ -618,10 +621,20 @@ TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned
 TEST_F(FrontdeskRealAppInspect, ADraftSavedAgainSaysInWholeWordsWhereDraftsAreKept) {
   ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
   const size_t saves = session_.sim().JournalFor(kExamineService, kDraftSavePath).size();
-  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSave"));
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return session_.sim().JournalFor(kExamineService, kDraftSavePath).size() > saves; }, kInspectWaitMs))
-      << "the draft is sent";
+  const auto sent = [&] { return session_.sim().JournalFor(kExamineService, kDraftSavePath).size() > saves; };
+  const auto stillDownloading = [&] { return session_.probe().FindText(kPicturesDownloading).has_value(); };
+  // While the draft's pictures are still coming the dialog says so and
+  // sends nothing; the user confirms and saves again.
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] {
+        if (!stillDownloading()) {
+          ClickIn("CDlgOnlineCheck", "BtnSave");
+        } else {
+          ClickIn("CMessageBoxDlg", "OK");
+        }
+      },
+      sent, kDraftPicturesWaitMs))
+      << "the draft is sent; " << session_.SaveScreen("draft-save");
   std::vector<realapp::Control> where;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
