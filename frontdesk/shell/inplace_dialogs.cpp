@@ -95,7 +95,10 @@ void OnPosBind(WPARAM wParam) {
 void OnExamResult(WPARAM wParam, LPARAM subKind) {
   const int code = DialogRowCode(wParam);
   const int extra = DialogRowExtra(wParam);
-  HWND check = OnlineCheckWindow(true);
+  // Only a dialog that is there takes these answers: one made here would
+  // keep the default place, and the app centre, which puts a new dialog at
+  // the screen's right edge, would then open it over the main window.
+  HWND check = OnlineCheckWindow();
   switch (subKind) {
     case 1979:
       SendToDialog(check, WM_UI_CHECK_SUBMITTED, wParam, 1979);

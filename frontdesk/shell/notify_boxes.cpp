@@ -38,12 +38,12 @@ void CloseSlot(HWND AppContext::*slot) {
 }
 
 void ShowBox(CMessageBoxDlg* box, HWND parent, bool showContent) {
+  if (showContent) box->ShowContentRow();
   if (!box->Create(parent, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                    WS_EX_TOOLWINDOW)) {
     delete box;
     return;
   }
-  if (auto* content = box->FindControl(L"Content")) content->SetVisible(showContent);
   box->CenterWindow();
   box->ShowWindow(true);
   if (AppContext* context = GetAppContext()) context->hNotifyMsg = box->GetHWND();

@@ -70,6 +70,8 @@ void CMessageBoxDlg::ShowNoRemindCheck() {
   ShowBoxControl(noRemindRow_, true);
 }
 
+void CMessageBoxDlg::ShowContentRow() { showContent_ = true; }
+
 void CMessageBoxDlg::ApplyButtonTexts() {
   switch (param_.type) {
     case 0:
@@ -166,10 +168,15 @@ void CMessageBoxDlg::Init() {
     if (ok_) ok_->SetEnabled(false);
     if (cancel_) cancel_->SetEnabled(false);
   }
+  ShowBoxControl(content_, showContent_);
   if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(note_)) {
     label->SetTextStyle(label->GetTextStyle() | kNoteTextFlags);
     // The box takes the room its text needs, so the ellipsis never cuts it.
     DirectUICore::FitWindowToText(*this, pm_, label, kBoxMaxClientWidth);
+  }
+  // So does the row under it, whose text may be the wider one.
+  if (auto* row = dynamic_cast<DirectUICore::CLabelUI*>(content_); row && showContent_) {
+    DirectUICore::FitWindowToText(*this, pm_, row, kBoxMaxClientWidth);
   }
   if (ok_) ok_->SetFocus();
 }

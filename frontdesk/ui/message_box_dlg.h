@@ -33,6 +33,9 @@ class CMessageBoxDlg : public DirectUICore::CAppWindow {
   void SetButtonCountdown(int seconds);
   void EnableButtons(bool enabled);
   void ShowNoRemindCheck();
+  // The layout's "Content" row under the text (where a saved draft is
+  // found), the window grown so that it shows whole.
+  void ShowContentRow();
 
   // Set before the window is created.
   int16_t countdownButton = 1;  // 1: the countdown runs on Cancel (No); 0: on OK (Yes)
@@ -70,6 +73,7 @@ class CMessageBoxDlg : public DirectUICore::CAppWindow {
   bool countdownOnButton_ = false;
   bool countdownInLabel_ = false;
   bool showNoRemind_ = false;
+  bool showContent_ = false;
   DirectUICore::CControlUI* root_ = nullptr;
   DirectUICore::CControlUI* title_ = nullptr;
   DirectUICore::CControlUI* ok_ = nullptr;

@@ -37,6 +37,8 @@ TEST_F(ApigateInspectionPages, AuditPageIsKeptWithItsCountAndMissionUser) {
   EXPECT_EQ(first.bLinkEvent, 1);
   EXPECT_STREQ(first.achMissionUser, "501");
   EXPECT_EQ(first.nCanCreateEvent, 1);
+  EXPECT_STREQ(first.achStoreCode, "C301");
+  EXPECT_STREQ(kept[1].achStoreCode, "C302");
   // Recorded without times: shown from its creation, never sent on a save.
   EXPECT_EQ(first.nStartExamine, 1767226300);
   EXPECT_GE(first.nEndExamine - first.nStartExamine, 180);

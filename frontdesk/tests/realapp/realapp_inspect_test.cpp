@@ -6,7 +6,8 @@
 // scored by typing, with a snapshot of a live camera, is submitted, sent
 // with the snapshot's camera and time, and listed under the user's own
 // inspections in a row that shows every text whole; an item's related
-// events open from its row and the result of a ticked card is submitted.
+// events open from its row and the result of a ticked card is submitted;
+// a draft saved again is confirmed by a notice that shows every word.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,14 +43,29 @@ constexpr char kRelatedItem[] = "Template 1 area 1 check 1";
 constexpr char kRelatedItemId[] = "100100";
 constexpr char kRelatedStoreId[] = "2001";
 constexpr char kRelatedScore[] = "3.00";
+// The world's first store, which the seeded finished inspection is of.
+constexpr char kRecordStoreCode[] = "C2001";
+constexpr int kSmallScreenWidth = 1280;
+constexpr int kSmallScreenHeight = 800;
+constexpr char kDraftDetailsPath[] = "/examine/draft";
+constexpr char kPicturesDownloading[] = "Pictures are still being downloaded, please try again later!";
+// How long the draft's pictures may take to come on a loaded machine.
+constexpr int kDraftPicturesWaitMs = 120000;
+constexpr char kDraftSavePath[] = "/examine/draft/save";
+constexpr char kDraftsKeptText[] = "Saved drafts are in the app centre under online review, draft box";
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
+  // The screen and language the client starts on.
+  virtual realapp::Session::Options SessionOptions() const {
     realapp::Session::Options options;
     options.textCuts = true;
-    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    return options;
+  }
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start(SessionOptions(), &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in by hand-over";
   }
 
@@ -105,6 +121,29 @@ class FrontdeskRealAppInspect : public ::testing::Test {
   }
 
   // --- the online check dialog
+
+  // The draft box with the world's draft: its "continue" button.
+  void ShowTheDraftBox(realapp::Control* resume) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+    ASSERT_TRUE(session_.Click("BtnExamDraft"));
+    std::vector<realapp::Control> found;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          found = VisibleNamed("CMainWnd", "BtnItemContinue");
+          return !found.empty();
+        },
+        kInspectWaitMs));
+    *resume = found.front();
+  }
+
+  // Continues the world's draft from the draft box.
+  void ContinueTheDraft() {
+    realapp::Control resume;
+    ASSERT_NO_FATAL_FAILURE(ShowTheDraftBox(&resume));
+    Click(resume);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+        << "the draft opens in the online check dialog";
+  }
 
   // Plays the first camera of Harbour City Store 1 in the first cell.
   void PlayTheFirstCamera() {
@@ -256,7 +295,7 @@ class FrontdeskRealAppInspect : public ::testing::Test {
 // --- the store report dialog
 
 // The app centre opens on the online check's inspection records with their
-// rows and their pager, without its tab pressed again; so does a return to
+// rows (the store's code beside its name) and their pager, without its tab pressed again; so does a return to
 // the app centre from another tab.
 TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheirRows) {
   for (const char* via : {"first opening", "coming back from the live view"}) {
@@ -264,6 +303,15 @@ TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheir
     ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
     EXPECT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CMainWnd", "BtnItemDetails").empty(); }, 30000))
         << "a row of the records (" << session_.SaveScreen("records") << ")";
+    // The store's code stands in its column beside the name.
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::vector<realapp::Control> codes = VisibleNamed("CMainWnd", "LbStoreCode");
+          return !codes.empty() && codes.front().text == kRecordStoreCode &&
+                 session_.screen().Grab(codes.front().rect).DistinctColours() > 2;
+        },
+        10000))
+        << "the row's store code (" << session_.SaveScreen("records") << ")";
     EXPECT_TRUE(realapp::WaitUntil(
         [&] { return session_.probe().Find("LblExamTotalPage").value_or(realapp::Control{}).visible; }, 10000))
         << "the pager";
@@ -546,16 +594,7 @@ TEST_F(FrontdeskRealAppInspect, AnItemsRelatedEventsOpenAndATickedCardsResultIsS
 // A draft continued from the draft box: an item's standard pictures are
 // signed by the service and open in the viewer.
 TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
-  ASSERT_TRUE(session_.Click("BtnExamDraft"));
-  std::vector<realapp::Control> resume;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        resume = VisibleNamed("CMainWnd", "BtnItemContinue");
-        return !resume.empty();
-      },
-      kInspectWaitMs));
-  Click(resume.front());
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
   std::vector<realapp::Control> standards;
   ASSERT_TRUE(realapp::WaitUntil(
       [&] {
@@ -576,6 +615,42 @@ TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned
   session_.SaveScreen("standard-pictures");
 }
 
+// A draft saved again from the dialog is confirmed by a notice whose line
+// under the message says where saved drafts are kept, every word of it in
+// the box.
+TEST_F(FrontdeskRealAppInspect, ADraftSavedAgainSaysInWholeWordsWhereDraftsAreKept) {
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  const size_t saves = session_.sim().JournalFor(kExamineService, kDraftSavePath).size();
+  const auto sent = [&] { return session_.sim().JournalFor(kExamineService, kDraftSavePath).size() > saves; };
+  const auto stillDownloading = [&] { return session_.probe().FindText(kPicturesDownloading).has_value(); };
+  // While the draft's pictures are still coming the dialog says so and
+  // sends nothing; the user confirms and saves again.
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] {
+        if (!stillDownloading()) {
+          ClickIn("CDlgOnlineCheck", "BtnSave");
+        } else {
+          ClickIn("CMessageBoxDlg", "OK");
+        }
+      },
+      sent, kDraftPicturesWaitMs))
+      << "the draft is sent; " << session_.SaveScreen("draft-save");
+  std::vector<realapp::Control> where;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        where = VisibleNamed("CMessageBoxDlg", "Content");
+        return WindowShown("CMessageBoxDlg") && !where.empty() &&
+               session_.screen().Grab(where.front().rect).DistinctColours() > 2;
+      },
+      kInspectWaitMs))
+      << "the notice with its line on the draft box; " << session_.SaveScreen("draft-saved");
+  EXPECT_EQ(where.front().text, kDraftsKeptText);
+  const std::string shot = session_.SaveScreen("draft-saved");
+  for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMessageBoxDlg", {"note", "Content"})) {
+    ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
+  }
+}
+
 // The playback page's online check asks the service whether the store's
 // inspection widget is in use; for a store whose widget is, the check
 // opens on the record the cell plays.
@@ -593,6 +668,48 @@ TEST_F(FrontdeskRealAppInspect, ThePlaybackPagesOnlineCheckOpensForAStoreWhoseWi
   EXPECT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
       << "the online check dialog opens";
   session_.SaveScreen("playback-online-check");
+}
+
+// On a screen of 1280 by 800 pixels, in Chinese.
+class FrontdeskRealAppInspectSmallScreen : public FrontdeskRealAppInspect {
+ protected:
+  realapp::Session::Options SessionOptions() const override {
+    realapp::Session::Options options = FrontdeskRealAppInspect::SessionOptions();
+    options.width = kSmallScreenWidth;
+    options.height = kSmallScreenHeight;
+    options.english = false;
+    return options;
+  }
+};
+
+// A draft continued from the draft box opens its dialog at the screen's
+// right edge, clear of the main window's left part and its video; also
+// when a first try found the inspection service down.
+TEST_F(FrontdeskRealAppInspectSmallScreen, ADraftContinuedOpensItsDialogAtTheScreensRightEdge) {
+  realapp::Control resume;
+  ASSERT_NO_FATAL_FAILURE(ShowTheDraftBox(&resume));
+  Json::Value down(Json::objectValue);
+  down["service"] = kExamineService;
+  down["method"] = "GET";
+  down["path"] = kDraftDetailsPath;
+  down["kind"] = "refuse";
+  ASSERT_TRUE(session_.sim().Command("/fault", down));
+  Click(resume);
+  ASSERT_TRUE(ClickIn("CMessageBoxDlg", "OK_Center")) << "the failure is told; " << session_.SaveScreen("service-down");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !WindowShown("CMessageBoxDlg"); }, kInspectWaitMs));
+  EXPECT_FALSE(WindowShown("CDlgOnlineCheck")) << "no dialog without the draft";
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  std::optional<realapp::Control> dialog;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        dialog = session_.probe().Window("CDlgOnlineCheck");
+        return dialog && dialog->visible && !dialog->rect.Empty();
+      },
+      kInspectWaitMs));
+  EXPECT_EQ(dialog->rect.right, kSmallScreenWidth) << dialog->rect.Text() << " (" << session_.SaveScreen("draft-dialog") << ")";
+  EXPECT_GT(dialog->rect.left, 0) << dialog->rect.Text();
+  session_.SaveScreen("draft-dialog");
 }
 
 }  // namespace

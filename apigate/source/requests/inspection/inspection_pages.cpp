@@ -93,6 +93,8 @@ SdkStoreExamInfo ReadInspection(const Json::Value& item, int kind) {
   }
   CopyJsonText(Member(item, "title"), exam.achTitle);
   CopyJsonText(Member(item, "store_name"), exam.achStoreName);
+  // Both kinds of page carry the code the lists show beside the name.
+  CopyJsonText(Member(item, "store_code"), exam.achStoreCode);
   exam.nStartExamine = TextNumber(Member(item, "start_examine"));
   exam.nEndExamine = TextNumber(Member(item, "end_examine"));
   exam.nCreateTime = TextNumber(Member(item, "create_time"));
@@ -175,9 +177,7 @@ void ParseStoreExamPage2(CWebInterface& self, int kind, const std::string& answe
       const Json::Value& items = Member(data, "items");
       if (items.isArray()) {
         for (const Json::Value& item : items) {
-          SdkStoreExamInfo exam = ReadInspection(item, kind);
-          CopyJsonText(Member(item, "store_code"), exam.achStoreCode);
-          page.vecItems.push_back(exam);
+          page.vecItems.push_back(ReadInspection(item, kind));
         }
       }
     } else {
