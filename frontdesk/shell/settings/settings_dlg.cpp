@@ -3,6 +3,7 @@
 #include <hublet/hublet.h>
 #include <vexor/win32/windows.h>
 
+#include "base/notify_boxes.h"
 #include "shell/settings/settings_tabs_account.h"
 #include "shell/settings/settings_tabs_alerts.h"
 #include "shell/settings/settings_tabs_media.h"
@@ -142,9 +143,18 @@ void CCfgContainerDlg::CloseDialog() {
 
 void CCfgContainerDlg::OnCancel(DirectUICore::TNotifyUI&) { CloseDialog(); }
 
+// A settings file the disk did not take is said, and the dialog stays open
+// with the user's choices, so OK can be pressed again once there is room
+// (any later write stores the whole file from memory).
 void CCfgContainerDlg::OnApply(DirectUICore::TNotifyUI& msg) {
+  HubletCfg* config = GetConfigPtr();
+  if (config) config->TakeSaveFailure();
   for (const auto& tab : tabs_) {
     if (!tab->SaveTab(msg, 0)) return;
+  }
+  if (config && config->TakeSaveFailure()) {
+    ShowNotifyMsg(LangText("STRING_SETTINGS_NOT_SAVED"), GetHWND());
+    return;
   }
   CloseDialog();
 }

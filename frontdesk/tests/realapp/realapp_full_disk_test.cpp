@@ -2,7 +2,8 @@
 // size limit of 0, so no file of it can grow, as on a full file system):
 // live video still plays; a snapshot and a local recording of the playing
 // camera say that the disk is full, in the client's language, and leave no
-// empty or cut file behind. The web-page host the client starts stays up
+// empty or cut file behind; a setting changed on the settings dialog is
+// said not to be saved, and the dialog stays open with the choice. The web-page host the client starts stays up
 // meanwhile (its windows and the client's reach each other without the
 // disk), and the runtime folder is left without half-made files.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include "realapp_harness.h"
 #include "realapp_tree.h"
+#include "vexor/testsupport/temp_dir.h"
 #include "vexor/testsupport/full_disk.h"
 
 namespace {
@@ -28,12 +30,13 @@ struct LanguageCase {
   bool english;
   const char* snapshotNotice;   // the start of the notice
   const char* recordingNotice;
+  const char* settingsNotice;
 };
 
 const LanguageCase kLanguages[] = {
     {"English", true, "The disk is full: the snapshot could not be saved in ",
-     "The disk is full: the recording could not be saved in "},
-    {"Chinese", false, "磁盘已满：截图无法保存到 ", "磁盘已满：录像无法保存到 "},
+     "The disk is full: the recording could not be saved in ", "The settings could not be saved: "},
+    {"Chinese", false, "磁盘已满：截图无法保存到 ", "磁盘已满：录像无法保存到 ", "设置未能保存："},
 };
 
 class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
@@ -138,6 +141,24 @@ TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveN
   }
   EXPECT_EQ(halfMade.size(), 0u) << "half-made files in the runtime folder, the first "
                                  << (halfMade.empty() ? "" : halfMade[0]);
+}
+
+TEST_P(FrontdeskRealAppFullDisk, ASettingChosenOnTheSettingsDialogIsSaidNotToBeSavedAndStaysChosen) {
+  const std::string configFile = session_.client().DataFolder() + "Users/" + session_.sim().Account() + "/config.ini";
+  const std::string before = vextest::ReadFile(configFile);
+  ASSERT_TRUE(session_.OpenSettingsFromMenu()) << session_.SaveScreen("no-settings");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnLoginSet", "BtnQuitMin")) << "the login tab";
+  ASSERT_FALSE(session_.probe().Find("BtnQuitMin")->selected) << "closing the window quits at first";
+  ASSERT_TRUE(session_.Click("BtnQuitMin"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("BtnQuitMin")->selected; }, 5000));
+  ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
+  const std::string notice = NoticeStartingWith(GetParam().settingsNotice);
+  session_.SaveScreen("settings-disk-full");
+  EXPECT_FALSE(notice.empty()) << "OK says the settings were not saved";
+  EXPECT_TRUE(session_.probe().Window("CCfgContainerDlg").value_or(realapp::Control{}).visible)
+      << "the dialog stays open";
+  EXPECT_TRUE(session_.probe().Find("BtnQuitMin").value_or(realapp::Control{}).selected) << "with the choice made";
+  EXPECT_EQ(vextest::ReadFile(configFile), before) << "the settings file is as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppFullDisk, ::testing::ValuesIn(kLanguages),

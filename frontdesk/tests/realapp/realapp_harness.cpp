@@ -1135,6 +1135,20 @@ bool Session::DismissAnnouncement(int waitMs) {
   return RepeatUntil([&] { ClickIn("UpdatePopupDlg", "close"); }, [&] { return !shown(); }, waitMs);
 }
 
+bool Session::OpenSettingsFromMenu(int waitMs) {
+  const auto shown = [&](const std::string& name) { return probe_.Find(name).value_or(Control{}).visible; };
+  const auto dialogShown = [&] { return probe_.Window("CCfgContainerDlg").value_or(Control{}).visible; };
+  const bool opened = WaitUntil(
+      [&] {
+        if (dialogShown()) return true;
+        Click(shown("menu_config") ? "menu_config" : "BtnMenu");
+        WaitUntil([&] { return dialogShown() || shown("menu_config"); }, 3000);
+        return false;
+      },
+      waitMs);
+  return opened && WaitForControl("BtnParamSet", waitMs);
+}
+
 bool Session::WaitForControl(const std::string& name, int waitMs) { return ShownControl(name, waitMs).has_value(); }
 
 std::optional<Control> Session::ShownControl(const std::string& name, int waitMs) {

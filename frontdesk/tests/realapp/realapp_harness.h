@@ -457,6 +457,11 @@ class Session {
   // for it and closes it as a user does, so that it does not come up later
   // over what the test clicks; false when it did not come or did not close.
   bool DismissAnnouncement(int waitMs = 60000);
+  // The settings dialog from the title bar's menu, as a user opens it: the
+  // menu, then its settings item, each clicked again while what it opens
+  // has not come (a click can be taken as a hover); true once the dialog's
+  // tab buttons are laid out (its window shows before its first layout).
+  bool OpenSettingsFromMenu(int waitMs = 30000);
   // A control of that name is visible (with a non-empty rectangle).
   bool WaitForControl(const std::string& name, int waitMs = 30000);
   // That control as it shows once visible, waited for as WaitForControl;

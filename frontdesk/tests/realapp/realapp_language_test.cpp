@@ -37,28 +37,8 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
   // The settings dialog from the title menu, its other-settings tab, the
   // language list's Chinese entry, then OK.
   void SwitchToChinese() {
-    // The title bar's menu, then its settings item, each clicked again
-    // while what it opens has not come (a click can be taken as a hover).
-    const auto shown = [&](const std::string& name) {
-      return session_.probe().Find(name).value_or(realapp::Control{}).visible;
-    };
-    const auto dialogShown = [&] {
-      return session_.probe().Window("CCfgContainerDlg").value_or(realapp::Control{}).visible;
-    };
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          if (dialogShown()) return true;
-          session_.Click(shown("menu_config") ? "menu_config" : "BtnMenu");
-          realapp::WaitUntil([&] { return dialogShown() || shown("menu_config"); }, 3000);
-          return false;
-        },
-        30000))
-        << "the settings dialog; " << session_.SaveScreen("no-settings");
-    // The dialog's window is shown before its first layout gives the tab
-    // buttons their places (on a loaded machine for a while, the menu still
-    // drawn over it): a click meanwhile finds no button to press.
-    ASSERT_TRUE(session_.WaitForControl("BtnParamSet", kLanguageWaitMs))
-        << "the settings dialog's tabs laid out; " << session_.SaveScreen("settings-not-laid-out");
+    ASSERT_TRUE(session_.OpenSettingsFromMenu(kLanguageWaitMs))
+        << "the settings dialog, its tabs laid out; " << session_.SaveScreen("no-settings");
     ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
     ASSERT_TRUE(session_.Click("CbLang"));
     ASSERT_TRUE(session_.ClickText("简体中文", kLanguageWaitMs)) << "the language list's Chinese entry";

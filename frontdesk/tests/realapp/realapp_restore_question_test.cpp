@@ -30,8 +30,6 @@ class FrontdeskRealAppRestoreQuestion : public ::testing::Test {
     return session_.probe().Window(windowClass).value_or(realapp::Control{}).visible;
   }
 
-  bool Shown(const std::string& name) { return session_.probe().Find(name).value_or(realapp::Control{}).visible; }
-
   void SignInAtTheLoginDialog() {
     ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kRestoreSignInWaitMs));
     ASSERT_TRUE(session_.DismissUpdateOffer());
@@ -42,15 +40,7 @@ class FrontdeskRealAppRestoreQuestion : public ::testing::Test {
   // The settings dialog from the title menu, "Open the last videos again at
   // start" ticked on its other-settings tab, then OK.
   void ReopenLastVideosAtStart() {
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          if (WindowShown("CCfgContainerDlg")) return true;
-          session_.Click(Shown("menu_config") ? "menu_config" : "BtnMenu");
-          realapp::WaitUntil([&] { return WindowShown("CCfgContainerDlg") || Shown("menu_config"); }, 3000);
-          return false;
-        },
-        30000))
-        << "the settings dialog; " << session_.SaveScreen("no-settings");
+    ASSERT_TRUE(session_.OpenSettingsFromMenu()) << "the settings dialog; " << session_.SaveScreen("no-settings");
     ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbxVedioTrade")) << "the other settings";
     if (!session_.probe().Find("CbxVedioTrade")->selected) {
       ASSERT_TRUE(session_.Click("CbxVedioTrade"));

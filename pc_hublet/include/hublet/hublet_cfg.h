@@ -92,4 +92,8 @@ class HUBLET_API HubletCfg : public CDispEvent {
   virtual void SetPollType(int type) = 0;
   virtual void SetPollChannelSet(const std::set<int>& ids) = 0;
   virtual bool IsPollChannel(int id) = 0;
+  // True when a settings file (config.ini or login.ini) could not be
+  // written since the last call, a full disk for one; the call forgets it.
+  // The values stay in memory, so the next write that succeeds stores them.
+  virtual bool TakeSaveFailure() = 0;
 };

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "hub/folders.h"
@@ -97,6 +98,26 @@ TEST_F(HubletConfigModule, LanguageAndUpdateModeGoToLoginIni) {
   CConfig reloaded;
   EXPECT_EQ(reloaded.GetLanguageType(), 2);
   EXPECT_EQ(reloaded.GetUpdateMode(), 0);
+}
+
+TEST_F(HubletConfigModule, AWriteTheDiskRefusesIsToldOnceAndTheNextWriteStoresTheWholeRecord) {
+  config_.SetQuitMode(0);
+  ASSERT_FALSE(config_.TakeSaveFailure()) << "the disk took config.ini";
+  const std::string before = ConfigText();
+  {
+    vextest::FullDisk full(0);
+    config_.SetQuitMode(1);
+    config_.SetVideoNameShow(0);
+    EXPECT_FALSE(config_.SetUpdateMode(0)) << "login.ini is refused too";
+  }
+  EXPECT_TRUE(config_.TakeSaveFailure()) << "the refused writes are told";
+  EXPECT_FALSE(config_.TakeSaveFailure()) << "once";
+  EXPECT_EQ(ConfigText(), before) << "the last whole file stays";
+  EXPECT_EQ(config_.GetQuitMode(), 1) << "the values stay in memory";
+  config_.SetRememberDevice(1);
+  EXPECT_FALSE(config_.TakeSaveFailure());
+  EXPECT_NE(ConfigText().find("[QuitSelect]\r\nMode=1\r\n"), std::string::npos) << ConfigText();
+  EXPECT_NE(ConfigText().find("Show=0\r\n"), std::string::npos) << ConfigText();
 }
 
 TEST_F(HubletConfigModule, CashOptionsOutsideTheRangeOnlySave) {

@@ -3,6 +3,7 @@
 #include <corekit/log_file.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "hub/folders.h"
 #include "hub/module_set.h"
@@ -47,7 +48,24 @@ UserConfig& CConfig::User() {
   return config ? *config : DetachedUserConfig();
 }
 
-void CConfig::Save() { User().Save(GetConfigIniPath()); }
+// A signed-out module has no config.ini to write; that is no failure.
+void CConfig::Save() {
+  const std::string path = GetConfigIniPath();
+  if (path.empty() || User().Save(path)) return;
+  m_saveFailed = true;
+  LogFile::GetInstance()->WriteErrorLog("config", __LINE__, kConfigChannel, "[Save] %s could not be written", path.c_str());
+}
+
+bool CConfig::SaveLoginSettings() {
+  const bool saved = m_login.Save();
+  if (!saved) {
+    m_saveFailed = true;
+    LogFile::GetInstance()->WriteErrorLog("config", __LINE__, kConfigChannel, "[SaveLoginSettings] login.ini could not be written");
+  }
+  return saved;
+}
+
+bool CConfig::TakeSaveFailure() { return std::exchange(m_saveFailed, false); }
 
 template <class Field>
 void CConfig::SetAndSave(Field UserConfig::*field, Field value) {
@@ -118,7 +136,7 @@ void CConfig::SetQuitMode(int value) { SetAndSave(&UserConfig::quitMode, value);
 
 bool CConfig::SetUpdateMode(int mode) {
   m_login.updateMode = mode;
-  return m_login.Save();
+  return SaveLoginSettings();
 }
 
 int CConfig::GetUpdateMode() { return m_login.updateMode; }
@@ -225,7 +243,7 @@ int CConfig::GetLanguageType() { return m_login.languageType; }
 int CConfig::SetLanguageType(int type) {
   if (type == m_login.languageType) return 1;
   m_login.languageType = type;
-  m_login.Save();
+  SaveLoginSettings();
   return 0;
 }
 

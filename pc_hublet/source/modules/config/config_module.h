@@ -74,16 +74,19 @@ class CConfig final : public HubletCfg {
   void SetPollType(int type) override;
   void SetPollChannelSet(const std::set<int>& ids) override;
   bool IsPollChannel(int id) override;
+  bool TakeSaveFailure() override;
 
  private:
   // The account's record, fetched anew from the login module each time.
   UserConfig& User();
   void Save();
+  bool SaveLoginSettings();
   template <class Field>
   void SetAndSave(Field UserConfig::*field, Field value);
 
   int m_forcedSoftware = 0;
   LoginSettings m_login;
+  bool m_saveFailed = false;
   MsgFilterSetting m_msgFilter{};
   RotatePollState m_pollState{};
   PollRuntime m_pollRuntime{};
