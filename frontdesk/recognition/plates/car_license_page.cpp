@@ -568,6 +568,11 @@ LRESULT CCarLicense_AppPage::OnCarList(WPARAM wParam, LPARAM lParam, bool& handl
   handled = true;
   EnableFilters(true);
   if (wParam != 0) {
+    // The list is gone with the failed answer, and with it every page to
+    // step to; the search asks the shown page again.
+    totalPages_ = 0;
+    DirectUICore::CControlUI* number = Find(L"edCarNum");
+    UpdatePager(0, std::max(1, number ? CarNumberOf(number->GetText()) : 1));
     ShowTip("STRING_CAR_LIST_FAIL");
     return 0;
   }
