@@ -87,14 +87,7 @@ TEST_F(FrontdeskRealAppAnalytics, AHumanAlarmQueryTheServiceRefusesIsShownAsAFai
                session_.probe().Find("btnQueryAlarm").value_or(realapp::Control{}).enabled;
       },
       kPageWaitMs));
-  Json::Value fault(Json::objectValue);
-  fault["service"] = kHumanBaseService;
-  fault["method"] = "POST";
-  fault["path"] = "/Human/alarm_list";
-  fault["kind"] = "service-code";
-  fault["code"] = 10004;
-  fault["msg"] = "busy";
-  ASSERT_TRUE(session_.sim().Command("/fault", fault));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kHumanBaseService, "POST", "/Human/alarm_list", -1));
   ASSERT_TRUE(session_.Click("btnQueryAlarm"));
   std::set<std::string> tip;
   const bool told = realapp::WaitUntil(

@@ -214,15 +214,7 @@ TEST_F(FrontdeskRealAppDateRange, AFailedPlateSearchLeavesNoPageToStepTo) {
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kRangeWaitMs))
       << "the plate recognition tab";
   ASSERT_TRUE(ListShows("LbCarPlate", {"VX-404", "VX-505"})) << "the last seven days: " << Listed(Shown("LbCarPlate"));
-  Json::Value fault(Json::objectValue);
-  fault["service"] = kStandardService;
-  fault["method"] = "POST";
-  fault["path"] = "/cheliu/get";
-  fault["kind"] = "service-code";
-  fault["code"] = 10004;
-  fault["msg"] = "busy";
-  fault["times"] = 1;
-  ASSERT_TRUE(session_.sim().Command("/fault", fault));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kStandardService, "POST", "/cheliu/get", 1));
   ASSERT_TRUE(session_.Click("btnQueryCar"));
   ASSERT_TRUE(realapp::WaitUntil(
       [&] { return session_.ClickIn("CMessageBoxDlg", "OK_Center") || session_.ClickIn("CMessageBoxDlg", "OK"); },

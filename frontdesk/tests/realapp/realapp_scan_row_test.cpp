@@ -39,9 +39,24 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+    page_ = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+  }
+  // Clicks the page's control of that name; false when it is not shown.
+  bool ClickOnPage(const std::string& name) {
+    const std::optional<realapp::Control> control = session_.ShownIn(name, page_);
+    if (!control) return false;
+    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
+    return true;
+  }
+  // The last seven days of the whole chain chosen.
+  void ChooseTheWeekOfTheWholeChain(int waitMs) {
+    ASSERT_TRUE(ClickOnPage("BtnSevenDays"));
+    ASSERT_TRUE(ClickOnPage("BtnSelect"));
+    ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(waitMs));
   }
 
   realapp::Session session_;
+  realapp::Rect page_;
 };
 
 TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWithEveryTextWhole) {
@@ -74,18 +89,8 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
 TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithItsDeviceButtons) {
   constexpr int kWaitMs = 30000;
   ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
-  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
-  const auto clickOnPage = [&](const std::string& name) {
-    const std::optional<realapp::Control> control = session_.ShownIn(name, page);
-    if (!control) return false;
-    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
-    return true;
-  };
-  // The last seven days of the whole chain.
-  ASSERT_TRUE(clickOnPage("BtnSevenDays"));
-  ASSERT_TRUE(clickOnPage("BtnSelect"));
-  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kWaitMs));
-  ASSERT_TRUE(clickOnPage("BtnSearch"));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
   // The first store's scans, then the first scan's video.
   const auto clickTopmost = [&](const std::string& name) {
     std::optional<realapp::Control> top;
@@ -133,26 +138,9 @@ bool WindowShown(realapp::Session& session, const std::string& windowClass) {
 TEST_P(FrontdeskRealAppScanRow, AnExportTheServiceRefusesIsToldAsAFailureAndSavesNoFile) {
   constexpr int kWaitMs = 30000;
   ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
-  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
-  const auto clickOnPage = [&](const std::string& name) {
-    const std::optional<realapp::Control> control = session_.ShownIn(name, page);
-    if (!control) return false;
-    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
-    return true;
-  };
-  ASSERT_TRUE(clickOnPage("BtnSevenDays"));
-  ASSERT_TRUE(clickOnPage("BtnSelect"));
-  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kWaitMs));
-  Json::Value fault(Json::objectValue);
-  fault["service"] = kScanReportService;
-  fault["method"] = "POST";
-  fault["path"] = "/scan/statistic/export";
-  fault["kind"] = "service-code";
-  fault["code"] = 10004;
-  fault["msg"] = "busy";
-  fault["times"] = 1;
-  ASSERT_TRUE(session_.sim().Command("/fault", fault));
-  ASSERT_TRUE(clickOnPage("BtnExport"));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kScanReportService, "POST", "/scan/statistic/export", 1));
+  ASSERT_TRUE(ClickOnPage("BtnExport"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown(session_, "CMessageBoxDlg"); }, kWaitMs))
       << "the refusal is told";
   session_.SaveScreen(std::string("export-refused-") + (GetParam() ? "english" : "chinese"));
@@ -167,7 +155,7 @@ TEST_P(FrontdeskRealAppScanRow, AnExportTheServiceRefusesIsToldAsAFailureAndSave
   // The fault was for one answer, and the answer gave the button back:
   // the next export saves the workbook.
   ASSERT_TRUE(realapp::WaitUntil([&] { return !WindowShown(session_, "CMessageBoxDlg"); }, kWaitMs));
-  ASSERT_TRUE(clickOnPage("BtnExport"));
+  ASSERT_TRUE(ClickOnPage("BtnExport"));
   ASSERT_TRUE(session_.WaitForWindow("CPathChoiceDlg", kWaitMs)) << "the place of the file asked";
   ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("CPathChoiceDlg", "BtnOk"); }, kWaitMs));
   std::optional<std::string> workbook;
