@@ -5,6 +5,7 @@
 // lists during the call.
 #include <string>
 
+#include "core/result_codes.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -155,12 +156,16 @@ TEST_F(ScanStatistics, TheExportHandsOverTheBodyByteForByteWithOrWithoutAFileNam
   }
 }
 
-TEST_F(ScanStatistics, AnExportRefusalOfTheServiceIsStillHandedOver) {
+// The service's refusal (an envelope, where a spreadsheet is no JSON)
+// arrives as its code and message with no bytes, so that it is never saved
+// as the file.
+TEST_F(ScanStatistics, AnExportRefusalOfTheServiceArrivesAsItsCodeWithoutBytes) {
   const size_t mark = Mark();
   ASSERT_EQ(Sdk_Scan_Get_Statistics_Export("999", "2026-12-01", "2026-12-14"), 0);
   const ScanNotice notice = Next(SDKMSG_SCAN_GET_STATISTICS_EXPORT, mark);
-  EXPECT_EQ(notice.result.nCode, 0);
-  EXPECT_NE(notice.body.find("\"code\":300003"), std::string::npos) << notice.body;
+  EXPECT_EQ(notice.result.nCode, ServerCodeToSdkCode(300003));
+  EXPECT_STRNE(notice.result.achReserved, "");
+  EXPECT_EQ(notice.body, "");
 }
 
 }  // namespace

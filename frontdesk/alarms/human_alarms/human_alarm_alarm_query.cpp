@@ -228,6 +228,9 @@ LRESULT CHumanAlarm_AppPage::OnAlarmList(WPARAM wParam, LPARAM, bool& handled) {
   }
   if (index < 0 || alarmEntry_.nTotal <= 0) {
     ShowAlarmEmpty();
+    // "No data" after a failed query would tell the user the stores had
+    // no alarms.
+    if (index < 0) SetText(L"lbNoneHumanTip", LangText("STRING_ERR_RSP"));
     return 0;
   }
   if (auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(Find(L"chkAlarmSelectAll"))) all->SetCheck(false, false);

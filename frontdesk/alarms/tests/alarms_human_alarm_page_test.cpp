@@ -365,10 +365,13 @@ TEST_F(FrontdeskHumanAlarmPageTest, FortyOneAlarmsGiveThreePagesAndATypedPageIsR
   EXPECT_FALSE(RowControl(L"listFaceAlarm", 0, L"btnDeal")->IsVisible());
   EXPECT_FALSE(RowControl(L"listFaceAlarm", 0, L"btnCreateEvent")->IsVisible());
 
-  Send(WM_UI_HUMAN_ALARM_LIST, static_cast<WPARAM>(-1));
+  AnswerAlarms(1, 0, {});
   EXPECT_TRUE(ui().Visible(L"htNoneHuman"));
   EXPECT_EQ(ui().Text(L"lbNoneHumanTip"), LangText("STRING_HUMAN_NONE_DATA"));
   EXPECT_NE(ui().Text(L"lbNoneHumanTip"), LangText("STRING_OVERLAY_NONE_DATA_SY")) << "not the overlay's text";
+  Send(WM_UI_HUMAN_ALARM_LIST, static_cast<WPARAM>(-1));
+  EXPECT_TRUE(ui().Visible(L"htNoneHuman"));
+  EXPECT_EQ(ui().Text(L"lbNoneHumanTip"), LangText("STRING_ERR_RSP")) << "a failure is no empty list";
 }
 
 // A click on a date box opens its month grid, which takes a typed date and

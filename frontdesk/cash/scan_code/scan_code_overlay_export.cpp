@@ -14,6 +14,7 @@
 #include "base/helpers/local_now.h"
 #include "base/notify_boxes.h"
 #include "base/helpers/app_paths.h"
+#include "ui/error_texts.h"
 #include "ui/lang_text.h"
 #include "ui/pickers/path_choice_dlg.h"
 #include "base/helpers/text_convert.h"
@@ -77,8 +78,11 @@ LRESULT CScanCodeOverlay_AppPage::OnExportData(WPARAM wParam, LPARAM lParam, boo
   Enable(L"BtnExport", true);
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* bytes = reinterpret_cast<const std::string*>(lParam);
+  // A refused or lost export has no file to save; the user is told so
+  // rather than left with a button that did nothing.
   if (!result || result->nCode != 0 || !bytes) {
     handled = true;
+    ShowNotifyMsg(GetErrorCodeText(result ? result->nCode : -1), m_pOwner ? m_pOwner->GetHWND() : nullptr);
     return 0;
   }
   const std::string payload = *bytes;

@@ -43,9 +43,10 @@ constexpr DWORD kCarChosenRangeColour = 0xFFFFFFFF;
 constexpr const wchar_t* kCarChosenRangeImage = L"file='Human_Alarm/BTN_SELECTDATE.png'";
 constexpr const wchar_t* kCarQuickDates[] = {L"btnCarOne",   L"btnCarSeven",    L"btnCarWeek",
                                              L"btnCarMonth", L"btnCarPreMonth", L"btnCarThrMonth"};
-constexpr const wchar_t* kCarFilterControls[] = {
-    L"btnCarTimeCustom", L"btnCarStores", L"cbCarArrive", L"cbCarRegco", L"cbCarTag",  L"edCarPlate", L"btnCarMerge",
-    L"btnQueryCar",      L"listCar",      L"btnCarBegin", L"btnCarPre",  L"btnCarNext", L"btnCarEnd",  L"edCarNum"};
+constexpr const wchar_t* kCarFilterControls[] = {L"btnCarTimeCustom", L"btnCarStores", L"cbCarArrive",
+                                                 L"cbCarRegco",       L"cbCarTag",     L"edCarPlate",
+                                                 L"btnCarMerge",      L"btnQueryCar",  L"listCar",
+                                                 L"edCarNum"};
 
 LocalSystemTime CarLocal(int64_t t) {
   LocalSystemTime local;
@@ -484,12 +485,19 @@ void CCarLicense_AppPage::EnableFilters(bool on) {
     }
   for (const wchar_t* name : kCarFilterControls)
     if (DirectUICore::CControlUI* control = Find(name)) control->SetEnabled(on);
+  // The arrows follow the pages of the list shown, which a reset or a
+  // failed chain step leaves without any.
+  EnablePagerArrows(on ? totalPages_ : 0, currentPage_);
 }
 
 void CCarLicense_AppPage::UpdatePager(int total, int page) {
   if (DirectUICore::CControlUI* number = Find(L"edCarNum")) number->SetText(std::to_wstring(page));
   if (DirectUICore::CControlUI* label = Find(L"lbCarTotalPage"))
     label->SetText(total == 0 ? std::wstring() : std::to_wstring(total));
+  EnablePagerArrows(total, page);
+}
+
+void CCarLicense_AppPage::EnablePagerArrows(int total, int page) {
   const bool back = total >= 1 && page != 1;
   const bool forward = total >= 1 && page != total;
   for (const wchar_t* name : {L"btnCarBegin", L"btnCarPre"})
@@ -568,6 +576,11 @@ LRESULT CCarLicense_AppPage::OnCarList(WPARAM wParam, LPARAM lParam, bool& handl
   handled = true;
   EnableFilters(true);
   if (wParam != 0) {
+    // The list is gone with the failed answer, and with it every page to
+    // step to; the search asks the shown page again.
+    totalPages_ = 0;
+    DirectUICore::CControlUI* number = Find(L"edCarNum");
+    UpdatePager(0, std::max(1, number ? CarNumberOf(number->GetText()) : 1));
     ShowTip("STRING_CAR_LIST_FAIL");
     return 0;
   }

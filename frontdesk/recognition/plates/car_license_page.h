@@ -109,6 +109,7 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void SelectTab(const wchar_t* button, const wchar_t* container);
   void ResetQuery();
   void EnableFilters(bool on);
+  void EnablePagerArrows(int total, int page);
   void Unhighlight();
   void Highlight(const wchar_t* button);
   DirectUICore::CCalendarExUI* RangeCalendar() const;

@@ -420,6 +420,8 @@ TEST_F(FrontdeskCarLicensePageTest, FailuresReopenTheFiltersAndAHiddenPageIgnore
   Send(WM_UI_CAR_PARK_LIST, 5);
   EXPECT_TRUE(ui().Enabled(L"btnQueryCar"));
   EXPECT_TRUE(page().SelectedCameras().empty());
+  for (const wchar_t* arrow : {L"btnCarBegin", L"btnCarPre", L"btnCarNext", L"btnCarEnd"})
+    EXPECT_FALSE(ui().Enabled(arrow)) << "no list, no page to step to";
   Send(WM_UI_CAR_TAG_LIST, 5);
   Send(WM_UI_CAR_LIST, 5, 0);
   EXPECT_EQ(page().tips, (std::vector<std::string>{"STRING_CAR_PARKLIST_FAIL", "STRING_CAR_TAGLIST_FAIL",

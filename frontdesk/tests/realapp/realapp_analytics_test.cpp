@@ -1,9 +1,12 @@
 // The real client under Xvfb against the simulator's demonstration world:
 // the app centre's loss-prevention and human-alarm applications, opened by
-// clicks in the main window, show the world's data and no failure box.
+// clicks in the main window, show the world's data and no failure box; a
+// human-alarm query the service refuses is shown as a failure, not as a
+// list without alarms.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "realapp_harness.h"
@@ -72,6 +75,30 @@ TEST_F(FrontdeskRealAppAnalytics, TheHumanAlarmHeaderShowsAnArmedShareBelowAHund
       kPageWaitMs));
   EXPECT_LE(std::stod(rate), 100.0) << rate;
   EXPECT_GT(std::stod(rate), 0.0) << rate;
+}
+
+TEST_F(FrontdeskRealAppAnalytics, AHumanAlarmQueryTheServiceRefusesIsShownAsAFailureNotAsNoAlarms) {
+  constexpr int kHumanBaseService = 14;
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceAlarm"));
+  // The opening's query answered: its alarms listed, the filters usable.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        return !session_.ShownTexts("LbAlarmTime").empty() &&
+               session_.probe().Find("btnQueryAlarm").value_or(realapp::Control{}).enabled;
+      },
+      kPageWaitMs));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kHumanBaseService, "POST", "/Human/alarm_list", -1));
+  ASSERT_TRUE(session_.Click("btnQueryAlarm"));
+  std::set<std::string> tip;
+  const bool told = realapp::WaitUntil(
+      [&] {
+        tip = session_.ShownTexts("lbNoneHumanTip");
+        return !tip.empty() && session_.ShownTexts("LbAlarmTime").empty();
+      },
+      kPageWaitMs);
+  session_.SaveScreen("human-alarms-refused");
+  ASSERT_TRUE(told) << "the list gave way to the panel";
+  EXPECT_EQ(tip, std::set<std::string>{"Request failed"});
 }
 
 TEST_F(FrontdeskRealAppAnalytics, TheFinishedInspectionsFilterBarFitsTheWindow) {

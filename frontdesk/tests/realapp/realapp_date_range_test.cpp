@@ -206,6 +206,33 @@ TEST_F(FrontdeskRealAppDateRange, APlateRangeAcrossAMonthIsPickedAndSearched) {
   session_.SaveScreen("plates-of-the-range");
 }
 
+// A search the service refuses leaves no list, so its pager has no page to
+// step to: the next-page arrow asks nothing, and the search asks the shown
+// page again.
+TEST_F(FrontdeskRealAppDateRange, AFailedPlateSearchLeavesNoPageToStepTo) {
+  ASSERT_NO_FATAL_FAILURE(OpenApp("BtnLicenseRecog"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarNext"); }, kRangeWaitMs))
+      << "the plate recognition tab";
+  ASSERT_TRUE(ListShows("LbCarPlate", {"VX-404", "VX-505"})) << "the last seven days: " << Listed(Shown("LbCarPlate"));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kStandardService, "POST", "/cheliu/get", 1));
+  ASSERT_TRUE(session_.Click("btnQueryCar"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.ClickIn("CMessageBoxDlg", "OK_Center") || session_.ClickIn("CMessageBoxDlg", "OK"); },
+      kRangeWaitMs))
+      << "the failure is told";
+  ASSERT_TRUE(ListShows("LbCarPlate", {})) << "the list gone with the failed answer";
+  session_.SaveScreen("plates-refused");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const std::optional<realapp::Control> next = session_.probe().Find("btnCarNext");
+  ASSERT_TRUE(next && next->visible);
+  Click(next->rect);
+  ASSERT_TRUE(session_.Click("btnQueryCar"));
+  ASSERT_TRUE(ListShows("LbCarPlate", {"VX-404", "VX-505"})) << "the search again: " << Listed(Shown("LbCarPlate"));
+  const std::vector<Json::Value> asked = session_.sim().JournalFor(kStandardService, "/cheliu/get");
+  ASSERT_EQ(asked.size(), 1u) << "only the search asked";
+  EXPECT_EQ(realapp::RequestValue(asked.front(), "page"), "1");
+}
+
 TEST_F(FrontdeskRealAppDateRange, AHumanAlarmRangeAcrossAMonthIsPickedInTheDateBoxesAndSearched) {
   ASSERT_NO_FATAL_FAILURE(OpenApp("BtnFaceAlarm"));
   ASSERT_TRUE(session_.WaitForControl("editHumanTimeS", kRangeWaitMs));

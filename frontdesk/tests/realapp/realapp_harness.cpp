@@ -508,6 +508,18 @@ bool Simulator::Command(const std::string& path, const Json::Value& command) {
   return PostControlCommand(Ready(), path, command).status == 200;
 }
 
+bool Simulator::RefuseWithServiceCode(int service, const std::string& method, const std::string& path, int times) {
+  Json::Value fault(Json::objectValue);
+  fault["service"] = service;
+  fault["method"] = method;
+  fault["path"] = path;
+  fault["kind"] = "service-code";
+  fault["code"] = 10004;
+  fault["msg"] = "busy";
+  fault["times"] = times;
+  return Command("/fault", fault);
+}
+
 std::string Simulator::UrlCommand(int index, const std::string& fields) {
   Json::Value account(Json::objectValue);
   account["account"] = Account(index);

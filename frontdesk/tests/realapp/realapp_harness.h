@@ -239,6 +239,9 @@ class Simulator {
   // Posts a command to the control endpoint ("/stream/stop" with
   // {"server": 0} ...); true when it answered 200.
   bool Command(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));
+  // The route's next `times` answers (-1: every one) are the service's
+  // refusal: its envelope with code 10004 and the message "busy".
+  bool RefuseWithServiceCode(int service, const std::string& method, const std::string& path, int times);
   // The same, with the endpoint's JSON answer ({"reached": n} ...); null
   // when it did not answer 200 with JSON.
   Json::Value CommandAnswer(const std::string& path, const Json::Value& command = Json::Value(Json::objectValue));

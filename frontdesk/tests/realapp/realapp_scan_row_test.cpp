@@ -3,8 +3,10 @@
 // the two dates, year and month, the store button) and its search and
 // export beside the counts lie inside the page, no control of them covers
 // another, and every text of them is drawn whole (the client records each
-// text it cuts: VEXOR_TEXT_CUTS=1); and a scan's video opened from the
-// store's list plays in a dialog that fits that screen.
+// text it cuts: VEXOR_TEXT_CUTS=1); a scan's video opened from the
+// store's list plays in a dialog that fits that screen; and an export the
+// service refuses is told as a failure, with no file saved and no "saved"
+// box, while the next one saves the service's workbook.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,6 +22,7 @@ const std::vector<std::string> kTopRow = {"BtnToday",  "BtnSevenDays", "BtnThisW
                                           "BtnThreeMonths", "CldarFrom", "CldarTo", "CbYear", "CbMonth",
                                           "BtnSelect"};
 const std::vector<std::string> kActions = {"BtnSearch", "BtnExport"};
+constexpr int kScanReportService = 12;
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
@@ -36,9 +39,24 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+    page_ = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+  }
+  // Clicks the page's control of that name; false when it is not shown.
+  bool ClickOnPage(const std::string& name) {
+    const std::optional<realapp::Control> control = session_.ShownIn(name, page_);
+    if (!control) return false;
+    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
+    return true;
+  }
+  // The last seven days of the whole chain chosen.
+  void ChooseTheWeekOfTheWholeChain(int waitMs) {
+    ASSERT_TRUE(ClickOnPage("BtnSevenDays"));
+    ASSERT_TRUE(ClickOnPage("BtnSelect"));
+    ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(waitMs));
   }
 
   realapp::Session session_;
+  realapp::Rect page_;
 };
 
 TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWithEveryTextWhole) {
@@ -71,18 +89,8 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
 TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithItsDeviceButtons) {
   constexpr int kWaitMs = 30000;
   ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
-  const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
-  const auto clickOnPage = [&](const std::string& name) {
-    const std::optional<realapp::Control> control = session_.ShownIn(name, page);
-    if (!control) return false;
-    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
-    return true;
-  };
-  // The last seven days of the whole chain.
-  ASSERT_TRUE(clickOnPage("BtnSevenDays"));
-  ASSERT_TRUE(clickOnPage("BtnSelect"));
-  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kWaitMs));
-  ASSERT_TRUE(clickOnPage("BtnSearch"));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
   // The first store's scans, then the first scan's video.
   const auto clickTopmost = [&](const std::string& name) {
     std::optional<realapp::Control> top;
@@ -119,6 +127,46 @@ TEST_P(FrontdeskRealAppScanRow, AScansVideoOpensInADialogThatFitsTheScreenWithIt
   EXPECT_LE(dialog.rect.bottom, 800) << "the dialog " << dialog.rect.Text() << " on the screen";
   EXPECT_LE(device->rect.bottom, 800) << "the device button " << device->rect.Text() << " on the screen";
   EXPECT_EQ(session_.screen().TopWindowAt(device->rect.CentreX(), device->rect.CentreY()), dialog.window);
+}
+
+bool WindowShown(realapp::Session& session, const std::string& windowClass) {
+  for (const realapp::Control& window : session.probe().Windows())
+    if (window.visible && window.className == windowClass) return true;
+  return false;
+}
+
+TEST_P(FrontdeskRealAppScanRow, AnExportTheServiceRefusesIsToldAsAFailureAndSavesNoFile) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kScanReportService, "POST", "/scan/statistic/export", 1));
+  ASSERT_TRUE(ClickOnPage("BtnExport"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown(session_, "CMessageBoxDlg"); }, kWaitMs))
+      << "the refusal is told";
+  session_.SaveScreen(std::string("export-refused-") + (GetParam() ? "english" : "chinese"));
+  EXPECT_FALSE(WindowShown(session_, "CPathChoiceDlg")) << "nothing to save, no place asked";
+  EXPECT_FALSE(WindowShown(session_, "CRecordSusDlg")) << "no export success";
+  const std::string folder = session_.client().DataFolder() + "Users/" + session_.sim().Account();
+  EXPECT_FALSE(realapp::FirstFileEndingWith(folder, ".xlsx")) << "no file of the refusal in " << folder;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.ClickIn("CMessageBoxDlg", "OK_Center") || session_.ClickIn("CMessageBoxDlg", "OK"); },
+      kWaitMs));
+
+  // The fault was for one answer, and the answer gave the button back:
+  // the next export saves the workbook.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !WindowShown(session_, "CMessageBoxDlg"); }, kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnExport"));
+  ASSERT_TRUE(session_.WaitForWindow("CPathChoiceDlg", kWaitMs)) << "the place of the file asked";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("CPathChoiceDlg", "BtnOk"); }, kWaitMs));
+  std::optional<std::string> workbook;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        workbook = realapp::FirstFileEndingWith(folder, ".xlsx");
+        return workbook && workbook->size() >= 4;
+      },
+      kWaitMs))
+      << "the workbook in " << folder;
+  EXPECT_EQ(workbook->substr(0, 4), std::string("PK\x03\x04", 4)) << "the service's workbook, not its envelope";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),

@@ -87,6 +87,18 @@ bool SendFigures(const WebCall& call, const char* parserTag, SdkResult& result, 
   return true;
 }
 
+// A spreadsheet is no JSON: an answer that reads as the service's envelope
+// with a code other than 0 is its refusal. Its code and message go into
+// `result`, and true tells that there is no file to hand over.
+bool ReadExportRefusal(const char* parserTag, const std::string& answer, SdkResult& result) {
+  Json::Value root;
+  if (!ParseJsonObject(answer, root)) return false;
+  SdkResult refusal{};
+  if (ReadAnswer(parserTag, answer, refusal, root, ServiceErrorLine::Comma) || refusal.nCode == 0) return false;
+  result = refusal;
+  return true;
+}
+
 }  // namespace scanstatistics
 
 void OnGetScanStoreStatisticsReq(CScanCodeOverlayInterface& self, void* param1, void*) {
@@ -141,8 +153,8 @@ void OnGetScanStatisticsDailyReq(CScanCodeOverlayInterface& self, void* param1, 
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_DAILY, result, &info, sizeof(info));
 }
 
-// The answer is handed over as it came, whatever it holds: the body of a
-// spreadsheet is bytes, NULs included.
+// The spreadsheet is handed over as it came: its body is bytes, NULs
+// included. The service's refusal is reported, never saved as the file.
 void OnGetScanStatisticsExportReq(CScanCodeOverlayInterface& self, void* param1, void*) {
   using namespace scanstatistics;
   const ScanCodeQuery query = scansteps::QueryOf(param1);
@@ -150,7 +162,8 @@ void OnGetScanStatisticsExportReq(CScanCodeOverlayInterface& self, void* param1,
   std::string answer;
   if (!SendOrMarkFailure(StatisticsCall("[OnGetScanStatisticsExportReq]", "/scan/statistic/export",
                                         StatisticsBody(query, "start_date", true)),
-                         answer, result)) {
+                         answer, result) ||
+      ReadExportRefusal("[ParseScanStatisticsExportJsonStr]", answer, result)) {
     answer.clear();
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_EXPORT, result, &answer, sizeof(answer));
