@@ -51,7 +51,19 @@ TEST_F(FrontdeskRealAppDownloadRestart, AStartedAgainClientListsACutDownloadAtTh
     session_.sim().Command("/record/start", Json::Value(Json::objectValue));
   })) << error;
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.Click("BtnDownload"); }, 30000)) << "the Downloads tab";
+  // The Downloads tab, clicked until the kept task's row is drawn on the
+  // screen (the main window may still be on its way up).
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> percent = session_.probe().Find("LbPer");
+        if (percent && percent->visible && !percent->rect.Empty() &&
+            session_.screen().Grab(percent->rect).DistinctColours() > 1)
+          return true;
+        session_.Click("BtnDownload");
+        return false;
+      },
+      30000))
+      << "the kept task's row is not drawn";
   // The account's settings come a moment after the sign-in.
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
