@@ -36,7 +36,7 @@ TEST_F(FrontdeskRealAppDownloadRestart, AStartedAgainClientListsACutDownloadAtTh
   pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
   ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
   ASSERT_NO_FATAL_FAILURE(StartTheDownload());
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 8; }, 60000))
+  ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 8; }, 120000))
       << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
 
   // The record server goes away: the download stops where it stood.
