@@ -620,6 +620,18 @@ void CDownLoadPage::LoadUrlTasks() {
   }
 }
 
+// The account's settings come after the page listed the tasks kept from
+// the last run: their rows take the share of the whole task then, so that
+// a task downloaded but not yet watermarked does not stand at 99% and fall
+// back to 40% once it is started.
+void CDownLoadPage::SetWatermarked(bool watermarked) {
+  if (watermarked == watermarked_) return;
+  watermarked_ = watermarked;
+  for (const RecordTaskView& task : ListRecordTasks()) {
+    if ((task.state >= 1 && task.state <= 3) || task.state == 7) UpdateDownloadingRow(task, false);
+  }
+}
+
 void CDownLoadPage::LoadRecordTasks() {
   for (ListState& state : lists_) state.recordKey.clear();
   HubletAVStream* stream = GetStreamPtr();

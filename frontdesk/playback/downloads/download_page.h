@@ -71,7 +71,7 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   int GetSelectedKind() const;
   // Whether the account's downloads pass the watermark after they are
   // downloaded: their percentage then runs over both steps.
-  void SetWatermarked(bool watermarked) { watermarked_ = watermarked; }
+  void SetWatermarked(bool watermarked);
 
   DirectUICore::CListUI* List(View view) const { return lists_[Index(view)].list; }
   int UrlRowCount(View view) const { return lists_[Index(view)].urlRows; }
