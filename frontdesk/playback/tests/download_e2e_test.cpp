@@ -40,6 +40,13 @@ namespace {
 // Generous: each wait ends with the event it waits for, and a loaded
 // machine downloads and writes the files many times slower.
 constexpr int kDownloadWaitMs = 90000;
+// A record's task ends only after its session has turned the record's
+// G.711 audio into AAC and composed the MP4 file, all on one thread while
+// the task still shows downloading; the channel's two records (10 and 5
+// minutes) are composed one after the other. On a machine as loaded as a
+// parallel suite beside eight busy loops makes it, the two compositions
+// took a minute and more each, and the whole wait up to 170 s.
+constexpr int kBothFinishedWaitMs = 200000;
 constexpr int kDoorDeviceId = 7001;
 constexpr int kDoorStoreId = 301;
 
@@ -201,7 +208,7 @@ TEST_F(FrontdeskDownloadE2eTest, TwoFilesOfADayDownloadResumeAfterAPauseAndLeave
   ASSERT_NE(GetLoginPtr()->HasRight(16), 0) << "the account may download records";
   ASSERT_TRUE(ui().Enabled(L"BtnDLStart")) << "a paused task may start";
   ASSERT_TRUE(ui().Click(L"BtnDLStart"));
-  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kDownloadWaitMs))
+  ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kBothFinishedWaitMs))
       << "both finished: " << TaskStates();
   EXPECT_EQ(Rows(View::kDownloading), 0);
   const std::vector<cloudsim::RecordDownloadAsk> asks = DownloadAsks();

@@ -146,8 +146,13 @@ int32_t CAttachRecord::QueueSecondAudioLocked(const QZMediaSample& sample) {
   return RECORD_QUEUED;
 }
 
+// The wait for the audio ends on time, the wait for the video does not: a
+// recording with a watermark gets its first pictures from its encoder,
+// which on a loaded machine opens later than the wait; going on without
+// them, the file never got its video stream and nothing was written.
 bool CAttachRecord::ReadyLocked(bool waitedLong) const {
-  return waitedLong || (video_.queuedEver() > kReadyFrames && audio_.queuedEver() > kReadyFrames);
+  if (video_.queuedEver() <= kReadyFrames) return false;
+  return waitedLong || audio_.queuedEver() > kReadyFrames;
 }
 
 uint32_t CAttachRecord::ReadyWaitMs() const { return kAttachReadyWaitMs; }

@@ -2,7 +2,10 @@
 // audio-only player.
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <mutex>
+#include <string>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +15,7 @@ extern "C" {
 #include "playercore/IVideoDecoder.h"
 #include "record/PlayerRecording.h"
 #include "record_fixture.h"
+#include "vexor/base/debug_output.h"
 #include "vexor/testsupport/scoped_clock.h"
 
 namespace recordtest {
@@ -120,6 +124,40 @@ TEST_F(AttachRecordTest, OwnAudioIsRefused) {
   EXPECT_EQ(recorder->addSample(RECORD_TRACK_VIDEO, &key), RECORD_QUEUED);
   EXPECT_EQ(recorder->addSample(RECORD_TRACK_AUDIO, &key), RECORD_BEFORE_KEY_FRAME);
   recorder->close();
+}
+
+// A recording with a watermark gets its pictures from its encoder, which
+// may open only after the wait for the tracks has run out (the clock is
+// moved past it, and the worker is given the time to see it): the file
+// still gets its video.
+TEST_F(AttachRecordTest, VideoThatComesAfterTheWaitStillMakesTheFile) {
+  vextest::ScopedManualClock clock;
+  const std::vector<MediaPacket> video = VideoOf(Make(kH264Clip, "video.ts"));
+  std::unique_ptr<CRecord> recorder = Create(CreateAttachRecord);
+  SetFile(*recorder, Target());
+  vexbase::DebugOutputCapture log;
+  const auto gaveUp = [&log] {
+    for (const std::string& line : log.Lines())
+      if (line.find("video Analysis failed") != std::string::npos) return true;
+    return false;
+  };
+  // The clock runs far past the wait while the worker, whenever its thread
+  // began, looks at it: without video it either gives up (the fault) or
+  // keeps waiting.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!gaveUp() && std::chrono::steady_clock::now() < until) {
+    clock->AdvanceMs(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const MediaPacket& frame : video) {
+    QZMediaSample sample = SampleOf(frame);
+    recorder->addSample(RECORD_TRACK_VIDEO, &sample);
+    clock->AdvanceMs(40);
+  }
+  EXPECT_EQ(recorder->close(), 0);
+  const Mp4Report report = ReadMp4(Target());
+  ASSERT_NE(report.video(), nullptr) << "the file holds the video";
+  EXPECT_EQ(report.video()->pts.size(), video.size());
 }
 
 struct GapCase {
