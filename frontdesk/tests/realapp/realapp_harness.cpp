@@ -437,6 +437,7 @@ const Json::Value& Simulator::Ready() const {
 }
 
 pid_t Simulator::Pid() const { return program_ ? program_->process.pid() : -1; }
+std::string Simulator::Output() const { return program_ ? program_->process.Output() : std::string(); }
 
 std::string Simulator::ClientSettingsFile() const { return Ready()["client_settings"].asString(); }
 std::string Simulator::Account(int index) const { return Ready()["accounts"][index]["account"].asString(); }
@@ -1002,6 +1003,7 @@ Session::~Session() {
   if (CurrentTestFailed() && screen_.Width() > 0) {
     SaveScreen(kFailureScreen);
     std::ofstream(ArtifactFolder() + "client-output.txt") << client_.Output();
+    std::ofstream(ArtifactFolder() + "simulator-output.txt") << sim_.Output();
     // The client's day logs say what it did where its output is silent.
     std::error_code ec;
     std::filesystem::copy(client_.DataFolder() + "log", ArtifactFolder() + "client-log",

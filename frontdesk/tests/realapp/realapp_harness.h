@@ -224,6 +224,7 @@ class Simulator {
   bool ForgetSessions();
   const Json::Value& Ready() const;
   pid_t Pid() const;  // -1 when not running
+  std::string Output() const;  // what the program printed since its last start
   std::string ClientSettingsFile() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
