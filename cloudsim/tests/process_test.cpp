@@ -274,10 +274,11 @@ TEST_F(CloudsimProcess, StartedAgainByItsLauncherAfterAKillItIsReadyOnlyOnceItsN
     SCOPED_TRACE(c.starts ? "a start again that succeeds" : "a start again that fails");
     kill(program_.pid(), SIGKILL);
     ASSERT_EQ(program_.WaitForExit(), -1);
+    // Held at once, so that other tests' programs do not choose them.
+    const testing::PortsHeld heldWhileKilled(remembered);
     ASSERT_TRUE(std::filesystem::exists(ReadyPath())) << "a killed start leaves its ready file";
     vextest::WriteFile(folder + "/state.json", c.stateFile ? c.stateFile : saved);
     std::string error;
-    const testing::PortsHeld heldWhileKilled(remembered);
     ASSERT_EQ(program_.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error, 20000), c.starts) << error;
     if (!c.starts) {
       EXPECT_NE(error.find("state.json is not a state file"), std::string::npos) << error;
