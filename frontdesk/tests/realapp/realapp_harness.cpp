@@ -348,16 +348,16 @@ class PortHold {
     for (const Json::Value& port : chain["streams"]) tcp.push_back(port.asInt());
     HoldDatagram(chain["entry"].asInt());
     for (const int port : tcp) {
-      if (const int fd = vexbase::HoldLoopbackPort(port); fd >= 0) streams_.push_back(fd);
+      if (const int fd = vexbase::HoldLoopbackPort(port); fd >= 0) tcpSockets_.push_back(fd);
     }
     return true;
   }
   // The datagram port goes before the start again, whose entry server binds
   // it alone.
-  void ReleaseDatagrams() { CloseAll(&datagrams_); }
+  void ReleaseDatagrams() { CloseAll(&udpSockets_); }
   void Release() {
-    CloseAll(&datagrams_);
-    CloseAll(&streams_);
+    CloseAll(&udpSockets_);
+    CloseAll(&tcpSockets_);
   }
 
  private:
@@ -373,14 +373,14 @@ class PortHold {
       close(fd);
       return;
     }
-    datagrams_.push_back(fd);
+    udpSockets_.push_back(fd);
   }
   static void CloseAll(std::vector<int>* sockets) {
     for (const int fd : *sockets) close(fd);
     sockets->clear();
   }
-  std::vector<int> datagrams_;
-  std::vector<int> streams_;
+  std::vector<int> udpSockets_;
+  std::vector<int> tcpSockets_;
 };
 
 struct Simulator::Program {
