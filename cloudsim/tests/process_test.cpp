@@ -256,6 +256,42 @@ TEST_F(CloudsimProcess, StartedAgainOnItsStateFolderItServesTheSameAddressesCert
   EXPECT_NE(error.find("state.json is not a state file"), std::string::npos) << error;
 }
 
+// The launcher that started the program starts it again after a kill (as a
+// test does that takes its service down and back): it waits for the new
+// start's ready file, not the killed start's, so a start again that fails
+// is reported with what the program printed, and one that succeeds answers.
+TEST_F(CloudsimProcess, StartedAgainByItsLauncherAfterAKillItIsReadyOnlyOnceItsNewStartIs) {
+  vextest::TempDir temp;
+  const std::string folder = temp.File("state");
+  Launch({"--state-dir", folder});
+  const std::string saved = vextest::ReadFile(folder + "/state.json");
+  const std::vector<int> remembered = RememberedPorts(folder);
+  struct Case {
+    const char* stateFile;  // what the state folder holds for the start again
+    bool starts;
+  };
+  for (const Case& c : {Case{"{\"services\": [", false}, Case{nullptr, true}}) {
+    SCOPED_TRACE(c.starts ? "a start again that succeeds" : "a start again that fails");
+    kill(program_.pid(), SIGKILL);
+    ASSERT_EQ(program_.WaitForExit(), -1);
+    // Held at once, so that other tests' programs do not choose them.
+    const testing::PortsHeld heldWhileKilled(remembered);
+    ASSERT_TRUE(std::filesystem::exists(ReadyPath())) << "a killed start leaves its ready file";
+    vextest::WriteFile(folder + "/state.json", c.stateFile ? c.stateFile : saved);
+    std::string error;
+    ASSERT_EQ(program_.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error, 20000), c.starts) << error;
+    if (!c.starts) {
+      EXPECT_NE(error.find("state.json is not a state file"), std::string::npos) << error;
+      // Up again for the next case.
+      vextest::WriteFile(folder + "/state.json", saved);
+      ASSERT_TRUE(program_.Launch(testing::WorldFile("small"), {"--state-dir", folder}, &error)) << error;
+      continue;
+    }
+    const auto journal = testing::HttpGet(program_.Ready()["control"].asString() + "/journal");
+    EXPECT_EQ(journal.status, 200) << "the control endpoint of the new start answers at once";
+  }
+}
+
 TEST_F(CloudsimProcess, StopsOnSigterm) {
   Launch({"--plain"});
   EXPECT_EQ(program_.Stop(), 0);

@@ -144,6 +144,9 @@ std::string ProgramProcess::Output() const { return ReadWhole(files_->File("outp
 bool ProgramProcess::Launch(const std::string& worldFile, std::vector<std::string> extra, std::string* error,
                             int waitMs, const std::string& program, const std::string& mediaFolder) {
   const std::string ready = files_->File("ready.json");
+  // A start that was killed leaves its ready file behind: a start again
+  // must not be taken as ready on it before it has written its own.
+  std::remove(ready.c_str());
   std::vector<std::string> args{program, "--world", worldFile, "--run-dir", files_->File("run"),
                                 "--ready-file", ready, "--media-dir", mediaFolder};
   args.insert(args.end(), extra.begin(), extra.end());

@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "sim_start.h"
+#include "vexor/base/listen_port.h"
 #include "vexor/testsupport/private_x_server.h"
 
 extern char** environ;
@@ -321,9 +322,11 @@ pid_t XServer::Pid() const { return server_ ? server_->pid() : -1; }
 
 // ---------------------------------------------------------------- Simulator
 
-// The ports of a killed simulator, bound (never listening) until it starts
+// The ports of a killed simulator, bound (never listening) until it listens
 // again: connections to them are refused as to a service that is down, and
-// no other program on the machine takes one of them meanwhile.
+// no other program on the machine takes one of them meanwhile, nor while the
+// start again gets as far as its listeners (which bind beside the held TCP
+// ports).
 class PortHold {
  public:
   ~PortHold() { Release(); }
@@ -343,22 +346,25 @@ class PortHold {
                                     chain["rtmp"]})
       tcp.push_back(port.asInt());
     for (const Json::Value& port : chain["streams"]) tcp.push_back(port.asInt());
-    Hold(SOCK_DGRAM, chain["entry"].asInt());
-    for (const int port : tcp) Hold(SOCK_STREAM, port);
+    HoldDatagram(chain["entry"].asInt());
+    for (const int port : tcp) {
+      if (const int fd = vexbase::HoldLoopbackPort(port); fd >= 0) tcpSockets_.push_back(fd);
+    }
     return true;
   }
+  // The datagram port goes before the start again, whose entry server binds
+  // it alone.
+  void ReleaseDatagrams() { CloseAll(&udpSockets_); }
   void Release() {
-    for (const int fd : sockets_) close(fd);
-    sockets_.clear();
+    CloseAll(&udpSockets_);
+    CloseAll(&tcpSockets_);
   }
 
  private:
-  void Hold(int type, int port) {
+  void HoldDatagram(int port) {
     if (port <= 0) return;
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -367,9 +373,14 @@ class PortHold {
       close(fd);
       return;
     }
-    sockets_.push_back(fd);
+    udpSockets_.push_back(fd);
   }
-  std::vector<int> sockets_;
+  static void CloseAll(std::vector<int>* sockets) {
+    for (const int fd : *sockets) close(fd);
+    sockets->clear();
+  }
+  std::vector<int> udpSockets_;
+  std::vector<int> tcpSockets_;
 };
 
 struct Simulator::Program {
@@ -415,8 +426,10 @@ bool Simulator::StartAgain(std::string* error) {
     if (error) *error = "no simulator was started";
     return false;
   }
+  program_->ports.ReleaseDatagrams();
+  const bool started = program_->Launch(error);
   program_->ports.Release();
-  return program_->Launch(error);
+  return started;
 }
 
 bool Simulator::ForgetSessions() {
@@ -437,6 +450,7 @@ const Json::Value& Simulator::Ready() const {
 }
 
 pid_t Simulator::Pid() const { return program_ ? program_->process.pid() : -1; }
+std::string Simulator::Output() const { return program_ ? program_->process.Output() : std::string(); }
 
 std::string Simulator::ClientSettingsFile() const { return Ready()["client_settings"].asString(); }
 std::string Simulator::Account(int index) const { return Ready()["accounts"][index]["account"].asString(); }
@@ -1014,6 +1028,7 @@ Session::~Session() {
   if (CurrentTestFailed() && screen_.Width() > 0) {
     SaveScreen(kFailureScreen);
     std::ofstream(ArtifactFolder() + "client-output.txt") << client_.Output();
+    std::ofstream(ArtifactFolder() + "simulator-output.txt") << sim_.Output();
     // The client's day logs say what it did where its output is silent.
     std::error_code ec;
     std::filesystem::copy(client_.DataFolder() + "log", ArtifactFolder() + "client-log",

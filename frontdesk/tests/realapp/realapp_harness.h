@@ -213,8 +213,9 @@ class Simulator {
   bool Start(const std::string& world, std::string* error);
   void Stop();
   // The whole service goes down at once: the program is killed (SIGKILL),
-  // its connections drop and nothing listens (its ports stay held, so that
-  // no other program takes one); true once it has ended.
+  // its connections drop and nothing listens (its ports stay held until it
+  // listens again, so that no other program takes one); true once it has
+  // ended.
   bool Kill();
   // Starts it again on its state folder: the same addresses, certificate,
   // keys and sessions as before the kill.
@@ -224,6 +225,7 @@ class Simulator {
   bool ForgetSessions();
   const Json::Value& Ready() const;
   pid_t Pid() const;  // -1 when not running
+  std::string Output() const;  // what the program printed since its last start
   std::string ClientSettingsFile() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
