@@ -197,11 +197,27 @@ class FrontdeskRealAppInspect : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Whether the template combo's list is open: the newest window of the
+  // list's class holds its rows.
+  bool TemplateListOpen() {
+    const std::optional<realapp::Control> list = session_.probe().Window("UIAppWindow");
+    if (!list || !list->visible) return false;
+    for (const realapp::Control& control : session_.probe().Controls("UIAppWindow")) {
+      if (control.name.rfind("CbTemplate2_item", 0) == 0) return true;
+    }
+    return false;
+  }
+
   // Opens the template list, scrolls `title` into it and clicks it, until
-  // the combo shows it.
+  // the combo shows it. A list still open after a click that did not take
+  // is picked from again as it stands, as a user would: a click on the
+  // combo only closes an open list, and the list read next would be the
+  // one going away.
   void PickTemplate(const std::string& title) {
     for (int attempt = 0; attempt < 3 && session_.probe().Text("CbTemplate2") != title; ++attempt) {
-      ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "CbTemplate2"));
+      if (!TemplateListOpen()) {
+        ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "CbTemplate2"));
+      }
       std::optional<realapp::Control> list;
       ASSERT_TRUE(realapp::WaitUntil(
           [&] {
@@ -215,9 +231,11 @@ class FrontdeskRealAppInspect : public ::testing::Test {
       ASSERT_TRUE(row) << title << " scrolled into the list " << list->rect.Text() << ", the row at "
                        << TemplateRow(title).value_or(realapp::Control{}).rect.Text();
       Click(*row);
+      // The pick shows in the combo, or the list that did not take it stays.
       realapp::WaitUntil([&] { return session_.probe().Text("CbTemplate2") == title; }, 5000);
     }
-    ASSERT_EQ(session_.probe().Text("CbTemplate2").value_or(""), title);
+    ASSERT_EQ(session_.probe().Text("CbTemplate2").value_or(""), title)
+        << "the list " << (TemplateListOpen() ? "still open" : "closed") << "; " << session_.SaveScreen("pick-lost");
   }
 
   // The part of the check list the user sees: below the dialog's upper
