@@ -274,6 +274,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   bool CellRecordOf(WPARAM wParam, PlayWndInfo* out) const;
   bool CopiedCellRecord(WPARAM wParam, PlayWndInfo* out) const;
   void BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code);
+  void PlayDayPickedBeforeStart(CReplayWndUI* cell);
   void OnPlayFailedInGroup(CReplayWndUI* cell);
   LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
@@ -368,6 +369,10 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   // Cells whose player the page stopped for want of a record: their stop
   // event keeps the timeline and shows the no-record state.
   bool stoppedForNoRecord[kCells + 1] = {};
+  // The day the user picked in a cell whose play was asked for and has not
+  // started yet (seconds since 1970; 0: none): the start would put the
+  // calendar back to today, so it takes the pick up instead.
+  uint32_t dayPickedBeforeStart[kCells + 1] = {};
   // The record lists each cell asked for and still waits for.
   uint8_t awaitedLists[kCells + 1] = {};
   DirectUICore::COptionUI* pBtnDay[31] = {};

@@ -122,7 +122,10 @@ void CVideoReplayPage::ReloadRecordsForDay(uint32_t t) {
   // A cell that found no record on its day still shows its camera, which
   // another day plays.
   const bool keepsCamera = scale && !scale->GetDeviceSn().empty() && pCurCell->LastState() == kCalendarNoRecordCode;
-  if (PlayState(pCurCell) == em_NoPlay && !keepsCamera) return;
+  if (PlayState(pCurCell) == em_NoPlay && !keepsCamera) {
+    dayPickedBeforeStart[pCurCell->cellIndex] = t;
+    return;
+  }
   if (scale) scale->SetSourceMode(mode);
   PlayAtTime(pCurCell->cellIndex, t);
   if (!known && scale && !scale->GetDeviceSn().empty()) askLists(pCurCell, scale->GetDeviceSn());

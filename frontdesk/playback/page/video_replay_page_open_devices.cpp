@@ -127,6 +127,8 @@ void CVideoReplayPage::OpenDeviceInCell(const SdkChannelInfo& record, bool choos
     GiveSyncTimelineDevice(pCurCell, record.achSerial);
     return;
   }
+  // A day picked before this camera was asked for is not its pick.
+  dayPickedBeforeStart[pCurCell->cellIndex] = 0;
   player->StartPlayWindow(record.achSerial, pCurCell->GetHWND(), 1, 0, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <vexor/win32/windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "playback/calendar_strip.h"
 #include "ui/controls/replay_scale_ui.h"
@@ -105,6 +106,7 @@ void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
     if (cell == pCurCell) ShowCellDay(static_cast<uint32_t>(record.llPlayTime));
   } else if (code == kCellLoading || code == kCellReplayLoading) {
     BindTimelineOnStart(cell, record, code);
+    if (code == kCellLoading) PlayDayPickedBeforeStart(cell);
   } else if (code == kCellStreamStarting) {
     HandTradeToOverlay(cell, record);
   }
@@ -135,6 +137,15 @@ void CVideoReplayPage::OnPlayFailedInGroup(CReplayWndUI* cell) {
   const int count = list->nSyncCount - 1;
   if (count < kEventsLeastSyncCells) ShowNotifyMsg(LangText("STRING_MIN_SYN_PLAYBACK_VEP"), MainWindow());
   list->nSyncCount = count;
+}
+
+// The pick is made again now that the cell plays: the calendar and the
+// timeline go to that day and the cell plays it.
+void CVideoReplayPage::PlayDayPickedBeforeStart(CReplayWndUI* cell) {
+  const uint32_t t = std::exchange(dayPickedBeforeStart[cell->cellIndex], 0);
+  if (t == 0 || cell != pCurCell) return;
+  ShowCellDay(t);
+  ReloadRecordsForDay(t);
 }
 
 void CVideoReplayPage::BindTimelineOnStart(CReplayWndUI* cell, const PlayWndInfo& record, int code) {

@@ -106,6 +106,48 @@ TEST_F(FrontdeskRealAppExport, YesterdaysRecordsAreListedAndASpanOfThemDownloads
   session_.SaveScreen("yesterday-completed");
 }
 
+// The day before picked right after the camera was opened, while its play
+// is still being asked for (the simulator holds every play token): once the
+// camera plays, the calendar and the download dialog still hold that day,
+// where its start put them back to today and the dialog listed today's
+// files.
+TEST_F(FrontdeskRealAppExport, ADayPickedWhileTheCameraIsStillAskedForHoldsOnceItPlays) {
+  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+  const auto tokens = [&] {
+    return session_.sim().JournalFor(realapp::kPlayTokenService, realapp::kPlayTokenPath).size();
+  };
+  const size_t tokensBefore = tokens();
+  Json::Value slow(Json::objectValue);
+  slow["service"] = realapp::kPlayTokenService;
+  slow["method"] = "GET";
+  slow["path"] = realapp::kPlayTokenPath;
+  slow["kind"] = "delay";
+  slow["delay_ms"] = 60000;
+  ASSERT_TRUE(session_.sim().Command("/fault", slow));
+  ASSERT_NO_FATAL_FAILURE(DoubleClickTheCamera());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return tokens() > tokensBefore; }, 20000)) << "the camera's play asked for";
+  const std::time_t yesterday = std::time(nullptr) - 86400;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
+  ASSERT_NO_FATAL_FAILURE(PickDay(day));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnDate").value_or("") == date; }, 10000))
+      << "the calendar while the play is asked for: " << session_.probe().Text("BtnDate").value_or("");
+  ASSERT_TRUE(session_.sim().Command("/clear")) << "the play token let go";
+  const realapp::Rect cell = session_.probe().Find("ReplayWnd1").value_or(realapp::Control{}).rect.Inset(4);
+  ASSERT_TRUE(ShowsPicture(cell)) << "the camera plays; " << session_.SaveScreen("no-picture");
+  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+  day.tm_hour = day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  const int64_t dayStart = static_cast<int64_t>(std::mktime(&day));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return DialogDayStart() == dayStart; }, 10000))
+      << "the dialog lists the day picked: " << session_.probe().Text("CurDate").value_or("") << "; "
+      << session_.SaveScreen("dialog-day");
+  EXPECT_EQ(session_.probe().Text("BtnDate").value_or(""), date) << "the calendar once the camera plays";
+}
+
 // Logging out while a download's watermark is composed: the composition is
 // cancelled, so the window leaves at once (it froze until the pass ended,
 // the logout waiting for the thread that ran it); signed in again, the
