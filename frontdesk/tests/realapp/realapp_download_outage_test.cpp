@@ -15,24 +15,11 @@ namespace {
 // The notice of a download whose record server refused the reconnect.
 constexpr char kLoginFailedNotice[] = "Video download failure, The server login failed!";
 
-class FrontdeskRealAppDownloadOutage : public FrontdeskRealAppExport {
- protected:
-  bool NoticeShown(const char* text) {
-    const std::optional<realapp::Control> notice = session_.probe().FindText(text);
-    return notice && notice->visible;
-  }
-};
+class FrontdeskRealAppDownloadOutage : public FrontdeskRealAppExport {};
 
 TEST_F(FrontdeskRealAppDownloadOutage, ARecordServerDownMidwayFailsTheRowWithWhyAndItsStartGoesOnToTheWholeSpan) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(40, &from, &to));
-  // At the camera's rate the download lasts the span's seconds.
-  Json::Value pace(Json::objectValue);
-  pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
-  ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
-  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(40, &from, &to));
   ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 5 && VideoSideFileBytes() > 0; }, 30000))
       << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
 
@@ -53,8 +40,10 @@ TEST_F(FrontdeskRealAppDownloadOutage, ARecordServerDownMidwayFailsTheRowWithWhy
   const std::optional<realapp::Control> row = session_.probe().Find("LbFileName");
   ASSERT_TRUE(row && row->visible) << "the failed row";
   session_.screen().Click(row->rect.CentreX(), row->rect.CentreY());
-  pace["pictures_per_second"] = 0;
-  ASSERT_TRUE(session_.sim().Command("/record/pace", pace));
+  // The rest at full speed.
+  Json::Value fullSpeed(Json::objectValue);
+  fullSpeed["pictures_per_second"] = 0;
+  ASSERT_TRUE(session_.sim().Command("/record/pace", fullSpeed));
   ASSERT_TRUE(session_.Click("BtnDLStart"));
   ASSERT_NO_FATAL_FAILURE(SeeItCompleted());
   ExpectTheFileOfTheSpan(static_cast<double>(to - from));

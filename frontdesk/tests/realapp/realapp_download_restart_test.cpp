@@ -19,23 +19,11 @@ constexpr char kCutDownloadNotice[] = "Video download failure, The server login 
 // The download's share of a watermarked task's percentage.
 constexpr int kWatermarkedDownloadShareShown = 40;
 
-class FrontdeskRealAppDownloadRestart : public FrontdeskRealAppExport {
- protected:
-  bool NoticeShown(const char* text) {
-    const std::optional<realapp::Control> notice = session_.probe().FindText(text);
-    return notice && notice->visible;
-  }
-};
+class FrontdeskRealAppDownloadRestart : public FrontdeskRealAppExport {};
 
 TEST_F(FrontdeskRealAppDownloadRestart, AStartedAgainClientListsACutDownloadAtThePercentageItShowed) {
-  ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
-  ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(40, &from, &to));
-  Json::Value pace(Json::objectValue);
-  pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
-  ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
-  ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(40, &from, &to));
   ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 8; }, 120000))
       << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
 

@@ -351,6 +351,24 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_TRUE(session_.Click("CBoxCustomTimer"));
   }
 
+  // The camera in playback, `seconds` of its longest file asked for as one
+  // file and started, downloaded at the camera's own pace (so it lasts the
+  // span's seconds and a test can act while it runs).
+  void StartAPacedSpanDownload(int64_t seconds, int64_t* from, int64_t* to) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheCameraInPlayback());
+    ASSERT_NO_FATAL_FAILURE(OpenTheDownloadDialog());
+    ASSERT_NO_FATAL_FAILURE(AskForASpanOfTheLongestFile(seconds, from, to));
+    Json::Value pace(Json::objectValue);
+    pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
+    ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
+    ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  }
+
+  bool NoticeShown(const char* text) {
+    const std::optional<realapp::Control> notice = session_.probe().FindText(text);
+    return notice && notice->visible;
+  }
+
   // Ten minutes of the camera's longest file of the day (or of the day
   // before, when the day holds no such file yet) asked for as one file,
   // waited for until their watermark is composed (which takes minutes:
