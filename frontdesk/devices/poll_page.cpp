@@ -443,7 +443,7 @@ LRESULT CPollPage::OnDeviceListReady(WPARAM, LPARAM, bool& handled) {
   // built then lack the channels that every store now holds.
   HubletDevice* device = GetDevicePtr();
   const std::vector<PollGroupInfo>* service = device ? device->GetPollGroupList() : nullptr;
-  if (service) PollGroupStore::GetInstance()->TakeArrivedChannels(std::vector<PollGroupInfo>(*service));
+  if (service) PollGroupStore::GetInstance()->TakeArrivedChannels(*service);
   return 0;
 }
 

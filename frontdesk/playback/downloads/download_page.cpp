@@ -31,6 +31,10 @@ constexpr const wchar_t* kFinishedRowLayout = L"Download/DL_FIN_ITEM.xml";
 constexpr int kGb28181DeviceType = 28181;
 constexpr int kWatermarkState = 6;
 
+// The Downloading list's tasks other than those in their watermark pass:
+// paused, downloading, failed, or failed to compose.
+bool ListedAsDownloading(int state) { return (state >= 1 && state <= 3) || state == 7; }
+
 CDownLoadPage*& CurrentDownloadPage() {
   static CDownLoadPage* page = nullptr;
   return page;
@@ -628,7 +632,7 @@ void CDownLoadPage::SetWatermarked(bool watermarked) {
   if (watermarked == watermarked_) return;
   watermarked_ = watermarked;
   for (const RecordTaskView& task : ListRecordTasks()) {
-    if ((task.state >= 1 && task.state <= 3) || task.state == 7) UpdateDownloadingRow(task, false);
+    if (ListedAsDownloading(task.state)) UpdateDownloadingRow(task, false);
   }
 }
 
@@ -638,7 +642,7 @@ void CDownLoadPage::LoadRecordTasks() {
   HubletLogin* login = GetLoginPtr();
   for (const RecordTaskView& task : ListRecordTasks()) {
     const int state = task.state;
-    if ((state >= 1 && state <= 3) || state == 7) AddDownloadingRow(task);
+    if (ListedAsDownloading(state)) AddDownloadingRow(task);
     if (state == 4) AddFinishedRow(task);
     if (state == 5) AddDustbinRow(task);
     if (state == kWatermarkState) {
