@@ -9,8 +9,11 @@
 // left out, the latter closed again by a second double click), 25 cells by
 // "open all" of two stores and a city in turn (the client chooses the
 // cells and the rate of each list); the round waits for every cell's first
-// picture, lets them play 3 s and then measures a window of 8 s,
-// after which "turn off all" closes them. Ten rounds go through the splits
+// picture, lets them play 3 s and then measures a window of 8 s (again,
+// up to three windows, while the client's processor-load rule switches
+// cells to another stream in the window, whose pictures would otherwise
+// all count at the size of the last), after which "turn off all" closes
+// them. Ten rounds go through the splits
 // (1, 4, 9, 16, 25 twice, or the splits named on the command line in
 // turn). Each round has a client of its own, started afresh (with its own
 // X server, simulator and data folder) and signed in: a client whose
@@ -112,6 +115,9 @@ constexpr size_t kReferencePictures = 300;
 constexpr uint16_t kSubStreamLinkWord = 700;
 constexpr auto kWarmUp = std::chrono::seconds(3);
 constexpr auto kWindow = std::chrono::seconds(8);
+// So many windows are measured in turn while the client's load rule
+// switches streams in them; the last one counts, switched or not.
+constexpr int kWindowsTried = 3;
 // The client gives the memory of closed cells back over ten seconds.
 constexpr auto kGiveBack = std::chrono::seconds(12);
 constexpr auto kSettle = std::chrono::seconds(5);
@@ -203,6 +209,10 @@ struct Round {
   double slowestFirstMs = 0;
   std::vector<double> firstMs;  // each cell's first picture
   int withoutPicture = 0;
+  // The windows measured again because streams switched in them, and the
+  // cells switched in the window that counts (0 unless every try switched).
+  int windowsSwitched = 0;
+  int switchedCells = 0;
   double beforeMb = 0;  // the round's client before its first open
   double openMb = 0;    // resident with the cells playing
   double closedMb = 0;  // after "turn off all"
@@ -336,19 +346,30 @@ class ClientBench {
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();
     round->openMb = benchsupport::ResidentMb(pid);
-    const clientbench::PictureReading start = clientbench::ReadPictures(session_);
-    const double cpuStart = benchsupport::ProcessCpuSeconds(pid);
-    const std::map<std::string, double> threadCpuStart = benchsupport::ThreadCpuSecondsByName(pid);
-    const std::map<std::string, double> wakeUpsStart = benchsupport::ThreadWakeUpsByName(pid);
-    const std::map<std::string, double> waitsStart = benchsupport::ThreadWaitsByName(pid);
-    const auto startTime = Clock::now();
-    Wait(kWindow);
-    const clientbench::PictureReading end = clientbench::ReadPictures(session_);
-    round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
-    round->threadCpu = Growth(threadCpuStart, benchsupport::ThreadCpuSecondsByName(pid));
-    round->threadWakeUps = Growth(wakeUpsStart, benchsupport::ThreadWakeUpsByName(pid));
-    round->threadWaits = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
-    round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
+    clientbench::PictureReading start;
+    clientbench::PictureReading end;
+    // A window in which the client's load rule switched cells to another
+    // stream holds pictures of both sizes under the size of the last one,
+    // and the CPU of players started again: it is measured once more, from
+    // where the switch has been made.
+    for (int window = 0; window < kWindowsTried; ++window) {
+      start = clientbench::ReadPictures(session_);
+      const double cpuStart = benchsupport::ProcessCpuSeconds(pid);
+      const std::map<std::string, double> threadCpuStart = benchsupport::ThreadCpuSecondsByName(pid);
+      const std::map<std::string, double> wakeUpsStart = benchsupport::ThreadWakeUpsByName(pid);
+      const std::map<std::string, double> waitsStart = benchsupport::ThreadWaitsByName(pid);
+      const auto startTime = Clock::now();
+      Wait(kWindow);
+      end = clientbench::ReadPictures(session_);
+      round->cpuSeconds = benchsupport::ProcessCpuSeconds(pid) - cpuStart;
+      round->threadCpu = Growth(threadCpuStart, benchsupport::ThreadCpuSecondsByName(pid));
+      round->threadWakeUps = Growth(wakeUpsStart, benchsupport::ThreadWakeUpsByName(pid));
+      round->threadWaits = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
+      round->windowSeconds = std::chrono::duration<double>(Clock::now() - startTime).count();
+      round->switchedCells = StreamsSwitched(start, end);
+      if (round->switchedCells == 0) break;
+      ++round->windowsSwitched;
+    }
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
     clientbench::DismissPrompts(session_, usualWindows_);
@@ -597,6 +618,17 @@ class ClientBench {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
   }
 
+  // The cells whose pictures changed size between the two readings: a
+  // stream switched in the window.
+  static int StreamsSwitched(const clientbench::PictureReading& start, const clientbench::PictureReading& end) {
+    int switched = 0;
+    for (const auto& [window, count] : end) {
+      const auto before = start.find(window);
+      if (before != start.end() && before->second.decoded > 0 && before->second.width != count.width) ++switched;
+    }
+    return switched;
+  }
+
   // The pictures of the window's streams: those given pictures in it.
   void Count(const clientbench::PictureReading& start, const clientbench::PictureReading& end, Round* round) const {
     const int mainWidth = references_.main.atStart.width;
@@ -685,6 +717,11 @@ void PrintRound(int number, const Round& round) {
               round.mainCost.pacedCpuPerPicture * 1000, round.subCost.pacedCpuPerPicture * 1000, round.MeanFps(),
               round.slowestFps, round.slowestFirstMs, Median(round.firstMs));
   if (round.withoutPicture > 0) std::printf(" - %d cells without a picture", round.withoutPicture);
+  if (round.windowsSwitched > 0) {
+    std::printf("; measured after %d window%s in which the client switched streams%s", round.windowsSwitched,
+                round.windowsSwitched == 1 ? "" : "s",
+                round.switchedCells > 0 ? " (it still switched in this one: the figure mixes sizes)" : "");
+  }
   std::printf("; %.1f MB open, %.1f MB after \"turn off all\" (%+.1f MB: %s); a video thread preempted %.0f times a"
               " second; %s\n",
               round.openMb, round.closedMb, round.closedMb - round.beforeMb,

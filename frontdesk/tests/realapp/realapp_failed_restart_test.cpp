@@ -39,9 +39,28 @@ class FrontdeskRealAppFailedRestart : public ::testing::Test {
     const std::optional<realapp::Control> text = session_.probe().FindText(kLoadText);
     return text && text->visible && !text->rect.Empty();
   }
-  bool WaitingNoticeShows() {
-    const std::optional<realapp::Control> notice = session_.probe().FindText(kWaitingNotice);
-    return notice && notice->visible && !notice->rect.Empty();
+  // Whether `notice` (the waiting notice unless another is named) shows.
+  bool WaitingNoticeShows(const std::string& notice = kWaitingNotice) {
+    const std::optional<realapp::Control> shown = session_.probe().FindText(notice);
+    return shown && shown->visible && !shown->rect.Empty();
+  }
+  // Whether `camera`'s waiting notice shows inside cell `cell`.
+  bool WaitingNoticeIn(int cell, const std::string& camera) {
+    const std::optional<realapp::Control> shown =
+        session_.probe().FindText("Equipment [" + camera + "] is waiting for the service");
+    const std::optional<realapp::Control> area = session_.probe().Find("VideoWnd" + std::to_string(cell));
+    if (!shown || !shown->visible || shown->rect.Empty() || !area) return false;
+    const int x = shown->rect.CentreX(), y = shown->rect.CentreY();
+    return x >= area->rect.left && x < area->rect.right && y >= area->rect.top && y < area->rect.bottom;
+  }
+  void RefuseTokens() {
+    Json::Value refuse(Json::objectValue);
+    refuse["service"] = kRestartTokenService;
+    refuse["method"] = "GET";
+    refuse["path"] = kRestartTokenPath;
+    refuse["status"] = 500;
+    refuse["body"] = "internal error";
+    ASSERT_TRUE(session_.sim().Command("/script", refuse));
   }
   size_t ShownNotices() {
     size_t shown = 0;
@@ -57,13 +76,7 @@ TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWaitingWitho
   std::string problem;
   ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
 
-  Json::Value refuse(Json::objectValue);
-  refuse["service"] = kRestartTokenService;
-  refuse["method"] = "GET";
-  refuse["path"] = kRestartTokenPath;
-  refuse["status"] = 500;
-  refuse["body"] = "internal error";
-  ASSERT_TRUE(session_.sim().Command("/script", refuse));
+  ASSERT_NO_FATAL_FAILURE(RefuseTokens());
   Json::Value server(Json::objectValue);
   server["server"] = session_.sim().StreamServerOf(kRestartCamera);
   ASSERT_TRUE(session_.sim().Command("/stream/stop", server));
@@ -87,6 +100,30 @@ TEST_F(FrontdeskRealAppFailedRestart, EachFailedRestartLeavesTheCellWaitingWitho
     EXPECT_EQ(ShownNotices(), 0u) << "no notice box; " << session_.SaveScreen("notices-" + std::to_string(restart));
   }
   session_.SaveScreen("after-failed-restarts");
+}
+
+// A camera asked for while the service gives no play token waits under its
+// own name: in a cell that showed another camera before, and in one that
+// never played.
+TEST_F(FrontdeskRealAppFailedRestart, ACameraAskedForWhileTheServiceGivesNoTokenWaitsUnderItsOwnName) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+  ASSERT_TRUE(session_.Click("BtnStopAll"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeShows("Equipment [Entrance] has closed"); }, 15000))
+      << "the cell turned off; " << session_.SaveScreen("still-playing");
+  ASSERT_NO_FATAL_FAILURE(RefuseTokens());
+
+  ASSERT_TRUE(session_.Click("VideoWnd0"));
+  ASSERT_TRUE(session_.DoubleClickText("Tills[")) << "the user asks for another camera in the cell";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeIn(0, "Tills"); }, 30000))
+      << session_.SaveScreen("first-cell-not-named");
+  ASSERT_TRUE(session_.Click("VideoWnd1"));
+  ASSERT_TRUE(session_.DoubleClickText("Front door[")) << "and for a camera in a cell that never played";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return WaitingNoticeIn(1, "Front door"); }, 30000))
+      << session_.SaveScreen("second-cell-not-named");
+  EXPECT_FALSE(WaitingNoticeShows("Equipment [] is waiting for the service"));
+  EXPECT_FALSE(WaitingNoticeShows());
+  session_.SaveScreen("waiting-under-their-names");
 }
 
 }  // namespace

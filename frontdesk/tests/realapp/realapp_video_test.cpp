@@ -296,6 +296,14 @@ TEST_F(FrontdeskRealAppVideo, TheRecordDownloadDialogKeepsClicksOffTheMainWindow
       [&] {
         std::optional<realapp::Control> dialog = session_.probe().Window("CDownLoadDlg");
         if (dialog && dialog->visible) return true;
+        // A click before the cell played is told "without video playback"
+        // in a prompt that holds the window: the user closes it and tries
+        // again.
+        const std::optional<realapp::Control> prompt = session_.probe().Window("CMessageBoxDlg");
+        if (prompt && prompt->visible) {
+          if (!session_.ClickIn("CMessageBoxDlg", "OK_Center")) session_.ClickIn("CMessageBoxDlg", "OK");
+          return false;
+        }
         session_.Click("BtnVideoDownLoad");
         return false;
       },

@@ -65,7 +65,7 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   // State the live page sets and reads.
   int32_t gridIndex = 0;
   int32_t playStateCode = kCellClosedQuiet;  // the live page's last CellPlayState
-  std::wstring shownAlias;  // the name of the camera the cell showed last
+  std::wstring shownAlias;  // the name of the camera the cell shows, or was last asked to play
   uint8_t fullScreenMode = 0;        // "CancelFullScreen" mode
   uint8_t changeFullScreenMode = 0;  // "ChangeFullScreen" mode
   uint8_t expandedMode = 0;          // "CancelExpandScreen" mode

@@ -3,6 +3,7 @@
 // resuming the plays a split change hid and the cells kept while parked.
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/win32/windows.h>
 
@@ -33,6 +34,21 @@ CellChoice ChooseCellForDevice(int splitCells, int selected, const std::vector<i
   return {-1, count <= 9 ? "STRING_SWITCH_WND_VEP" : "STRING_NO_VAIL_WND_VEP"};
 }
 
+namespace {
+
+// Names the cell after the camera asked for, before the player has any
+// record of the play: a play that waits for its token (the service down)
+// says which camera waits, not the one the cell showed before or none.
+void NameAskedCamera(CVideoWndUI* cell, const char* serial) {
+  HubletDevice* device = GetDevicePtr();
+  SdkChannelInfo channel{};
+  if (!cell || !device || !serial || device->GetDeviceInfoBySn(serial, &channel) == 0) return;
+  const std::string alias = vexbase::FieldText(channel.achAlias);
+  if (!alias.empty()) cell->shownAlias = vexbase::Utf8ToWide(alias);
+}
+
+}  // namespace
+
 void CVideoPage::SelectCell(CVideoWndUI* cell) {
   if (!cell) return;
   HubletQzSdk* player = GetQzSdkPtr();
@@ -53,6 +69,7 @@ void CVideoPage::PlayInCell(const char* deviceSn, int index) {
   if (!cell || !player || !deviceSn) return;
   SelectCell(cell);
   cell->StartLoading();
+  NameAskedCamera(cell, deviceSn);
   player->StartPlayWindow(deviceSn, cell->GetHWND(), em_RVC, 0, 0);
 }
 
@@ -92,6 +109,7 @@ LRESULT CVideoPage::OnPlayRequest(WPARAM wParam, LPARAM lParam, bool& handled) {
   SelectCell(cell);
   VideoPlayController::GetInstance()->ChooseRateType(record->achSerial, 0);
   cell->StartLoading();
+  NameAskedCamera(cell, record->achSerial);
   player->StartPlayWindow(record->achSerial, cell->GetHWND(), em_RVC, 0, 0);
   return 0;
 }
@@ -118,6 +136,7 @@ LRESULT CVideoPage::OnOpenList(WPARAM, LPARAM lParam, bool& handled) {
     // video is never replaced by a list.
     if (!window || CellState(selected_) != em_NoPlay) break;
     if (selected_) selected_->StartLoading();
+    NameAskedCamera(selected_, serial.c_str());
     player->StartPlayWindow(serial.c_str(), window, em_RVC, 0, 0);
     SdkChannelInfo record{};
     if (entries < 10 && device && device->GetDeviceInfoBySn(serial.c_str(), &record)) device->RequestPosBind(record.nStoreId);
