@@ -43,20 +43,19 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-// A copy for a move across file systems: a temporary file beside the
-// destination, renamed over it, so a reader never sees half a file.
+// A copy for a move across file systems: the whole file written and flushed
+// beside the destination, then renamed over it, so that neither a reader nor
+// a disk that fills up midway leaves half a file in its place.
 bool CopyThenRemove(const std::string& source, const std::string& destination) {
   struct stat info{};
   if (::stat(source.c_str(), &info) != 0) return false;
   std::ifstream in(source, std::ios::binary);
-  const std::string temporary = destination + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!in || !out.flush()) return std::remove(temporary.c_str()), false;
-  }
-  ::chmod(temporary.c_str(), info.st_mode & 0755);
-  if (std::rename(temporary.c_str(), destination.c_str()) != 0) return std::remove(temporary.c_str()), false;
+  std::ostringstream read;
+  if (in) read << in.rdbuf();
+  const std::string bytes = read.str();
+  if (bytes.size() != static_cast<size_t>(info.st_size)) return false;
+  if (!vexbase::ReplaceFileContents(destination, bytes)) return false;
+  ::chmod(destination.c_str(), info.st_mode & 0755);
   return ::unlink(source.c_str()) == 0;
 }
 
