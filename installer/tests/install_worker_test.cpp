@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "installer_lang.h"
 #include "installer_test_support.h"
@@ -207,11 +208,11 @@ TEST_F(InstallWorkerTest, AFailedStepStopsTheRunBeforeAnythingIsRegistered) {
   }
 }
 
-// The install folder on another file system than the work folder, whose
-// disk fills up after the first file: every file is copied there, and the
-// one that no longer fits must fail the run, not stand in the folder cut
-// short. An older installation's file it would have replaced stays whole.
-TEST_F(InstallWorkerTest, AFolderOnAnotherDiskThatFillsUpEndsTheRunWithNoFileCutShort) {
+// The install folder on another disk than the work folder, which fills up
+// after the first file: the run fails and leaves the folder as it found it,
+// no file cut short; an older installation there stays whole and runnable,
+// the file already renewed put back too.
+TEST_F(InstallWorkerTest, ADiskThatFillsUpMidwayFailsTheRunAndLeavesTheFolderAsItWas) {
   constexpr size_t kFileBytes = 256 * 1024;
   std::vector<PayloadEntry> program = {{"targetdir/"}};
   for (const char* name : {"vexor", "vexord", "libhublet.so", "uninst"}) {
@@ -223,6 +224,8 @@ TEST_F(InstallWorkerTest, AFolderOnAnotherDiskThatFillsUpEndsTheRunWithNoFileCut
     SCOPED_TRACE(older ? "over an older installation" : "into a new folder");
     SetUp();
     UsePayload(program);
+    // Another disk than the work folder's, where the files must be copied
+    // (a rename cannot cross to it) and so can meet a full disk.
     std::string other = "/dev/shm/vexor-install-XXXXXX";
     struct stat shm{}, work{};
     if (::stat("/dev/shm", &shm) != 0 || !::mkdtemp(other.data())) GTEST_SKIP() << "no /dev/shm";
@@ -248,21 +251,17 @@ TEST_F(InstallWorkerTest, AFolderOnAnotherDiskThatFillsUpEndsTheRunWithNoFileCut
     EXPECT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 0u);
     EXPECT_EQ(recorder_.Count(WM_INSTALL_FAILED), 1u);
     EXPECT_EQ(Registered(L"InstallLocation"), L"<no key>");
-    size_t installed = 0;
-    for (size_t i = 1; i < program.size(); ++i) {
+    ASSERT_GE(recorder_.Count(WM_INSTALL_PROGRESS), 2u) << "the disk filled after the first file";
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (size_t i = 1; older && i < program.size(); ++i) {
       const std::string name = program[i].name.substr(10);
-      SCOPED_TRACE(name);
+      expected.insert(name);
       const std::string bytes = vextest::ReadFile(folder + name);
-      installed += bytes == program[i].bytes;
-      EXPECT_TRUE(bytes == program[i].bytes || bytes == (older ? "older" : "")) << bytes.size() << " bytes";
+      EXPECT_TRUE(bytes == "older") << name << ": " << bytes.size() << " bytes, not the older file";
     }
-    EXPECT_EQ(installed, 1u) << "only the file moved before the disk filled";
-    for (const auto& entry : std::filesystem::directory_iterator(other)) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(std::any_of(program.begin() + 1, program.end(),
-                              [&](const PayloadEntry& e) { return e.name.substr(10) == name; }))
-          << "left behind: " << name;
-    }
+    EXPECT_EQ(left, expected);
     std::filesystem::remove_all(other);
   }
 }
