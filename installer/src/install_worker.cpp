@@ -247,15 +247,14 @@ int CProcessLogic::CopyFileToDstDir(const std::wstring& source, const std::wstri
     LogF(L"[CProcessLogic::CopyFileToDstDir]%ls%s 无法写入，错误码 %d", destination.c_str(), kInstallJournalName, errno);
     return 3;
   }
-  const int result = CopyTreeThroughJournal(&journal, WorkerUtf8(source), "");
+  const int result = CopyTreeThroughJournal(&journal, WorkerUtf8(source), to, "");
   if (result == 0) journal.Commit();
   else journal.Rollback();
   return result;
 }
 
 int CProcessLogic::CopyTreeThroughJournal(CInstallJournal* journal, const std::string& source,
-                                          const std::string& relative) {
-  const std::string to = WorkerUtf8(m_strInstallPath);
+                                          const std::string& destination, const std::string& relative) {
   DIR* dir = ::opendir((source + relative).c_str());
   if (!dir) return 2;
   int result = 0;
@@ -264,14 +263,14 @@ int CProcessLogic::CopyTreeThroughJournal(CInstallJournal* journal, const std::s
     if (name == "." || name == "..") continue;
     const std::string path = relative + name;
     const std::wstring wideSource = vexbase::Utf8ToWide(source + path);
-    const std::wstring wideDestination = vexbase::Utf8ToWide(to + path);
+    const std::wstring wideDestination = vexbase::Utf8ToWide(destination + path);
     if (WorkerIsFolder(source + path)) {
       if (!journal->EnsureFolder(path)) {
         LogF(L"[CProcessLogic::CreateDir]创建目录：%ls失败,错误码：%d", wideDestination.c_str(), errno);
         result = 3;
         break;
       }
-      result = CopyTreeThroughJournal(journal, source, path + "/");
+      result = CopyTreeThroughJournal(journal, source, destination, path + "/");
       if (result != 0) break;
       continue;
     }

@@ -124,9 +124,11 @@ class CProcessLogic {
   bool Fail(const wchar_t* logLine, const wchar_t* boxText);
   void SendNotify(UINT msg, WPARAM wParam, LPARAM lParam);
   uint32_t CountFiles(const std::wstring& folder);
-  // Copies the tree `source` + `relative` to the same place below the
-  // install folder, each change through `journal`; as CopyFileToDstDir.
-  int CopyTreeThroughJournal(CInstallJournal* journal, const std::string& source, const std::string& relative);
+  // Copies the tree `source` + `relative` to `destination` + `relative`
+  // (the journal's folder), each change through `journal`; as
+  // CopyFileToDstDir.
+  int CopyTreeThroughJournal(CInstallJournal* journal, const std::string& source, const std::string& destination,
+                             const std::string& relative);
 
   std::mutex logMutex_;
   std::thread worker_;
