@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "desktop_entries.h"
+#include "install_journal.h"
 #include "installer_lang.h"
 #include "message_box_dlg.h"
 #include "process_logic.h"
@@ -41,30 +42,6 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (!file) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
-}
-
-// A copy for a move across file systems: a temporary file beside the
-// destination, renamed over it, so a reader never sees half a file.
-bool CopyThenRemove(const std::string& source, const std::string& destination) {
-  struct stat info{};
-  if (::stat(source.c_str(), &info) != 0) return false;
-  std::ifstream in(source, std::ios::binary);
-  const std::string temporary = destination + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!in || !out.flush()) return std::remove(temporary.c_str()), false;
-  }
-  ::chmod(temporary.c_str(), info.st_mode & 0755);
-  if (std::rename(temporary.c_str(), destination.c_str()) != 0) return std::remove(temporary.c_str()), false;
-  return ::unlink(source.c_str()) == 0;
-}
-
-bool MoveOneFile(const std::string& source, const std::string& destination) {
-  // A rename replaces a file that a running program holds open: the
-  // program keeps its old copy, so no restart is needed.
-  if (std::rename(source.c_str(), destination.c_str()) == 0) return true;
-  return errno == EXDEV && CopyThenRemove(source, destination);
 }
 
 }  // namespace
@@ -254,25 +231,50 @@ int CProcessLogic::CopyFileToDstDir(const std::wstring& source, const std::wstri
       return 2;
     }
   }
-  const std::string from = WorkerUtf8(source);
   const std::string to = WorkerUtf8(destination);
-  DIR* dir = ::opendir(from.c_str());
+  // The files go in through the journal the update installer keeps: a run
+  // that fails midway (a full disk, a file in the way) puts every file of an
+  // earlier installation back, and one that is killed is undone by the next
+  // start of this program, the updater or the client. What an earlier run
+  // left unfinished is undone first; a journal that cannot be read is left
+  // for a person, and nothing is installed over it.
+  if (CInstallJournal::RecoverInterrupted(to) == CInstallJournal::Recovery::kUnreadable) {
+    LogF(L"[CProcessLogic::CopyFileToDstDir]%ls%s 无法读取，未安装任何文件", destination.c_str(), kInstallJournalName);
+    return 3;
+  }
+  CInstallJournal journal;
+  if (!journal.Begin(to)) {
+    LogF(L"[CProcessLogic::CopyFileToDstDir]%ls%s 无法写入，错误码 %d", destination.c_str(), kInstallJournalName, errno);
+    return 3;
+  }
+  const int result = CopyTreeThroughJournal(&journal, WorkerUtf8(source), to, "");
+  if (result == 0) journal.Commit();
+  else journal.Rollback();
+  return result;
+}
+
+int CProcessLogic::CopyTreeThroughJournal(CInstallJournal* journal, const std::string& source,
+                                          const std::string& destination, const std::string& relative) {
+  DIR* dir = ::opendir((source + relative).c_str());
   if (!dir) return 2;
   int result = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    const std::string sourcePath = from + name;
-    const std::string destinationPath = to + name;
-    if (WorkerIsFolder(sourcePath)) {
-      ::mkdir(destinationPath.c_str(), 0755);
-      result = CopyFileToDstDir(vexbase::Utf8ToWide(sourcePath + "/"), vexbase::Utf8ToWide(destinationPath + "/"));
+    const std::string path = relative + name;
+    const std::wstring wideSource = vexbase::Utf8ToWide(source + path);
+    const std::wstring wideDestination = vexbase::Utf8ToWide(destination + path);
+    if (WorkerIsFolder(source + path)) {
+      if (!journal->EnsureFolder(path)) {
+        LogF(L"[CProcessLogic::CreateDir]创建目录：%ls失败,错误码：%d", wideDestination.c_str(), errno);
+        result = 3;
+        break;
+      }
+      result = CopyTreeThroughJournal(journal, source, destination, path + "/");
       if (result != 0) break;
       continue;
     }
-    const std::wstring wideSource = vexbase::Utf8ToWide(sourcePath);
-    const std::wstring wideDestination = vexbase::Utf8ToWide(destinationPath);
-    const bool moved = MoveOneFile(sourcePath, destinationPath);
+    const bool moved = journal->Replace(source + path, path);
     if (moved) {
       LogF(L"[CProcessLogic::CopyFileToDstDir]移动文件:%ls 到 %ls 成功", wideSource.c_str(), wideDestination.c_str());
     } else {

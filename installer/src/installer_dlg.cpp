@@ -112,8 +112,10 @@ void CInstallerDlg::SwitchPage(int page) {
       if (logic->m_bInstalled) {
         const std::wstring earlier = logic->GetInstallPath();
         if (!pathSel_->m_bTakenEarlierPath) {
+          // The space line and its check follow the earlier folder's disk,
+          // not the proposed folder's the page was opened with.
           pathSel_->m_strPath = earlier;
-          if (auto* edit = FindControl(L"PathEdit")) edit->SetText(earlier);
+          pathSel_->ShowPath(earlier);
           pathSel_->m_bTakenEarlierPath = 1;
         }
         logic->SetInstallPath(earlier);

@@ -26,6 +26,8 @@ class CPathSelImpl : public DirectUICore::CNotifyUIImpl {
   void CheckPath();
   std::wstring GetSelectedPath();
   void UpdateSpaceInfo(const std::wstring& folder);
+  // Puts `path` into the edit box with the space line of its own disk.
+  void ShowPath(const std::wstring& path);
 
   std::wstring m_strPath;
   int m_bTakenEarlierPath = 0;
@@ -35,7 +37,6 @@ class CPathSelImpl : public DirectUICore::CNotifyUIImpl {
  private:
   void OnBrowse(DirectUICore::TNotifyUI& msg);
   void OnPathChanged(DirectUICore::TNotifyUI& msg);
-  void ShowPath(const std::wstring& path);
 
   DirectUICore::CPaintManagerUI* pm_ = nullptr;
   HWND hwnd_ = nullptr;

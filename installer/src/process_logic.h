@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+class CInstallJournal;
+
 inline constexpr UINT WM_INSTALL_PROGRESS = WM_USER + 1;  // wParam: const wchar_t* path; lParam: files moved
 inline constexpr UINT WM_INSTALL_COMPLETE = WM_USER + 3;
 // A failed step: wParam is the text to show (const wchar_t*, valid during
@@ -99,7 +101,8 @@ class CProcessLogic {
   unsigned OperateFun();
   void ExportZipFile(const std::wstring& folder);
   bool Unzip(const std::wstring& destination, const std::wstring& archive);
-  // 0 done, 2 a folder is missing, 3 a file could not be moved.
+  // 0 done, 2 a folder is missing, 3 a file could not be put in place (every
+  // file the run changed is put back then).
   int CopyFileToDstDir(const std::wstring& source, const std::wstring& destination);
   int RegComponent();
   int RegUrlComonent();
@@ -121,6 +124,11 @@ class CProcessLogic {
   bool Fail(const wchar_t* logLine, const wchar_t* boxText);
   void SendNotify(UINT msg, WPARAM wParam, LPARAM lParam);
   uint32_t CountFiles(const std::wstring& folder);
+  // Copies the tree `source` + `relative` to `destination` + `relative`
+  // (the journal's folder), each change through `journal`; as
+  // CopyFileToDstDir.
+  int CopyTreeThroughJournal(CInstallJournal* journal, const std::string& source, const std::string& destination,
+                             const std::string& relative);
 
   std::mutex logMutex_;
   std::thread worker_;

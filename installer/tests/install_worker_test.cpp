@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vexor/base/folders.h>
 #include <vexor/base/text.h>
+#include <vexor/testsupport/full_disk.h>
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "installer_lang.h"
 #include "installer_test_support.h"
@@ -202,6 +205,64 @@ TEST_F(InstallWorkerTest, AFailedStepStopsTheRunBeforeAnythingIsRegistered) {
     struct stat info{};
     EXPECT_NE(::lstat(temp_.File("xdgdata/applications/vexor.desktop").c_str(), &info), 0);
     EXPECT_NE(::lstat(temp_.File("escape").c_str(), &info), 0);
+  }
+}
+
+// The install folder on another disk than the work folder, which fills up
+// after the first file: the run fails and leaves the folder as it found it,
+// no file cut short; an older installation there stays whole and runnable,
+// the file already renewed put back too.
+TEST_F(InstallWorkerTest, ADiskThatFillsUpMidwayFailsTheRunAndLeavesTheFolderAsItWas) {
+  constexpr size_t kFileBytes = 256 * 1024;
+  std::vector<PayloadEntry> program = {{"targetdir/"}};
+  for (const char* name : {"vexor", "vexord", "libhublet.so", "uninst"}) {
+    std::string bytes(kFileBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919u + name[0]) >> 3);
+    program.push_back({std::string("targetdir/") + name, bytes, 0755});
+  }
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older installation" : "into a new folder");
+    SetUp();
+    UsePayload(program);
+    // Another disk than the work folder's, where the files must be copied
+    // (a rename cannot cross to it) and so can meet a full disk.
+    std::string other = "/dev/shm/vexor-install-XXXXXX";
+    struct stat shm{}, work{};
+    if (::stat("/dev/shm", &shm) != 0 || !::mkdtemp(other.data())) GTEST_SKIP() << "no /dev/shm";
+    ASSERT_EQ(::stat(vexbase::WideToUtf8(logic_->m_strDecompressionDir).c_str(), &work), 0);
+    if (shm.st_dev == work.st_dev) {
+      std::filesystem::remove_all(other);
+      GTEST_SKIP() << "/dev/shm is on the work folder's file system";
+    }
+    const std::string folder = other + "/";
+    if (older) {
+      for (size_t i = 1; i < program.size(); ++i) vextest::WriteFile(folder + program[i].name.substr(10), "older");
+    }
+    logic_->SetInstallPath(vexbase::Utf8ToWide(folder));
+    recorder_.received.clear();
+    std::optional<vextest::FullDisk> full;
+    recorder_.onReceived = [&](const installertest::NotifyRecorder::Received& r) {
+      if (r.msg == WM_INSTALL_PROGRESS && !full) full.emplace(kFileBytes / 4);
+    };
+    logic_->OperateFun();
+    full.reset();
+    recorder_.onReceived = nullptr;
+
+    EXPECT_EQ(recorder_.Count(WM_INSTALL_COMPLETE), 0u);
+    EXPECT_EQ(recorder_.Count(WM_INSTALL_FAILED), 1u);
+    EXPECT_EQ(Registered(L"InstallLocation"), L"<no key>");
+    ASSERT_GE(recorder_.Count(WM_INSTALL_PROGRESS), 2u) << "the disk filled after the first file";
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (size_t i = 1; older && i < program.size(); ++i) {
+      const std::string name = program[i].name.substr(10);
+      expected.insert(name);
+      const std::string bytes = vextest::ReadFile(folder + name);
+      EXPECT_TRUE(bytes == "older") << name << ": " << bytes.size() << " bytes, not the older file";
+    }
+    EXPECT_EQ(left, expected);
+    std::filesystem::remove_all(other);
   }
 }
 

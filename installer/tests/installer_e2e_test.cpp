@@ -300,6 +300,15 @@ TEST_F(InstallerE2eTest, TheWizardInstallsThePayloadAndTheClientSignsIn) {
   for (const char* name : {"vexord", "patchrun", "screenlet", "evhost"}) {
     EXPECT_NE(manifest.readString(name, "MD5", "missing"), "missing") << name;
   }
+  // A disk with SpaceNeed free holds what the installation takes there.
+  uint64_t allocated = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat info{};
+    if (::lstat(entry.path().c_str(), &info) == 0) allocated += static_cast<uint64_t>(info.st_blocks) * 512;
+  }
+  int spaceNeed = -1;
+  ASSERT_TRUE(logic_->ReadSetupInt(L"SetupInfo", L"SpaceNeed", &spaceNeed));
+  EXPECT_GE(static_cast<uint64_t>(spaceNeed) << 20, allocated) << "SpaceNeed " << spaceNeed << " M";
   // Data files are shipped but are not programs to compare digests of.
   EXPECT_FALSE(vextest::ReadFile(folder + "pytable.txt").empty());
   EXPECT_EQ(manifest.readString("pytable.txt", "MD5", "none"), "none");

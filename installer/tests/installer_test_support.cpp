@@ -49,6 +49,7 @@ LRESULT CALLBACK NotifyRecorder::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   if (self && (msg == WM_INSTALL_PROGRESS || msg == WM_INSTALL_COMPLETE || msg == WM_INSTALL_FAILED)) {
     const auto* text = reinterpret_cast<const wchar_t*>(wParam);
     self->received.push_back({msg, lParam, text ? std::wstring(text) : std::wstring(), vexbase::Clock().MonotonicMs()});
+    if (self->onReceived) self->onReceived(self->received.back());
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);

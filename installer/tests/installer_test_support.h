@@ -4,6 +4,7 @@
 // file-backed registry and of the UTF-16LE log.
 #include <vexor/win32/windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ class NotifyRecorder {
     uint64_t atMs;
   };
   std::vector<Received> received;
+  // Called with each message as it arrives, on the worker's thread, before
+  // the worker goes on.
+  std::function<void(const Received&)> onReceived;
   size_t Count(UINT msg) const;
 
  private:

@@ -16,7 +16,10 @@
 #include <vexor/uidriver/ui_driver.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cwchar>
+#include <filesystem>
 #include <thread>
 
 #include "installer_dlg.h"
@@ -331,6 +334,35 @@ TEST_F(WizardTest, AnEarlierInstallationsFolderIsProposedOnce) {
   ASSERT_TRUE(driver_.Click(L"BtnNext"));
   EXPECT_EQ(driver_.Text(L"PathEdit"), vexbase::Utf8ToWide(temp_.File("typed")));
   DestroyWindow(hwnd_);
+}
+
+// An earlier installation on another disk than the proposed folder's: the
+// space line the page shows (and checks) is that disk's.
+TEST_F(WizardTest, AnEarlierInstallationsFolderShowsTheFreeSpaceOfItsOwnDisk) {
+  std::string other = "/dev/shm/vexor-earlier-XXXXXX";
+  if (!::mkdtemp(other.data())) GTEST_SKIP() << "no /dev/shm";
+  const auto freeGigabytes = [](const std::string& folder) {
+    return static_cast<double>(FreeBytesFor(vexbase::Utf8ToWide(folder)) >> 20) / 1024.0;
+  };
+  const double home = freeGigabytes(temp_.File("home/"));
+  const double earlier = freeGigabytes(other);
+  if (std::fabs(home - earlier) < 1.0 || earlier < 1.0) {
+    std::filesystem::remove_all(other);
+    GTEST_SKIP() << "the two disks' free space cannot be told apart";
+  }
+  logic_->m_bInstalled = 1;
+  logic_->SetInstallPath(vexbase::Utf8ToWide(other));
+  OpenWizard();
+  ASSERT_TRUE(driver_.Click(L"BtnNext"));
+  EXPECT_EQ(driver_.Text(L"PathEdit"), vexbase::Utf8ToWide(other + "/"));
+  const std::wstring line = driver_.Text(L"InstallSpace");
+  const std::wstring rest = L"剩余空间：";
+  const size_t at = line.find(rest);
+  ASSERT_NE(at, std::wstring::npos) << vexbase::WideToUtf8(line);
+  const double shown = std::wcstod(line.c_str() + at + rest.size(), nullptr);
+  EXPECT_NEAR(shown, earlier, 0.5) << "the proposed folder's disk has " << home << " G";
+  DestroyWindow(hwnd_);
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(WizardTest, TheLanguageDialogFollowsLoginIniAndSwitchesEveryText) {

@@ -13,7 +13,7 @@
 // the manifest's MD5s are those of the stripped files. Libraries are
 // rw-r--r--, programs rwxr-xr-x. With --setup-ini <template> it writes
 // setup.ini from the template with SpaceNeed set to what the installed tree
-// takes, in megabytes (rounded up).
+// takes on a disk (whole 4 KiB blocks), in megabytes (rounded up).
 //
 //   make_payload <out folder> <program>... [--data <file>]... [--folder <folder>]... [--strip <strip>] [--setup-ini <template>]
 #include <corekit/md5.h>
@@ -157,9 +157,12 @@ bool AddFolderEntries(ZipArchiveWriter* zip, const std::string& folder, const st
   return ok;
 }
 
-// The bytes of every file under `folder`.
-uint64_t TreeBytes(const std::string& folder) {
-  uint64_t total = 0;
+// What the tree under `folder` takes on a disk of 4 KiB blocks: each file
+// rounded up to whole blocks and each folder one block, so that a disk with
+// SpaceNeed free really holds the installation.
+uint64_t TreeDiskBytes(const std::string& folder) {
+  constexpr uint64_t kBlock = 4096;
+  uint64_t total = kBlock;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   while (const dirent* entry = ::readdir(dir)) {
@@ -168,8 +171,8 @@ uint64_t TreeBytes(const std::string& folder) {
     const std::string path = folder + "/" + name;
     struct stat info{};
     if (::lstat(path.c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) total += TreeBytes(path);
-    else if (S_ISREG(info.st_mode)) total += static_cast<uint64_t>(info.st_size);
+    if (S_ISDIR(info.st_mode)) total += TreeDiskBytes(path);
+    else if (S_ISREG(info.st_mode)) total += (static_cast<uint64_t>(info.st_size) + kBlock - 1) / kBlock * kBlock;
   }
   ::closedir(dir);
   return total;
@@ -242,7 +245,7 @@ int main(int argc, char** argv) {
   ok = program.Add("targetdir/setupmd5.ini", manifest) && WriteBytes(stage + "setupmd5.ini", manifest) &&
        WriteBytes(out + "setupmd5.ini", manifest) && ok;
   ok = program.Close() && ok;
-  if (!setupTemplate.empty()) ok = WriteSetupIni(setupTemplate, TreeBytes(stage), out + "setup.ini") && ok;
+  if (!setupTemplate.empty()) ok = WriteSetupIni(setupTemplate, TreeDiskBytes(stage), out + "setup.ini") && ok;
   ZipArchiveWriter system(out + "system.zip");
   ok = system.AddFolder("systemdir/") && system.Close() && ok;
   if (!ok) std::cerr << "make_payload: could not write the payload in " << out << "\n";
