@@ -351,8 +351,14 @@ void CHumanAlarm_AppPage::OnBatch(DirectUICore::TNotifyUI& msg) {
       menu->SetVisible(false);
       return;
     }
+    // The menu floats in the settings tab, so its place is given relative
+    // to that tab: a place in window pixels would be laid out again at the
+    // tab's top left corner, far from the button.
     const RECT more = msg.sender->GetPos();
-    menu->SetPos(RECT{more.right - 252, more.bottom + 10, more.right + 20, more.bottom + 51});
+    DirectUICore::CControlUI* tab = menu->GetParent();
+    const RECT origin = tab ? tab->GetPos() : RECT{};
+    menu->SetFloatPos(RECT{more.right - 252 - origin.left, more.bottom + 10 - origin.top, more.right + 20 - origin.left,
+                           more.bottom + 51 - origin.top});
     menu->SetVisible(true);
     menu->SetFocus();
     return;
