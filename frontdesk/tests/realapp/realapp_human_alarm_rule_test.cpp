@@ -3,7 +3,8 @@
 // picker, whose people of the world ("Dana Demo", "Mia Manager") are each
 // drawn whole, ticked as the plan has them; the plan list's "more" menu
 // opening at its button; the rule dialog's state option naming the state a
-// plan saved with it ticked takes.
+// plan saved with it ticked takes; a removed plan's row reading otherwise
+// than a protecting one's.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -144,6 +145,28 @@ TEST_F(FrontdeskRealAppHumanAlarmRule, ThePlanStateOptionNamesTheStateAPlanSaved
   EXPECT_TRUE(realapp::WaitUntil([&] { return InRowOf("Harbour City Store 2", "btnHumanSetEdit").has_value(); }, kRuleWaitMs))
       << "the saved plan listed under \"" << named << "\"";
   session_.SaveScreen("plans-of-that-state");
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmRule, ARemovedPlansStateReadsOtherwiseThanAProtectingOnes) {
+  ASSERT_NO_FATAL_FAILURE(OpenThePlanList());
+  const auto stateOf = [&](const std::string& store) {
+    return InRowOf(store, "btnHumanSetState").value_or(realapp::Control{}).text;
+  };
+  // The world's plan of Store 1 is removed, that of Store 2 protecting.
+  const std::string removed = stateOf("Harbour City Store 1");
+  const std::string protecting = stateOf("Harbour City Store 2");
+  ASSERT_FALSE(removed.empty());
+  ASSERT_FALSE(protecting.empty());
+  EXPECT_NE(removed, protecting) << "both plans read \"" << removed << "\"";
+  const std::optional<realapp::Control> state = InRowOf("Harbour City Store 2", "btnHumanSetState");
+  ASSERT_TRUE(state.has_value());
+  session_.screen().Click(state->rect.CentreX(), state->rect.CentreY());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return stateOf("Harbour City Store 2") == removed; }, kRuleWaitMs))
+      << "the plan switched off reads \"" << stateOf("Harbour City Store 2") << "\", not \"" << removed << "\"";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.sim().JournalFor(kRuleBaseService, "/Human/status_store_alarm").empty(); },
+                                 kRuleWaitMs))
+      << "the state sent";
+  session_.SaveScreen("plan-states");
 }
 
 }  // namespace
