@@ -51,8 +51,8 @@ std::wstring HumanPeriodText(const SdkHumanAlarmTime& t, const wchar_t* lead) {
   return text;
 }
 
-// A plan's state switch names the state it shows: a removed plan reads
-// "removal", not the "protecting" of its layout in grey.
+// A plan's state switch names the state it shows, in the words of the state
+// filter: the layout's own text names the protecting state only.
 void ShowPlanState(DirectUICore::COptionUI* state, bool removed) {
   state->Selected(removed, false);
   state->SetText(LangText(removed ? "STRING_STATE_REMOVAL" : "STRING_STATE_PROTECTING"));
