@@ -51,6 +51,13 @@ std::wstring HumanPeriodText(const SdkHumanAlarmTime& t, const wchar_t* lead) {
   return text;
 }
 
+// A plan's state switch names the state it shows, in the words of the state
+// filter: the layout's own text names the protecting state only.
+void ShowPlanState(DirectUICore::COptionUI* state, bool removed) {
+  state->Selected(removed, false);
+  state->SetText(LangText(removed ? "STRING_STATE_REMOVAL" : "STRING_STATE_PROTECTING"));
+}
+
 // The store ids of an answer: every piece followed by ",".
 std::vector<int> HumanStoreIdsOf(const char* text) {
   std::vector<int> ids;
@@ -251,7 +258,7 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
     kind->SetText(notify);
     kind->SetToolTip(notifyTip);
   }
-  if (auto* state = dynamic_cast<DirectUICore::COptionUI*>(sub(L"btnHumanSetState"))) state->Selected(plan.plan_status == 1, false);
+  if (auto* state = dynamic_cast<DirectUICore::COptionUI*>(sub(L"btnHumanSetState"))) ShowPlanState(state, plan.plan_status == 1);
   if (DirectUICore::CControlUI* remove = sub(L"btnHumanSetDel")) remove->SetEnabled(plan.plan_status != 0);
 }
 
@@ -261,6 +268,7 @@ void CHumanAlarm_AppPage::OnPlanState(DirectUICore::TNotifyUI& msg) {
   const std::string ids = std::to_string(state->GetTag());
   UpdateBatchButtons(false);
   const bool removed = state->IsSelected();
+  ShowPlanState(state, removed);
   if (HubletMain* main = GetMainPtr()) {
     main->UpdateHumanAlarmSetState(ids.c_str(), removed ? 1 : 0);
     main->ReportLogOperation(1013, removed ? 1004 : 1003);
@@ -351,8 +359,14 @@ void CHumanAlarm_AppPage::OnBatch(DirectUICore::TNotifyUI& msg) {
       menu->SetVisible(false);
       return;
     }
+    // The menu floats in the settings tab, so its place is given relative
+    // to that tab: a place in window pixels would be laid out again at the
+    // tab's top left corner, far from the button.
     const RECT more = msg.sender->GetPos();
-    menu->SetPos(RECT{more.right - 252, more.bottom + 10, more.right + 20, more.bottom + 51});
+    DirectUICore::CControlUI* tab = menu->GetParent();
+    const RECT origin = tab ? tab->GetPos() : RECT{};
+    menu->SetFloatPos(RECT{more.right - 252 - origin.left, more.bottom + 10 - origin.top, more.right + 20 - origin.left,
+                           more.bottom + 51 - origin.top});
     menu->SetVisible(true);
     menu->SetFocus();
     return;
