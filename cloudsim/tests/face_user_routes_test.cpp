@@ -1,7 +1,8 @@
 // The demonstration world's face users over the service: the person check
 // without a person counts the blacklist (the persons the arrival list gives
 // out), with one it gives that person's faces; the tags sent for a customer
-// become its tags, so a tag left out is taken off.
+// become its tags, so a tag left out is taken off; the face stores are the
+// stores with arrivals, by their own ids.
 #include "sim_fixture.h"
 
 #include <set>
@@ -49,6 +50,14 @@ TEST_F(CloudsimFaceUsers, TheTagsSentBecomeTheCustomersTags) {
   EXPECT_EQ(TagsOf("FU1001"), std::set<std::string>{"Weekend"}) << "the tag left out is taken off";
   EXPECT_NE(Post("/face/add_user_tag", "user_id=FU1001&tag_id_str=999")["code"].asInt(), 0) << "an unknown tag";
   EXPECT_EQ(TagsOf("FU1001"), std::set<std::string>{"Weekend"}) << "a refusal changes nothing";
+}
+
+TEST_F(CloudsimFaceUsers, TheFaceStoresAreTheStoresWithArrivalsByTheirOwnIds) {
+  const Json::Value stores = GetJson(kWebsiteService, "/face/managestore?token=" + token_ + "&av=1&platform=web");
+  ASSERT_EQ(stores["code"].asInt(), 0) << stores;
+  std::set<std::string> ids;
+  for (const Json::Value& store : stores["data"]) ids.insert(store["group_id"].asString());
+  EXPECT_EQ(ids, (std::set<std::string>{"2001", "2002"})) << "Harbour City Store 1 and 2, not their city's group";
 }
 
 }  // namespace

@@ -405,13 +405,15 @@ Answer FaceUserFaces(const Request& request, RouteContext& context) {
   return FaceOk(data);
 }
 
+// The stores that recognise faces, those with arrivals: the service names
+// a store "group" here, so each store's own id is its "group_id".
 Answer FaceStores(const Request&, RouteContext& context) {
-  std::set<int64_t> groupIds;
+  std::set<int64_t> storeIds;
   for (const FaceArrival& arrival : context.world().faces.arrivals) {
-    if (const Store* store = context.world().FindStore(arrival.storeId)) groupIds.insert(store->groupId);
+    if (context.world().FindStore(arrival.storeId) != nullptr) storeIds.insert(arrival.storeId);
   }
   Json::Value data(Json::arrayValue);
-  for (int64_t id : groupIds) {
+  for (int64_t id : storeIds) {
     Json::Value entry;
     entry["group_id"] = AsText(id);
     data.append(entry);
