@@ -8,12 +8,10 @@
 #include <json/json.h>
 #include <vexor/testsupport/temp_dir.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "realapp_harness.h"
-#include "sim_start.h"
 
 namespace {
 
@@ -24,18 +22,13 @@ class FrontdeskRealAppFaceList : public ::testing::Test {
   // The demonstration world without its arrivals of the last days: the
   // persons stay on the blacklist through their older arrivals.
   std::string WorldWithoutRecentArrivals() {
-    Json::Value world;
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    in >> world;
-    Json::Value kept(Json::arrayValue);
-    for (const Json::Value& arrival : world["faces"]["arrivals"]) {
-      if (!arrival.isMember("time_offset") && !arrival.isMember("days_back")) kept.append(arrival);
-    }
-    world["faces"]["arrivals"] = kept;
-    const std::string path = temp_.File("world.json");
-    std::ofstream out(path);
-    out << Json::writeString(Json::StreamWriterBuilder(), world);
-    return out.good() && !kept.empty() ? path : std::string();
+    return realapp::EditedDemoWorld(temp_.File("world.json"), [](Json::Value& world) {
+      Json::Value kept(Json::arrayValue);
+      for (const Json::Value& arrival : world["faces"]["arrivals"]) {
+        if (!arrival.isMember("time_offset") && !arrival.isMember("days_back")) kept.append(arrival);
+      }
+      world["faces"]["arrivals"] = kept;
+    });
   }
   bool Shown(const std::string& name) {
     const std::optional<realapp::Control> control = session_.probe().Find(name);
