@@ -381,12 +381,22 @@ Answer FaceGuidePicture(const Request& request, RouteContext& context) {
   return Answer::Text(404, "file not found", "text/plain");
 }
 
+// The faces of one person ("user_id"), or without one the persons of the
+// list asked ("isvip" 4, the blacklist: everyone the arrival list gives
+// out under it), one face each, at most "limit" of them.
 Answer FaceUserFaces(const Request& request, RouteContext& context) {
   const std::string user = request.Value("user_id");
+  int limit = 20;
+  if (request.Find("limit") != nullptr && !groups::ReadSmall(request.Value("limit"), &limit)) {
+    return groups::Missing("limit");
+  }
+  std::set<std::string> persons;
   Json::Value faces(Json::arrayValue);
   for (const FaceArrival& arrival : context.world().faces.arrivals) {
-    if (arrival.userId != user) continue;
+    if (!user.empty() && arrival.userId != user) continue;
+    if (user.empty() && (static_cast<int>(persons.size()) >= limit || !persons.insert(arrival.userId).second)) continue;
     Json::Value face;
+    face["user_id"] = arrival.userId;
     face["imgurl"] = FacePictureAddress(context, "faces/" + arrival.id + ".jpg");
     faces.append(face);
   }
@@ -395,13 +405,15 @@ Answer FaceUserFaces(const Request& request, RouteContext& context) {
   return FaceOk(data);
 }
 
+// The stores that recognise faces, those with arrivals: the service names
+// a store "group" here, so each store's own id is its "group_id".
 Answer FaceStores(const Request&, RouteContext& context) {
-  std::set<int64_t> groupIds;
+  std::set<int64_t> storeIds;
   for (const FaceArrival& arrival : context.world().faces.arrivals) {
-    if (const Store* store = context.world().FindStore(arrival.storeId)) groupIds.insert(store->groupId);
+    if (context.world().FindStore(arrival.storeId) != nullptr) storeIds.insert(arrival.storeId);
   }
   Json::Value data(Json::arrayValue);
-  for (int64_t id : groupIds) {
+  for (int64_t id : storeIds) {
     Json::Value entry;
     entry["group_id"] = AsText(id);
     data.append(entry);
@@ -641,6 +653,9 @@ Answer AttachFaceTags(const Request& request, RouteContext& context) {
     }
     ids.push_back(id);
   }
+  // The ids sent are the customer's tags from now on: a tag left out is
+  // taken off.
+  user->tagIds.clear();
   for (int64_t id : ids) {
     if (std::find(user->tagIds.begin(), user->tagIds.end(), id) == user->tagIds.end()) user->tagIds.push_back(id);
   }

@@ -88,7 +88,8 @@ DirectUICore::CControlUI* CCarDetailDlg::CreateControl(LPCWSTR className) {
 
 void CCarDetailDlg::Init() {
   scale_ = dynamic_cast<CCarScaleUI*>(FindControl(L"scaleCar"));
-  if (scale_) scale_->SetTag(1);
+  // The timeline draws its window number in the box at its left.
+  if (scale_) scale_->SetWindowNumber(1);
   video_ = dynamic_cast<CCarWndUI*>(FindControl(L"videoWnd"));
   if (video_) video_->linkedScale = scale_;
   timeTip_ = new CScaleTimeTipDlg();

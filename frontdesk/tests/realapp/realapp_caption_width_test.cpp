@@ -7,13 +7,11 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "realapp_harness.h"
 #include "realapp_tree.h"
-#include "sim_start.h"
 
 namespace {
 
@@ -53,18 +51,13 @@ class FrontdeskRealAppCaptionWidth : public ::testing::Test {
   // The demonstration world with one channel of the store's camera named in
   // Chinese.
   std::string WorldWithChineseChannel() {
-    Json::Value world;
-    std::ifstream in(cloudsim::testing::WorldFile("demo"));
-    in >> world;
-    for (Json::Value& device : world["devices"]) {
-      if (device["device_auto_id"].asInt64() != kTillsDevice) continue;
-      for (Json::Value& channel : device["channels"])
-        if (channel["name"].asString() == "Aisles") channel["name"] = kChineseChannel;
-    }
-    const std::string path = temp_.File("world.json");
-    std::ofstream out(path);
-    out << Json::writeString(Json::StreamWriterBuilder(), world);
-    return out.good() ? path : std::string();
+    return realapp::EditedDemoWorld(temp_.File("world.json"), [](Json::Value& world) {
+      for (Json::Value& device : world["devices"]) {
+        if (device["device_auto_id"].asInt64() != kTillsDevice) continue;
+        for (Json::Value& channel : device["channels"])
+          if (channel["name"].asString() == "Aisles") channel["name"] = kChineseChannel;
+      }
+    });
   }
 
   realapp::Rect Cell(size_t index) {

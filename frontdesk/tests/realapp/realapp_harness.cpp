@@ -1622,6 +1622,16 @@ std::string FormDecoded(const std::string& coded) {
 
 }  // namespace
 
+std::string EditedDemoWorld(const std::string& path, const std::function<void(Json::Value&)>& edit) {
+  Json::Value world;
+  std::ifstream in(cloudsim::testing::WorldFile("demo"));
+  if (!(in >> world)) return std::string();
+  edit(world);
+  std::ofstream out(path);
+  out << Json::writeString(Json::StreamWriterBuilder(), world);
+  return out.good() ? path : std::string();
+}
+
 std::string RequestValue(const Json::Value& entry, const std::string& key) {
   for (const Json::Value& pair : entry["query"]) {
     if (pair[0].asString() == key) return pair[1].asString();

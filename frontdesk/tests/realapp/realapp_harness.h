@@ -598,6 +598,10 @@ Rect CalendarDayCell(const Rect& grid, int year, int month, int day);
 // (decoded); empty when neither holds it.
 std::string RequestValue(const Json::Value& entry, const std::string& key);
 
+// The demonstration world as `edit` changes it, written to `path`: the path,
+// or empty when the world did not read or the file was not written.
+std::string EditedDemoWorld(const std::string& path, const std::function<void(Json::Value&)>& edit);
+
 // Whether `shown` holds a web page's table on white: mostly white, give or
 // take the scaler's rounding, with text and rules in more than a few colours
 // (not a blank or black area).

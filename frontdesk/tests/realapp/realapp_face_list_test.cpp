@@ -1,0 +1,99 @@
+// The real client under Xvfb against the simulator: the blacklist page of
+// the app centre, opened by clicks. Over a world whose blacklisted persons
+// all arrived long ago, the week the page opens on holds no arrival, and
+// the page says so ("no data"), never that no blacklist was set up. Over
+// the demonstration world, its store picker offers the stores that
+// recognise faces, and the chosen stores are what the page then asks for.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <vexor/testsupport/temp_dir.h>
+
+#include <string>
+#include <vector>
+
+#include "realapp_harness.h"
+
+namespace {
+
+constexpr int kFaceListWaitMs = 30000;
+
+class FrontdeskRealAppFaceList : public ::testing::Test {
+ protected:
+  // The demonstration world without its arrivals of the last days: the
+  // persons stay on the blacklist through their older arrivals.
+  std::string WorldWithoutRecentArrivals() {
+    return realapp::EditedDemoWorld(temp_.File("world.json"), [](Json::Value& world) {
+      Json::Value kept(Json::arrayValue);
+      for (const Json::Value& arrival : world["faces"]["arrivals"]) {
+        if (!arrival.isMember("time_offset") && !arrival.isMember("days_back")) kept.append(arrival);
+      }
+      world["faces"]["arrivals"] = kept;
+    });
+  }
+  bool Shown(const std::string& name) {
+    const std::optional<realapp::Control> control = session_.probe().Find(name);
+    return control && control->visible && !control->rect.Empty();
+  }
+
+  vextest::TempDir temp_;
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppFaceList, AWeekWithoutArrivalsShowsNoDataNotTheSetUpGuide) {
+  realapp::Session::Options options;
+  options.world = WorldWithoutRecentArrivals();
+  ASSERT_FALSE(options.world.empty());
+  std::string error;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  // The page opens on the last seven days: no arrival there, so it asks
+  // whether the blacklist holds anyone and shows one of its two empty views.
+  const bool answered =
+      realapp::WaitUntil([&] { return Shown("htNoneBlack") || Shown("btnBlackSet"); }, kFaceListWaitMs);
+  const std::string screen = session_.SaveScreen("face-list-empty-week");
+  ASSERT_TRUE(answered) << "neither empty view came; " << screen;
+  EXPECT_TRUE(Shown("htNoneBlack")) << "persons are on the blacklist: no arrival in the range; " << screen;
+  EXPECT_FALSE(Shown("btnBlackSet")) << "the set-up guide, as if no blacklist existed; " << screen;
+  EXPECT_TRUE(session_.ShownTexts("LbBlackTime").empty()) << "no row listed";
+}
+
+TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsksForThem) {
+  constexpr int kWebsiteService = 9;
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+      << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  ASSERT_TRUE(session_.ClickUntilShown("btnFaceListStores", "chkEmployee"));
+  ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kFaceListWaitMs)) << session_.SaveScreen("store-picker");
+  // The two stores of the world that recognise faces are chosen under the
+  // chain, and the page asks for their arrivals alone.
+  std::string label;
+  const bool chosen = realapp::WaitUntil(
+      [&] {
+        label = session_.probe().Text("lbFaceListStores").value_or("");
+        return !label.empty();
+      },
+      kFaceListWaitMs);
+  const std::string screen = session_.SaveScreen("face-list-stores");
+  ASSERT_TRUE(chosen) << "no store was chosen under the chain; " << screen;
+  EXPECT_EQ(label, "choose 2 stores now") << screen;
+  std::string asked;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<Json::Value> queries = session_.sim().JournalFor(kWebsiteService, "/face/get");
+        asked = queries.empty() ? std::string() : realapp::RequestValue(queries.back(), "store_ids");
+        return !asked.empty();
+      },
+      kFaceListWaitMs))
+      << "no query for the chosen stores";
+  EXPECT_EQ(asked, "2001,2002");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+      << "their arrivals listed; " << session_.SaveScreen("face-list-chosen");
+}
+
+}  // namespace
