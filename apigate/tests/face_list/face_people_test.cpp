@@ -121,7 +121,8 @@ TEST_F(ApigateFacePeople, ArrivalPageOfStoresAndDaysAndOneUsersArrivals) {
   EXPECT_STREQ(user.user_id, "FU1001");
 
   notices = Run(SDKMSG_GET_FACE_STORE, [] { return Sdk_Get_FaceStore(); });
-  EXPECT_EQ(ExtraText(notices.back()), "11,12,");
+  // The stores with arrivals, by their own ids.
+  EXPECT_EQ(ExtraText(notices.back()), "301,302,");
   notices = Run(SDKMSG_GET_FACE_PLAY, [] { return Sdk_Get_FacePlay("VXF0000301", 1, 0); });
   EXPECT_EQ(ExtraText(notices.back()), "7001,1");
   EXPECT_EQ(notices.back().extra.size(), 7u);
