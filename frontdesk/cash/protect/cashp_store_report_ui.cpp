@@ -62,6 +62,10 @@ void CCashpStoreReportUI::SetPos(RECT rc, bool needInvalidate) {
 
 void CCashpStoreReportUI::Reload(DirectUICore::CControlUI* tipPanel) {
   tip_ = tipPanel;
+  // The panel stands over the chart beside the bar: the pointer passes
+  // through it to the chart, which moves or hides it.
+  if (tip_) tip_->SetMouseEnabled(false);
+  if (auto* panel = dynamic_cast<DirectUICore::CContainerUI*>(tip_)) panel->SetMouseChildEnabled(false);
   scroll_ = 0;
   records_.clear();
   SdkCashPageInfo paging{};

@@ -2,7 +2,8 @@
 // against the simulator's demonstration world: the pointer over a store's
 // bar shows the store's exception counts in the tip panel beside the bar.
 // The panel had no labels, so it came up empty, and it stood at the
-// chart's top left whatever bar was pointed at.
+// chart's top left whatever bar was pointed at. The pointer passes
+// through the panel to the chart beneath, so moving off the bar hides it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,8 +63,10 @@ TEST(FrontdeskRealAppStoreReportTip, ThePointerOverAStoresBarShowsItsCountsBesid
         session.screen().Move(barCentre, barRow);
       },
       [&] {
+        // Shown first, placed at the next layout.
         tip = session.probe().Find("vtCashaASInfo");
-        return tip && tip->visible && session.probe().Text("lbCashaASStore") == std::string("Harbour City Store 2");
+        return tip && tip->visible && !tip->rect.Empty() &&
+               session.probe().Text("lbCashaASStore") == std::string("Harbour City Store 2");
       },
       kChartWaitMs))
       << "the tip with the store: " << session.SaveScreen("no-tip");
@@ -79,6 +82,16 @@ TEST(FrontdeskRealAppStoreReportTip, ThePointerOverAStoresBarShowsItsCountsBesid
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.screen().Grab(tip->rect).Share(kWhite, 8) < 0.95; }, kChartWaitMs))
       << "the tip shows no text: " << session.SaveScreen("blank-tip");
   session.SaveScreen("tip");
+  // The pointer moved off the bar onto the panel is over the chart, where
+  // no bar stands: the tip goes.
+  session.screen().Move(tip->rect.left + 30, barRow);
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> now = session.probe().Find("vtCashaASInfo");
+        return now && !now->visible;
+      },
+      kChartWaitMs))
+      << "the tip stays off the bar: " << session.SaveScreen("tip-off-the-bar");
 }
 
 }  // namespace
