@@ -29,8 +29,9 @@ TEST_F(CloudsimLossRoutes, TheOpenCasesListHoldsTheKindsAskedOnly) {
   }
 }
 
-// The status asked picks the cases: 1 the open ones (also when none is
-// asked), 2 the ones marked, 0 every case. A marked case shows as solved.
+// The status asked picks the cases: 1 the open ones, 2 the ones marked, 0
+// every case, as does none (the client leaves out a status of 0). A marked
+// case shows as solved.
 TEST_F(CloudsimLossRoutes, TheCasesListHoldsTheStatusAskedOnly) {
   const Json::Value marked = PostJson(kStandardService, "/pos/loss_prevent/correct_all", "ids=R-2002-1_2");
   ASSERT_EQ(marked["code"].asInt(), 0) << marked.toStyledString();
@@ -38,7 +39,7 @@ TEST_F(CloudsimLossRoutes, TheCasesListHoldsTheStatusAskedOnly) {
     const char* status;
     std::set<std::string> trades;
   } const cases[] = {{"&status=1", {"D-2001-1", "D-2002-1", "R-2002-2"}},
-                     {"", {"D-2001-1", "D-2002-1", "R-2002-2"}},
+                     {"", {"D-2001-1", "D-2002-1", "R-2002-2", "R-2002-1"}},
                      {"&status=2", {"R-2002-1"}},
                      {"&status=0", {"D-2001-1", "D-2002-1", "R-2002-2", "R-2002-1"}}};
   for (const Case& c : cases) {

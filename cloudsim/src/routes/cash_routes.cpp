@@ -541,12 +541,13 @@ bool ListNames(const std::string& list, const std::string& text) {
   return false;
 }
 
-// Whether a case of that correction is listed under the status asked: "2"
-// the marked (solved) cases, "0" every case, else (1, or none asked) the
-// open ones.
+// Whether a case of that correction is listed under the status asked: "1"
+// the open cases, "2" the marked (solved) ones, "0" or none every case (the
+// client leaves out a status of 0).
 bool StatusNames(const std::string& status, bool corrected) {
-  if (status == "0") return true;
-  return status == "2" ? corrected : !corrected;
+  if (status == "1") return !corrected;
+  if (status == "2") return corrected;
+  return true;
 }
 
 // "type" lists the case kinds asked, "0" (or none) every kind; "status" as
