@@ -541,15 +541,26 @@ bool ListNames(const std::string& list, const std::string& text) {
   return false;
 }
 
-// "type" lists the case kinds asked, "0" (or none) every kind.
+// Whether a case of that correction is listed under the status asked: "1"
+// the open cases, "2" the marked (solved) ones, "0" or none every case (the
+// client leaves out a status of 0).
+bool StatusNames(const std::string& status, bool corrected) {
+  if (status == "1") return !corrected;
+  if (status == "2") return corrected;
+  return true;
+}
+
+// "type" lists the case kinds asked, "0" (or none) every kind; "status" as
+// StatusNames.
 Answer UnusualCashiers(const Request& request, RouteContext& context) {
   std::vector<const PosTrade*> trades;
   if (!ListedTrades(request, context.world(), &trades)) return Missing("store_ids");
   const std::string asked = request.Value("type");
   const std::string kinds = asked == "0" ? std::string() : asked;
+  const std::string status = request.Value("status");
   Json::Value entries(Json::arrayValue);
   for (const PosTrade* trade : trades) {
-    if (!HasCase(*trade) || Corrected(*trade)) continue;
+    if (!HasCase(*trade) || !StatusNames(status, Corrected(*trade))) continue;
     const Json::Value lossCase = CaseOf(*trade);
     if (!ListNames(kinds, lossCase.get("type", "0").asString())) continue;
     Json::Value entry = CashierJson(context.world(), *trade);

@@ -62,6 +62,10 @@ void CCashpStoreReportUI::SetPos(RECT rc, bool needInvalidate) {
 
 void CCashpStoreReportUI::Reload(DirectUICore::CControlUI* tipPanel) {
   tip_ = tipPanel;
+  // The panel stands over the chart beside the bar: the pointer passes
+  // through it to the chart, which moves or hides it.
+  if (tip_) tip_->SetMouseEnabled(false);
+  if (auto* panel = dynamic_cast<DirectUICore::CContainerUI*>(tip_)) panel->SetMouseChildEnabled(false);
   scroll_ = 0;
   records_.clear();
   SdkCashPageInfo paging{};
@@ -197,9 +201,24 @@ void CCashpStoreReportUI::UpdateTip(POINT p) {
   }
   const RECT& bar = barRects_[size_t(index)];
   const int left = rcItem_.left + bar.right;
-  tip_->SetFloat(true);
-  tip_->SetPos(RECT{left, rcItem_.top + 60, left + 110, rcItem_.top + 250});
+  PlaceTip(RECT{left, rcItem_.top + 60, left + 110, rcItem_.top + 250});
   tip_->SetVisible(true);
+}
+
+// A floating panel is laid out by its parent from its float position, which
+// counts from the parent's top left: a position set only on the panel would
+// give way to the float position at the parent's next layout (showing the
+// panel is one).
+void CCashpStoreReportUI::PlaceTip(RECT place) {
+  DirectUICore::CControlUI* parent = tip_->GetParent();
+  if (!parent) {
+    tip_->SetFloat(true);
+    tip_->SetPos(place);
+    return;
+  }
+  const RECT origin = parent->GetPos();
+  tip_->SetFloatPos(RECT{place.left - origin.left, place.top - origin.top, place.right - origin.left,
+                         place.bottom - origin.top});
 }
 
 void CCashpStoreReportUI::OnPress(POINT p) {

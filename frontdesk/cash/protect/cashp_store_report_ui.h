@@ -37,6 +37,8 @@ class CCashpStoreReportUI : public DirectUICore::CContainerUI {
   void PaintBars(vexgfx::DrawContext& dc, const AxisScale& scale, int width);
   int BarAt(POINT p) const;
   void UpdateTip(POINT p);
+  // Puts the tip panel at `place`, a rectangle of the window.
+  void PlaceTip(RECT place);
   void OnPress(POINT p);
   void OnRelease(POINT p);
   void OnDrag(POINT p);

@@ -8,9 +8,12 @@
 
 namespace {
 
-SdkCashHouseItem House(const char* trade, int tradeType) {
+// A cashier row of a trade flagged as `kind`; a sale (trade type 1) unless
+// told otherwise.
+SdkCashHouseItem House(const char* trade, int kind, int tradeType = 1) {
   SdkCashHouseItem item{};
   std::strncpy(item.stHead.achTradeId, trade, sizeof(item.stHead.achTradeId) - 1);
+  item.stHead.nType = kind;
   item.nTradeType = tradeType;
   return item;
 }
@@ -36,16 +39,20 @@ SdkCheliuTagInfo Tag(const char* record, int id, const char* name) {
   return tag;
 }
 
-TEST(HubletCacheSections, TheCashierFilterDropsItemsOfAnotherFilter) {
+// A case's trade list filters on the case's kind, never on the trade's own
+// type: a sale flagged as kind 7 stays, a trade of type 7 flagged as 9 goes.
+TEST(HubletCacheSections, TheCashierFilterDropsItemsOfAnotherKind) {
   CDataCache* cache = CDataCache::GetInstance();
   cache->SetCashierFilter(7);
-  for (const SdkCashHouseItem& item : {House("t1", 9), House("t2", 7), House("t3", 0), House("t2", 7)})
+  for (const SdkCashHouseItem& item :
+       {House("t1", 9, 7), House("t2", 7), House("t3", 0), House("t2", 7), House("t4", 7, 5)})
     cache->AddCashHouseItem(&item);
   std::vector<SdkCashHouseItem> list;
   cache->GetCashHouseList(&list);
-  ASSERT_EQ(list.size(), 2u) << "9 dropped; the second t2 replaced the first";
+  ASSERT_EQ(list.size(), 3u) << "kind 9 dropped; the second t2 replaced the first";
   EXPECT_STREQ(list[0].stHead.achTradeId, "t2");
   EXPECT_STREQ(list[1].stHead.achTradeId, "t3");
+  EXPECT_STREQ(list[2].stHead.achTradeId, "t4");
   const SdkCashStoreAnalysisItem store = AnalysedStore(4);
   cache->AddCashStoreItem(&store);
   cache->AddCashStoreItem(&store);

@@ -14,9 +14,11 @@ bool SameUnusualCashier(const SdkCashExceptItem& a, const SdkCashExceptItem& b) 
          a.stHead.nType == b.stHead.nType;
 }
 
+// A cashier row is one trade under one exception kind, as an unusual-cashier
+// entry is; the kind is also what a case's trade list filters on.
 bool SameCashierTrade(const SdkCashHouseItem& a, const SdkCashHouseItem& b) {
   return vexbase::FieldText(a.stHead.achTradeId) == vexbase::FieldText(b.stHead.achTradeId) &&
-         a.nTradeType == b.nTradeType;
+         a.stHead.nType == b.stHead.nType;
 }
 
 bool SameAnalysedStore(const SdkCashStoreAnalysisItem& a, const SdkCashStoreAnalysisItem& b) {
@@ -59,7 +61,7 @@ void CDataCache::AddCashExceptItem(const SdkCashExceptItem* item) {
 
 void CDataCache::AddCashHouseItem(const SdkCashHouseItem* item) {
   if (!item) return;
-  if (m_cashierFilter != 0 && item->nTradeType != 0 && item->nTradeType != m_cashierFilter) return;
+  if (m_cashierFilter != 0 && item->stHead.nType != 0 && item->stHead.nType != m_cashierFilter) return;
   Upsert(m_cashHouse, *item, SameCashierTrade);
 }
 

@@ -37,8 +37,9 @@ void KeepCashPaging(SdkCashPageInfo& paging, const void* data, const void* extra
   if (CashSucceeded(data) && extra) paging = *static_cast<const SdkCashPageInfo*>(extra);
 }
 
-// The trade type a trade-list query filters on: the decimal value of its
-// type text (the text sent as "&type="), 0 when it is no number.
+// The exception kind a case's trade-list query filters on: the decimal value
+// of its type text (the text sent as "&type="), 0 when it is no number. The
+// kind is not the trade's own type: a sale can be flagged as any kind.
 int32_t CashierFilterOf(const SdkLossPreventParam& query) {
   const std::string text = vexbase::FieldText(query.achType);
   char* end = nullptr;
