@@ -544,6 +544,35 @@ TEST_F(NetletDownload, TheLastPartOfACustomDownloadComposesEveryPart) {
   EXPECT_NEAR(mp4.Audio()->durationMs, kParts * static_cast<long long>(Frames(true).size()) * 40, 130);
 }
 
+// A record server that sends more than the size it announced: the record
+// stays at its whole size, and the second's progress tells the bytes that
+// came in it, not a figure made up once the announced size was passed.
+TEST_F(NetletDownload, ARecordLargerThanAnnouncedReportsTheBytesThatCame) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 20;
+  sim_.record().server().SetFaults({holding});
+  DownloadRecord record = Record("VXT0000001_1_1700000000");
+  record.dwFileSize = 1024;  // less than the first key picture
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 19; }, testing::kEventWaitMs));
+  const SidePaths paths = SidePathsOf(record);
+  const int64_t pictureBytes = FileBytes(paths.video);
+  ASSERT_GT(pictureBytes, 1100) << "twenty pictures outweigh any made-up figure";
+
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    clock_->AdvanceMs(1000);
+    PumpSessionWindows();
+    return !SeenOf(NET_NTF_DOWNLOAD_PROGRESS).empty();
+  }, testing::kEventWaitMs)) << "no progress told";
+  const DownloadRecord told = SeenOf(NET_NTF_DOWNLOAD_PROGRESS).front().record;
+  EXPECT_EQ(told.dwDownSize, record.dwFileSize) << "the record counts as whole";
+  // The first second's figure holds every picture received, and the audio
+  // that came with them, never more than the files took.
+  EXPECT_GE(static_cast<int64_t>(told.nTickBytes), pictureBytes);
+  EXPECT_LE(static_cast<int64_t>(told.nTickBytes), FileBytes(paths.video) + FileBytes(paths.g711));
+}
+
 TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) {
   UseMedia(VideoCodec::kH264);
   cloudsim::RecordFaults holding;
