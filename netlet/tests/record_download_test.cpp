@@ -573,6 +573,26 @@ TEST_F(NetletDownload, ARecordLargerThanAnnouncedReportsTheBytesThatCame) {
   EXPECT_LE(static_cast<int64_t>(told.nTickBytes), FileBytes(paths.video) + FileBytes(paths.g711));
 }
 
+// The folder a task saves into, removed by the user since the task was
+// made, is made again when its download starts: the record is downloaded
+// and composed there instead of failing to open its side files.
+TEST_F(NetletDownload, ARemovedSaveFolderIsMadeAgainForTheDownload) {
+  UseMedia(VideoCodec::kH264);
+  DownloadRecord record = Record("VXT0000001_1_1700000000");
+  const std::string folder = saveDir_.path() + "removed/day/";
+  CopyText(record.achSavePath, folder);
+  ASSERT_FALSE(std::filesystem::exists(folder));
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    PumpSessionWindows();
+    return StateOf(record) == kRecordFinished || StateOf(record) == kRecordFailed;
+  }, testing::kEventWaitMs));
+  ASSERT_EQ(StateOf(record), kRecordFinished) << SeenOf(NET_NTF_DOWNLOAD_START_RSP).back().result.achReserved;
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_TRUE(mp4.Video()) << "no MP4 in the folder made again";
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+}
+
 TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) {
   UseMedia(VideoCodec::kH264);
   cloudsim::RecordFaults holding;
