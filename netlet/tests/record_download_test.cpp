@@ -406,6 +406,44 @@ TEST_F(NetletDownload, ACompositionOntoAFullDiskLeavesNoCutMp4) {
   EXPECT_TRUE(std::filesystem::exists(paths.video)) << "the media stays for another try";
 }
 
+// A record cut off in its watermark pass is composed again at the next
+// start, perhaps before the account's settings have switched the watermark
+// on: it waits for the watermark instead of being composed without it, and
+// is composed with it once it comes.
+TEST_F(NetletDownload, ARecordCutOffInItsWatermarkPassWaitsForTheWatermarkBeforeItIsComposedAgain) {
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
+  const size_t written = IndexOf(SidePathsOf(record).videoIndex).size();
+  CServerManager::Instance().List().SetCompose(FieldText(record.achRecordID));
+  ASSERT_EQ(StateOf(record), kRecordComposing);
+  ASSERT_TRUE(testing::MakePicture(userDir_.File("watermark.png"), 1920, 1080, 960, 540, "red"));
+
+  ASSERT_EQ(Net_Start_Compose_Record(&record), 0);
+  // Twenty seconds of the session's clock, a step at a time: far longer
+  // than a composition of thirty pictures without the watermark.
+  for (int step = 0; step < 10; ++step) {
+    clock_->AdvanceMs(2000);
+    PumpSessionWindows();
+    vextest::WaitUntil([&] { return StateOf(record) != kRecordComposing; }, 500);
+  }
+  EXPECT_EQ(StateOf(record), kRecordComposing) << "composed before the watermark was switched on";
+  EXPECT_FALSE(std::filesystem::exists(SidePathsOf(record).mp4));
+
+  Net_SetUserDirPath(userDir_.path().c_str(), true);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    clock_->AdvanceMs(kPluginIdleMs * 10);
+    PumpSessionWindows();
+    return StateOf(record) == kRecordFinished;
+  }, kPassWaitMs)) << "state " << StateOf(record);
+  const std::vector<DownloadSeen> progress = SeenOf(NET_NTF_DOWNLOAD_RECORD_COMPOSE);
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(),
+                          [](const DownloadSeen& seen) { return seen.record.nTickBytes == 1000; }))
+      << "no watermark pass ran";
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(written));
+}
+
 TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
   UseMedia(VideoCodec::kH264);
   cloudsim::RecordFaults first, second;
