@@ -368,6 +368,43 @@ TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload)
   EXPECT_EQ(StateOf(record), kRecordDownloading);
 }
 
+// The record server's end of a download the user paused meanwhile can
+// still wait in the session's queue when the next record of the channel
+// has become current: it ends nothing, and that record downloads whole.
+// Before, the stale end "composed" the next record from side files it did
+// not have yet, and the record stood failed before it had begun.
+TEST_F(NetletDownload, TheEndOfAPausedDownloadDoesNotEndTheRecordStartedAfterIt) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 10;
+  sim_.record().server().SetFaults({holding, cloudsim::RecordFaults{}});
+  const DownloadRecord paused = Record("VXT0000001_1_1700000000");
+  const DownloadRecord next = Record("VXT0000001_1_1700000600");
+  testing::SessionHold hold(&CollectDownload);
+  Net_SetNotify(&testing::SessionHold::Notice);
+  ASSERT_TRUE(Start(paused));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(paused).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
+  std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
+  ASSERT_TRUE(session);
+  // The server ends the download just as the user pauses it and starts the
+  // next record: all three wait while the session is busy.
+  ASSERT_TRUE(hold.Hold(*session));
+  testing::PostAnswer(*session, NET_EVT_DOWNLOAD_FINISH, R"({"cmd":"download_finish_notify","error":0,"data":{}})");
+  ASSERT_EQ(Net_Pause_Download_Record(paused.achRecordID, false), 0);
+  ASSERT_TRUE(Start(next, true));
+  hold.Release();
+
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    PumpSessionWindows();
+    return StateOf(next) == kRecordFinished || StateOf(next) == kRecordComposeFailed;
+  }, testing::kEventWaitMs)) << "state " << StateOf(next);
+  EXPECT_EQ(StateOf(next), kRecordFinished);
+  EXPECT_EQ(StateOf(paused), kRecordWaiting);
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(next).mp4);
+  ASSERT_TRUE(mp4.Video()) << "no MP4 of the record started next";
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+}
+
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
   DownloadRecord record{};
   ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));

@@ -99,6 +99,10 @@ void ReportComposed(const ::DownloadRecord& record, const SidePaths* paths, int 
 }  // namespace
 
 void CServerProc::OnDownloadFinish() {
+  // The end of a download that was stopped already (paused, failed, the
+  // next record of the channel current since) ends nothing: composing the
+  // current record then made a failed file of a record not yet downloaded.
+  if (!downloading_) return;
   downloading_ = false;
   KillTimer(kTimerDownloadTick);
   ::DownloadRecord record{};
