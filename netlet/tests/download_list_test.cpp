@@ -291,9 +291,8 @@ TEST(NetletDownloadList, FrameBytesCountIn64BitsPastFourGiB) {
     ASSERT_TRUE(list.FindRecord(id, &out));
     EXPECT_EQ(out.dwDownSize, row.expected) << row.downSize;
     EXPECT_EQ(out.lastVideoEntry.offset, (4ull << 30) + 1);
-    if (row.expected == row.fileSize) {
-      EXPECT_TRUE(out.nTickBytes >= 100 && out.nTickBytes < 1100) << out.nTickBytes;
-    }
+    // The second's bytes count the frame also past the announced size.
+    EXPECT_EQ(out.nTickBytes, static_cast<int32_t>(row.frame)) << row.downSize;
   }
 }
 

@@ -368,6 +368,43 @@ TEST_F(NetletDownload, AStartAnswerThatCameBeforeItsTimeRanOutStartsTheDownload)
   EXPECT_EQ(StateOf(record), kRecordDownloading);
 }
 
+// The record server's end of a download the user paused meanwhile can
+// still wait in the session's queue when the next record of the channel
+// has become current: it ends nothing, and that record downloads whole.
+// Before, the stale end "composed" the next record from side files it did
+// not have yet, and the record stood failed before it had begun.
+TEST_F(NetletDownload, TheEndOfAPausedDownloadDoesNotEndTheRecordStartedAfterIt) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 10;
+  sim_.record().server().SetFaults({holding, cloudsim::RecordFaults{}});
+  const DownloadRecord paused = Record("VXT0000001_1_1700000000");
+  const DownloadRecord next = Record("VXT0000001_1_1700000600");
+  testing::SessionHold hold(&CollectDownload);
+  Net_SetNotify(&testing::SessionHold::Notice);
+  ASSERT_TRUE(Start(paused));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(paused).lastVideoEntry.frameIndex == 9; }, testing::kEventWaitMs));
+  std::shared_ptr<CServerProc> session = CServerManager::Instance().Registry().FindServer(Server().key);
+  ASSERT_TRUE(session);
+  // The server ends the download just as the user pauses it and starts the
+  // next record: all three wait while the session is busy.
+  ASSERT_TRUE(hold.Hold(*session));
+  testing::PostAnswer(*session, NET_EVT_DOWNLOAD_FINISH, R"({"cmd":"download_finish_notify","error":0,"data":{}})");
+  ASSERT_EQ(Net_Pause_Download_Record(paused.achRecordID, false), 0);
+  ASSERT_TRUE(Start(next, true));
+  hold.Release();
+
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    PumpSessionWindows();
+    return StateOf(next) == kRecordFinished || StateOf(next) == kRecordComposeFailed;
+  }, testing::kEventWaitMs)) << "state " << StateOf(next);
+  EXPECT_EQ(StateOf(next), kRecordFinished);
+  EXPECT_EQ(StateOf(paused), kRecordWaiting);
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(next).mp4);
+  ASSERT_TRUE(mp4.Video()) << "no MP4 of the record started next";
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
+}
+
 TEST_F(NetletDownload, AFailedCompositionKeepsTheMediaAndAComposeRequestTriesAgain) {
   DownloadRecord record{};
   ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
@@ -404,6 +441,44 @@ TEST_F(NetletDownload, ACompositionOntoAFullDiskLeavesNoCutMp4) {
   }
   EXPECT_FALSE(std::filesystem::exists(paths.mp4)) << FileBytes(paths.mp4) << " bytes of a cut MP4";
   EXPECT_TRUE(std::filesystem::exists(paths.video)) << "the media stays for another try";
+}
+
+// A record cut off in its watermark pass is composed again at the next
+// start, perhaps before the account's settings have switched the watermark
+// on: it waits for the watermark instead of being composed without it, and
+// is composed with it once it comes.
+TEST_F(NetletDownload, ARecordCutOffInItsWatermarkPassWaitsForTheWatermarkBeforeItIsComposedAgain) {
+  DownloadRecord record{};
+  ASSERT_NO_FATAL_FAILURE(DownloadCutAfterThirtyPictures(&record));
+  const size_t written = IndexOf(SidePathsOf(record).videoIndex).size();
+  CServerManager::Instance().List().SetCompose(FieldText(record.achRecordID));
+  ASSERT_EQ(StateOf(record), kRecordComposing);
+  ASSERT_TRUE(testing::MakePicture(userDir_.File("watermark.png"), 1920, 1080, 960, 540, "red"));
+
+  ASSERT_EQ(Net_Start_Compose_Record(&record), 0);
+  // Twenty seconds of the session's clock, a step at a time: far longer
+  // than a composition of thirty pictures without the watermark.
+  for (int step = 0; step < 10; ++step) {
+    clock_->AdvanceMs(2000);
+    PumpSessionWindows();
+    vextest::WaitUntil([&] { return StateOf(record) != kRecordComposing; }, 500);
+  }
+  EXPECT_EQ(StateOf(record), kRecordComposing) << "composed before the watermark was switched on";
+  EXPECT_FALSE(std::filesystem::exists(SidePathsOf(record).mp4));
+
+  Net_SetUserDirPath(userDir_.path().c_str(), true);
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    clock_->AdvanceMs(kPluginIdleMs * 10);
+    PumpSessionWindows();
+    return StateOf(record) == kRecordFinished;
+  }, kPassWaitMs)) << "state " << StateOf(record);
+  const std::vector<DownloadSeen> progress = SeenOf(NET_NTF_DOWNLOAD_RECORD_COMPOSE);
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(),
+                          [](const DownloadSeen& seen) { return seen.record.nTickBytes == 1000; }))
+      << "no watermark pass ran";
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_TRUE(mp4.Video());
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(written));
 }
 
 TEST_F(NetletDownload, APausedDownloadResumesWhereItsIndexesAndOffsetsStopped) {
@@ -542,6 +617,55 @@ TEST_F(NetletDownload, TheLastPartOfACustomDownloadComposesEveryPart) {
     EXPECT_EQ(mp4.Video()->ptsMs[i] - mp4.Video()->ptsMs[i - 1], 40) << i;
   }
   EXPECT_NEAR(mp4.Audio()->durationMs, kParts * static_cast<long long>(Frames(true).size()) * 40, 130);
+}
+
+// A record server that sends more than the size it announced: the record
+// stays at its whole size, and the second's progress tells the bytes that
+// came in it, not a figure made up once the announced size was passed.
+TEST_F(NetletDownload, ARecordLargerThanAnnouncedReportsTheBytesThatCame) {
+  UseMedia(VideoCodec::kH264);
+  cloudsim::RecordFaults holding;
+  holding.stallAfterPictures = 20;
+  sim_.record().server().SetFaults({holding});
+  DownloadRecord record = Record("VXT0000001_1_1700000000");
+  record.dwFileSize = 1024;  // less than the first key picture
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] { return Listed(record).lastVideoEntry.frameIndex == 19; }, testing::kEventWaitMs));
+  const SidePaths paths = SidePathsOf(record);
+  const int64_t pictureBytes = FileBytes(paths.video);
+  ASSERT_GT(pictureBytes, 1100) << "twenty pictures outweigh any made-up figure";
+
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    clock_->AdvanceMs(1000);
+    PumpSessionWindows();
+    return !SeenOf(NET_NTF_DOWNLOAD_PROGRESS).empty();
+  }, testing::kEventWaitMs)) << "no progress told";
+  const DownloadRecord told = SeenOf(NET_NTF_DOWNLOAD_PROGRESS).front().record;
+  EXPECT_EQ(told.dwDownSize, record.dwFileSize) << "the record counts as whole";
+  // The first second's figure holds every picture received, and the audio
+  // that came with them, never more than the files took.
+  EXPECT_GE(static_cast<int64_t>(told.nTickBytes), pictureBytes);
+  EXPECT_LE(static_cast<int64_t>(told.nTickBytes), FileBytes(paths.video) + FileBytes(paths.g711));
+}
+
+// The folder a task saves into, removed by the user since the task was
+// made, is made again when its download starts: the record is downloaded
+// and composed there instead of failing to open its side files.
+TEST_F(NetletDownload, ARemovedSaveFolderIsMadeAgainForTheDownload) {
+  UseMedia(VideoCodec::kH264);
+  DownloadRecord record = Record("VXT0000001_1_1700000000");
+  const std::string folder = saveDir_.path() + "removed/day/";
+  CopyText(record.achSavePath, folder);
+  ASSERT_FALSE(std::filesystem::exists(folder));
+  ASSERT_TRUE(Start(record));
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    PumpSessionWindows();
+    return StateOf(record) == kRecordFinished || StateOf(record) == kRecordFailed;
+  }, testing::kEventWaitMs));
+  ASSERT_EQ(StateOf(record), kRecordFinished) << SeenOf(NET_NTF_DOWNLOAD_START_RSP).back().result.achReserved;
+  const testing::Mp4Facts mp4 = testing::ReadMp4(SidePathsOf(record).mp4);
+  ASSERT_TRUE(mp4.Video()) << "no MP4 in the folder made again";
+  EXPECT_EQ(mp4.Video()->packets, static_cast<int>(Frames(false).size()));
 }
 
 TEST_F(NetletDownload, TheDustbinStopsTheRunningDownloadAndDeletesItsSideFiles) {

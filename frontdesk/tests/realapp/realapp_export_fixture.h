@@ -384,6 +384,27 @@ class FrontdeskRealAppExport : public ::testing::Test {
         << "the watermark is not composed: " << session_.probe().Text("LbSpeed").value_or("");
   }
 
+  // Signed in again after the program stopped during a watermark pass:
+  // the Downloads tab, clicked until the kept task's row shows, lists it
+  // composing its watermark again, its percentage growing.
+  void SeeTheWatermarkComposedAgain() {
+    ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
+    ASSERT_TRUE(realapp::RepeatUntil(
+        [&] { session_.Click("BtnDownload"); },
+        [&] {
+          const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
+          return speed && speed->visible;
+        },
+        kExportSignInWaitMs))
+        << "the Downloads tab shows no task";
+    const auto composing = [&] { return session_.probe().Text("LbSpeed").value_or("") == "Watermark Synthesis"; };
+    ASSERT_TRUE(realapp::WaitUntil(composing, 20000))
+        << "the task does not compose: " << session_.probe().Text("LbSpeed").value_or("(no row)");
+    const int first = ShownPercent();
+    EXPECT_TRUE(WaitWhileTheExportMoves([&] { return composing() && ShownPercent() > first; }))
+        << "the pass does not go on: " << session_.probe().Text("LbPer").value_or("") << " from " << first << "%";
+  }
+
   // The Downloads tab counts one completed task.
   void SeeItCompleted() {
     EXPECT_TRUE(WaitWhileTheExportMoves([&] {

@@ -151,8 +151,7 @@ TEST_F(FrontdeskRealAppExport, ADayPickedWhileTheCameraIsStillAskedForHoldsOnceI
 // Logging out while a download's watermark is composed: the composition is
 // cancelled, so the window leaves at once (it froze until the pass ended,
 // the logout waiting for the thread that ran it); signed in again, the
-// task waits to be downloaded again instead of standing in "Watermark
-// Synthesis" with nothing running.
+// task's watermark is composed again by itself.
 TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce) {
   ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
   const std::optional<realapp::Control> main = session_.probe().Window("CMainWnd");
@@ -174,19 +173,31 @@ TEST_F(FrontdeskRealAppExport, LoggingOutWhileTheWatermarkIsComposedLeavesAtOnce
   // The announcement of a sign-in at the dialog comes a while after the
   // main window, over whatever the user clicked meanwhile.
   ASSERT_TRUE(session_.DismissAnnouncement()) << "the world's announcement";
-  ASSERT_TRUE(session_.WaitForControl("BtnDownload"));
-  ASSERT_TRUE(realapp::RepeatUntil(
-      [&] { session_.Click("BtnDownload"); },
-      [&] {
-        const std::optional<realapp::Control> speed = session_.probe().Find("LbSpeed");
-        return speed && speed->visible;
-      },
-      kExportSignInWaitMs))
-      << "the Downloads tab shows no task";
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbSpeed").value_or("") == "0B/s"; }, 10000))
-      << "the task does not wait: " << session_.probe().Text("LbSpeed").value_or("(no row)");
   EXPECT_FALSE(DownloadedMp4()) << "the cancelled composition wrote a file";
+  ASSERT_NO_FATAL_FAILURE(SeeTheWatermarkComposedAgain());
   session_.SaveScreen("signed-in-again");
+}
+
+// The program quit (the main window's close button, "Quit the program")
+// while a download's watermark is composed: started again and signed in,
+// the Downloads page shows the task composing its watermark again, its
+// percentage growing, where it stood paused at the download's share until
+// the user started it again.
+TEST_F(FrontdeskRealAppExport, AWatermarkComposedWhenTheProgramQuitsIsComposedAgainAtItsNextStart) {
+  ASSERT_NO_FATAL_FAILURE(ExportTenMinutesUntilTheWatermarkIsComposed());
+  ASSERT_TRUE(session_.ClickIn("CMainWnd", "BtnClose")) << "the main window's close button";
+  // The question how to close offers to quit, its first choice.
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("CQuitDlg", "BtnOK"); }, 10000))
+      << "the question how to close";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().Running(); }, kExportSignInWaitMs))
+      << "the program does not quit";
+  EXPECT_FALSE(DownloadedMp4()) << "the cancelled composition wrote a file";
+
+  std::string error;
+  ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kExportSignInWaitMs)) << "signed in again";
+  ASSERT_NO_FATAL_FAILURE(SeeTheWatermarkComposedAgain());
+  session_.SaveScreen("composed-again-after-restart");
 }
 
 // A whole record file asked for while another download's watermark is

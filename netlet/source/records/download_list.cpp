@@ -396,14 +396,9 @@ void DownloadList::AddBytesLocked(const DownloadRecord& update, bool video) {
     } else {
       r.lastAudioEntry = update.lastAudioEntry;
     }
-    if (r.dwDownSize >= r.dwFileSize) {
-      r.dwDownSize = r.dwFileSize;
-      // The server sends more than it announced: progress stays alive
-      // with a plausible figure instead of stopping at zero.
-      tickNoise_ = tickNoise_ * 1103515245u + 12345u;
-      const uint32_t noise = (tickNoise_ >> 16) & 0x7FFF;
-      r.nTickBytes = static_cast<int32_t>(video ? 100 + noise % 1000 : 160 + noise % 160);
-    }
+    // A server that sends more than it announced: the record counts as
+    // whole, and the second's bytes still tell how fast the rest comes.
+    if (r.dwDownSize >= r.dwFileSize) r.dwDownSize = r.dwFileSize;
   };
   for (DownloadRecord& r : records_) {
     if (r.nRecordKind == 1 && (FieldText(r.achGroupName) == id || FieldText(r.achRecordID) == id)) {

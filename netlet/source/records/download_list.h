@@ -93,7 +93,6 @@ class DownloadList {
   std::string folder_;
   bool unusable_ = false;
   std::vector<DownloadRecord> records_;
-  uint32_t tickNoise_ = 1;
 };
 
 }  // namespace netlet

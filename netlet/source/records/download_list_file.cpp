@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kListFileChannel = 8;
 
-bool EnsureFolder(const std::string& folder) {
-  if (IsFolder(folder)) return true;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return IsFolder(folder);
-}
-
 void SetAside(const std::string& path) {
   const std::string aside = path + kDamagedSuffix;
   if (std::rename(path.c_str(), aside.c_str()) != 0) {
@@ -62,6 +55,13 @@ void ReadRecords(const std::string& body, size_t recordBytes, std::vector<Downlo
 bool IsFolder(const std::string& path) {
   struct stat info{};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EnsureFolder(const std::string& folder) {
+  if (IsFolder(folder)) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return IsFolder(folder);
 }
 
 ListLoad LoadListFile(const std::string& folder, std::vector<DownloadRecord>* list) {

@@ -28,5 +28,7 @@ bool SaveListFile(const std::string& folder, const std::vector<DownloadRecord>& 
 
 // True when the path exists and is a directory.
 bool IsFolder(const std::string& path);
+// True when the folder exists or could be made (with its parents).
+bool EnsureFolder(const std::string& folder);
 
 }  // namespace netlet

@@ -147,16 +147,13 @@ void CServerProc::StopServer() {
   }
   // A composition in progress holds the thread until it ends: cancelled
   // through the work flag, it stops before its next frame, so the caller
-  // (the GUI thread at logout) is not held for the rest of the pass. Its
-  // record waits to be downloaded and composed again.
-  const std::string current = SharedCurrent();
+  // (the GUI thread at logout) is not held for the rest of the pass. A
+  // record cut off in its watermark pass keeps its composing state and its
+  // side files: the client composes it again at its next start.
   work_ = false;
   PostRequest(kReqStop);
   // The thread ends once the stop request has been handled.
   Stop(true);
-  DownloadList& list = CServerManager::Instance().List();
-  ::DownloadRecord record{};
-  if (!current.empty() && list.StateOf(current, &record) == kRecordComposing) list.SetWaiting(current);
 }
 
 void CServerProc::PostRequest(int id, std::string block) {

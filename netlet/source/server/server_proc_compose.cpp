@@ -18,6 +18,27 @@ namespace netlet {
 namespace {
 
 constexpr int64_t kLeastAacIndexBytes = 10;
+// How long a record cut off in its watermark pass waits for the account's
+// watermark before it is composed as the account now stands.
+constexpr uint32_t kWatermarkWaitMs = 60000;
+
+// The watermark picture is switched on and drawn.
+bool WatermarkReady() {
+  const std::string path = CServerManager::Instance().GetWaterMarkPath();
+  return !path.empty() && FileBytes(path) > 0;
+}
+
+// A record cut off in its watermark pass (the program quit) is composed
+// again at the next sign-in, while the account's settings that switch the
+// watermark on and draw its picture may still be on their way: it waits
+// for them a while rather than being composed without the watermark it was
+// being given, or failing on a picture not yet drawn.
+void WaitForTheWatermark(const ::DownloadRecord& record, const std::atomic<bool>& work) {
+  if (record.emRecordState != kRecordComposing) return;
+  for (uint32_t waited = 0; waited < kWatermarkWaitMs && work && !WatermarkReady(); waited += kComposeWaitMs) {
+    vexbase::Clock().SleepMs(kComposeWaitMs);
+  }
+}
 
 }  // namespace
 
@@ -78,6 +99,10 @@ void ReportComposed(const ::DownloadRecord& record, const SidePaths* paths, int 
 }  // namespace
 
 void CServerProc::OnDownloadFinish() {
+  // The end of a download that was stopped already (paused, failed, the
+  // next record of the channel current since) ends nothing: composing the
+  // current record then made a failed file of a record not yet downloaded.
+  if (!downloading_) return;
   downloading_ = false;
   KillTimer(kTimerDownloadTick);
   ::DownloadRecord record{};
@@ -115,6 +140,7 @@ void CServerProc::OnComposeRequest(const ::DownloadRecord& request) {
     SetCurrent("");
     return;
   }
+  WaitForTheWatermark(record, work_);
   const SidePaths paths = SidePathsOf(record);
   RemoveIfPresent(paths.mp4);
   // G.711 side files are converted again whatever the record's kind (the

@@ -9,6 +9,7 @@
 
 #include <corekit/log_file.h>
 
+#include "records/download_list_file.h"
 #include "wire/frame_reader.h"
 #include "wire/rtp_depacketizer.h"
 #include "server_manager.h"
@@ -185,6 +186,9 @@ void CServerProc::OnStartAnswer(const SocketEvent& event, const std::string& tex
       video_.SetLast(from.lastVideoEntry);
       audio_.SetLast(from.lastAudioEntry);
       const SidePaths paths = SidePathsOf(record);
+      // A folder the user removed since the task was made is made again:
+      // the download goes on where the task says it is saved.
+      EnsureFolder(FieldText(record.achSavePath));
       if (!video_.Open(paths.video, paths.videoIndex)) {
         result = MakeResult(kNetFileNotOpened, 0, "open file h264 failed.");
         downloading_ = false;

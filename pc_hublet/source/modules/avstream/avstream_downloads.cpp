@@ -138,7 +138,9 @@ void CAVStream::FailRefusedStart(const DownloadRecord& task) {
 bool CAVStream::StillToStart(const DownloadRecord& task) {
   DownloadRecord scratch = FreshDownloadRecord();
   const int state = NetletLink().Net_RecordDownloadState(avstream::TextOf(task.achRecordID).c_str(), &scratch);
-  return state == kRecordWaiting || state == kRecordFailed;
+  // A task whose composition failed is downloaded again on the user's
+  // word (the failure box's "ReDownload", Start) as a failed one is.
+  return state == kRecordWaiting || state == kRecordFailed || state == kRecordComposeFailed;
 }
 
 int CAVStream::OnSdkDownloadRecordRsp(void* data, void* extra) {
