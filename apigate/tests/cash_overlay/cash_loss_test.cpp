@@ -210,7 +210,9 @@ TEST_F(ApigateCashLoss, MarkingACaseCorrectTakesItOffTheList) {
   auto notices = Run([] { return Sdk_Mark_Trade_CorrectAll("U1_3,U3_1"); }, SDKMSG_MARK_CASH_CORRECT);
   EXPECT_EQ(notices.back().Result().nCode, 0);
   EXPECT_EQ(LastSent(kStandard, "/pos/loss_prevent/correct_all").body, "ids=U1_3,U3_1");
-  const SdkLossPreventParam query = LossQuery(1, 10, 1);
+  // The open cases (status 1): the marked ones are off that list.
+  SdkLossPreventParam query = LossQuery(1, 10, 1);
+  query.nStatus = 1;
   const auto items =
       ExceptItems(Run([&] { return Sdk_Get_Cash_ExceptList(&query, nullptr); }, SDKMSG_GET_CASH_EXCEPT_LIST));
   ASSERT_EQ(items.size(), 1u);

@@ -3,8 +3,11 @@
 // capture on SDL's dummy driver, which records silence without a sound card.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "vexor/audio/audio_capture.h"
@@ -104,10 +107,13 @@ TEST(WavCaptureTest, CloseEndsAHandOutAtOnce) {
   std::atomic<bool> closed{false};
   std::atomic<int> lateCalls{0};
   std::atomic<int> calls{0};
-  // A slow sink: the hand-out is still under way when Close comes.
+  // A slow sink (a millisecond a block of one sample, 160 s for the file):
+  // the hand-out is still under way when Close comes, however late a loaded
+  // machine lets the test see the first blocks.
   ASSERT_TRUE(capture->Open(kTalkFormat, 2, [&](const uint8_t*, uint32_t) {
     if (closed) ++lateCalls;
     ++calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }));
   ASSERT_TRUE(capture->Start());
   ASSERT_TRUE(vextest::WaitUntil([&] { return calls > 10; }));
