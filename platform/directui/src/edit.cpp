@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -146,11 +147,34 @@ bool CEditUI::MoveByKey(UINT key) {
       model.MoveRight(extend);
       break;
     case VK_HOME:
-      model.MoveHome(extend);
-      break;
     case VK_END:
-      model.MoveEnd(extend);
+      if (Wraps()) {
+        // The caret's line as drawn: its start, or its end before the blank it wraps at.
+        const std::vector<Row> rows = Rows();
+        const size_t row = RowOf(rows, model.Caret());
+        size_t end = rows[row].end;
+        if (row + 1 < rows.size() && end > rows[row].start && std::iswspace(static_cast<wint_t>(text_[end - 1]))) --end;
+        model.MoveTo(key == VK_HOME ? rows[row].start : end, extend);
+      } else if (key == VK_HOME) {
+        model.MoveHome(extend);
+      } else {
+        model.MoveEnd(extend);
+      }
       break;
+    case VK_UP:
+    case VK_DOWN: {
+      // Only a wrapping edit has lines to go up and down.
+      if (!Wraps()) return false;
+      const std::vector<Row> rows = Rows();
+      const size_t row = RowOf(rows, model.Caret());
+      const int x = rows[row].left + WidthBetween(rows[row].start, model.Caret());
+      if (key == VK_UP) {
+        model.MoveTo(row == 0 ? 0 : PositionInRow(rows[row - 1], x), extend);
+      } else {
+        model.MoveTo(row + 1 == rows.size() ? text_.size() : PositionInRow(rows[row + 1], x), extend);
+      }
+      break;
+    }
     default:
       return false;
   }
@@ -189,14 +213,14 @@ void CEditUI::DoEvent(TEventUI& event) {
       if (IsEnabled() && MoveByKey(event.key)) return;
       break;
     case UIEVENT_BUTTONDOWN:
-      Model().MoveTo(PositionAt(event.mouse.x), (event.keyState & MK_SHIFT) != 0);
+      Model().MoveTo(PositionAt(event.mouse), (event.keyState & MK_SHIFT) != 0);
       dragging_ = true;
       KeepCaretInSight();
       Invalidate();
       return;
     case UIEVENT_MOUSEMOVE:
       if (!dragging_) break;
-      Model().MoveTo(PositionAt(event.mouse.x), true);
+      Model().MoveTo(PositionAt(event.mouse), true);
       KeepCaretInSight();
       Invalidate();
       return;
@@ -204,7 +228,7 @@ void CEditUI::DoEvent(TEventUI& event) {
       dragging_ = false;
       return;
     case UIEVENT_DBLCLICK:
-      Model().SelectWordAt(PositionAt(event.mouse.x));
+      Model().SelectWordAt(PositionAt(event.mouse));
       dragging_ = false;
       KeepCaretInSight();
       Invalidate();
@@ -249,29 +273,82 @@ void CEditUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 
 UIString CEditUI::Shown() const { return password_ ? UIString(text_.size(), passwordChar_) : text_; }
 
-int CEditUI::WidthTo(size_t count) const {
-  if (!manager_ || count == 0) return 0;
-  const vexgfx::Rect extent = vexgfx::MeasureText(ToUtf8(Shown().substr(0, count)), vexgfx::Rect{0, 0, 100000, 1000},
-                                                  kLineStyle | vexgfx::DT_CALCRECT, manager_->GetFont(font_));
+int CEditUI::WidthBetween(size_t from, size_t to) const {
+  if (!manager_ || to <= from) return 0;
+  const vexgfx::Rect extent =
+      vexgfx::MeasureText(ToUtf8(Shown().substr(from, to - from)), vexgfx::Rect{0, 0, 100000, 1000},
+                          kLineStyle | vexgfx::DT_CALCRECT, manager_->GetFont(font_));
   return extent.right - extent.left;
+}
+
+int CEditUI::LineHeight() const {
+  if (!manager_) return 1;
+  const vexgfx::Rect probe = vexgfx::MeasureText("Ag", vexgfx::Rect{0, 0, 100000, 1000},
+                                                 kLineStyle | vexgfx::DT_CALCRECT, manager_->GetFont(font_));
+  return std::max<int>(1, probe.bottom - probe.top);
+}
+
+bool CEditUI::Wraps() const { return (textStyle_ & vexgfx::DT_WORDBREAK) != 0; }
+
+std::vector<std::pair<size_t, size_t>> CEditUI::WrappedLines() const {
+  const RECT box = TextRect();
+  const int room = box.right - box.left;
+  std::vector<std::pair<size_t, size_t>> lines;
+  size_t start = 0;
+  size_t afterBlank = 0;  // where a line may break: after the last blank seen
+  for (size_t i = 0; i < text_.size(); ++i) {
+    if (i > start && WidthBetween(start, i + 1) > room) {
+      const size_t cut = afterBlank > start ? afterBlank : i;
+      lines.emplace_back(start, cut);
+      start = cut;
+    }
+    if (std::iswspace(static_cast<wint_t>(text_[i]))) afterBlank = i + 1;
+  }
+  lines.emplace_back(start, text_.size());
+  return lines;
 }
 
 int CEditUI::TextLeft() const {
   const RECT box = TextRect();
   const int room = box.right - box.left;
-  const int width = WidthTo(text_.size());
+  const int width = WidthBetween(0, text_.size());
   if (width >= room) return box.left - scroll_;
   if (textStyle_ & vexgfx::DT_CENTER) return box.left + (room - width) / 2;
   if (textStyle_ & vexgfx::DT_RIGHT) return box.right - width;
   return box.left;
 }
 
-size_t CEditUI::PositionAt(int x) const {
-  const int left = TextLeft();
-  size_t best = 0;
-  int bestDistance = std::abs(x - left);
-  for (size_t i = 1; i <= text_.size(); ++i) {
-    const int distance = std::abs(x - (left + WidthTo(i)));
+std::vector<CEditUI::Row> CEditUI::Rows() const {
+  const RECT box = TextRect();
+  const int height = LineHeight();
+  const auto placed = [&](int block) {
+    const int room = box.bottom - box.top;
+    if (block > room) return static_cast<int>(box.top);
+    if (textStyle_ & vexgfx::DT_VCENTER) return static_cast<int>(box.top + (room - block) / 2);
+    if (textStyle_ & vexgfx::DT_BOTTOM) return static_cast<int>(box.bottom - block);
+    return static_cast<int>(box.top);
+  };
+  if (!Wraps()) return {Row{0, text_.size(), TextLeft(), placed(height)}};
+  const std::vector<std::pair<size_t, size_t>> lines = WrappedLines();
+  const int top = placed(height * static_cast<int>(lines.size())) - scroll_;
+  std::vector<Row> rows;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    rows.push_back(Row{lines[i].first, lines[i].second, static_cast<int>(box.left), top + height * static_cast<int>(i)});
+  }
+  return rows;
+}
+
+size_t CEditUI::RowOf(const std::vector<Row>& rows, size_t position) {
+  size_t row = 0;
+  while (row + 1 < rows.size() && rows[row + 1].start <= position) ++row;
+  return row;
+}
+
+size_t CEditUI::PositionInRow(const Row& row, int x) const {
+  size_t best = row.start;
+  int bestDistance = std::abs(x - row.left);
+  for (size_t i = row.start + 1; i <= row.end; ++i) {
+    const int distance = std::abs(x - (row.left + WidthBetween(row.start, i)));
     if (distance > bestDistance) break;  // widths only grow
     best = i;
     bestDistance = distance;
@@ -279,57 +356,74 @@ size_t CEditUI::PositionAt(int x) const {
   return best;
 }
 
+size_t CEditUI::PositionAt(POINT point) const {
+  const std::vector<Row> rows = Rows();
+  const int height = LineHeight();
+  size_t row = 0;
+  while (row + 1 < rows.size() && point.y >= rows[row + 1].top) ++row;
+  if (point.y >= rows[row].top + height && row + 1 == rows.size()) return text_.size();
+  return PositionInRow(rows[row], point.x);
+}
+
 void CEditUI::KeepCaretInSight() {
   const RECT box = TextRect();
+  if (Wraps()) {
+    const int height = LineHeight();
+    const std::vector<std::pair<size_t, size_t>> lines = WrappedLines();
+    const int block = height * static_cast<int>(lines.size());
+    const int room = box.bottom - box.top;
+    size_t line = 0;
+    while (line + 1 < lines.size() && lines[line + 1].first <= model_.Caret()) ++line;
+    const int caretTop = height * static_cast<int>(line);
+    if (caretTop + height - scroll_ > room) scroll_ = caretTop + height - room;
+    if (caretTop < scroll_) scroll_ = caretTop;
+    scroll_ = block > room ? std::clamp(scroll_, 0, block - room) : 0;
+    return;
+  }
   // The caret's own pixel stays inside the box.
   const int room = box.right - box.left - 1;
-  const int width = WidthTo(text_.size());
+  const int width = WidthBetween(0, text_.size());
   if (room <= 0 || width <= room) {
     scroll_ = 0;
     return;
   }
-  const int caret = WidthTo(model_.Caret());
+  const int caret = WidthBetween(0, model_.Caret());
   if (caret - scroll_ > room) scroll_ = caret - room;
   if (caret < scroll_) scroll_ = caret;
   scroll_ = std::clamp(scroll_, 0, width - room);
 }
 
-vexgfx::Rect CEditUI::LineRect() const {
-  const vexgfx::Rect box = ToGfx(TextRect());
-  const vexgfx::Rect probe = vexgfx::MeasureText("Ag", vexgfx::Rect{0, 0, 100000, 1000},
-                                                 kLineStyle | vexgfx::DT_CALCRECT, manager_->GetFont(font_));
-  const int height = std::min<int>(probe.bottom - probe.top, box.bottom - box.top);
-  int top = box.top;
-  if (textStyle_ & vexgfx::DT_VCENTER) top = box.top + (box.bottom - box.top - height) / 2;
-  if (textStyle_ & vexgfx::DT_BOTTOM) top = box.bottom - height;
-  return vexgfx::Rect{box.left, top, box.right, top + height};
-}
-
 void CEditUI::PaintCaret(vexgfx::DrawContext& dc) {
   if (!manager_ || !IsFocused()) return;
-  const vexgfx::Rect line = LineRect();
-  const int x = TextLeft() + WidthTo(model_.Caret());
+  const std::vector<Row> rows = Rows();
+  const Row& row = rows[RowOf(rows, model_.Caret())];
+  const int x = row.left + WidthBetween(row.start, model_.Caret());
   const DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
   dc.Save();
   dc.IntersectClip(ToGfx(rcItem_));
-  dc.FillRect(vexgfx::Rect{x, line.top, x + kCaretWidth, line.bottom}, color);
+  dc.FillRect(vexgfx::Rect{x, row.top, x + kCaretWidth, row.top + LineHeight()}, color);
   dc.Restore();
 }
 
 void CEditUI::PaintEditing(vexgfx::DrawContext& dc, DWORD color) {
   const vexgfx::Rect box = ToGfx(TextRect());
-  const vexgfx::Rect line = LineRect();
-  const int left = TextLeft();
+  const int height = LineHeight();
+  const UIString shown = Shown();
   dc.Save();
   dc.IntersectClip(box);
-  if (model_.HasSelection()) {
-    dc.FillRect(vexgfx::Rect{left + WidthTo(model_.SelectionStart()), line.top, left + WidthTo(model_.SelectionEnd()),
-                             line.bottom},
-                kSelectionColor);
+  for (const Row& row : Rows()) {
+    const size_t from = std::max(row.start, model_.SelectionStart());
+    const size_t to = std::min(row.end, model_.SelectionEnd());
+    if (from < to) {
+      dc.FillRect(vexgfx::Rect{row.left + WidthBetween(row.start, from), row.top, row.left + WidthBetween(row.start, to),
+                               row.top + height},
+                  kSelectionColor);
+    }
+    vexgfx::Rect line{row.left, row.top, std::max<int>(box.right, row.left + WidthBetween(row.start, row.end) + 1),
+                      row.top + height};
+    dc.DrawText(ToUtf8(shown.substr(row.start, row.end - row.start)), line, kLineStyle, manager_->GetFont(font_),
+                color);
   }
-  vexgfx::Rect row{left, box.top, std::max<int>(box.right, left + WidthTo(text_.size()) + 1), box.bottom};
-  const UINT vertical = textStyle_ & (vexgfx::DT_VCENTER | vexgfx::DT_BOTTOM);
-  dc.DrawText(ToUtf8(Shown()), row, kLineStyle | vertical, manager_->GetFont(font_), color);
   dc.Restore();
   PaintCaret(dc);
 }

@@ -33,7 +33,7 @@ class DirectUIEditCaretTest : public UiTest {
     shell_ = shell.get();
     vexshell::SetShellBackend(std::move(shell));
     window_ = std::make_unique<RecordingWindow>(
-        L"<Window size=\"320,200\"><Font id=\"0\" name=\"Arial\" size=\"14\" default=\"true\"/>"
+        L"<Window size=\"320,280\"><Font id=\"0\" name=\"Arial\" size=\"14\" default=\"true\"/>"
         L"<VerticalLayout bkcolor=\"#FFFFFFFF\">"
         L"<Edit name=\"name\" height=\"30\" textcolor=\"#FF000000\"/>"
         L"<Edit name=\"secret\" height=\"30\" password=\"true\"/>"
@@ -41,6 +41,8 @@ class DirectUIEditCaretTest : public UiTest {
         L"<Edit name=\"fixed\" height=\"30\" readonly=\"true\" text=\"Hill Town Store\"/>"
         L"<HorizontalLayout height=\"30\"><Edit name=\"narrow\" width=\"80\" textcolor=\"#FF000000\"/><Control/>"
         L"</HorizontalLayout>"
+        L"<HorizontalLayout height=\"60\"><Edit name=\"notes\" width=\"120\" multiline=\"true\" "
+        L"textcolor=\"#FF000000\"/><Control/></HorizontalLayout>"
         L"<Button name=\"other\" height=\"30\" text=\"other\"/>"
         L"</VerticalLayout></Window>");
     ASSERT_NE(window_->CreateShown(), nullptr);
@@ -93,6 +95,16 @@ class DirectUIEditCaretTest : public UiTest {
   }
   void ClickAt(const UIString& name, int x) {
     ASSERT_TRUE(driver_.ClickAt(window_->GetPaintManager(), POINT{x, MiddleY(name)}));
+  }
+  // How many pixels of every other row and column of the box's band of
+  // rows [top, bottom) are not the background (inside its border).
+  int InkInBand(const UIString& name, int top, int bottom) {
+    const RECT box = Edit(name)->GetPos();
+    int ink = 0;
+    for (int y = top; y < bottom; y += 2) {
+      for (int x = box.left + 2; x < box.right - 2; x += 2) ink += driver_.Pixel(Hwnd(), x, y) != kWhite;
+    }
+    return ink;
   }
   // How many pixels of the column at x, over the box's middle third, are
   // not the background.
@@ -289,6 +301,45 @@ TEST_F(DirectUIEditCaretTest, ATextWiderThanTheBoxScrollsToKeepTheCaretInSight) 
   EXPECT_GT(letters, (right - left) / 3) << "the letters in sight again";
   Type(L"X");
   EXPECT_EQ(TextOf(L"narrow"), "X" + std::string(24, 'W') + std::string(40, ' '));
+}
+
+TEST_F(DirectUIEditCaretTest, AMultiLineEditWrapsWhileEditedAndUpAndDownGoFromLineToLine) {
+  ASSERT_TRUE(driver_.Click(L"notes"));
+  const std::wstring remark = L"the back door of the store was left open overnight again";
+  Type(remark);
+  const RECT box = Edit(L"notes")->GetPos();
+  const int third = (box.bottom - box.top) / 3;
+  EXPECT_GT(InkInBand(L"notes", box.top + 2, box.top + third), 0) << "lines at the top";
+  EXPECT_GT(InkInBand(L"notes", box.bottom - third, box.bottom - 2), 0) << "and at the bottom: the text wraps";
+
+  Key(VK_UP);
+  Type(L"X");
+  const std::string text = TextOf(L"notes");
+  const size_t x = text.find('X');
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_LT(x + 1, text.size()) << "Up left the last line";
+  EXPECT_NE(text.find(' ', x), std::string::npos) << "the line below is still after it";
+  Key(VK_UP, 20);
+  Type(L"Y");
+  Key(VK_DOWN, 20);
+  Type(L"Z");
+  EXPECT_EQ(TextOf(L"notes").front(), 'Y') << "Up on the first line goes to the start";
+  EXPECT_EQ(TextOf(L"notes").back(), 'Z') << "Down on the last line goes to the end";
+
+  // Home and End keep to the caret's line: the second one starts after
+  // the blank the first wraps at, and ends before its own.
+  Key(VK_UP, 20);
+  Key(VK_DOWN);
+  Key(VK_HOME);
+  Type(L"#");
+  const std::string homed = TextOf(L"notes");
+  ASSERT_GT(homed.find('#'), 0u);
+  EXPECT_EQ(homed[homed.find('#') - 1], ' ') << homed;
+  Key(VK_END);
+  Type(L"!");
+  const std::string ended = TextOf(L"notes");
+  ASSERT_LT(ended.find('!') + 1, ended.size()) << ended;
+  EXPECT_EQ(ended[ended.find('!') + 1], ' ') << ended;
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 // is empty and has no focus (a language key follows the language);
 // "pathellipsis" shows a long path without its middle, the whole path in
 // the tooltip.
+#include <utility>
+#include <vector>
+
 #include "vexor/directui/label.h"
 #include "vexor/directui/text_edit_model.h"
 
@@ -80,6 +83,15 @@ class DUI_API CEditUI : public CLabelUI {
   bool pathEllipsis_ = false;
 
  private:
+  // One line of the text as drawn: its characters [start, end), where its
+  // first one starts and the line's top.
+  struct Row {
+    size_t start = 0;
+    size_t end = 0;
+    int left = 0;
+    int top = 0;
+  };
+
   // The model, with the box's rules and text as they are now.
   TextEditModel& Model();
   void TypeCharacter(wchar_t ch);
@@ -88,17 +100,27 @@ class DUI_API CEditUI : public CLabelUI {
   void Paste();
   // The text as drawn: the password's marks in its place.
   UIString Shown() const;
-  // Width of the first `count` characters as drawn.
-  int WidthTo(size_t count) const;
-  // Where the text's first character starts, scrolled or aligned.
+  // Width of the characters [from, to) as drawn.
+  int WidthBetween(size_t from, size_t to) const;
+  int LineHeight() const;
+  // A "multiline" edit wraps its text at blanks (or anywhere in a word
+  // wider than the box) and scrolls it up and down; another scrolls it
+  // sideways.
+  bool Wraps() const;
+  std::vector<std::pair<size_t, size_t>> WrappedLines() const;
+  // Where the text's first character starts, scrolled or aligned (one line).
   int TextLeft() const;
-  size_t PositionAt(int x) const;
+  std::vector<Row> Rows() const;
+  // The row showing the caret at `position` (a wrap shows it at the start
+  // of the next line).
+  static size_t RowOf(const std::vector<Row>& rows, size_t position);
+  size_t PositionAt(POINT point) const;
+  size_t PositionInRow(const Row& row, int x) const;
   void KeepCaretInSight();
   void PaintEditing(vexgfx::DrawContext& dc, DWORD color);
-  vexgfx::Rect LineRect() const;
 
   TextEditModel model_;
-  int scroll_ = 0;  // pixels of the text scrolled out at the left
+  int scroll_ = 0;  // pixels of the text scrolled out at the left (one line) or top
   bool dragging_ = false;
 };
 
