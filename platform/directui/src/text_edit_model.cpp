@@ -43,23 +43,9 @@ void TextEditModel::MoveRight(bool extend) {
   MoveTo(caret_ + 1, extend);
 }
 
-void TextEditModel::MoveHome(bool extend) { MoveTo(LineStart(caret_), extend); }
+void TextEditModel::MoveHome(bool extend) { MoveTo(0, extend); }
 
-void TextEditModel::MoveEnd(bool extend) { MoveTo(LineEnd(caret_), extend); }
-
-void TextEditModel::MoveUp(bool extend) {
-  const size_t start = LineStart(caret_);
-  if (start == 0) return MoveTo(0, extend);
-  const size_t above = LineStart(start - 1);
-  MoveTo(std::min(above + (caret_ - start), start - 1), extend);
-}
-
-void TextEditModel::MoveDown(bool extend) {
-  const size_t end = LineEnd(caret_);
-  if (end == text_.size()) return MoveTo(end, extend);
-  const size_t below = end + 1;
-  MoveTo(std::min(below + (caret_ - LineStart(caret_)), LineEnd(below)), extend);
-}
+void TextEditModel::MoveEnd(bool extend) { MoveTo(text_.size(), extend); }
 
 void TextEditModel::SelectAll() {
   anchor_ = 0;
@@ -69,17 +55,13 @@ void TextEditModel::SelectAll() {
 void TextEditModel::SelectWordAt(size_t position) {
   if (text_.empty()) return MoveTo(0, false);
   // The character the position stands before, or the last at the end.
-  size_t at = std::min(position, text_.size() - 1);
-  if (!rules_.multiLine || text_[at] != L'\n') {
-    const int kind = KindOf(text_[at]);
-    size_t start = at, end = at + 1;
-    while (start > 0 && text_[start - 1] != L'\n' && KindOf(text_[start - 1]) == kind) --start;
-    while (end < text_.size() && text_[end] != L'\n' && KindOf(text_[end]) == kind) ++end;
-    anchor_ = start;
-    caret_ = end;
-    return;
-  }
-  MoveTo(at, false);
+  const size_t at = std::min(position, text_.size() - 1);
+  const int kind = KindOf(text_[at]);
+  size_t start = at, end = at + 1;
+  while (start > 0 && KindOf(text_[start - 1]) == kind) --start;
+  while (end < text_.size() && KindOf(text_[end]) == kind) ++end;
+  anchor_ = start;
+  caret_ = end;
 }
 
 UIString TextEditModel::TextWith(const UIString& typed) const {
@@ -89,7 +71,6 @@ UIString TextEditModel::TextWith(const UIString& typed) const {
 }
 
 bool TextEditModel::Accepts(wchar_t ch) const {
-  if (ch == L'\n') return rules_.multiLine;
   if (ch < 0x20 || ch == 0x7F) return false;
   if (rules_.digitsOnly && (ch < L'0' || ch > L'9')) return false;
   if (!rules_.allowed.empty() && rules_.allowed.find(ch) == UIString::npos) return false;
@@ -98,13 +79,7 @@ bool TextEditModel::Accepts(wchar_t ch) const {
 
 UIString TextEditModel::Accepted(const UIString& typed) const {
   UIString out;
-  for (size_t i = 0; i < typed.size(); ++i) {
-    wchar_t ch = typed[i];
-    if (ch == L'\r' || ch == L'\n') {
-      if (!rules_.multiLine) break;
-      if (ch == L'\r' && i + 1 < typed.size() && typed[i + 1] == L'\n') ++i;
-      ch = L'\n';
-    }
+  for (const wchar_t ch : typed.substr(0, typed.find_first_of(L"\r\n"))) {
     if (Accepts(ch)) out += ch;
   }
   return out;
@@ -147,18 +122,6 @@ bool TextEditModel::DeleteSelection() {
   if (rules_.readOnly || !HasSelection()) return false;
   Replace(SelectionStart(), SelectionEnd(), UIString());
   return true;
-}
-
-size_t TextEditModel::LineStart(size_t position) const {
-  if (!rules_.multiLine) return 0;
-  const size_t at = position == 0 ? UIString::npos : text_.rfind(L'\n', position - 1);
-  return at == UIString::npos ? 0 : at + 1;
-}
-
-size_t TextEditModel::LineEnd(size_t position) const {
-  if (!rules_.multiLine) return text_.size();
-  const size_t at = text_.find(L'\n', position);
-  return at == UIString::npos ? text_.size() : at;
 }
 
 void TextEditModel::Replace(size_t start, size_t end, const UIString& with) {

@@ -53,12 +53,6 @@ TextEditRules ReadOnly() {
   return rules;
 }
 
-TextEditRules Lines() {
-  TextEditRules rules;
-  rules.multiLine = true;
-  return rules;
-}
-
 const std::vector<EditCase>& Cases() {
   static const std::vector<EditCase> cases = {
       {"typing inserts at the caret", {}, L"Hill Twn",
@@ -250,51 +244,6 @@ const std::vector<EditCase>& Cases() {
        L"a", 1, 1},
       {"one line takes a paste up to its line break", {}, L"",
        [](TextEditModel& m) { return m.Insert(L"first\r\nsecond"); }, true, L"first", 5, 5},
-
-      // Several lines.
-      {"lines: a paste's line breaks become the text's", Lines(), L"",
-       [](TextEditModel& m) { return m.Insert(L"a\r\nb\rc"); }, true, L"a\nb\nc", 5, 5},
-      {"lines: Home and End stay on the caret's line", Lines(), L"one\ntwo\nthree",
-       [](TextEditModel& m) {
-         m.MoveTo(5, false);
-         m.MoveHome(false);
-         m.MoveEnd(true);
-         return false;
-       },
-       false, L"one\ntwo\nthree", 7, 4},
-      {"lines: Up keeps the column", Lines(), L"one\ntwo\nthree",
-       [](TextEditModel& m) {
-         m.MoveTo(10, false);
-         m.MoveUp(false);
-         return false;
-       },
-       false, L"one\ntwo\nthree", 6, 6},
-      {"lines: Up to a shorter line ends at its end", Lines(), L"ab\nlonger",
-       [](TextEditModel& m) {
-         m.MoveUp(false);
-         return false;
-       },
-       false, L"ab\nlonger", 2, 2},
-      {"lines: Down from the last line goes to the end", Lines(), L"ab\ncd",
-       [](TextEditModel& m) {
-         m.MoveTo(4, false);
-         m.MoveDown(false);
-         return false;
-       },
-       false, L"ab\ncd", 5, 5},
-      {"lines: Shift+Down selects to the line below", Lines(), L"ab\ncd",
-       [](TextEditModel& m) {
-         m.MoveTo(1, false);
-         m.MoveDown(true);
-         return false;
-       },
-       false, L"ab\ncd", 4, 1},
-      {"lines: Backspace at a line's start joins the lines", Lines(), L"ab\ncd",
-       [](TextEditModel& m) {
-         m.MoveTo(3, false);
-         return m.Backspace();
-       },
-       true, L"abcd", 2, 2},
   };
   return cases;
 }

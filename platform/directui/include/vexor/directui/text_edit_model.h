@@ -23,9 +23,6 @@ struct TextEditRules {
   // Largest value of a digits-only text (0: no limit).
   uint64_t maxValue = 0;
   bool readOnly = false;
-  // Lines separated by '\n' (a "\r\n" or '\r' taken in becomes '\n'); a
-  // one-line text takes a pasted text only up to its first line break.
-  bool multiLine = false;
 };
 
 class DUI_API TextEditModel {
@@ -50,13 +47,9 @@ class DUI_API TextEditModel {
   // start (left) or end (right) instead.
   void MoveLeft(bool extend);
   void MoveRight(bool extend);
-  // The start and end of the caret's line.
+  // The text's start and end.
   void MoveHome(bool extend);
   void MoveEnd(bool extend);
-  // The same column (or the line's end) on the line above or below; on the
-  // first (last) line, to the text's start (end).
-  void MoveUp(bool extend);
-  void MoveDown(bool extend);
   void SelectAll();
   // The word at `position`: the run of characters of its kind (blanks,
   // punctuation marks, or the rest: letters, digits, ideographs).
@@ -66,8 +59,9 @@ class DUI_API TextEditModel {
   // the rules aside.
   UIString TextWith(const UIString& typed) const;
   // Typing or pasting: the characters the rules accept replace the
-  // selection, as many as the length leaves room for; nothing changes when
-  // none is accepted or the value would go beyond the largest.
+  // selection, as many as the length leaves room for (a pasted text only
+  // up to its first line break: the text is one line); nothing changes
+  // when none is accepted or the value would go beyond the largest.
   bool Insert(const UIString& typed);
   // The selection, else the character before (Backspace) or after
   // (Delete) the caret, goes.
@@ -78,11 +72,9 @@ class DUI_API TextEditModel {
 
  private:
   bool Accepts(wchar_t ch) const;
-  // `typed` with its line breaks made the text's own and the characters
-  // the rules refuse left out.
+  // `typed` up to its first line break, without the characters the rules
+  // refuse.
   UIString Accepted(const UIString& typed) const;
-  size_t LineStart(size_t position) const;
-  size_t LineEnd(size_t position) const;
   void Replace(size_t start, size_t end, const UIString& with);
 
   UIString text_;
