@@ -157,11 +157,18 @@ vexor_fuzz_area(fuzz_win32
   INCLUDES platform/win32/include platform/win32/src
   LIBS fuzz_base PNG::PNG ${CMAKE_DL_LIBS})
 
+# The shell services: the edit boxes' clipboard.
+file(GLOB FUZZ_SHELL_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/shell/src/*.cpp)
+vexor_fuzz_area(fuzz_shell
+  SOURCES ${FUZZ_SHELL_SOURCES}
+  INCLUDES platform/shell/include platform/shell/src
+  LIBS fuzz_win32)
+
 file(GLOB FUZZ_DIRECTUI_SOURCES CONFIGURE_DEPENDS RELATIVE ${VEXOR_ROOT} ${VEXOR_ROOT}/platform/directui/src/*.cpp)
 vexor_fuzz_area(fuzz_directui
   SOURCES ${FUZZ_DIRECTUI_SOURCES}
   INCLUDES platform/directui/include platform/directui/src
-  LIBS fuzz_win32 fuzz_gfx fuzz_langsel pugixml::pugixml)
+  LIBS fuzz_win32 fuzz_gfx fuzz_langsel fuzz_shell pugixml::pugixml)
 
 # Media: the per-source buffer and the direct camera's framed protocol.
 vexor_fuzz_area(fuzz_mediabuffer

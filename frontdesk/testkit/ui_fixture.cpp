@@ -208,7 +208,7 @@ bool FrontdeskUiBase::PressKeyIn(DirectUICore::CControlUI* control, UINT virtual
 }
 
 bool FrontdeskUiBase::RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text) {
-  if (!ClickControl(control)) return false;
+  if (!ClickControl(control) || !PressKeyIn(control, VK_END)) return false;
   for (size_t held = control->GetText().size(); held > 0; --held) {
     if (!PressKeyIn(control, VK_BACK)) return false;
   }

@@ -56,8 +56,9 @@ class FrontdeskUiBase : public ::testing::Test {
   // `t`, as a user zooms out to reach a later time; false when eight turns
   // do not bring it.
   bool WidenTimelineUntilAfter(playback::CReplayScaleUI& timeline, int x, uint32_t t);
-  // Clicks into a shown edit or editable combo, erases what it holds with
-  // backspaces and types `text` as characters, as a user retypes a field;
+  // Clicks into a shown edit or editable combo, goes to its end (the click
+  // put the caret where it landed), erases what it holds with backspaces
+  // and types `text` as characters, as a user retypes a field;
   // false when it could not be clicked.
   bool RetypeControl(DirectUICore::CControlUI* control, const std::wstring& text);
   // A key pressed and released in the window of the control a click

@@ -44,7 +44,7 @@ bool CScoreEditUI::AcceptsText(const DirectUICore::UIString& text) const {
 // it into the range as it is typed.
 void CScoreEditUI::DoEvent(DirectUICore::TEventUI& event) {
   if (event.type == DirectUICore::UIEVENT_CHAR && event.key >= 0x20 && !readOnly_ && IsEnabled()) {
-    if (!AcceptsText(text_ + event.key)) {
+    if (!AcceptsText(TextAfterTyping(event.key))) {
       SendNotify(L"scorerefused");
       return;
     }

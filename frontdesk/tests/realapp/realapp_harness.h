@@ -182,8 +182,8 @@ class Screen {
   // keymap needs it); false for a character the keymap lacks.
   bool Type(const std::string& text);
   // One key by its X keysym name ("Return", "BackSpace", "Tab", "a" ...),
-  // with Control held when `control`; false for an unknown name.
-  bool Key(const std::string& keysymName, bool control = false);
+  // with Control and Shift held when asked; false for an unknown name.
+  bool Key(const std::string& keysymName, bool control = false, bool shift = false);
 
   // The client window on top at a screen point: the handle value in the
   // _VEXOR_HWND property of the mapped top-level X window there (0: none).

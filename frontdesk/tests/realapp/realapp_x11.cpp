@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace realapp {
 namespace {
@@ -128,16 +129,18 @@ bool Screen::Type(const std::string& text) {
   return true;
 }
 
-bool Screen::Key(const std::string& keysymName, bool control) {
+bool Screen::Key(const std::string& keysymName, bool control, bool shift) {
   if (!x_) return false;
   const KeySym symbol = XStringToKeysym(keysymName.c_str());
   const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(x_->display, symbol);
   if (code == 0) return false;
-  const KeyCode ctrl = XKeysymToKeycode(x_->display, XK_Control_L);
-  if (control) XTestFakeKeyEvent(x_->display, ctrl, True, CurrentTime);
+  std::vector<KeyCode> held;
+  if (control) held.push_back(XKeysymToKeycode(x_->display, XK_Control_L));
+  if (shift) held.push_back(XKeysymToKeycode(x_->display, XK_Shift_L));
+  for (const KeyCode modifier : held) XTestFakeKeyEvent(x_->display, modifier, True, CurrentTime);
   XTestFakeKeyEvent(x_->display, code, True, CurrentTime);
   XTestFakeKeyEvent(x_->display, code, False, CurrentTime);
-  if (control) XTestFakeKeyEvent(x_->display, ctrl, False, CurrentTime);
+  for (const KeyCode modifier : held) XTestFakeKeyEvent(x_->display, modifier, False, CurrentTime);
   x_->Sync();
   return true;
 }

@@ -29,12 +29,10 @@ void CEditUIEx::PaintText(vexgfx::DrawContext& dc) {
   if (!manager_) return;
   if (!placeholder_.empty() && text_.empty()) {
     DrawLabelText(dc, placeholder_, 0xFF999999);
+    PaintCaret(dc);
     return;
   }
-  const DirectUICore::UIString shown = password_ ? DirectUICore::UIString(text_.size(), passwordChar_) : text_;
-  DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
-  if (!IsEnabled()) color = disabledTextColor_ ? disabledTextColor_ : manager_->GetDefaultDisabledColor();
-  DrawLabelText(dc, shown, color);
+  CEditUI::PaintText(dc);
 }
 
 DirectUICore::CControlUI* CreateReportControl(LPCWSTR className) {

@@ -134,6 +134,13 @@ bool WholeInItsTooltip(const CControlUI* control, const vexgfx::DrawnText& drawn
          control->GetToolTip() == control->GetText() && detail::FromUtf8(drawn.text) == control->GetText();
 }
 
+// An edit box being edited shows the part of its text around the caret,
+// scrolled, and the user moves the caret to see the rest: only the ink it
+// lets through counts.
+bool ScrollsItsText(const CControlUI* control) {
+  return control && control->IsFocused() && const_cast<CControlUI*>(control)->GetInterface(L"Edit") != nullptr;
+}
+
 void AddCut(TextCut cut) {
   CutRecord& record = Cuts();
   const std::wstring key = cut.windowClass + L"\n" + cut.control + L"\n" + cut.text + L"\n" + cut.how;
@@ -233,11 +240,16 @@ TextCutWatch::~TextCutWatch() {
 
 void TextCutWatch::Observe(const vexgfx::DrawnText& drawn) {
   CControlUI* control = t_paintingControl;
-  const RECT ink = FromGfxRect(drawn.ink);
+  RECT ink = FromGfxRect(drawn.ink);
+  const bool scrolled = ScrollsItsText(control);
+  if (scrolled) {
+    const RECT box = control->GetPos();
+    if (!IntersectRect(&ink, &ink, &box)) ink = RECT{};
+  }
   if (drawn.missingGlyphs > 0) Record(control, drawn, L"missing-glyph");
   if (drawn.ellipsized) {
     if (!WholeInItsTooltip(control, drawn)) Record(control, drawn, L"ellipsis");
-  } else if (drawn.Cut()) {
+  } else if (drawn.Cut() && !scrolled) {
     Record(control, drawn, L"overflow");
   }
   if (IsRectEmpty(&ink)) return;

@@ -129,12 +129,14 @@ TEST_F(DirectUICalendarRangeTest, ADateEditsGridOpensOnItsDayAndAPickedDayReplac
   EXPECT_EQ(edit->GetText(), L"2024-05-30");
   EXPECT_NE(std::find(main_->seen.begin(), main_->seen.end(), "itemselect:dateedit"), main_->seen.end());
 
-  // Escape leaves the text; typing still edits it.
+  // Escape leaves the text; typing still edits it, at the caret the click
+  // placed and End moved.
   ASSERT_TRUE(driver_.Click(L"dateedit"));
   ASSERT_NE(CDropDownWnd::GetCurrent(), nullptr);
   ASSERT_TRUE(driver_.Key(VK_ESCAPE));
   EXPECT_EQ(CDropDownWnd::GetCurrent(), nullptr);
   EXPECT_EQ(edit->GetText(), L"2024-05-30");
+  PostMessageW(main_->GetHWND(), WM_KEYDOWN, VK_END, 0);
   for (wchar_t ch : std::wstring(L"\b1")) PostMessageW(main_->GetHWND(), WM_CHAR, ch, 0);
   Pump();
   EXPECT_EQ(edit->GetText(), L"2024-05-31");

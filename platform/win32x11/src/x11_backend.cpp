@@ -894,6 +894,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       std::wstring chars;
       for (int i = 0; i < length; ++i) chars += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
       out->push_back({hwnd, WM_CHAR, 0, 0, 0, chars});
+    } else if (const wchar_t unicode = down ? detail::UnicodeOf(symbol) : 0) {
+      out->push_back({hwnd, WM_CHAR, 0, 0, 0, std::wstring(1, unicode)});
     }
   }
 

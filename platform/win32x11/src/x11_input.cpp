@@ -35,6 +35,13 @@ UINT VirtualKeyOf(KeySym s) {
   }
 }
 
+wchar_t UnicodeOf(KeySym symbol) {
+  // Symbols 0x01000100 .. 0x0110FFFF stand for the characters U+0100 .. U+10FFFF.
+  constexpr KeySym kUnicodeSymbols = 0x01000000;
+  if (symbol < kUnicodeSymbols + 0x100 || symbol > kUnicodeSymbols + 0x10FFFF) return 0;
+  return static_cast<wchar_t>(symbol - kUnicodeSymbols);
+}
+
 WPARAM KeyStateOf(unsigned int state) {
   WPARAM keys = 0;
   if (state & Button1Mask) keys |= MK_LBUTTON;

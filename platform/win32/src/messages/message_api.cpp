@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "window/display.h"
+#include "window/input_state.h"
 #include "window/sizing_drag.h"
 #include "message_pump.h"
 #include "remote.h"
@@ -112,6 +113,7 @@ bool NextMessage(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool w
   for (;;) {
     RunSentMessages(*queue);
     if (TakePosted(*queue, out, filter, low, high, remove) || TakePaint(out, filter, low, high)) {
+      if (remove) FollowKeyMessage(*out);
       Stamp(out);
       return true;
     }

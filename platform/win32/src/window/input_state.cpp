@@ -36,6 +36,12 @@ void SetKeyDown(UINT virtualKey, bool down) {
   g_keyDown[virtualKey] = down;
 }
 
+void FollowKeyMessage(const MSG& msg) {
+  if ((msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) || msg.wParam > 255) return;
+  std::lock_guard lock(g_inputMutex);
+  g_keyDown[msg.wParam] = msg.message == WM_KEYDOWN;
+}
+
 }  // namespace vexwin32
 
 using namespace vexwin32;

@@ -16,6 +16,8 @@
 // - "overlap": its ink meets the ink of another control's text;
 // - "missing-glyph": the face has no glyph for one of its characters, so
 //   a box stands in its place.
+// An edit box with the focus scrolls its text to the caret: only what it
+// shows of it is checked.
 // A cut is recorded once per window class, control, text and kind while
 // the log stays on (Enable starts a fresh record).
 #include <string>
