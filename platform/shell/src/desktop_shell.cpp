@@ -54,7 +54,9 @@ class DesktopShell : public IShellBackend {
   }
 
   bool SetClipboardText(const std::string& text) override {
-    return detail::RunCaptured({"xclip", "-selection", "clipboard", "-i"}, text).has_value();
+    // xclip stays behind as the clipboard's owner until another program
+    // takes it: waiting for its output would wait for that.
+    return detail::RunFed({"xclip", "-selection", "clipboard", "-i"}, text);
   }
 
   std::optional<std::string> GetClipboardText() override {

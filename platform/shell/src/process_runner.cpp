@@ -92,39 +92,59 @@ bool StartDetached(const std::vector<std::string>& argv) {
   return WaitFor(pid, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::optional<std::string> RunCaptured(const std::vector<std::string>& argv, const std::string& input) {
-  if (argv.empty()) return std::nullopt;
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
-  if (pipe2(out, O_CLOEXEC) != 0) {
+namespace {
+
+// Runs the program with `input` on its standard input and, when `output`
+// is given, reads its standard output into it until the pipe closes;
+// otherwise its output goes to /dev/null and only its own exit is waited
+// for. True when it exits with 0.
+bool Run(const std::vector<std::string>& argv, const std::string& input, std::string* output) {
+  if (argv.empty()) return false;
+  int in[2], out[2] = {-1, -1};
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (output && pipe2(out, O_CLOEXEC) != 0) {
     close(in[0]);
     close(in[1]);
-    return std::nullopt;
+    return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   const std::vector<std::string> command = vexbase::WithUserUmask(argv);
   std::vector<char*> args = Pointers(command);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
-  close(out[1]);
+  if (output) close(out[1]);
   if (rc == 0) WriteAll(in[1], input);
   close(in[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n = 0;
-  while (rc == 0 && ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
-    if (n > 0) output.append(buffer, static_cast<size_t>(n));
+  if (output) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while (rc == 0 && ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+      if (n > 0) output->append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
   }
-  close(out[0]);
-  if (rc != 0) return std::nullopt;
+  if (rc != 0) return false;
   int status = 0;
-  if (!WaitFor(pid, &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return WaitFor(pid, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> RunCaptured(const std::vector<std::string>& argv, const std::string& input) {
+  std::string output;
+  if (!Run(argv, input, &output)) return std::nullopt;
   return output;
 }
+
+bool RunFed(const std::vector<std::string>& argv, const std::string& input) { return Run(argv, input, nullptr); }
 
 }  // namespace vexshell::detail

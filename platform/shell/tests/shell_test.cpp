@@ -140,6 +140,29 @@ TEST_F(ShellTest, TheDesktopHasPickersOnlyWithItsPickerProgramOnThePath) {
   setenv("PATH", saved.c_str(), 1);
 }
 
+// xclip keeps the text it is given by leaving a child behind that owns the
+// clipboard until another program takes it: setting the text waits for
+// xclip itself, never for that child (a copy froze the window until the
+// user copied something elsewhere).
+TEST_F(ShellTest, SettingTheClipboardWaitsForItsProgramNotForTheChildThatKeepsTheText) {
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string program = dir_.File("xclip");
+  vextest::WriteFile(program, "#!/bin/sh\n"
+                              "cat > '" + dir_.File("given") + "'\n"
+                              "( i=0; while [ ! -e '" + dir_.File("taken") + "' ] && [ $i -lt 600 ]; do\n"
+                              "    sleep 0.1; i=$((i+1)); done; touch '" + dir_.File("ended") + "' ) &\n"
+                              "exit 0\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  setenv("PATH", (dir_.path() + ":" + saved).c_str(), 1);
+  const std::unique_ptr<IShellBackend> desktop = MakeDesktopShell();
+  EXPECT_TRUE(desktop->SetClipboardText("SN123"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("ended"))) << "the clipboard's owner was waited for";
+  EXPECT_EQ(vextest::ReadFile(dir_.File("given")), "SN123");
+  vextest::WriteFile(dir_.File("taken"), "");
+  EXPECT_TRUE(vextest::WaitUntil([&] { return std::filesystem::exists(dir_.File("ended")); }, 30000));
+  setenv("PATH", saved.c_str(), 1);
+}
+
 TEST_F(ShellTest, StartAtLoginWritesAQuotedAutostartEntry) {
   setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
   EXPECT_FALSE(IsStartAtLogin("Vexor"));
