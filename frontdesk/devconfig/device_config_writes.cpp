@@ -82,12 +82,14 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     return true;
   }
   filling_ = true;
-  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
-    SetShown(L"TipPage", false);
-    SetShown(L"SetPage", true);
-  }
   KeepReadAnswer(answer);
-  ShowLoadedPage();
+  const bool complete = HasPageValues();
+  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
+    if (!complete) SetText(L"TipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+    SetShown(L"TipPage", !complete);
+    SetShown(L"SetPage", complete);
+  }
+  if (complete) ShowLoadedPage();
   filling_ = false;
   return true;
 }

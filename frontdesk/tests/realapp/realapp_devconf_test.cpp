@@ -27,6 +27,9 @@ constexpr char kDevconfStore[] = "Harbour City Store 1";
 // The store's first camera and its door counter (customer flow, SD card).
 constexpr char kDevconfCameraRow[] = "Entrance[";
 constexpr char kDevconfCounterRow[] = "Door counter[";
+// Another camera of the store, whose motion read a test has refused.
+constexpr char kDevconfSecondCameraRow[] = "Aisles[";
+constexpr char kDevconfSensitivityPath[] = "/device/device_sensitivity";
 // Store 2's till channel, bound to its till, and a recent trade of that till.
 constexpr char kDevconfTradeStore[] = "Harbour City Store 2";
 constexpr char kDevconfTillRow[] = "Tills[";
@@ -51,6 +54,10 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
   // The channel's context menu, then "device parameters".
   void OpenTheConfigurationOf(const char* row, const char* store = kDevconfStore) {
     ASSERT_NO_FATAL_FAILURE(OpenTheStore(store));
+    ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOfShown(row));
+  }
+  // The same for a channel of a store the tree shows open.
+  void OpenTheConfigurationOfShown(const char* row) {
     std::optional<realapp::Control> channel;
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -293,6 +300,40 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
       << "shown from " << GridColumns(session_.screen().Grab(RectOf("VideoMove"))).first << "; "
       << session_.SaveScreen("motion-region-reopened");
   session_.SaveScreen("motion-region-reopened");
+}
+
+// The second camera's motion read is refused by the device relay while its
+// sensitivity range still comes back: the page stays loading rather than
+// showing the first camera's switch and sensitivity, or none, as this one's
+// (a write from there sent zeros over the camera's motion settings). Once
+// the relay answers again, opening the page anew loads it.
+TEST_F(FrontdeskRealAppDevconf, AMotionPageWhoseReadWasRefusedShowsNoValuesToEdit) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "ChkMove"));
+  ASSERT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.probe().Find("ChkMove").value_or(realapp::Control{}).visible; }, kDevconfWaitMs));
+
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kDevconfMiddleware, "POST", kDevconfCommandPath, -1));
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOfShown(kDevconfSecondCameraRow));
+  ASSERT_TRUE(WaitUsable("BtnMoveSet"));
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnMoveSet"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.sim().JournalFor(kDevconfBaseService, kDevconfSensitivityPath).empty(); },
+      kDevconfWaitMs))
+      << "the sensitivity range, read after the refused motion read";
+  EXPECT_FALSE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("ChkMove").value_or(realapp::Control{}).visible; }, 5000))
+      << "a motion switch without this camera's values: " << session_.SaveScreen("refused-motion-page");
+  EXPECT_TRUE(session_.probe().Find("TipContent").value_or(realapp::Control{}).visible);
+  EXPECT_EQ(session_.probe().Text("TipContent").value_or(""), "being loaded configuration information, please wait");
+  session_.SaveScreen("refused-motion-page");
+
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "ChkMove"));
+  session_.SaveScreen("motion-page-after-the-relay-answers");
 }
 
 // The client's orange of a switch that is on.
