@@ -296,6 +296,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   // The SD card page takes the echoed plan only from a successful write.
   ASSERT_TRUE(ClickPageTab(11));
   ASSERT_EQ(dlg_->currentRequest().nKind, 12);
+  answer.storage.record_status = kRecordStatusRecording;
   answer.storage.mode = kRecordModePlan;
   answer.storage.week[1][0] = SdkPlanPeriod{{6, 0, 0}, {7, 30, 0}};
   EXPECT_TRUE(dlg_->OnParamRsp(&answer, 1));

@@ -430,6 +430,43 @@ TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheM
       << session_.SaveScreen("sd-not-on-again");
 }
 
+// A plan save the device relay refuses gives the page back as the card
+// keeps it: its own mode again, and the modes and the plan usable (they
+// stayed frozen, the refused period still drawn as if saved).
+TEST_F(FrontdeskRealAppDevconf, ARefusedSdCardSaveShowsTheCardsModeAgainAndLetsThePlanBeDrawn) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  const auto planShown = [&] { return session_.probe().Find("WpSdcard").value_or(realapp::Control{}).visible; };
+  ASSERT_FALSE(planShown()) << "the card records all day";
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(WaitUsable("WpSdcard")) << "the week plan";
+  const realapp::Rect week = RectOf("WpSdcard");
+  // Monday's bar: its row starts 20 pixels down, the bar 50 pixels in.
+  const realapp::Rect monday{week.left + 50, week.top + 20, week.left + 530, week.top + 35};
+  const int mondayY = week.top + 27;
+  const realapp::Image empty = session_.screen().Grab(monday);
+  const auto drawnOnMonday = [&] { return session_.screen().Grab(monday).DiffersFrom(empty) > 500; };
+  session_.screen().Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
+  ASSERT_TRUE(realapp::WaitUntil(drawnOnMonday, 10000)) << "a period drawn";
+
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kDevconfMiddleware, "POST", kDevconfCommandPath, -1));
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !planShown(); }, kDevconfWaitMs))
+      << "the card's own mode again: " << session_.SaveScreen("refused-sd-save");
+  session_.SaveScreen("refused-sd-save");
+
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(realapp::WaitUntil(planShown, 10000)) << "the plan mode chosen again";
+  EXPECT_FALSE(drawnOnMonday()) << "the refused period is not the card's";
+  session_.screen().Drag(week.left + 50 + 200, mondayY, week.left + 50 + 300, mondayY);
+  EXPECT_TRUE(realapp::WaitUntil(drawnOnMonday, 10000)) << "a period drawn anew: " << session_.SaveScreen("plan-frozen");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_storage_plan_req")) << "the new plan is written";
+}
+
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {
   ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
   ASSERT_NO_FATAL_FAILURE(OpenPage("BtnParamSet", "BtnScanInfoSet"));
