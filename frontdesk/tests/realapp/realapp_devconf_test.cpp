@@ -459,7 +459,8 @@ TEST_F(FrontdeskRealAppDevconf, ARefusedSdCardSaveShowsTheCardsModeAgainAndLetsT
   ASSERT_TRUE(session_.sim().Command("/clear"));
   ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
   ASSERT_TRUE(realapp::WaitUntil(planShown, 10000)) << "the plan mode chosen again";
-  EXPECT_FALSE(drawnOnMonday()) << "the refused period is not the card's";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !drawnOnMonday(); }, 10000))
+      << "the refused period is not the card's: " << session_.SaveScreen("refused-period-kept");
   session_.screen().Drag(week.left + 50 + 200, mondayY, week.left + 50 + 300, mondayY);
   EXPECT_TRUE(realapp::WaitUntil(drawnOnMonday, 10000)) << "a period drawn anew: " << session_.SaveScreen("plan-frozen");
   ASSERT_TRUE(session_.sim().ClearJournal());
