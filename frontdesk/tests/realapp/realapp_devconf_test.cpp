@@ -38,9 +38,10 @@ constexpr char kDevconfAreaWritePath[] = "/device/common/set_face_rule_req";
 
 class FrontdeskRealAppDevconf : public ::testing::Test {
  protected:
+  virtual realapp::Session::Options SessionOptions() const { return {}; }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.Start(SessionOptions(), &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
@@ -334,6 +335,37 @@ TEST_F(FrontdeskRealAppDevconf, AMotionPageWhoseReadWasRefusedShowsNoValuesToEdi
   ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
   ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "ChkMove"));
   session_.SaveScreen("motion-page-after-the-relay-answers");
+}
+
+// The same, with every text the client draws cut recorded.
+class FrontdeskRealAppDevconfTexts : public FrontdeskRealAppDevconf {
+ protected:
+  realapp::Session::Options SessionOptions() const override {
+    realapp::Session::Options options;
+    options.textCuts = true;
+    return options;
+  }
+};
+
+// The face capture page's drawing tools and the minimum width are named on
+// the page, each name drawn whole (they were bare option circles).
+TEST_F(FrontdeskRealAppDevconfTexts, TheCaptureAreasDrawingToolsShowTheirNamesWhole) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnCaptureArea", "OpFaceArea"));
+  const std::pair<const char*, const char*> named[] = {
+      {"OpFaceMum", "Pupil distance"}, {"OpFaceArea", "Valid capture area"}, {"OpFaceClear", "Clear"},
+      {"LbMumDistance", "Minimum width:"}};
+  for (const auto& [name, text] : named) {
+    SCOPED_TRACE(name);
+    const std::optional<realapp::Control> shown = session_.probe().FindText(text);
+    ASSERT_TRUE(shown && shown->visible) << session_.SaveScreen("capture-tools-unnamed");
+    EXPECT_EQ(shown->rect.Text(), RectOf(name).Text());
+  }
+  for (const realapp::TextCut& cut :
+       session_.probe().TextCutsIn("DeviceConfigDlg", {"OpFaceMum", "OpFaceArea", "OpFaceClear", "LbMumDistance"})) {
+    ADD_FAILURE() << cut.Describe();
+  }
+  session_.SaveScreen("capture-tools");
 }
 
 // The client's orange of a switch that is on.
