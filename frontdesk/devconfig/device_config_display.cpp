@@ -64,6 +64,14 @@ const KindTypes kDeviceConfigKindTypes[] = {
     {16, {49}},
 };
 
+// The setting types a page shows and writes back whole. Until each has come
+// back for this channel the page stays loading: a read the camera refused
+// while another read of the kind came back would otherwise leave an
+// editable page holding no values, or the last channel's, and its next
+// write would send zeros over the camera's settings.
+const KindTypes kDeviceConfigRequiredTypes[] = {{6, {35}},     {8, {26}},     {9, {37}},
+                                                {11, {40, 41}}, {12, {42, 43}}, {13, {45}}};
+
 // "a*b" of a resolution, "a-b" of a range.
 std::wstring DeviceConfigPairText(int a, const wchar_t* between, int b) {
   return std::to_wstring(a) + between + std::to_wstring(b);
@@ -87,6 +95,16 @@ std::vector<int> CDeviceConfigDlg::TypesOfKind(int32_t kind) {
     if (entry.kind == kind) return std::vector<int>(entry.types);
   }
   return {};
+}
+
+bool CDeviceConfigDlg::HasPageValues() const {
+  for (const KindTypes& entry : kDeviceConfigRequiredTypes) {
+    if (entry.kind != request_.nKind) continue;
+    for (int type : entry.types) {
+      if (!ValueOf(type)) return false;
+    }
+  }
+  return true;
 }
 
 void CDeviceConfigDlg::KeepReadAnswer(const DeviceSettingView& answer) {

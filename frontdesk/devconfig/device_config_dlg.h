@@ -77,6 +77,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   // Keeps the answer as the current record (the dialog's device serial
   // stays) and the values of each of its kind's setting types.
   void KeepReadAnswer(const DeviceSettingView& answer);
+  // Whether the kept values hold every setting type the current page needs.
+  bool HasPageValues() const;
   void ShowLoadedPage();
   // The kept values of a setting type of the current kind, null when the
   // device did not report it.

@@ -82,12 +82,14 @@ bool CDeviceConfigDlg::OnCapabilityRsp(bool supported, const DeviceSettingView& 
     return true;
   }
   filling_ = true;
-  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
-    SetShown(L"TipPage", false);
-    SetShown(L"SetPage", true);
-  }
   KeepReadAnswer(answer);
-  ShowLoadedPage();
+  const bool complete = HasPageValues();
+  if (answer.nKind < kFirstKeliuKind || answer.nKind > kLastKeliuKind) {
+    if (!complete) SetText(L"TipContent", LangText("STRING_LOAD_CONFIG_TIP_DGP"));
+    SetShown(L"TipPage", !complete);
+    SetShown(L"SetPage", complete);
+  }
+  if (complete) ShowLoadedPage();
   filling_ = false;
   return true;
 }
@@ -167,19 +169,22 @@ void CDeviceConfigDlg::TakeWriteAnswer(const SdkDeviceSettingParam& answer, int 
   }
 }
 
+// The save froze the page; whatever the answer it is given back showing
+// what the card keeps, so a refused plan is not left drawn as if saved.
 void CDeviceConfigDlg::TakeSdCardWrite(const SdkDeviceSettingParam& answer, bool success) {
-  if (!success) return;
-  values_[emSettingSDCardInfo].storage.record_status = answer.storage.record_status;
-  values_[emSettingRecordMode].storage.mode = answer.storage.mode;
-  if (answer.storage.mode == kRecordModePlan) {
-    const WeekPlan plan = WeekPlanOf(answer.storage.week);
-    SdkSettingStorageLayout& kept = values_[emSettingStoragePlan].storage;
-    for (int day = 0; day < kPlanDays; ++day) {
-      for (int period = 0; period < kPlanPeriods; ++period) kept.week[day][period] = plan.days[day][period];
+  if (success) {
+    values_[emSettingSDCardInfo].storage.record_status = answer.storage.record_status;
+    values_[emSettingRecordMode].storage.mode = answer.storage.mode;
+    if (answer.storage.mode == kRecordModePlan) {
+      const WeekPlan plan = WeekPlanOf(answer.storage.week);
+      SdkSettingStorageLayout& kept = values_[emSettingStoragePlan].storage;
+      for (int day = 0; day < kPlanDays; ++day) {
+        for (int period = 0; period < kPlanPeriods; ++period) kept.week[day][period] = plan.days[day][period];
+      }
     }
-    if (weekPeriod_) weekPeriod_->SetPlan(&plan);
   }
   EnableSdCard(true);
+  ShowSdCardValues();
 }
 
 void CDeviceConfigDlg::ShowWriteResult(int code) {

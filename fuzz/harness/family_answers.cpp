@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0:
     case 1:
     case 2: {
-      static const RelayEnvelope kEnvelopes[] = {RelayEnvelope::Code, RelayEnvelope::Error, RelayEnvelope::ErrorOrCode};
+      static const RelayEnvelope kEnvelopes[] = {RelayEnvelope::Code, RelayEnvelope::ErrorOrCode};
       RelayAnswer relay;
-      ReadRelayAnswer("[Fuzz]", answer, kEnvelopes[data[0] % 8], relay, (data[0] & 0x80) != 0);
+      ReadRelayAnswer("[Fuzz]", answer, kEnvelopes[data[0] % 8 % 2], relay, (data[0] & 0x80) != 0);
       break;
     }
     case 3: {

@@ -73,6 +73,11 @@ TEST_F(DeviceSettingFaults, AnswerOfTheWrongShapeIsTheReadsFailureAndTheWorkerGo
       {"a code that is a text", emSettingFramerate, "{\"code\":\"zero\",\"message\":\"ok\"}", kSettingCodeReadStream},
       {"not JSON", emSettingResolvePower, "<html>", kSettingCodeReadResolution},
       {"a refusal", emSettingBacklightComp, "{\"code\":5,\"message\":\"busy\"}", kSettingCodeReadBacklight},
+      // The relay's own refusal comes in the service's envelope, without "error".
+      {"a refused quality read", emSettingImageQuality, "{\"code\":10004,\"msg\":\"busy\",\"data\":{}}",
+       kSettingCodeReadQuality},
+      {"a refused resolution read", emSettingResolvePower, "{\"code\":10004,\"msg\":\"busy\",\"data\":{}}",
+       kSettingCodeReadResolution},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -65,6 +65,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, EachPageShowsItsContainerAndHeaderAndDisabl
       {12, L"PageAIParam", true, true},      {13, L"PageAcceptance", false, false},
       {14, L"PageKeliu", false, false},
   };
+  // What the motion, face, transport, SD-card and AI pages cannot be shown
+  // without.
+  for (int type : {35, 26, 40, 41, 42, 43, 45}) hub().device().settingAnswers[type] = SdkDeviceSettingParam{};
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.index);
     ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(c.index == 10 ? kGb28181DeviceType : kSdCardDeviceType), c.index));
@@ -107,6 +110,9 @@ TEST_F(FrontdeskDeviceConfigDlgTest, TheSdCardButtonsDeleteAndClearTheWeekPeriod
   WeekPlan plan{};
   plan.days[0][0] = SdkPlanPeriod{{8, 0, 0}, {9, 0, 0}};
   plan.days[2][0] = SdkPlanPeriod{{10, 0, 0}, {12, 0, 0}};
+  // A card recording by plan.
+  hub().device().settingAnswers[42].storage.record_status = kRecordStatusRecording;
+  hub().device().settingAnswers[43].storage.mode = kRecordModePlan;
   ASSERT_NO_FATAL_FAILURE(OpenPage(DevconfigChannel(kSdCardDeviceType), 11));
   ASSERT_TRUE(dlg_->OnCapabilityRsp(true, dlg_->currentRequest()));
   dlg_->weekPeriod()->SetPlan(&plan);
@@ -290,6 +296,7 @@ TEST_F(FrontdeskDeviceConfigDlgTest, WriteAnswersShowTheirResultUntilTheTipTimer
   // The SD card page takes the echoed plan only from a successful write.
   ASSERT_TRUE(ClickPageTab(11));
   ASSERT_EQ(dlg_->currentRequest().nKind, 12);
+  answer.storage.record_status = kRecordStatusRecording;
   answer.storage.mode = kRecordModePlan;
   answer.storage.week[1][0] = SdkPlanPeriod{{6, 0, 0}, {7, 30, 0}};
   EXPECT_TRUE(dlg_->OnParamRsp(&answer, 1));

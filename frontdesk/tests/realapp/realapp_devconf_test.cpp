@@ -27,6 +27,9 @@ constexpr char kDevconfStore[] = "Harbour City Store 1";
 // The store's first camera and its door counter (customer flow, SD card).
 constexpr char kDevconfCameraRow[] = "Entrance[";
 constexpr char kDevconfCounterRow[] = "Door counter[";
+// Another camera of the store, whose motion read a test has refused.
+constexpr char kDevconfSecondCameraRow[] = "Aisles[";
+constexpr char kDevconfSensitivityPath[] = "/device/device_sensitivity";
 // Store 2's till channel, bound to its till, and a recent trade of that till.
 constexpr char kDevconfTradeStore[] = "Harbour City Store 2";
 constexpr char kDevconfTillRow[] = "Tills[";
@@ -35,9 +38,10 @@ constexpr char kDevconfAreaWritePath[] = "/device/common/set_face_rule_req";
 
 class FrontdeskRealAppDevconf : public ::testing::Test {
  protected:
+  virtual realapp::Session::Options SessionOptions() const { return {}; }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.Start(SessionOptions(), &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
@@ -51,6 +55,10 @@ class FrontdeskRealAppDevconf : public ::testing::Test {
   // The channel's context menu, then "device parameters".
   void OpenTheConfigurationOf(const char* row, const char* store = kDevconfStore) {
     ASSERT_NO_FATAL_FAILURE(OpenTheStore(store));
+    ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOfShown(row));
+  }
+  // The same for a channel of a store the tree shows open.
+  void OpenTheConfigurationOfShown(const char* row) {
     std::optional<realapp::Control> channel;
     ASSERT_TRUE(realapp::WaitUntil(
         [&] {
@@ -295,6 +303,71 @@ TEST_F(FrontdeskRealAppDevconf, AMotionRegionDrawnOnTheRightIsWrittenThereAndSho
   session_.SaveScreen("motion-region-reopened");
 }
 
+// The second camera's motion read is refused by the device relay while its
+// sensitivity range still comes back: the page stays loading rather than
+// showing the first camera's switch and sensitivity, or none, as this one's
+// (a write from there sent zeros over the camera's motion settings). Once
+// the relay answers again, opening the page anew loads it.
+TEST_F(FrontdeskRealAppDevconf, AMotionPageWhoseReadWasRefusedShowsNoValuesToEdit) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "ChkMove"));
+  ASSERT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.probe().Find("ChkMove").value_or(realapp::Control{}).visible; }, kDevconfWaitMs));
+
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kDevconfMiddleware, "POST", kDevconfCommandPath, -1));
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOfShown(kDevconfSecondCameraRow));
+  ASSERT_TRUE(WaitUsable("BtnMoveSet"));
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnMoveSet"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !session_.sim().JournalFor(kDevconfBaseService, kDevconfSensitivityPath).empty(); },
+      kDevconfWaitMs))
+      << "the sensitivity range, read after the refused motion read";
+  EXPECT_FALSE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("ChkMove").value_or(realapp::Control{}).visible; }, 5000))
+      << "a motion switch without this camera's values: " << session_.SaveScreen("refused-motion-page");
+  EXPECT_TRUE(session_.probe().Find("TipContent").value_or(realapp::Control{}).visible);
+  EXPECT_EQ(session_.probe().Text("TipContent").value_or(""), "being loaded configuration information, please wait");
+  session_.SaveScreen("refused-motion-page");
+
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnPicSet", "LightSlider"));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "ChkMove"));
+  session_.SaveScreen("motion-page-after-the-relay-answers");
+}
+
+// The same, with every text the client draws cut recorded.
+class FrontdeskRealAppDevconfTexts : public FrontdeskRealAppDevconf {
+ protected:
+  realapp::Session::Options SessionOptions() const override {
+    realapp::Session::Options options;
+    options.textCuts = true;
+    return options;
+  }
+};
+
+// The face capture page's drawing tools and the minimum width are named on
+// the page, each name drawn whole (they were bare option circles).
+TEST_F(FrontdeskRealAppDevconfTexts, TheCaptureAreasDrawingToolsShowTheirNamesWhole) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnCaptureArea", "OpFaceArea"));
+  const std::pair<const char*, const char*> named[] = {
+      {"OpFaceMum", "Pupil distance"}, {"OpFaceArea", "Valid capture area"}, {"OpFaceClear", "Clear"},
+      {"LbMumDistance", "Minimum width:"}};
+  for (const auto& [name, text] : named) {
+    SCOPED_TRACE(name);
+    const std::optional<realapp::Control> shown = session_.probe().FindText(text);
+    ASSERT_TRUE(shown && shown->visible) << session_.SaveScreen("capture-tools-unnamed");
+    EXPECT_EQ(shown->rect.Text(), RectOf(name).Text());
+  }
+  for (const realapp::TextCut& cut :
+       session_.probe().TextCutsIn("DeviceConfigDlg", {"OpFaceMum", "OpFaceArea", "OpFaceClear", "LbMumDistance"})) {
+    ADD_FAILURE() << cut.Describe();
+  }
+  session_.SaveScreen("capture-tools");
+}
+
 // The client's orange of a switch that is on.
 bool SwitchOrange(uint32_t p) {
   const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
@@ -387,6 +460,44 @@ TEST_F(FrontdeskRealAppDevconf, TheSdCardSwitchLooksOnWhileRecordingAndShowsTheM
   ASSERT_TRUE(session_.Click("BtnSDCardRecord"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return modesShown() && switchOn(); }, 10000))
       << session_.SaveScreen("sd-not-on-again");
+}
+
+// A plan save the device relay refuses gives the page back as the card
+// keeps it: its own mode again, and the modes and the plan usable (they
+// stayed frozen, the refused period still drawn as if saved).
+TEST_F(FrontdeskRealAppDevconf, ARefusedSdCardSaveShowsTheCardsModeAgainAndLetsThePlanBeDrawn) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOf(kDevconfCounterRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnSdCardSet", "BtnSDCardPlan"));
+  const auto planShown = [&] { return session_.probe().Find("WpSdcard").value_or(realapp::Control{}).visible; };
+  ASSERT_FALSE(planShown()) << "the card records all day";
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(WaitUsable("WpSdcard")) << "the week plan";
+  const realapp::Rect week = RectOf("WpSdcard");
+  // Monday's bar: its row starts 20 pixels down, the bar 50 pixels in.
+  const realapp::Rect monday{week.left + 50, week.top + 20, week.left + 530, week.top + 35};
+  const int mondayY = week.top + 27;
+  const realapp::Image empty = session_.screen().Grab(monday);
+  const auto drawnOnMonday = [&] { return session_.screen().Grab(monday).DiffersFrom(empty) > 500; };
+  session_.screen().Drag(week.left + 50 + 40, mondayY, week.left + 50 + 160, mondayY);
+  ASSERT_TRUE(realapp::WaitUntil(drawnOnMonday, 10000)) << "a period drawn";
+
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kDevconfMiddleware, "POST", kDevconfCommandPath, -1));
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  ASSERT_NO_FATAL_FAILURE(CloseTheNotice());
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !planShown(); }, kDevconfWaitMs))
+      << "the card's own mode again: " << session_.SaveScreen("refused-sd-save");
+  session_.SaveScreen("refused-sd-save");
+
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(session_.Click("BtnSDCardPlan"));
+  ASSERT_TRUE(realapp::WaitUntil(planShown, 10000)) << "the plan mode chosen again";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !drawnOnMonday(); }, 10000))
+      << "the refused period is not the card's: " << session_.SaveScreen("refused-period-kept");
+  session_.screen().Drag(week.left + 50 + 200, mondayY, week.left + 50 + 300, mondayY);
+  EXPECT_TRUE(realapp::WaitUntil(drawnOnMonday, 10000)) << "a period drawn anew: " << session_.SaveScreen("plan-frozen");
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.Click("BtnSDCardSave"));
+  EXPECT_TRUE(WaitForDeviceCommand("set_storage_plan_req")) << "the new plan is written";
 }
 
 TEST_F(FrontdeskRealAppDevconf, TheOverlaySwitchesAreWholeAndBindTheTillAndTheScanOverlay) {

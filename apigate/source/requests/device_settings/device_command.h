@@ -54,10 +54,11 @@ std::string FieldString(const char (&field)[N]) {
 bool PostDeviceCommand(const char* tag, const std::string& body, std::string& answer, bool oneLine = false,
                        bool failureLine = true);
 
-// Where the relay puts its code and message.
+// Where the relay puts its code and message. The relay's own refusals come
+// in the service's envelope, so an answer without "error" is read by its
+// "code": a refusal is never taken for an empty success.
 enum class RelayEnvelope {
   Code,         // "code" and "message"
-  Error,        // "error" and "reason"; an answer without "error" has code 0
   ErrorOrCode,  // "error" and "reason", or "code" when "error" is absent or null
 };
 

@@ -123,7 +123,7 @@ bool ReadFimxRule(DataReader& data, SdkDeviceSettingParam& record) {
 }
 
 constexpr RelayRead kFimxRead{"[OnGetDeviceFimxRuleReq]", "get_fmix_rule_req", "[ParseGetFimxRuleResponse]",
-                              RelayEnvelope::Error, true, true, ReadFimxRule};
+                              RelayEnvelope::ErrorOrCode, true, true, ReadFimxRule};
 
 // A base or standard endpoint's read: the answer's "data" read by `read`.
 bool ReadEndpointAnswer(const char* parserTag, const std::string& answer, SdkDeviceSettingParam& record,

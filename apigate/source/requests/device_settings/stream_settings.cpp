@@ -118,9 +118,9 @@ constexpr RelayRead kIntervalRead{"[OnGetDeviceIFrameIntervalReq]", "get_iframe_
 constexpr RelayRead kScreenRead{"[OnGetDeviceScreenReq]", "get_picture_brightness_req", "[ParseGetScreenResponse]",
                                 RelayEnvelope::Code, false, false, ReadPictureValue};
 constexpr RelayRead kQualityRead{"[OnGetDeviceImageQualityReq]", "get_picture_quality_req",
-                                 "[ParseGetImageQualityResponse]", RelayEnvelope::Error, true, true, ReadQuality};
+                                 "[ParseGetImageQualityResponse]", RelayEnvelope::ErrorOrCode, true, true, ReadQuality};
 constexpr RelayRead kResolutionRead{"[OnGetDeviceResolvePowerReq]", "get_stream_resolution_req",
-                                    "[ParseGetResolvePowerResponse]", RelayEnvelope::Error, true, true,
+                                    "[ParseGetResolvePowerResponse]", RelayEnvelope::ErrorOrCode, true, true,
                                     ReadResolution};
 constexpr RelayRead kWideDynamicRead{"[OnGetDeviceWideDynamicReq]", "get_wide_dynamic_req",
                                      "[ParseGetWideDynamicResponse]", RelayEnvelope::Code, false, false,
