@@ -76,7 +76,7 @@ int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
   const int32_t limitMs = SetDownloadOptions(handle.get(), record_.achUrl);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DownloadTask::WriteCallback);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
-  const int result = PerformTransfer(handle.get(), true, limitMs);
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   handle.reset();
   CloseFile();
   // Bytes of the last, not yet reported second still count: a small file or

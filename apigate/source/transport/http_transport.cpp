@@ -163,7 +163,7 @@ int PostImpl(const std::string& url, const std::string& body, const std::string*
   AnswerSink sink(&response);
   SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  const int result = PerformTransfer(handle.get(), false, limitMs);
+  const int result = PerformTransfer(handle.get(), {false, static_cast<int64_t>(body.size()), limitMs});
   DropIfRefused(sink);
   return result;
 }
@@ -185,7 +185,7 @@ int DownloadToFile(const std::string& url, const std::string& path, bool withTot
   FileSink sink{file.get(), GetTransportLimits().maxDownloadBytes};
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-  const int result = PerformTransfer(handle.get(), true, limitMs);
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   file.reset();
   if (sink.exceeded) WEB_LOG_ERROR("[HttpTransport] download above %lld bytes refused", static_cast<long long>(sink.limit));
   // Neither an error page nor a body past the bound is a partial download.
@@ -209,17 +209,19 @@ int FindHeaderValue(const std::string& headers, const std::string& name, size_t 
 }
 
 // Whether the peer dropped the connection before any byte of the answer
-// came, in a way that leaves the request safe to send again: a send that
-// failed means the request never fully left, so the service cannot have
-// acted on it; a connection closed or reset after it left is sent again
-// only for a repeatable request.
-bool SafeToSendAgain(CURL* handle, int result, bool repeatable) {
+// came (the sending failed, or the connection was closed or reset), in a
+// way that leaves the request safe to send again: a repeatable request
+// always, any other only when it never left whole (its sending failed, or
+// not all its body left), so the service cannot have acted on it.
+bool SafeToSendAgain(CURL* handle, int result, const SendAgainRule& rule) {
+  if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
   long answerHeaderBytes = 0;
   if (curl_easy_getinfo(handle, CURLINFO_HEADER_SIZE, &answerHeaderBytes) != CURLE_OK || answerHeaderBytes != 0) {
     return false;
   }
-  if (result == CURLE_SEND_ERROR) return true;
-  return repeatable && (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING);
+  if (rule.repeatable || result == CURLE_SEND_ERROR) return true;
+  curl_off_t bodySent = 0;
+  return curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &bodySent) == CURLE_OK && bodySent < rule.bodyBytes;
 }
 
 // What the first attempt left of the total limit; 0 without a limit, below
@@ -234,10 +236,10 @@ int64_t LeftOfLimitMs(CURL* handle, int32_t totalLimitMs) {
 
 }  // namespace
 
-int PerformTransfer(CURL* handle, bool repeatable, int32_t totalLimitMs) {
+int PerformTransfer(CURL* handle, const SendAgainRule& rule) {
   const int result = curl_easy_perform(handle);
-  if (result == CURLE_OK || !SafeToSendAgain(handle, result, repeatable)) return result;
-  const int64_t leftMs = LeftOfLimitMs(handle, totalLimitMs);
+  if (result == CURLE_OK || !SafeToSendAgain(handle, result, rule)) return result;
+  const int64_t leftMs = LeftOfLimitMs(handle, rule.totalLimitMs);
   if (leftMs < 0) return result;
   // libcurl sends a request again by itself only on a connection it had
   // reused; these transfers never reuse one, so a fresh connection that
@@ -294,7 +296,7 @@ int HttpGet(const std::string& url, std::string& response, bool acceptCompressed
   AnswerSink sink(&response);
   SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  const int result = PerformTransfer(handle.get(), true, limitMs);
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   DropIfRefused(sink);
   return result;
 }
@@ -331,7 +333,7 @@ int HttpDownloadDynamicFile(const std::string& url, std::string& path) {
   SetBodyToString(handle.get(), &bodySink);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, AppendToString);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headerSink);
-  const int result = PerformTransfer(handle.get(), true, limitMs);
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   DropIfRefused(bodySink);
   DropIfRefused(headerSink);
   handle.reset();

@@ -50,11 +50,20 @@ bool IsUntrustedPeer(int result);
 // before any byte of its answer came: a handshake it gave up on, a request
 // it closed the connection on unread, as a busy service or a load balancer
 // does. The transfer is then sent once more, on a fresh connection, within
-// what is left of `totalLimitMs` (0: no total limit) when that cannot repeat
-// anything the service did: the request never fully left, or it is
-// `repeatable` (a get, which changes nothing there). Every operation below
-// performs through it.
-int PerformTransfer(CURL* handle, bool repeatable, int32_t totalLimitMs);
+// what is left of the total limit, when that cannot repeat anything the
+// service did: the request never left whole, or it is repeatable. Every
+// operation below performs through it.
+struct SendAgainRule {
+  // The request changes nothing on the service (a get, a download), so it
+  // goes again even when the service may have had it whole.
+  bool repeatable = false;
+  // The length of the request's body: a request whose body did not all
+  // leave, or whose sending failed, was never had whole.
+  int64_t bodyBytes = 0;
+  // The total limit both attempts share; 0: none.
+  int32_t totalLimitMs = 0;
+};
+int PerformTransfer(CURL* handle, const SendAgainRule& rule);
 
 int HttpGet(const std::string& url, std::string& response, bool acceptCompressed);
 int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed);

@@ -361,20 +361,25 @@ TEST_F(ApigateTransportTls, PeerIsVerifiedAgainstTheCaOfTheServiceSettings) {
 
 // A client slower than the service's handshake limit (a loaded machine)
 // finishes its half of the handshake on a connection the service has closed,
-// and its request cannot be sent there: every operation sends it once more,
-// on a fresh connection, and takes the service's answer. The service sees
-// the request once.
+// and its request cannot be sent there, or goes nowhere: every operation
+// sends it once more, on a fresh connection, and takes the service's answer.
+// The service sees the request once. The post's body is one the client
+// holds back until the service says to continue (above a megabyte), so it is
+// known never to have left whole; a smaller one may all pass into the dead
+// connection's buffers, and a post that may have left whole is not sent
+// again.
 TEST_F(ApigateTransportTls, ARequestOnAHandshakeTheServiceGaveUpIsSentOnAFreshConnection) {
   SetTransportCaFile(sim_.CaFile());
   vextest::TempDir folder;
   const std::string file = folder.File("answer.bin");
+  const std::string form = "a=" + std::string(2 << 20, 'f');
   struct Operation {
     const char* path;
     std::function<int(const std::string& url, std::string* got)> run;
   };
   const Operation operations[] = {
       {"/get", [](const std::string& url, std::string* got) { return HttpGet(url, *got, false); }},
-      {"/post", [](const std::string& url, std::string* got) { return HttpPost(url, "a=1", *got, false); }},
+      {"/post", [&](const std::string& url, std::string* got) { return HttpPost(url, form, *got, false); }},
       {"/download",
        [&](const std::string& url, std::string* got) {
          const int result = HttpDownloadToFile(url, file);
@@ -386,14 +391,15 @@ TEST_F(ApigateTransportTls, ARequestOnAHandshakeTheServiceGaveUpIsSentOnAFreshCo
     sim_.AddRoute(
         kTransportService, "", operation.path,
         [](const cloudsim::Request& request, cloudsim::RouteContext&) {
-          return Answer::Text(200, "answered " + request.method);
+          return Answer::Text(200, "answered " + request.method + " " + std::to_string(request.body.size()));
         },
         cloudsim::TokenRule::None);
     vextest::HandshakeRelay relay(sim_.Port(kTransportService));
     relay.HoldNextHandshake();
     std::string got;
     EXPECT_EQ(operation.run(relay.Url(operation.path), &got), 0) << operation.path;
-    EXPECT_EQ(got.rfind("answered ", 0), 0u) << operation.path << ": " << got;
+    const bool post = std::string(operation.path) == "/post";
+    EXPECT_EQ(got, post ? "answered POST " + std::to_string(form.size()) : "answered GET 0") << operation.path;
     EXPECT_EQ(relay.Connections(), 2) << operation.path;
     EXPECT_EQ(sim_.JournalFor(kTransportService, operation.path).size(), 1u) << operation.path;
   }
