@@ -9,8 +9,6 @@
 
 namespace vextest {
 
-namespace {
-
 sockaddr_in LoopbackAddress(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -19,10 +17,8 @@ sockaddr_in LoopbackAddress(int port) {
   return address;
 }
 
-}  // namespace
-
 int ListenLoopback(int* port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = LoopbackAddress(0);
   socklen_t length = sizeof(address);
   if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -35,7 +31,7 @@ int ListenLoopback(int* port) {
 }
 
 int ConnectLoopback(int port) {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_in address = LoopbackAddress(port);
   if (sock >= 0 && ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return sock;
   if (sock >= 0) ::close(sock);

@@ -1,9 +1,12 @@
 #pragma once
 // The raw loopback sockets of the tests' own peers.
+#include <netinet/in.h>
+
 #include <cstddef>
 
 namespace vextest {
 
+sockaddr_in LoopbackAddress(int port);
 // A socket listening on 127.0.0.1 at a port the system picks (given back in
 // `port`); -1 when none could be made.
 int ListenLoopback(int* port);
