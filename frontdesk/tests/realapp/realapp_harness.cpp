@@ -1048,6 +1048,7 @@ Session::~Session() {
   screen_.Close();
   sim_.Stop();
   x_.Stop();
+  RemoveFolder(settingsFolder_);
 }
 
 bool Session::StartMaximised(const Options& options, std::string* error) {
@@ -1073,8 +1074,9 @@ bool Session::Start(const Options& options, std::string* error) {
 std::string Session::ClientServiceSettings() {
   if (options_.trustService && !options_.domainService) return sim_.ClientSettingsFile();
   const std::string domain = options_.domainService ? options_.domainService(sim_.DomainServicePort()) : "";
-  const std::string path =
-      ArtifactFolder() + (options_.trustService ? "service-via-stand-in.ini" : "service-without-ca.ini");
+  // A folder of this session's own: copies of one test may run at once.
+  if (settingsFolder_.empty()) settingsFolder_ = FreshFolder("realapp-settings");
+  const std::string path = settingsFolder_ + "/service.ini";
   std::ifstream in(sim_.ClientSettingsFile());
   std::ofstream out(path);
   std::string line;

@@ -587,6 +587,7 @@ class Session {
 
   Options options_;
   std::string serviceSettings_;  // the client's, made once a start
+  std::string settingsFolder_;   // where a copy of them is made, when one is
   std::string problem_;
   XServer x_;
   Screen screen_;
