@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "apigate/store_keep_api.h"
+#include "vexor/testsupport/loopback_socket.h"
 
 namespace {
 RecordingHost* g_host = nullptr;
@@ -73,34 +74,43 @@ void RecordingHost::SetReaction(std::function<void(const RecordedNotice&)> react
   reaction_ = std::move(reaction);
 }
 
-RawResponder::RawResponder(std::string response) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  ::listen(listener_, 1);
-  socklen_t length = sizeof(address);
-  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this, response = std::move(response)] {
-    const int connection = ::accept(listener_, nullptr, nullptr);
-    if (connection < 0) return;
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
-      if (got <= 0) break;
-      request.append(buffer, static_cast<size_t>(got));
+namespace {
+
+// The whole request on `connection`: its head, then as many body bytes as
+// its Content-Length gives; false when the client closes before.
+bool ReadRequest(int connection) {
+  std::string request;
+  char buffer[4096];
+  size_t headEnd = std::string::npos;
+  size_t wanted = 0;
+  while (headEnd == std::string::npos || request.size() < wanted) {
+    const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+    if (got <= 0) return false;
+    request.append(buffer, static_cast<size_t>(got));
+    if (headEnd != std::string::npos || (headEnd = request.find("\r\n\r\n")) == std::string::npos) continue;
+    wanted = headEnd + 4;
+    const size_t length = request.find("Content-Length: ");
+    if (length != std::string::npos && length < headEnd) wanted += std::stoul(request.substr(length + 16));
+  }
+  return true;
+}
+
+}  // namespace
+
+RawResponder::RawResponder(std::string response) : RawResponder(std::vector<std::string>{std::move(response)}) {}
+
+RawResponder::RawResponder(std::vector<std::string> responses) {
+  listener_ = vextest::ListenLoopback(&port_);
+  thread_ = std::thread([this, responses = std::move(responses)] {
+    for (const std::string& response : responses) {
+      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      if (ReadRequest(connection)) {
+        ++requests_;
+        vextest::SendAll(connection, response.data(), response.size());
+      }
+      ::close(connection);
     }
-    size_t sent = 0;
-    while (sent < response.size()) {
-      const ssize_t put = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) break;
-      sent += static_cast<size_t>(put);
-    }
-    ::close(connection);
   });
 }
 

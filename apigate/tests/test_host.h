@@ -1,8 +1,9 @@
 #pragma once
 // Test stand-ins for apigate's peers: a host that records every result the
 // notify callback delivers (copying the records during the call, as the
-// business layer does), and a one-shot raw HTTP responder for answers whose
-// exact header order matters.
+// business layer does), and a raw HTTP responder for answers whose exact
+// header order matters or that never come.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -38,16 +39,23 @@ class RecordingHost {
   std::function<void(const RecordedNotice&)> reaction_;
 };
 
-// Answers exactly one connection on 127.0.0.1 with the given bytes.
+// Answers its connections on 127.0.0.1 in turn, one a response, with the
+// given bytes once it has read the whole request (its head and the body its
+// Content-Length gives). An empty response closes that connection without a
+// byte of answer, as a peer that drops a request it had.
 class RawResponder {
  public:
   explicit RawResponder(std::string response);
+  explicit RawResponder(std::vector<std::string> responses);
   ~RawResponder();
   std::string Url(const std::string& path) const;
+  // The requests read so far.
+  int Requests() const { return requests_; }
 
  private:
   int listener_ = -1;
   int port_ = 0;
+  std::atomic<int> requests_{0};
   std::thread thread_;
 };
 

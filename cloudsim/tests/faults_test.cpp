@@ -3,6 +3,7 @@
 #include "sim_fixture.h"
 
 #include <vexor/base/listen_port.h>
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include <curl/curl.h>
@@ -173,7 +174,7 @@ TEST_F(CloudsimFaults, ARefusedServicesPortIsNeverFreeForAnotherProgram) {
 TEST_F(CloudsimFaults, ABurstOfConnectionsIsQueuedNotDropped) {
   auto burst = [&](const char* when) {
     constexpr int kConnections = 200;
-    const sockaddr_in address = testing::Loopback(sim_->Port(key_.service));
+    const sockaddr_in address = vextest::LoopbackAddress(sim_->Port(key_.service));
     std::vector<int> sockets;
     for (int i = 0; i < kConnections; ++i) {
       const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -5,30 +5,15 @@
 #include <unistd.h>
 
 #include <vexor/base/listen_port.h>
+#include <vexor/testsupport/loopback_socket.h>
 
 namespace cloudsim::testing {
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  return address;
-}
-
-int ConnectLoopback(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(port);
-  if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
 
 PortsTaken::PortsTaken(const std::vector<int>& ports) {
   for (const int port : ports) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = vextest::LoopbackAddress(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) taken.push_back(port);
     fds_.push_back(fd);
   }

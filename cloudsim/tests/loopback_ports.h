@@ -6,11 +6,6 @@
 
 namespace cloudsim::testing {
 
-sockaddr_in Loopback(int port);
-
-// A socket connected to 127.0.0.1:`port`, or -1 (nothing accepts there).
-int ConnectLoopback(int port);
-
 // Sockets that hold ports as another program would, one the kernel gave a
 // port for an outgoing connection or a listener: bound without address
 // reuse. Those of the ports that could be bound are `taken`.

@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "curl_client.h"
@@ -37,7 +38,7 @@ constexpr int64_t kRecordsFrom = 1700000000;
 // the first camera's records asked.
 class ListQuery {
  public:
-  ListQuery(int port, const std::string& token) : fd_(testing::ConnectLoopback(port)) {
+  ListQuery(int port, const std::string& token) : fd_(vextest::ConnectLoopback(port)) {
     if (fd_ < 0) return;
     const std::string asks =
         "{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"" + token +

@@ -3,6 +3,7 @@
 // in exactly the tokens the simulator's sessions hold live. The program's
 // record server lists the record periods its device chain's stream servers
 // play, and a download's connection leaves no thread behind once it ends.
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 #include "cloudsim/device_naming.h"
 #include "cloudsim/entry/entry_server.h"
@@ -71,7 +72,7 @@ std::string DownloadFrame(int64_t deviceId, int channel, const std::string& reco
 // connect.
 std::string RecordExchange(int port, const std::string& asks, const std::function<bool(const std::string&)>& enough,
                            int waitMs = 60000) {
-  const int fd = testing::ConnectLoopback(port);
+  const int fd = vextest::ConnectLoopback(port);
   if (fd < 0) return "";
   std::string received;
   if (send(fd, asks.data(), asks.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(asks.size())) {
@@ -245,7 +246,7 @@ TEST(CloudsimRecordNode, TheProgramsControlEndpointPushesToAndDropsThePushConnec
   ASSERT_GT(node.port, 0);
 
   EXPECT_EQ(testing::HttpPost(control + "/push", "{\"message\":{\"type\":2}}").body, "{\"reached\":0}");
-  const int fd = testing::ConnectLoopback(node.port);
+  const int fd = vextest::ConnectLoopback(node.port);
   ASSERT_GE(fd, 0);
   const std::string pushLogin =
       "{\"cmd\":\"client_login_pushmessage_req\",\"data\":{\"token\":\"" + token + "\"},\"serial\":\"1\"}\r\n\r\n";
@@ -558,7 +559,7 @@ TEST(CloudsimRecordServer, ADownloadsThreadIsJoinedOnceItsConnectionEnds) {
     EXPECT_EQ(info.downloads.size(), 1u);
   }
 
-  const int open = testing::ConnectLoopback(server.Port());
+  const int open = vextest::ConnectLoopback(server.Port());
   ASSERT_GE(open, 0);
   EXPECT_TRUE(vextest::WaitUntil([&] { return server.Connections().size() == kDownloads + 1; }));
   EXPECT_EQ(server.ConnectionThreads(), 1u) << "an open connection keeps its thread";

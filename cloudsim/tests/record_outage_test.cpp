@@ -11,6 +11,7 @@
 #include <string>
 
 #include <vexor/base/listen_port.h>
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "curl_client.h"
@@ -21,7 +22,7 @@
 namespace cloudsim {
 namespace {
 
-using testing::ConnectLoopback;
+using vextest::ConnectLoopback;
 
 // True once the peer ended the connection (within 5 s).
 bool EndedByThePeer(int fd) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include "cloudsim/record_server.h"
@@ -73,7 +74,7 @@ SentMedia ReadSent(const std::string& received) {
 // Logs in to the server, asks for a download with `data` and reads until
 // the finish notice (or 30 s without a byte).
 std::string Download(int port, const std::string& data) {
-  const int fd = testing::ConnectLoopback(port);
+  const int fd = vextest::ConnectLoopback(port);
   if (fd < 0) return "";
   const std::string asks =
       std::string("{\"cmd\":\"client_login_download_req\",\"data\":{\"token\":\"") + kSpanToken +

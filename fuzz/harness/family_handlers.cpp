@@ -169,6 +169,8 @@ void SetTransportCaFile(const std::string&) {}
 std::string GetTransportCaFile() { return std::string(); }
 void ResetTransportSettings() {}
 bool IsUntrustedPeer(int result) { return result == 60; }  // the transport library's verification failure
+// The download-list task's own transfer runs as it would, once.
+int PerformTransfer(CURL* handle, const SendAgainRule&) { return curl_easy_perform(handle); }
 int HttpGet(const std::string&, std::string& response, bool) { return TheAnswers().Next(response); }
 int HttpPost(const std::string&, const std::string&, std::string& response, bool) {
   return TheAnswers().Next(response);

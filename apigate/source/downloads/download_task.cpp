@@ -27,14 +27,16 @@ struct TaskEasyDeleter {
 int64_t WallSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 
 // The option set of the plain file download besides the transport policy:
-// the address, the connect and total limits, and error pages refused.
-void SetDownloadOptions(CURL* handle, const char* url) {
+// the address, the connect and total limits, and error pages refused. The
+// total limit is returned for the transfer's perform.
+int32_t SetDownloadOptions(CURL* handle, const char* url) {
   const TransportLimits limits = GetTransportLimits();
   curl_easy_setopt(handle, CURLOPT_URL, url);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMs));
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  return limits.totalTimeoutMs;
 }
 
 std::string TaskKeyOf(const SdkDownloadUrlRecord& record) {
@@ -71,10 +73,10 @@ int DownloadTask::Start(const SdkDownloadUrlRecord* record) {
   written_ = 0;
   downloadLimit_ = GetTransportLimits().maxDownloadBytes;
   if (OpenFile() != 0) return kTaskFileNotWritable;
-  SetDownloadOptions(handle.get(), record_.achUrl);
+  const int32_t limitMs = SetDownloadOptions(handle.get(), record_.achUrl);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &DownloadTask::WriteCallback);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, this);
-  const int result = curl_easy_perform(handle.get());
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   handle.reset();
   CloseFile();
   // Bytes of the last, not yet reported second still count: a small file or

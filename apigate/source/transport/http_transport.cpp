@@ -120,8 +120,11 @@ void SetCommonOptions(CURL* handle, const std::string& url) {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
 }
 
-void SetTotalLimit(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(GetTransportLimits().totalTimeoutMs));
+// Returns the limit it set, which the transfer's second attempt shares.
+int32_t SetTotalLimit(CURL* handle) {
+  const int32_t limitMs = GetTransportLimits().totalTimeoutMs;
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limitMs));
+  return limitMs;
 }
 
 void SetStallLimit(CURL* handle) {
@@ -146,7 +149,7 @@ int PostImpl(const std::string& url, const std::string& body, const std::string*
   if (!handle) return kNoHandle;
   HeaderList headers;
   SetCommonOptions(handle.get(), url);
-  SetTotalLimit(handle.get());
+  const int32_t limitMs = SetTotalLimit(handle.get());
   curl_easy_setopt(handle.get(), CURLOPT_POST, 1L);
   if (headerLine != nullptr) {
     headers.list = curl_slist_append(nullptr, headerLine->c_str());
@@ -160,7 +163,7 @@ int PostImpl(const std::string& url, const std::string& body, const std::string*
   AnswerSink sink(&response);
   SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  const int result = curl_easy_perform(handle.get());
+  const int result = PerformTransfer(handle.get(), {false, static_cast<int64_t>(body.size()), limitMs});
   DropIfRefused(sink);
   return result;
 }
@@ -172,8 +175,9 @@ int DownloadToFile(const std::string& url, const std::string& path, bool withTot
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) return kFileNotWritable;
   SetCommonOptions(handle.get(), url);
+  int32_t limitMs = 0;
   if (withTotalLimit) {
-    SetTotalLimit(handle.get());
+    limitMs = SetTotalLimit(handle.get());
   } else {
     SetStallLimit(handle.get());
   }
@@ -181,7 +185,7 @@ int DownloadToFile(const std::string& url, const std::string& path, bool withTot
   FileSink sink{file.get(), GetTransportLimits().maxDownloadBytes};
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-  const int result = curl_easy_perform(handle.get());
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   file.reset();
   if (sink.exceeded) WEB_LOG_ERROR("[HttpTransport] download above %lld bytes refused", static_cast<long long>(sink.limit));
   // Neither an error page nor a body past the bound is a partial download.
@@ -204,7 +208,47 @@ int FindHeaderValue(const std::string& headers, const std::string& name, size_t 
   return 0;
 }
 
+// Whether the peer dropped the connection before any byte of the answer
+// came (the sending failed, or the connection was closed or reset), in a
+// way that leaves the request safe to send again: a repeatable request
+// always, any other only when it never left whole (its sending failed, or
+// not all its body left), so the service cannot have acted on it.
+bool SafeToSendAgain(CURL* handle, int result, const SendAgainRule& rule) {
+  if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
+  long answerHeaderBytes = 0;
+  if (curl_easy_getinfo(handle, CURLINFO_HEADER_SIZE, &answerHeaderBytes) != CURLE_OK || answerHeaderBytes != 0) {
+    return false;
+  }
+  if (rule.repeatable || result == CURLE_SEND_ERROR) return true;
+  curl_off_t bodySent = 0;
+  return curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &bodySent) == CURLE_OK && bodySent < rule.bodyBytes;
+}
+
+// What the first attempt left of the total limit; 0 without a limit, below
+// 0 when nothing is left.
+int64_t LeftOfLimitMs(CURL* handle, int32_t totalLimitMs) {
+  if (totalLimitMs <= 0) return 0;
+  curl_off_t spentUs = 0;
+  curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME_T, &spentUs);
+  const int64_t left = int64_t{totalLimitMs} - static_cast<int64_t>(spentUs / 1000);
+  return left > 0 ? left : -1;
+}
+
 }  // namespace
+
+int PerformTransfer(CURL* handle, const SendAgainRule& rule) {
+  const int result = curl_easy_perform(handle);
+  if (result == CURLE_OK || !SafeToSendAgain(handle, result, rule)) return result;
+  const int64_t leftMs = LeftOfLimitMs(handle, rule.totalLimitMs);
+  if (leftMs < 0) return result;
+  // libcurl sends a request again by itself only on a connection it had
+  // reused; these transfers never reuse one, so a fresh connection that
+  // the peer drops would otherwise fail the request.
+  WEB_LOG_INFO("[HttpTransport] connection dropped before any answer (%d); sending once more", result);
+  curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+  if (leftMs > 0) curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(leftMs));
+  return curl_easy_perform(handle);
+}
 
 void SetTransportLimits(const TransportLimits& limits) {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
@@ -248,11 +292,11 @@ int HttpGet(const std::string& url, std::string& response, bool acceptCompressed
   Easy handle = NewEasy();
   if (!handle) return kNoHandle;
   SetCommonOptions(handle.get(), url);
-  SetTotalLimit(handle.get());
+  const int32_t limitMs = SetTotalLimit(handle.get());
   AnswerSink sink(&response);
   SetBodyToString(handle.get(), &sink);
   SetAcceptCompressed(handle.get(), acceptCompressed);
-  const int result = curl_easy_perform(handle.get());
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   DropIfRefused(sink);
   return result;
 }
@@ -282,14 +326,14 @@ int HttpDownloadDynamicFile(const std::string& url, std::string& path) {
   std::string body;
   std::string headers;
   SetCommonOptions(handle.get(), url);
-  SetTotalLimit(handle.get());
+  const int32_t limitMs = SetTotalLimit(handle.get());
   curl_easy_setopt(handle.get(), CURLOPT_FAILONERROR, 1L);
   AnswerSink bodySink(&body);
   AnswerSink headerSink(&headers);
   SetBodyToString(handle.get(), &bodySink);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, AppendToString);
   curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headerSink);
-  const int result = curl_easy_perform(handle.get());
+  const int result = PerformTransfer(handle.get(), {true, 0, limitMs});
   DropIfRefused(bodySink);
   DropIfRefused(headerSink);
   handle.reset();

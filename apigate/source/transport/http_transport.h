@@ -9,6 +9,8 @@
 // return error pages like good answers (the handlers judge the JSON); the
 // downloads refuse them (HTTP status 400 and above), so an error page never
 // lands in a file as if it were the download.
+#include <curl/curl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +45,25 @@ void ResetTransportSettings();
 // Whether a transfer's result says the peer's certificate is not trusted
 // (no trusted CA signed it, or it does not name the host).
 bool IsUntrustedPeer(int result);
+
+// Performs the transfer set up on `handle`. A peer may drop a connection
+// before any byte of its answer came: a handshake it gave up on, a request
+// it closed the connection on unread, as a busy service or a load balancer
+// does. The transfer is then sent once more, on a fresh connection, within
+// what is left of the total limit, when that cannot repeat anything the
+// service did: the request never left whole, or it is repeatable. Every
+// operation below performs through it.
+struct SendAgainRule {
+  // The request changes nothing on the service (a get, a download), so it
+  // goes again even when the service may have had it whole.
+  bool repeatable = false;
+  // The length of the request's body: a request whose body did not all
+  // leave, or whose sending failed, was never had whole.
+  int64_t bodyBytes = 0;
+  // The total limit both attempts share; 0: none.
+  int32_t totalLimitMs = 0;
+};
+int PerformTransfer(CURL* handle, const SendAgainRule& rule);
 
 int HttpGet(const std::string& url, std::string& response, bool acceptCompressed);
 int HttpPost(const std::string& url, const std::string& body, std::string& response, bool acceptCompressed);

@@ -332,6 +332,18 @@ TEST_F(ApigateDownloadListTransfer, SmallFastFileIsASuccessWithItsFullSize) {
   EXPECT_EQ(Stored("fast").nFinishTime, static_cast<int32_t>(clock_->WallTimeMs() / 1000));
 }
 
+// A peer that drops the task's first connection without a byte of answer:
+// the request is sent once more on a fresh one, and the file comes whole.
+TEST_F(ApigateDownloadListTransfer, AConnectionDroppedBeforeAnyAnswerIsTriedOnceMore) {
+  const std::string whole = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nwhole";
+  RawResponder peer({"", whole});
+  SdkDownloadUrlRecord task = Task("dropped", Folder(dir_), "dropped.bin", peer.Url("/file"));
+  ASSERT_EQ(Sdk_Update_DownFile(&task, kDownloadActionAdd), 0);
+  ASSERT_TRUE(WaitForState("dropped", kDownloadFinished)) << Stored("dropped").nState;
+  EXPECT_EQ(vextest::ReadFile(In(dir_, "dropped.bin")), "whole");
+  EXPECT_EQ(peer.Requests(), 2);
+}
+
 TEST_F(ApigateDownloadListTransfer, ErrorPageFailsTheTaskAndDeletesTheFile) {
   ChunkServer server("unused", 10);
   SdkDownloadUrlRecord missing = Task("missing", Folder(dir_), "missing.bin", server.Url("/gone"));

@@ -14,6 +14,7 @@
 #include "cloudsim/simulator.h"
 #include "core/text_helpers.h"
 #include "test_host.h"
+#include "vexor/testsupport/handshake_relay.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -145,6 +146,26 @@ TEST_F(ApigateTransport, UnreachableServiceIsATransportFailure) {
   sim_.InjectFault(RouteKey{kTransportService, "", "/answer"}, Fault::Refuse());
   EXPECT_EQ(HttpGet(Url("/answer"), answer, false), CURLE_COULDNT_CONNECT);
   EXPECT_TRUE(answer.empty());
+}
+
+// A peer that had the whole request and closed the connection without a
+// byte of answer: a get is sent once more and takes the next connection's
+// answer; a post, which the service may have acted on, is not sent again.
+TEST_F(ApigateTransport, ARequestDroppedUnansweredIsSentAgainOnlyWhenRepeatable) {
+  const std::string answered = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\nanswered";
+  std::string answer;
+  {
+    RawResponder peer({"", answered});
+    EXPECT_EQ(HttpGet(peer.Url("/get"), answer, false), 0);
+    EXPECT_EQ(answer, "answered");
+    EXPECT_EQ(peer.Requests(), 2);
+  }
+  {
+    RawResponder peer({"", answered});
+    EXPECT_EQ(HttpPost(peer.Url("/post"), "a=1", answer, false), CURLE_GOT_NOTHING);
+    EXPECT_TRUE(answer.empty());
+    EXPECT_EQ(peer.Requests(), 1) << "a post the peer had is never sent twice";
+  }
 }
 
 TEST_F(ApigateTransport, StatisticsUploadAcceptsOnlyCodeZeroObjects) {
@@ -336,6 +357,52 @@ TEST_F(ApigateTransportTls, PeerIsVerifiedAgainstTheCaOfTheServiceSettings) {
   EXPECT_EQ(GetTransportCaFile(), sim_.CaFile());
   EXPECT_EQ(HttpGet(url, answer, false), 0);
   EXPECT_NE(answer.find("\"code\""), std::string::npos);
+}
+
+// A client slower than the service's handshake limit (a loaded machine)
+// finishes its half of the handshake on a connection the service has closed,
+// and its request cannot be sent there, or goes nowhere: every operation
+// sends it once more, on a fresh connection, and takes the service's answer.
+// The service sees the request once. The post's body is one the client
+// holds back until the service says to continue (above a megabyte), so it is
+// known never to have left whole; a smaller one may all pass into the dead
+// connection's buffers, and a post that may have left whole is not sent
+// again.
+TEST_F(ApigateTransportTls, ARequestOnAHandshakeTheServiceGaveUpIsSentOnAFreshConnection) {
+  SetTransportCaFile(sim_.CaFile());
+  vextest::TempDir folder;
+  const std::string file = folder.File("answer.bin");
+  const std::string form = "a=" + std::string(2 << 20, 'f');
+  struct Operation {
+    const char* path;
+    std::function<int(const std::string& url, std::string* got)> run;
+  };
+  const Operation operations[] = {
+      {"/get", [](const std::string& url, std::string* got) { return HttpGet(url, *got, false); }},
+      {"/post", [&](const std::string& url, std::string* got) { return HttpPost(url, form, *got, false); }},
+      {"/download",
+       [&](const std::string& url, std::string* got) {
+         const int result = HttpDownloadToFile(url, file);
+         if (result == 0) *got = vextest::ReadFile(file);
+         return result;
+       }},
+  };
+  for (const Operation& operation : operations) {
+    sim_.AddRoute(
+        kTransportService, "", operation.path,
+        [](const cloudsim::Request& request, cloudsim::RouteContext&) {
+          return Answer::Text(200, "answered " + request.method + " " + std::to_string(request.body.size()));
+        },
+        cloudsim::TokenRule::None);
+    vextest::HandshakeRelay relay(sim_.Port(kTransportService));
+    relay.HoldNextHandshake();
+    std::string got;
+    EXPECT_EQ(operation.run(relay.Url(operation.path), &got), 0) << operation.path;
+    const bool post = std::string(operation.path) == "/post";
+    EXPECT_EQ(got, post ? "answered POST " + std::to_string(form.size()) : "answered GET 0") << operation.path;
+    EXPECT_EQ(relay.Connections(), 2) << operation.path;
+    EXPECT_EQ(sim_.JournalFor(kTransportService, operation.path).size(), 1u) << operation.path;
+  }
 }
 
 TEST_F(ApigateTransportTls, HostNameIsVerified) {

@@ -453,6 +453,10 @@ pid_t Simulator::Pid() const { return program_ ? program_->process.pid() : -1; }
 std::string Simulator::Output() const { return program_ ? program_->process.Output() : std::string(); }
 
 std::string Simulator::ClientSettingsFile() const { return Ready()["client_settings"].asString(); }
+int Simulator::DomainServicePort() const {
+  const std::string url = Ready()["domain_service"].asString();
+  return std::atoi(url.substr(url.rfind(':') + 1).c_str());
+}
 std::string Simulator::Account(int index) const { return Ready()["accounts"][index]["account"].asString(); }
 std::string Simulator::Password(int index) const { return Ready()["accounts"][index]["password"].asString(); }
 
@@ -1044,6 +1048,7 @@ Session::~Session() {
   screen_.Close();
   sim_.Stop();
   x_.Stop();
+  RemoveFolder(settingsFolder_);
 }
 
 bool Session::StartMaximised(const Options& options, std::string* error) {
@@ -1062,21 +1067,31 @@ bool Session::Start(const Options& options, std::string* error) {
   if (!x_.Start(options.width, options.height, error)) return false;
   if (!screen_.Open(x_.Display(), error)) return false;
   if (!sim_.Start(options.world, error)) return false;
+  serviceSettings_ = ClientServiceSettings();
   return StartClient(options.signIn, error);
+}
+
+std::string Session::ClientServiceSettings() {
+  if (options_.trustService && !options_.domainService) return sim_.ClientSettingsFile();
+  const std::string domain = options_.domainService ? options_.domainService(sim_.DomainServicePort()) : "";
+  // A folder of this session's own: copies of one test may run at once.
+  if (settingsFolder_.empty()) settingsFolder_ = FreshFolder("realapp-settings");
+  const std::string path = settingsFolder_ + "/service.ini";
+  std::ifstream in(sim_.ClientSettingsFile());
+  std::ofstream out(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!options_.trustService && line.rfind("ca_file=", 0) == 0) continue;
+    if (!domain.empty() && line.rfind("domain_service=", 0) == 0) line = "domain_service=" + domain;
+    out << line << "\n";
+  }
+  return path;
 }
 
 bool Session::StartClient(bool signIn, std::string* error) {
   ClientOptions client;
   client.display = x_.Display();
-  client.serviceSettings = sim_.ClientSettingsFile();
-  if (!options_.trustService) {
-    client.serviceSettings = ArtifactFolder() + "service-without-ca.ini";
-    std::ifstream in(sim_.ClientSettingsFile());
-    std::ofstream out(client.serviceSettings);
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("ca_file=", 0) != 0) out << line << "\n";
-  }
+  client.serviceSettings = serviceSettings_;
   client.english = options_.english;
   client.firstStart = options_.firstStart;
   client.program = options_.program;

@@ -227,6 +227,7 @@ class Simulator {
   pid_t Pid() const;  // -1 when not running
   std::string Output() const;  // what the program printed since its last start
   std::string ClientSettingsFile() const;
+  int DomainServicePort() const;
   std::string Account(int index = 0) const;  // the world's accounts, in order
   std::string Password(int index = 0) const;
   // A start by URL protocol for the account: "vexor_kefu:token:...&name:
@@ -421,6 +422,10 @@ class Session {
     // False: the client's service settings are the simulator's without its
     // CA file, so the client does not trust the service's certificate.
     bool trustService = true;
+    // Given: called with the port of the simulator's domain service once the
+    // simulator runs; the client's service settings name the address it
+    // returns as the domain service (a stand-in put between them).
+    std::function<std::string(int simulatorsPort)> domainService;
   };
   Session();
   ~Session();
@@ -560,6 +565,9 @@ class Session {
 
  private:
   bool StartClient(bool signIn, std::string* error);
+  // The simulator's client settings, or a copy without the CA file or with
+  // another domain service as the options ask.
+  std::string ClientServiceSettings();
   // Runs `input` and waits up to 12 s for `taken`.
   bool Taken(const std::function<void()>& input, const std::function<bool()>& taken);
   // The control and a point of it where its window is the one on top
@@ -578,6 +586,8 @@ class Session {
   bool OpenGroupRow(const Control& row, const std::string& below);
 
   Options options_;
+  std::string serviceSettings_;  // the client's, made once a start
+  std::string settingsFolder_;   // where a copy of them is made, when one is
   std::string problem_;
   XServer x_;
   Screen screen_;

@@ -7,11 +7,14 @@
 // language (the log names the service's address).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "realapp_harness.h"
+#include "vexor/testsupport/handshake_relay.h"
 
 namespace {
 
@@ -26,9 +29,12 @@ class FrontdeskRealAppSignIn : public ::testing::Test {
   }
 
   // A wrong password: the dialog stays and says so; no main window.
-  void RefuseAWrongPassword() {
+  // `beforeSubmit` runs once the dialog is the user's, just before the
+  // password goes.
+  void RefuseAWrongPassword(const std::function<void()>& beforeSubmit = {}) {
     ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", kSignInWaitMs));
     ASSERT_TRUE(session_.DismissUpdateOffer()) << "the world's newer client is offered and cancelled";
+    if (beforeSubmit) beforeSubmit();
     ASSERT_NO_FATAL_FAILURE(SubmitLogin(session_.sim().Account(), "not-the-password"));
     std::string tip;
     ASSERT_TRUE(realapp::WaitUntil(
@@ -66,6 +72,8 @@ class FrontdeskRealAppSignIn : public ::testing::Test {
         << "the login dialog closed";
   }
 
+  // Outlives the session: the client may still ask through it at its end.
+  std::unique_ptr<vextest::HandshakeRelay> relay_;
   realapp::Session session_;
 };
 
@@ -107,6 +115,29 @@ TEST_F(FrontdeskRealAppSignIn, LogoutBringsBackTheLoginDialogWhichSignsInAgain) 
   // The restarted client signed in afresh: the hand-over's sign-in, the
   // wrong password and the right one.
   EXPECT_GE(session_.sim().JournalFor(13, "/access/login").size(), 3u);
+}
+
+// A busy service gives up the handshake of the sign-in's domain lookup (the
+// client was slower than its limit): the lookup goes again on a fresh
+// connection, so a wrong password is still refused with its own notice, not
+// that of a service out of reach, and the right one signs in.
+TEST_F(FrontdeskRealAppSignIn, AHandshakeTheServiceGaveUpStillRefusesAWrongPasswordThenSignsIn) {
+  realapp::Session::Options options;
+  options.signIn = false;
+  options.domainService = [this](int simulatorsPort) {
+    relay_ = std::make_unique<vextest::HandshakeRelay>(simulatorsPort);
+    return relay_->Url("");
+  };
+  std::string error;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
+  ASSERT_TRUE(relay_);
+  int before = 0;
+  ASSERT_NO_FATAL_FAILURE(RefuseAWrongPassword([&] {
+    before = relay_->Connections();
+    relay_->HoldNextHandshake();
+  }));
+  EXPECT_GE(relay_->Connections(), before + 2) << "the lookup given up and its fresh connection";
+  ASSERT_NO_FATAL_FAILURE(SignInWithTheRightPassword());
 }
 
 // The service goes down and comes back having forgotten every session it
