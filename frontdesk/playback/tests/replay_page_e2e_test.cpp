@@ -17,6 +17,7 @@
 #include <vexor/win32/pixel_buffer.h>
 #include <vexor/win32/windows.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -681,6 +682,13 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
       << "the listening list and the device's own records reached the timeline" << timeline->GetAudioState() << " "
       << timeline->GetDeviceState() << " " << timeline->GetCloudState() << " "
       << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
+  // The world's recent clips lie 25 minutes back: just after midnight they
+  // are on yesterday, and a time typed on the page plays today.
+  LocalSystemTime clipDay{};
+  UnixTimeToLocalTime(static_cast<uint32_t>(playing->start), &clipDay);
+  LocalSystemTime today{};
+  UnixTimeToLocalTime(static_cast<uint32_t>(std::time(nullptr)), &today);
+  if (clipDay.wDay != today.wDay) GTEST_SKIP() << "the world's recent clips lie on yesterday until 00:25";
   vexbase::DebugOutputCapture capture;
   const uint32_t t = static_cast<uint32_t>(playing->start + 2);
   ASSERT_TRUE(PlayAtTypedTime(t));
