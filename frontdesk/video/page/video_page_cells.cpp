@@ -39,12 +39,15 @@ namespace {
 // Names the cell after the camera asked for, before the player has any
 // record of the play: a play that waits for its token (the service down)
 // says which camera waits, not the one the cell showed before or none.
+void NameAskedCamera(CVideoWndUI* cell, const SdkChannelInfo& channel) {
+  const std::string alias = vexbase::FieldText(channel.achAlias);
+  if (cell && !alias.empty()) cell->shownAlias = vexbase::Utf8ToWide(alias);
+}
+
 void NameAskedCamera(CVideoWndUI* cell, const char* serial) {
   HubletDevice* device = GetDevicePtr();
   SdkChannelInfo channel{};
-  if (!cell || !device || !serial || device->GetDeviceInfoBySn(serial, &channel) == 0) return;
-  const std::string alias = vexbase::FieldText(channel.achAlias);
-  if (!alias.empty()) cell->shownAlias = vexbase::Utf8ToWide(alias);
+  if (device && serial && device->GetDeviceInfoBySn(serial, &channel) != 0) NameAskedCamera(cell, channel);
 }
 
 }  // namespace
@@ -136,10 +139,11 @@ LRESULT CVideoPage::OnOpenList(WPARAM, LPARAM lParam, bool& handled) {
     // video is never replaced by a list.
     if (!window || CellState(selected_) != em_NoPlay) break;
     if (selected_) selected_->StartLoading();
-    NameAskedCamera(selected_, serial.c_str());
-    player->StartPlayWindow(serial.c_str(), window, em_RVC, 0, 0);
     SdkChannelInfo record{};
-    if (entries < 10 && device && device->GetDeviceInfoBySn(serial.c_str(), &record)) device->RequestPosBind(record.nStoreId);
+    const bool known = device && device->GetDeviceInfoBySn(serial.c_str(), &record) != 0;
+    if (known) NameAskedCamera(selected_, record);
+    player->StartPlayWindow(serial.c_str(), window, em_RVC, 0, 0);
+    if (entries < 10 && known) device->RequestPosBind(record.nStoreId);
   }
   if (controller->gridRows * controller->gridColumns < entries + playingBefore) FitLayout(entries + playingBefore);
   return 0;

@@ -394,8 +394,10 @@ void CEditUI::KeepCaretInSight() {
 }
 
 void CEditUI::PaintCaret(vexgfx::DrawContext& dc) {
-  if (!manager_ || !IsFocused()) return;
-  const std::vector<Row> rows = Rows();
+  if (manager_ && IsFocused()) PaintCaretOn(dc, Rows());
+}
+
+void CEditUI::PaintCaretOn(vexgfx::DrawContext& dc, const std::vector<Row>& rows) {
   const Row& row = rows[RowOf(rows, model_.Caret())];
   const int x = row.left + WidthBetween(row.start, model_.Caret());
   const DWORD color = textColor_ ? textColor_ : manager_->GetDefaultTextColor();
@@ -409,9 +411,12 @@ void CEditUI::PaintEditing(vexgfx::DrawContext& dc, DWORD color) {
   const vexgfx::Rect box = ToGfx(TextRect());
   const int height = LineHeight();
   const UIString shown = Shown();
+  // The rows are laid out once for the text and the caret: each measures
+  // the text character by character.
+  const std::vector<Row> rows = Rows();
   dc.Save();
   dc.IntersectClip(box);
-  for (const Row& row : Rows()) {
+  for (const Row& row : rows) {
     const size_t from = std::max(row.start, model_.SelectionStart());
     const size_t to = std::min(row.end, model_.SelectionEnd());
     if (from < to) {
@@ -425,7 +430,7 @@ void CEditUI::PaintEditing(vexgfx::DrawContext& dc, DWORD color) {
                 color);
   }
   dc.Restore();
-  PaintCaret(dc);
+  PaintCaretOn(dc, rows);
 }
 
 void CEditUI::PaintText(vexgfx::DrawContext& dc) {

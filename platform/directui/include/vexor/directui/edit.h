@@ -92,6 +92,8 @@ class DUI_API CEditUI : public CLabelUI {
     int top = 0;
   };
 
+  // The caret on rows laid out already, of a focused edit with its manager.
+  void PaintCaretOn(vexgfx::DrawContext& dc, const std::vector<Row>& rows);
   // The model, with the box's rules and text as they are now.
   TextEditModel& Model();
   void TypeCharacter(wchar_t ch);
