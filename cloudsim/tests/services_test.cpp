@@ -129,6 +129,21 @@ TEST_F(CloudsimSignIn, PasswordChangeReplacesThePassword) {
   EXPECT_EQ(GetJson(kAuthService, LoginQuery(kOwner, kOwnerPassword))["code"].asInt(), 701004);
 }
 
+// A changed password passed the client's rule for a strong one, so the service
+// no longer marks it weak nor asks for another; else the reminder came back at
+// every sign-in after the user had done what it asked.
+TEST_F(CloudsimSignIn, APasswordChangedIsNoLongerMarkedWeak) {
+  const std::string weak = "bob@testmart.example";
+  EXPECT_EQ(GetJson(kAuthService, LoginQuery(weak, "small-pass-2"))["data"]["weakpswflag"].asInt(), 1);
+  const std::string token = sim_->SignIn(weak);
+  const std::string change = "/user/change_pwd?old_pwd=" + Md5Hex("small-pass-2") + "&new_pwd=" +
+                             Md5Hex("Strong-pass-22") + "&token=" + token + "&platform=pc&av=2";
+  ASSERT_EQ(GetJson(kBaseService, change)["code"].asInt(), 0);
+  const Json::Value again = GetJson(kAuthService, LoginQuery(weak, "Strong-pass-22"));
+  ASSERT_EQ(again["code"].asInt(), 0);
+  EXPECT_EQ(again["data"]["weakpswflag"].asInt(), 0);
+}
+
 class CloudsimTokens : public SimFixture {
  protected:
   // Every token-carrying route with a query that is good apart from the token.

@@ -88,6 +88,8 @@ Answer ChangePassword(const Request& request, RouteContext& context) {
   }
   account->passwordDigest = newPwd;
   account->isChangePwd = 0;
+  // The client sends only a password that passed its strong-password rule.
+  account->weakPswFlag = 0;
   return Answer::Envelope(codes::kOk, "success");
 }
 
