@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "attributes.h"
@@ -144,8 +145,46 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
   return Build(callback, manager, parent);
 }
 
+// The fonts one build declared under ids the window already gives other
+// fonts: the ids its controls name, and its default, mapped to ids of the
+// table's own.
+struct CDialogBuilder::FontScope {
+  std::map<int, int> ids;
+  int defaultId = -1;
+
+  UIString Mapped(const UIString& id) const {
+    auto it = ids.find(ParseInt(id.c_str()));
+    return it == ids.end() ? id : std::to_wstring(it->second);
+  }
+};
+
+void CDialogBuilder::DeclareFont(const pugi::xml_node& node, CPaintManagerUI* manager, FontScope& fonts) {
+  if (!manager) return;
+  const int id = node.attribute("id").as_int(-1);
+  const bool makeDefault = node.attribute("default").as_bool();
+  vexgfx::Font font;
+  font.face = ToUtf8(Attr(node, "name"));
+  const int size = DpiManager::GetInstance()->ScaleInt(node.attribute("size").as_int(12));
+  font.sizePixels = size > 0 ? size : 12;
+  font.bold = node.attribute("bold").as_bool();
+  font.underline = node.attribute("underline").as_bool();
+  font.italic = node.attribute("italic").as_bool();
+  const std::optional<vexgfx::Font> held = manager->FindFont(id);
+  const bool idTaken = held && !vexgfx::SameFont(*held, font);
+  const bool defaultTaken =
+      makeDefault && manager->HasLayoutDefaultFont() && !vexgfx::SameFont(manager->GetDefaultFont(), font);
+  if (!idTaken && !defaultTaken) {
+    manager->AddFont(id, font, makeDefault);
+    return;
+  }
+  const int own = manager->OwnFontId(font);
+  fonts.ids[id] = own;
+  if (makeDefault) fonts.defaultId = own;
+}
+
 CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
-  CControlUI* built = Parse(*document_, parent, callback, manager, 0);
+  FontScope fonts;
+  CControlUI* built = Parse(*document_, parent, callback, manager, 0, fonts);
   if (!built && error_.empty()) error_ = L"layout holds no control";
   return built;
 }
@@ -185,7 +224,7 @@ void CDialogBuilder::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* 
 // met, directly, inside <Window> or through <Include>, is its root, and the
 // walk ends there. Building on would make controls that nobody owns.
 CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, IDialogBuilderCallback* callback,
-                                  CPaintManagerUI* manager, int depth) {
+                                  CPaintManagerUI* manager, int depth, FontScope& fonts) {
   CControlUI* first = nullptr;
   auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
   const auto rootFound = [&] { return !container && first; };
@@ -195,16 +234,11 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
     const UIString className = FromUtf8(child.name());
     if (EqualsNoCase(className, L"Window")) {
       ApplyWindow(child, manager);
-      if (CControlUI* c = Parse(child, parent, callback, manager, depth)) first = first ? first : c;
+      if (CControlUI* c = Parse(child, parent, callback, manager, depth, fonts)) first = first ? first : c;
       continue;
     }
     if (EqualsNoCase(className, L"Font")) {
-      if (manager) {
-        manager->AddFont(child.attribute("id").as_int(-1), Attr(child, "name"),
-                         DpiManager::GetInstance()->ScaleInt(child.attribute("size").as_int(12)),
-                         child.attribute("bold").as_bool(), child.attribute("underline").as_bool(),
-                         child.attribute("italic").as_bool(), child.attribute("default").as_bool());
-      }
+      DeclareFont(child, manager, fonts);
       continue;
     }
     if (EqualsNoCase(className, L"Default")) {
@@ -224,7 +258,7 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
           ReportLayoutFailure(error);
           break;
         }
-        if (CControlUI* c = Parse(*included, parent, callback, manager, depth + 1)) first = first ? first : c;
+        if (CControlUI* c = Parse(*included, parent, callback, manager, depth + 1, fonts)) first = first ? first : c;
       }
       continue;
     }
@@ -234,13 +268,16 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
       vexbase::OutputDebugText("directui: unknown control class " + ToUtf8(className) + "\n");
       continue;
     }
-    if (control->GetInterface(L"Container")) Parse(child, control, callback, manager, depth);
+    if (control->GetInterface(L"Container")) Parse(child, control, callback, manager, depth, fonts);
+    if (fonts.defaultId >= 0) control->SetFont(fonts.defaultId);
     if (manager) {
       const UIString defaults = manager->GetDefaultAttributeList(className);
       if (!defaults.empty()) control->ApplyAttributeList(defaults.c_str());
     }
     for (const pugi::xml_attribute& a : child.attributes()) {
-      control->SetAttribute(FromUtf8(a.name()).c_str(), FromUtf8(a.value()).c_str());
+      const UIString name = FromUtf8(a.name());
+      const UIString value = FromUtf8(a.value());
+      control->SetAttribute(name.c_str(), EqualsNoCase(name, L"font") ? fonts.Mapped(value).c_str() : value.c_str());
     }
     if (container) {
       if (!container->Add(control)) {

@@ -445,8 +445,31 @@ void CPaintManagerUI::AddFont(int id, const UIString& face, int sizePixels, bool
   font.bold = bold;
   font.underline = underline;
   font.italic = italic;
+  AddFont(id, font, makeDefault);
+}
+
+void CPaintManagerUI::AddFont(int id, const vexgfx::Font& font, bool makeDefault) {
   fonts_[id] = font;
-  if (makeDefault) defaultFont_ = font;
+  if (makeDefault) {
+    defaultFont_ = font;
+    layoutDefault_ = true;
+  }
+}
+
+std::optional<vexgfx::Font> CPaintManagerUI::FindFont(int id) const {
+  auto it = fonts_.find(id);
+  if (it == fonts_.end()) return std::nullopt;
+  return it->second;
+}
+
+int CPaintManagerUI::OwnFontId(const vexgfx::Font& font) {
+  int next = kOwnFontIds;
+  for (auto it = fonts_.lower_bound(kOwnFontIds); it != fonts_.end(); ++it) {
+    if (vexgfx::SameFont(it->second, font)) return it->first;
+    next = it->first + 1;
+  }
+  fonts_[next] = font;
+  return next;
 }
 
 vexgfx::Font CPaintManagerUI::GetFont(int id) const {

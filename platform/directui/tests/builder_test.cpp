@@ -132,6 +132,47 @@ TEST_F(DirectUIBuilderTest, RowLayoutsAreBuiltRepeatedlyFromOneParse) {
   delete second;
 }
 
+// A page built into a window declares fonts under ids the window's own
+// layout gives other fonts: each keeps its own, so the window's tabs do not
+// shrink to the page's size and the page's texts keep theirs; a page built
+// again reuses the ids it was given.
+TEST_F(DirectUIBuilderTest, APageBuiltIntoAWindowKeepsItsFontsAndTheWindowItsOwn) {
+  CPaintManagerUI pm;
+  CDialogBuilder window;
+  CControlUI* root = window.Create(
+      L"<Window><Font id=\"0\" size=\"13\" default=\"true\"/><Font id=\"2\" size=\"15\"/>"
+      L"<VerticalLayout><Label name=\"tab\" font=\"2\"/><Label name=\"plain\"/>"
+      L"<VerticalLayout name=\"host\"/></VerticalLayout></Window>",
+      nullptr, &pm);
+  ASSERT_NE(root, nullptr);
+  auto* host = static_cast<CContainerUI*>(static_cast<CContainerUI*>(root)->GetItemAt(2));
+  ASSERT_NE(host, nullptr);
+  const UIString page =
+      L"<Window><Font id=\"0\" size=\"12\" default=\"true\"/><Font id=\"2\" size=\"12\"/>"
+      L"<Font id=\"6\" size=\"22\" bold=\"true\"/><Font id=\"13\" size=\"15\"/>"
+      L"<VerticalLayout><Label name=\"pagetab\" font=\"2\"/><Label name=\"pageplain\"/>"
+      L"<Label name=\"big\" font=\"6\"/></VerticalLayout></Window>";
+  CDialogBuilder pageBuilder;
+  CControlUI* first = pageBuilder.Create(page, nullptr, &pm, host);
+  ASSERT_NE(first, nullptr);
+  const auto sizeOf = [&](CControlUI* control) { return pm.GetFont(control->GetFont()).sizePixels; };
+  const auto labelIn = [](CControlUI* built, int index) { return static_cast<CContainerUI*>(built)->GetItemAt(index); };
+
+  EXPECT_EQ(sizeOf(static_cast<CContainerUI*>(root)->GetItemAt(0)), 15) << "the window's tab keeps its font";
+  EXPECT_EQ(sizeOf(static_cast<CContainerUI*>(root)->GetItemAt(1)), 13) << "and its default";
+  EXPECT_EQ(sizeOf(labelIn(first, 0)), 12) << "the page's font 2";
+  EXPECT_EQ(sizeOf(labelIn(first, 1)), 12) << "the page's default";
+  EXPECT_EQ(sizeOf(labelIn(first, 2)), 22) << "an id the window does not use";
+  EXPECT_EQ(labelIn(first, 2)->GetFont(), 6);
+  EXPECT_EQ(pm.GetDefaultFont().sizePixels, 13);
+
+  CControlUI* second = pageBuilder.Create(nullptr, &pm, host);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(labelIn(second, 0)->GetFont(), labelIn(first, 0)->GetFont()) << "the page's own id is reused";
+  EXPECT_EQ(labelIn(second, 1)->GetFont(), labelIn(first, 1)->GetFont());
+  delete root;
+}
+
 TEST_F(DirectUIBuilderTest, ChangedLayoutFileIsReadAgainAndBadInputFailsCleanly) {
   vextest::TempDir dir;
   const std::string path = dir.path() + "row.xml";

@@ -3,7 +3,10 @@
 // resource folder (or absolute), or markup text beginning with '<'. Its
 // <Window> element sets the window's size, caption, sizing border, round
 // corners, minimum and maximum size, shadow and opacity; <Font> adds to the
-// font table, <Default> gives default attributes to a control class,
+// font table (a layout built into a window whose table already gives that
+// id, or the default, another font keeps its own: its controls get an id of
+// the table's own, so a page does not change the fonts of the window it is
+// built into), <Default> gives default attributes to a control class,
 // <Include source="x.xml"> builds another layout in place. Every other
 // element is a control: the builder callback is asked first (class names
 // as written), then the toolkit's own classes (names compared without
@@ -59,9 +62,11 @@ class DUI_API CDialogBuilder {
   static void SetFailureReporter(FailureReporter reporter);
 
  private:
+  struct FontScope;
+  static void DeclareFont(const pugi::xml_node& node, CPaintManagerUI* manager, FontScope& fonts);
   CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent);
   CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, IDialogBuilderCallback* callback,
-                    CPaintManagerUI* manager, int depth);
+                    CPaintManagerUI* manager, int depth, FontScope& fonts);
   void ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager);
 
   std::shared_ptr<const pugi::xml_document> document_;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,17 @@ class DUI_API CPaintManagerUI {
   // gives the default font).
   void AddFont(int id, const UIString& face, int sizePixels, bool bold, bool underline, bool italic,
                bool makeDefault = false);
+  void AddFont(int id, const vexgfx::Font& font, bool makeDefault = false);
   vexgfx::Font GetFont(int id) const;
+  // The font under `id`, if a layout gave one.
+  std::optional<vexgfx::Font> FindFont(int id) const;
+  // Whether a layout has named the window's default font.
+  bool HasLayoutDefaultFont() const { return layoutDefault_; }
+  // An id of the table's own (from kOwnFontIds up) that gives `font`, added
+  // when none does yet: for a font a later layout declares under an id the
+  // window already gives another font.
+  int OwnFontId(const vexgfx::Font& font);
+  static constexpr int kOwnFontIds = 1000;
   vexgfx::Font GetDefaultFont() const { return defaultFont_; }
   void SetDefaultFont(const vexgfx::Font& font) { defaultFont_ = font; }
   DWORD GetDefaultTextColor() const { return defaultTextColor_; }
@@ -210,6 +221,7 @@ class DUI_API CPaintManagerUI {
   std::map<UIString, std::vector<COptionUI*>> optionGroups_;
   std::map<int, vexgfx::Font> fonts_;
   vexgfx::Font defaultFont_;
+  bool layoutDefault_ = false;
   DWORD defaultTextColor_ = 0xFF000000;
   DWORD defaultDisabledColor_ = 0xFFA7A6AA;
   std::map<std::wstring, UIString> defaultAttributes_;  // keys lower-case

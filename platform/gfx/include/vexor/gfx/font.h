@@ -18,6 +18,11 @@ struct Font {
   bool strikeout = false;
 };
 
+inline bool SameFont(const Font& a, const Font& b) {
+  return a.face == b.face && a.sizePixels == b.sizePixels && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline && a.strikeout == b.strikeout;
+}
+
 // GDI+ sizes in points are turned into pixels at 96 dots per inch.
 constexpr double PointsToPixels(double points) { return points * 96.0 / 72.0; }
 
