@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -66,21 +67,27 @@ TEST(ProcStat, AChildNamesThisProcessItsParentAndIsAZombieUntilReaped) {
   EXPECT_FALSE(vextest::ReadProcStat(vextest::ProcFolder(child))) << "a process gone";
 }
 
+// The thread's and the process's time each pass a twentieth of a second
+// more than the thread had (the process's sum may lag the thread's by a
+// clock tick, so each is waited for).
 TEST(ProcStat, ABusyThreadGathersProcessorTime) {
   const std::string folder = vextest::ThreadFolder(gettid());
   const std::optional<vextest::ProcStat> before = vextest::ReadProcStat(folder);
   ASSERT_TRUE(before);
   volatile unsigned spins = 0;
+  double thread = 0;
+  double process = 0;
   EXPECT_TRUE(vextest::WaitUntil(
       [&] {
         for (int step = 0; step < 1000000; ++step) spins = spins + 1;
-        const std::optional<vextest::ProcStat> now = vextest::ReadProcStat(folder);
-        return now && now->cpuSeconds >= before->cpuSeconds + 0.05;
+        const std::optional<vextest::ProcStat> own = vextest::ReadProcStat(folder);
+        const std::optional<vextest::ProcStat> all = vextest::ReadProcStat(vextest::ProcFolder(0));
+        thread = own ? own->cpuSeconds : 0;
+        process = all ? all->cpuSeconds : 0;
+        return std::min(thread, process) >= before->cpuSeconds + 0.05;
       },
-      kWaitMs));
-  const std::optional<vextest::ProcStat> process = vextest::ReadProcStat(vextest::ProcFolder(0));
-  ASSERT_TRUE(process);
-  EXPECT_GE(process->cpuSeconds, before->cpuSeconds + 0.05) << "the process holds its threads' time";
+      kWaitMs))
+      << "from " << before->cpuSeconds << " s the thread has " << thread << " s, the process " << process << " s";
 }
 
 TEST(ProcStat, EachSleepIsAVoluntarySwitch) {
