@@ -1,6 +1,6 @@
 // The test kit's reading of /proc: a thread's state under a name that looks
 // like fields, a child's parent and its zombie state, the processor time a
-// busy thread gathers, the waits of a sleeping one.
+// busy thread gathers, the waits of a waiting one.
 #include "vexor/testsupport/proc_stat.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "vexor/testsupport/temp_dir.h"
@@ -90,15 +92,44 @@ TEST(ProcStat, ABusyThreadGathersProcessorTime) {
       << "from " << before->cpuSeconds << " s the thread has " << thread << " s, the process " << process << " s";
 }
 
-TEST(ProcStat, EachSleepIsAVoluntarySwitch) {
+// Each wait is let go only once the waiting thread was seen asleep in it:
+// each is a switch of its own accord (one taken off its processor first
+// still goes to sleep, as nothing has woken it yet).
+TEST(ProcStat, EachWaitForAnotherThreadIsAVoluntarySwitch) {
   const std::string folder = vextest::ThreadFolder(gettid());
   const std::optional<vextest::ContextSwitches> before = vextest::ReadContextSwitches(folder);
   ASSERT_TRUE(before);
-  constexpr int kSleeps = 5;
-  for (int sleep = 0; sleep < kSleeps; ++sleep) usleep(1000);
+  constexpr int kWaits = 5;
+  std::mutex lock;
+  std::condition_variable woken;
+  int waiting = 0;
+  int released = 0;
+  std::thread waker([&] {
+    for (int wait = 1; wait <= kWaits; ++wait) {
+      vextest::WaitUntil(
+          [&] {
+            {
+              std::lock_guard<std::mutex> hold(lock);
+              if (waiting != wait) return false;
+            }
+            const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(folder);
+            return stat && stat->state == 'S';
+          },
+          kWaitMs);
+      std::lock_guard<std::mutex> hold(lock);
+      released = wait;
+      woken.notify_one();
+    }
+  });
+  for (int wait = 1; wait <= kWaits; ++wait) {
+    std::unique_lock<std::mutex> hold(lock);
+    waiting = wait;
+    woken.wait(hold, [&] { return released >= wait; });
+  }
+  waker.join();
   const std::optional<vextest::ContextSwitches> after = vextest::ReadContextSwitches(folder);
   ASSERT_TRUE(after);
-  EXPECT_GE(after->voluntary - before->voluntary, kSleeps);
+  EXPECT_GE(after->voluntary - before->voluntary, kWaits);
   EXPECT_GE(after->involuntary, before->involuntary);
   EXPECT_FALSE(vextest::ReadContextSwitches(vextest::ProcFolder(0) + "/task/0")) << "no such thread";
 }
