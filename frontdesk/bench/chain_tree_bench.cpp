@@ -25,9 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +34,7 @@
 #include "client_steps.h"
 #include "cloudsim/chain_world.h"
 #include "realapp_harness.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -76,17 +75,8 @@ int Fail(const std::string& why) {
 // Seconds since boot at which the process started, from /proc (0 when
 // unreadable).
 double StartedAtSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  // After the name: state is field 3; starttime is field 22.
-  for (int number = 3; number <= 22 && fields >> field; ++number) {
-    if (number == 22) return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  return 0;
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ProcFolder(pid));
+  return stat ? stat->startedAtSeconds : 0;
 }
 
 double SecondsSinceBoot() {

@@ -31,6 +31,10 @@ struct ServiceSettings {
   // domain service's host, which serves the GB28181 paths too. A trailing
   // '/' is dropped.
   std::string gb28181BaseUrl;
+  // How long a request may take whole, in milliseconds ([service]
+  // request_limit_ms); 0 (absent or not a number) keeps the transport's
+  // own limit.
+  int32_t requestLimitMs = 0;
 };
 
 // Reads the file now; a missing file gives the defaults.

@@ -24,7 +24,9 @@ struct Settings {
   std::optional<TransportLimits> limits;
   std::optional<std::string> caFile;
   bool caFileGiven = false;  // set by SetTransportCaFile, not read from a file
-  std::string caFileFrom;    // the settings file the CA file was read from
+  // The service settings file as last read, and which file that was.
+  std::optional<ServiceSettings> file;
+  std::string fileFrom;
 };
 
 // Never destroyed: a pool worker may still send a last report while the
@@ -32,6 +34,18 @@ struct Settings {
 Settings& TransportSettings() {
   static Settings* const settings = new Settings;
   return *settings;
+}
+
+// Read again when the settings file is another one (a new service, as a
+// test process meets one simulator after the other). Called with the
+// settings' lock held.
+const ServiceSettings& SettingsFileLocked(Settings& settings) {
+  const std::string from = vexbase::ServiceSettingsPath();
+  if (!settings.file || settings.fileFrom != from) {
+    settings.file = LoadServiceSettings();
+    settings.fileFrom = from;
+  }
+  return *settings.file;
 }
 
 // libcurl's global state is normally set up by the manager; the downloads
@@ -257,7 +271,12 @@ void SetTransportLimits(const TransportLimits& limits) {
 
 TransportLimits GetTransportLimits() {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
-  return TransportSettings().limits.value_or(TransportLimits{});
+  Settings& settings = TransportSettings();
+  if (settings.limits) return *settings.limits;
+  TransportLimits limits;
+  const int32_t requestLimitMs = SettingsFileLocked(settings).requestLimitMs;
+  if (requestLimitMs > 0) limits.totalTimeoutMs = requestLimitMs;
+  return limits;
 }
 
 void SetTransportCaFile(const std::string& caFile) {
@@ -269,14 +288,7 @@ void SetTransportCaFile(const std::string& caFile) {
 std::string GetTransportCaFile() {
   std::lock_guard<std::mutex> lock(TransportSettings().mutex);
   Settings& settings = TransportSettings();
-  // Read again when the settings file is another one (a new service, as a
-  // test process meets one simulator after the other).
-  const std::string from = vexbase::ServiceSettingsPath();
-  if (!settings.caFileGiven && (!settings.caFile || settings.caFileFrom != from)) {
-    settings.caFile = LoadServiceSettings().caFile;
-    settings.caFileFrom = from;
-  }
-  return *settings.caFile;
+  return settings.caFileGiven ? *settings.caFile : SettingsFileLocked(settings).caFile;
 }
 
 void ResetTransportSettings() {
@@ -284,7 +296,8 @@ void ResetTransportSettings() {
   TransportSettings().limits.reset();
   TransportSettings().caFile.reset();
   TransportSettings().caFileGiven = false;
-  TransportSettings().caFileFrom.clear();
+  TransportSettings().file.reset();
+  TransportSettings().fileFrom.clear();
 }
 
 int HttpGet(const std::string& url, std::string& response, bool acceptCompressed) {

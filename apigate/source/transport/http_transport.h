@@ -26,6 +26,7 @@ inline constexpr int64_t kMaxDownloadBytes = int64_t{8} << 30;
 
 struct TransportLimits {
   int32_t connectTimeoutMs = 10'000;
+  // The service settings' request limit replaces it when set.
   int32_t totalTimeoutMs = 30'000;
   // A transfer that has no total limit still ends when less than one byte a
   // second arrives for this long.
@@ -35,7 +36,8 @@ struct TransportLimits {
 };
 
 // Tests shorten the limits and point the trust at their own CA; the
-// defaults are the limits above and the CA file of the service settings.
+// defaults are the limits above (the total one as the service settings'
+// request limit sets it) and the CA file of the service settings.
 void SetTransportLimits(const TransportLimits& limits);
 TransportLimits GetTransportLimits();
 void SetTransportCaFile(const std::string& caFile);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "test_host.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/scoped_clock.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -56,11 +58,9 @@ std::set<std::string> ThreadsOfThisProcess() {
 long VoluntarySwitchesOf(const std::set<std::string>& threads) {
   long total = 0;
   for (const std::string& thread : threads) {
-    std::ifstream status("/proc/self/task/" + thread + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
-    }
+    const std::optional<vextest::ContextSwitches> switches =
+        vextest::ReadContextSwitches(vextest::ThreadFolder(std::stoi(thread)));
+    if (switches) total += switches->voluntary;
   }
   return total;
 }
@@ -68,12 +68,10 @@ long VoluntarySwitchesOf(const std::set<std::string>& threads) {
 // Whether the thread sleeps in a futex wait (a condition's or a mutex's):
 // state "S" and the futex call as the one it is in.
 bool AsleepInAFutexWait(const std::string& thread) {
-  std::ifstream stat("/proc/self/task/" + thread + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t nameEnd = line.rfind(')');
-  if (nameEnd == std::string::npos || line.compare(nameEnd + 1, 3, " S ") != 0) return false;
-  std::ifstream call("/proc/self/task/" + thread + "/syscall");
+  const std::string folder = vextest::ThreadFolder(std::stoi(thread));
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(folder);
+  if (!stat || stat->state != 'S') return false;
+  std::ifstream call(folder + "/syscall");
   long number = -1;
   return static_cast<bool>(call >> number) && number == SYS_futex;
 }

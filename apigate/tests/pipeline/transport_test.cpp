@@ -15,6 +15,7 @@
 #include "core/text_helpers.h"
 #include "test_host.h"
 #include "vexor/testsupport/handshake_relay.h"
+#include "vexor/testsupport/scoped_env.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -324,6 +325,39 @@ TEST_F(ApigateTransport, HostExportsTransferWithoutAManager) {
   AddText("/stats", "{\"code\":0}");
   EXPECT_EQ(Sdk_Upload_Statistics(Url("/stats"), "{}", "Content-Type: application/json"), 1);
   Sdk_Free();
+}
+
+// The service settings' request limit is the requests' whole-transfer
+// limit; a file without a usable one, or none, keeps 30 s, and limits a
+// test sets come before either. Each file is another service's, read anew.
+TEST_F(ApigateTransport, TheServiceSettingsRequestLimitBoundsEveryRequest) {
+  struct Case {
+    const char* lines;
+    int32_t totalMs;
+  };
+  const Case cases[] = {
+      {"[service]\nrequest_limit_ms=600000\n", 600000},
+      {"[service]\nrequest_limit_ms=1500\n", 1500},
+      {"[service]\nrequest_limit_ms=0\n", 30000},
+      {"[service]\nrequest_limit_ms=-5\n", 30000},
+      {"[service]\nrequest_limit_ms=soon\n", 30000},
+      {"[client]\nrequest_limit_ms=1500\n", 30000},
+      {"", 30000},
+  };
+  vextest::ScopedEnv settings("VEXOR_SERVICE_INI", "");
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string path = folder_.File("service" + std::to_string(index++) + ".ini");
+    std::ofstream(path) << c.lines;
+    settings.Set(path);
+    EXPECT_EQ(GetTransportLimits().totalTimeoutMs, c.totalMs) << c.lines;
+    EXPECT_EQ(GetTransportLimits().connectTimeoutMs, 10000) << c.lines;
+  }
+  settings.Set(folder_.File("absent.ini"));
+  EXPECT_EQ(GetTransportLimits().totalTimeoutMs, 30000) << "no settings file";
+  settings.Set(folder_.File("service0.ini"));
+  Limit(2000, 3000);
+  EXPECT_EQ(GetTransportLimits().totalTimeoutMs, 2000) << "a test's limits";
 }
 
 class ApigateTransportTls : public ::testing::Test {

@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "picture_decoder.h"
 #include "service_client.h"
 #include "sim_start.h"
 #include "stream_client.h"
+#include "vexor/testsupport/proc_stat.h"
 
 namespace benchsupport {
 
@@ -101,67 +101,24 @@ bool DemoWorldRun::Start(size_t streams, std::string* error) {
   return true;
 }
 
-namespace {
-
-// The command name and the CPU seconds (user and system) of a stat line of
-// /proc; false when the line is not one.
-bool ReadStatLine(const std::string& path, std::string* name, double* seconds) {
-  std::ifstream in(path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which may hold blanks: utime and stime
-  // are the 14th and 15th of the line.
-  const size_t open = text.find('(');
-  const size_t close = text.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return false;
-  *name = text.substr(open + 1, close - open - 1);
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int index = 3; fields >> field && index <= 15; ++index) {
-    if (index == 14 || index == 15) ticks += std::stod(field);
-  }
-  *seconds = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-  return true;
-}
-
-}  // namespace
-
 double ProcessCpuSeconds(pid_t pid) {
-  std::string name;
-  double seconds = 0;
-  const std::string path = pid == 0 ? std::string("/proc/self/stat") : "/proc/" + std::to_string(pid) + "/stat";
-  return ReadStatLine(path, &name, &seconds) ? seconds : 0;
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ProcFolder(pid));
+  return stat ? stat->cpuSeconds : 0;
 }
 
 namespace {
-
-// The folder of a process's threads; pid 0 is this process.
-std::string TaskFolder(pid_t pid) {
-  return pid == 0 ? std::string("/proc/self/task/") : "/proc/" + std::to_string(pid) + "/task/";
-}
 
 // The times a thread was switched off its processor, given up (a wait) or
-// taken (preempted), from the status file of one thread.
-double ContextSwitchesOf(const std::string& statusPath) {
-  std::ifstream in(statusPath);
-  double switches = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-      switches += std::stod(line.substr(line.find(':') + 1));
-    }
-  }
-  return switches;
+// taken (preempted).
+double ContextSwitchesOf(const std::string& threadFolder) {
+  const std::optional<vextest::ContextSwitches> switches = vextest::ReadContextSwitches(threadFolder);
+  return switches ? static_cast<double>(switches->voluntary + switches->involuntary) : 0;
 }
 
-// The waits of a thread (voluntary switches) from its status file.
-double WaitsOf(const std::string& statusPath) {
-  std::ifstream in(statusPath);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
-  }
-  return 0;
+// The waits of a thread (voluntary switches).
+double WaitsOf(const std::string& threadFolder) {
+  const std::optional<vextest::ContextSwitches> switches = vextest::ReadContextSwitches(threadFolder);
+  return switches ? static_cast<double>(switches->voluntary) : 0;
 }
 
 // Sums a reading of each thread of the process by thread name; the first
@@ -169,17 +126,16 @@ double WaitsOf(const std::string& statusPath) {
 std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<double(const std::string&)>& read,
                                               bool firstApart = false) {
   std::map<std::string, double> byName;
-  const std::string folder = TaskFolder(pid);
+  const std::string folder = vextest::ProcFolder(pid) + "/task/";
   const std::string first = std::to_string(pid == 0 ? getpid() : pid);
   DIR* tasks = opendir(folder.c_str());
   if (tasks == nullptr) return byName;
   while (const dirent* task = readdir(tasks)) {
     if (task->d_name[0] == '.') continue;
-    std::string name;
-    double seconds = 0;
     const std::string thread = folder + task->d_name;
-    if (!ReadStatLine(thread + "/stat", &name, &seconds)) continue;
-    byName[firstApart && first == task->d_name ? std::string(kFirstThread) : name] += read(thread);
+    const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(thread);
+    if (!stat) continue;
+    byName[firstApart && first == task->d_name ? std::string(kFirstThread) : stat->name] += read(thread);
   }
   closedir(tasks);
   return byName;
@@ -189,18 +145,17 @@ std::map<std::string, double> SumByThreadName(pid_t pid, const std::function<dou
 
 std::map<std::string, double> ThreadCpuSecondsByName(pid_t pid) {
   return SumByThreadName(pid, [](const std::string& thread) {
-    std::string name;
-    double seconds = 0;
-    return ReadStatLine(thread + "/stat", &name, &seconds) ? seconds : 0;
+    const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(thread);
+    return stat ? stat->cpuSeconds : 0;
   });
 }
 
 std::map<std::string, double> ThreadWakeUpsByName(pid_t pid) {
-  return SumByThreadName(pid, [](const std::string& thread) { return ContextSwitchesOf(thread + "/status"); });
+  return SumByThreadName(pid, [](const std::string& thread) { return ContextSwitchesOf(thread); });
 }
 
 std::map<std::string, double> ThreadWaitsByName(pid_t pid) {
-  return SumByThreadName(pid, [](const std::string& thread) { return WaitsOf(thread + "/status"); }, true);
+  return SumByThreadName(pid, [](const std::string& thread) { return WaitsOf(thread); }, true);
 }
 
 std::map<std::string, double> CpuByThreadAgainstDecode(const std::map<std::string, double>& before,
@@ -230,7 +185,7 @@ std::vector<int> GivenCores() {
 }
 
 double ResidentMb(pid_t pid) {
-  std::ifstream in(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  std::ifstream in(vextest::ProcFolder(pid) + "/status");
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
@@ -239,7 +194,7 @@ double ResidentMb(pid_t pid) {
 }
 
 ResidentParts ResidentPartsOf(pid_t pid) {
-  std::ifstream in(pid == 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+  std::ifstream in(vextest::ProcFolder(pid) + "/status");
   ResidentParts parts;
   std::string line;
   const auto field = [&line](const char* name, double* mb) {

@@ -84,8 +84,10 @@ std::string ProtectFilled(std::string text, const std::string& storage) {
 
 class FrontdeskCashProtectE2eTest : public SimWorldTest {
  protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartSimulatorAndUi("small"));
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWith(cloudsim::testing::WorldOptions("small"))); }
+  void StartWith(const cloudsim::Options& options) {
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(options));
+    StartUi();
     PicLoadQueue::Get().Clear();
   }
   void TearDown() override {
@@ -536,19 +538,32 @@ TEST_F(FrontdeskCashProtectE2eTest, AReceiptPlaysTheTillsCameraAndItsDownloadWit
   EXPECT_EQ(OverlayTasksOfTheFirstRow().size(), 1u);
 }
 
+// A trade's receipt held as long as its download's composition takes,
+// however loaded the machine: the service settings give the client's
+// requests a limit longer than the hold, which the test ends itself.
+constexpr uint32_t kReceiptHoldMs = 2 * kProtectComposeWaitMs;
+constexpr int kLateReceiptRequestLimitMs = 3 * kProtectComposeWaitMs;
+
+class FrontdeskCashProtectLateReceiptE2eTest : public FrontdeskCashProtectE2eTest {
+ protected:
+  void SetUp() override {
+    cloudsim::Options options = cloudsim::testing::WorldOptions("small");
+    options.clientSettings.push_back({"service", "request_limit_ms", std::to_string(kLateReceiptRequestLimitMs)});
+    ASSERT_NO_FATAL_FAILURE(StartWith(options));
+  }
+};
+
 // The receipt's answer is held until the download is composed without it:
 // when it comes, no picture of it is left beside the video.
-TEST_F(FrontdeskCashProtectE2eTest, AReceiptThatComesAfterItsDownloadWasComposedLeavesNoPicture) {
+TEST_F(FrontdeskCashProtectLateReceiptE2eTest, AReceiptThatComesAfterItsDownloadWasComposedLeavesNoPicture) {
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(OpenPageWithTheTillsRecords(app));
   ASSERT_TRUE(ui().Click(L"BtnCashpHousePage"));
   ASSERT_TRUE(Shows(L"listCashh", 10, L"btnCashhQuery"));
   ASSERT_EQ(Part(L"listCashh", 0, L"LbCashId")->GetText(), L"N-LP-1");
-  // Held short of the client's 30 s request limit, which would end the
-  // wait with a failure instead of the receipt; the composition (10-18 s
-  // on a loaded machine) must end within the hold.
+  // Held until the composition is seen finished, past the wait for it.
   const cloudsim::RouteKey receipt{cloudsim::kStandardService, "GET", "/pos/loss_prevent/get_receipt_detail"};
-  sim_->InjectFault(receipt, cloudsim::Fault::Delay(27000));
+  sim_->InjectFault(receipt, cloudsim::Fault::Delay(kReceiptHoldMs));
   // A task of the trade left by an earlier download goes to the dustbin,
   // which the page replaces by a new one.
   for (const RecordTaskView& earlier : OverlayTasksOfTheFirstRow())

@@ -33,6 +33,7 @@
 #include "sim_start.h"
 #include "vexor/base/listen_port.h"
 #include "vexor/testsupport/private_x_server.h"
+#include "vexor/testsupport/proc_stat.h"
 
 extern char** environ;
 
@@ -701,9 +702,8 @@ namespace {
 // Alive and not a zombie (a process of another parent is reaped by it).
 bool ProcessAlive(pid_t pid) {
   if (pid <= 0 || kill(pid, 0) != 0) return false;
-  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ProcFolder(pid));
+  return !stat || stat->state != 'Z';
 }
 
 }  // namespace
@@ -1667,13 +1667,8 @@ namespace {
 
 // The parent of a running process; -1 for a zombie or a process gone.
 pid_t LiveParentOf(const std::filesystem::path& proc) {
-  std::string stat;
-  std::getline(std::ifstream(proc / "stat"), stat);
-  const size_t close = stat.rfind(')');
-  char state = 0;
-  int parent = 0;
-  if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return -1;
-  return state == 'Z' ? -1 : static_cast<pid_t>(parent);
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(proc.string());
+  return !stat || stat->state == 'Z' ? -1 : stat->parent;
 }
 
 }  // namespace

@@ -357,12 +357,16 @@ constexpr int kDevicePlaySeconds = 300;
 constexpr int kPaceSlackSeconds = 5;
 // How far past any 2X pace the play time is to get at 4X.
 constexpr int kAheadOf2XSeconds = 12;
-constexpr int kFourTimesWaitMs = 60000;
+// The seconds of the record the play time is watched over at 4X: an 8X
+// play gets ten seconds past the 4X bound within them.
+constexpr int kWatchedAt4XSeconds = 40;
+constexpr int kFourTimesWaitMs = 90000;
 
 // On the playback page a camera's record on the device (the Local
 // source) plays with its sound from the bar's sound button, and at 4X:
 // the speed button says so and the play time runs faster than 2X could
-// take it, where at 1X it ran one second a second at most.
+// take it and no faster than 4X, where at 1X it ran one second a second
+// at most.
 TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4XItsTimeRunsFourTimesAsFast) {
   // Wide enough for the whole bar of play controls.
   if (session_.probe().Find("BtnMax").value_or(realapp::Control{}).visible) {
@@ -460,22 +464,35 @@ TEST_F(FrontdeskRealAppOperatorTools, ADeviceRecordSoundsFromTheBarAndPlayedAt4X
   EXPECT_TRUE(within1X(atTheAsk)) << "the play time at 1X: " << atTheAsk.played << " s after "
                                   << secondsAfter(clickedAt, atTheAsk.at) << " s";
   // From the click on 4X on, a record at 2X would show at most two seconds
-  // a second more; at 4X the time gets well past that.
+  // a second more; at 4X the time gets well past that, and never past four
+  // seconds a second more from the most the 1X play could show when 4X was
+  // asked (a record at 8X gets there). The play time is watched until it
+  // ran well past the 2X bound and over kWatchedAt4XSeconds of the record.
   const auto askedAt = std::chrono::steady_clock::now();
   const double playedWhenAsked = secondsAfter(clickedAt, askedAt);
   ASSERT_TRUE(session_.Click("respeed_4_1"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("BtnReSpeed").value_or("") == "4X"; }, 30000))
       << "the speed button; " << session_.SaveScreen("speed-label");
+  const auto aheadOfPace = [&](const Reading& now, int speed, int slackSeconds) {
+    return now.played - (playedWhenAsked + speed * secondsAfter(askedAt, now.at) + slackSeconds);
+  };
   double mostAheadOf2X = -1e9;
+  double mostAheadOf4X = -1e9;
+  std::string shown4X;
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
         const Reading now = reading();
-        const double since = secondsAfter(askedAt, now.at);
-        mostAheadOf2X = std::max(mostAheadOf2X, now.played - (playedWhenAsked + 2 * since + kPaceSlackSeconds));
-        return mostAheadOf2X >= kAheadOf2XSeconds;
+        shown4X += std::to_string(now.played) + " ";
+        mostAheadOf2X = std::max(mostAheadOf2X, aheadOfPace(now, 2, kPaceSlackSeconds));
+        mostAheadOf4X = std::max(mostAheadOf4X, aheadOfPace(now, 4, 2 * kPaceSlackSeconds));
+        if (mostAheadOf4X > 0) return true;
+        return mostAheadOf2X >= kAheadOf2XSeconds && now.played - playedWhenAsked >= kWatchedAt4XSeconds;
       },
       kFourTimesWaitMs))
-      << "the play time at 4X: at most " << mostAheadOf2X << " s past a 2X pace; " << session_.SaveScreen("at-4x");
+      << "the play time at 4X: at most " << mostAheadOf2X << " s past a 2X pace; " << shown4X
+      << session_.SaveScreen("at-4x");
+  EXPECT_LE(mostAheadOf4X, 0) << "the play time at 4X ran " << mostAheadOf4X << " s past a 4X pace: " << shown4X
+                              << session_.SaveScreen("past-4x");
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "gui_fixture.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 
@@ -306,11 +307,8 @@ TEST(Win32Headless, AResizeFromAnotherThreadWaitsForThePaintToEnd) {
 bool ThreadSleepsWithin(pid_t tid, int seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   do {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name = line.rfind(')');
-    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S') return true;
+    const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ThreadFolder(tid));
+    if (stat && stat->state == 'S') return true;
     std::this_thread::yield();
   } while (std::chrono::steady_clock::now() < until);
   return false;

@@ -17,12 +17,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "ui_driver.h"
 #include "vexor/directui/control_wnd.h"
 #include "vexor/testsupport/private_x_server.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/uidriver/ui_driver.h"
 #include "vexor/win32/display_backend.h"
@@ -446,15 +448,8 @@ TEST_F(X11Test, AChangePostedFromAnotherThreadIsPresentedWhenTheLoopIsIdle) {
 
 // The voluntary sleeps so far of a thread of this process.
 long SleepsOfThread(pid_t thread) {
-  FILE* status = std::fopen(("/proc/self/task/" + std::to_string(thread) + "/status").c_str(), "r");
-  if (!status) return -1;
-  char line[256];
-  long sleeps = -1;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, "voluntary_ctxt_switches:", 24) == 0) sleeps = std::atol(line + 24);
-  }
-  std::fclose(status);
-  return sleeps;
+  const std::optional<vextest::ContextSwitches> switches = vextest::ReadContextSwitches(vextest::ThreadFolder(thread));
+  return switches ? switches->voluntary : -1;
 }
 
 TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
@@ -496,13 +491,8 @@ TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
 
 // The state letter of a thread of this process ('S' while it sleeps).
 char StateOfThread(pid_t thread) {
-  FILE* stat = std::fopen(("/proc/self/task/" + std::to_string(thread) + "/stat").c_str(), "r");
-  if (!stat) return '?';
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-  std::fclose(stat);
-  const char* end = read ? std::strrchr(line, ')') : nullptr;
-  return end && end[1] == ' ' ? end[2] : '?';
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ThreadFolder(thread));
+  return stat ? stat->state : '?';
 }
 
 TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture) {

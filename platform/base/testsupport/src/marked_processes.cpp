@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
+
+#include "vexor/testsupport/proc_stat.h"
 
 namespace vextest {
 namespace {
@@ -25,10 +28,8 @@ std::string ProcFile(pid_t pid, const char* name) {
 // Its state is not Z (a zombie) or X (dead): a zombie's environment reads
 // empty, and it waits only for its parent.
 bool Running(pid_t pid) {
-  const std::string stat = ProcFile(pid, "stat");
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return false;
-  return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+  const std::optional<ProcStat> stat = ReadProcStat(ProcFolder(pid));
+  return stat && stat->state != 'Z' && stat->state != 'X';
 }
 
 bool EnvironmentHolds(pid_t pid, const std::string& entry) {

@@ -15,6 +15,7 @@
 
 #include "vexor/testsupport/marked_processes.h"
 #include "vexor/testsupport/private_x_server.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/scoped_env.h"
 #include "vexor/testsupport/temp_dir.h"
 
@@ -55,9 +56,8 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 // Running, not a zombie waiting for its parent.
 bool Running(pid_t pid) {
-  const std::string stat = vextest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(vextest::ProcFolder(pid));
+  return stat && stat->state != 'Z';
 }
 
 // Whether the process runs `sleep` yet: between its start and its program's,

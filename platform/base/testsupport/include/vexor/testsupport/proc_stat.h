@@ -1,0 +1,38 @@
+#pragma once
+// What /proc tells of a process or one of its threads, as the tests and
+// benchmarks read it: the stat line (state, parent, processor time, start)
+// and the context switches of the status file.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace vextest {
+
+// The folder /proc keeps of a process ("/proc/self" for pid 0, this
+// process), and of one of its threads.
+std::string ProcFolder(pid_t pid);
+std::string ThreadFolder(pid_t thread, pid_t pid = 0);
+
+struct ProcStat {
+  std::string name;           // the command or thread name
+  char state = '?';           // 'R' running, 'S' asleep, 'Z' a zombie, ...
+  pid_t parent = 0;
+  double cpuSeconds = 0;      // user and system time
+  double startedAtSeconds = 0;  // after boot
+};
+
+// The stat line of the process or thread whose /proc folder is `folder`;
+// nullopt when there is none (gone) or it does not read as one. The name
+// may hold blanks and parentheses: the fields are those after its last ')'.
+std::optional<ProcStat> ReadProcStat(const std::string& folder);
+
+struct ContextSwitches {
+  long voluntary = 0;    // waits: the thread went to sleep of its own accord
+  long involuntary = 0;  // taken off its processor
+};
+
+// The switches so far of the status file in `folder`; nullopt when gone.
+std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder);
+
+}  // namespace vextest

@@ -1,0 +1,70 @@
+#include "vexor/testsupport/proc_stat.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vextest {
+namespace {
+
+// The numbers of the stat line's fields read here, counted from 1 as the
+// proc(5) page does: the name is the second, the state the third.
+constexpr int kParentField = 4;
+constexpr int kUserTimeField = 14;
+constexpr int kSystemTimeField = 15;
+constexpr int kStartTimeField = 22;
+
+double TicksToSeconds(double ticks) { return ticks / static_cast<double>(sysconf(_SC_CLK_TCK)); }
+
+// A number after `label` at the start of a status line.
+bool ReadLabelled(const std::string& line, const std::string& label, long* value) {
+  if (line.rfind(label, 0) != 0) return false;
+  *value = std::stol(line.substr(label.size()));
+  return true;
+}
+
+}  // namespace
+
+std::string ProcFolder(pid_t pid) { return pid == 0 ? std::string("/proc/self") : "/proc/" + std::to_string(pid); }
+
+std::string ThreadFolder(pid_t thread, pid_t pid) { return ProcFolder(pid) + "/task/" + std::to_string(thread); }
+
+std::optional<ProcStat> ReadProcStat(const std::string& folder) {
+  std::ifstream in(folder + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t open = text.find('(');
+  const size_t close = text.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= text.size()) {
+    return std::nullopt;
+  }
+  ProcStat stat;
+  stat.name = text.substr(open + 1, close - open - 1);
+  std::istringstream fields(text.substr(close + 2));
+  if (!(fields >> stat.state)) return std::nullopt;
+  std::string field;
+  double ticks = 0;
+  for (int number = 4; number <= kStartTimeField && fields >> field; ++number) {
+    if (number == kParentField) stat.parent = static_cast<pid_t>(std::stol(field));
+    if (number == kUserTimeField || number == kSystemTimeField) ticks += std::stod(field);
+    if (number == kStartTimeField) stat.startedAtSeconds = TicksToSeconds(std::stod(field));
+  }
+  stat.cpuSeconds = TicksToSeconds(ticks);
+  return stat;
+}
+
+std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder) {
+  std::ifstream in(folder + "/status");
+  if (!in) return std::nullopt;
+  ContextSwitches switches;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!ReadLabelled(line, "voluntary_ctxt_switches:", &switches.voluntary)) {
+      ReadLabelled(line, "nonvoluntary_ctxt_switches:", &switches.involuntary);
+    }
+  }
+  return switches;
+}
+
+}  // namespace vextest
