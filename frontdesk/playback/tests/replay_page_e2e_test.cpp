@@ -646,11 +646,36 @@ bool ReplayLogNames(vexbase::DebugOutputCapture& capture, const std::string& cli
   return ReplayLogCount(capture, clip) > 0;
 }
 
-// In-store listening: the camera with a bound listening device shows its
-// clips; playing at a clip's time plays the recorded video with the clip's
-// sound beside it, and when the sound runs out the next clip of the same
-// listening device is handed to the window's audio link.
-TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClipFollowsOnItsEnd) {
+// The local time `days` before today at `hour`:00:00.
+uint32_t LocalHourDaysBack(int days, int hour) {
+  const std::time_t now = std::time(nullptr);
+  std::tm day{};
+  localtime_r(&now, &day);
+  day.tm_mday -= days;
+  day.tm_hour = hour;
+  day.tm_min = day.tm_sec = 0;
+  day.tm_isdst = -1;
+  return static_cast<uint32_t>(std::mktime(&day));
+}
+
+// In-store listening on a past day: the camera with a bound listening
+// device shows the clips of the day picked on the calendar strip; playing
+// at a clip's time plays the recorded video with the clip's sound beside
+// it, and when the sound runs out the next clip of the same listening
+// device is handed to the window's audio link. Once the play has run on,
+// the same time typed again plays the video and the clip from there once
+// more (the player took it for the play the window showed and ran on).
+TEST_F(FrontdeskReplayPageE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNextFollowsAndATimeTypedAgainPlaysIt) {
+  // The world's two clips of the camera, moved to noon three days back,
+  // inside the day's recordings whatever the time of day now.
+  const uint32_t clipStart = LocalHourDaysBack(3, 12);
+  const uint32_t nextStart = clipStart + 10;
+  sim_->EditWorld([&](cloudsim::World& world) {
+    for (cloudsim::ListeningAudio& clip : world.listening.audio) {
+      if (clip.id == "demo-audio-2") clip.start = clipStart;
+      if (clip.id == "demo-audio-3") clip.start = nextStart;
+    }
+  });
   CFrontdeskApp app(L"vexor");
   ASSERT_NO_FATAL_FAILURE(SignIn(app));
   CMainWnd* main = CMainWnd::Current();
@@ -658,54 +683,52 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
   ASSERT_NE(page, nullptr);
   const cloudsim::Device* camera = world_.FindDevice(50001);
   ASSERT_NE(camera, nullptr);
-  const cloudsim::ListeningAudio* playing = nullptr;
-  const cloudsim::ListeningAudio* next = nullptr;
-  for (const cloudsim::ListeningAudio& clip : world_.listening.audio) {
-    if (clip.id == "demo-audio-2") playing = &clip;
-    if (clip.id == "demo-audio-3") next = &clip;
-  }
-  ASSERT_TRUE(playing && next) << "the world's two recent clips of the camera";
   const std::string key = ChannelKeyOf(*camera);
   CReplayWndUI* cell = page->Cell(1);
   playback::CReplayScaleUI* timeline = page->Scale(1);
   ASSERT_TRUE(DropOnCell(cell, *camera));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key; }, kReplayPageWaitMs)) << "bound";
-  ASSERT_TRUE(PumpUntilRealTime(
-      [&] {
-        std::vector<SdkTymbrAudioItem> clips;
-        return timeline->GetAudioState() == playback::CReplayScaleUI::kHasRecords &&
-               timeline->GetDeviceState() != playback::CReplayScaleUI::kUnknown &&
-               GetTymbrCache().GetAudioInRange(key, clips, static_cast<uint32_t>(playing->start),
-                                               static_cast<uint32_t>(next->start + next->duration)) == 2;
-      },
-      kReplayPageWaitMs))
-      << "the listening list and the device's own records reached the timeline" << timeline->GetAudioState() << " "
-      << timeline->GetDeviceState() << " " << timeline->GetCloudState() << " "
-      << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
-  // The world's recent clips lie 25 minutes back: just after midnight they
-  // are on yesterday, and a time typed on the page plays today.
+  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key && cell->LastState() == 8; },
+                                kReplayPageWaitMs))
+      << "the camera plays today";
+
+  // The clips' day picked on the strip: the month before first when it
+  // lies there.
   LocalSystemTime clipDay{};
-  UnixTimeToLocalTime(static_cast<uint32_t>(playing->start), &clipDay);
+  UnixTimeToLocalTime(clipStart, &clipDay);
   LocalSystemTime today{};
   UnixTimeToLocalTime(static_cast<uint32_t>(std::time(nullptr)), &today);
-  if (clipDay.wDay != today.wDay) GTEST_SKIP() << "the world's recent clips lie on yesterday until 00:25";
+  if (clipDay.wMonth != today.wMonth) ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+  ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(clipDay.wDay)));
+  std::vector<SdkTymbrAudioItem> dayClips;
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        dayClips.clear();
+        return timeline->GetAudioState() == playback::CReplayScaleUI::kHasRecords &&
+               timeline->IsTimeInRecord(clipStart + 2, CVideoReplayPage::kSourceAll) &&
+               GetTymbrCache().GetAudioInRange(key, dayClips, clipStart, nextStart + 8) == 2;
+      },
+      kReplayPageWaitMs))
+      << "the day's records and listening clips reached the timeline: audio " << timeline->GetAudioState()
+      << ", device " << timeline->GetDeviceState() << ", cloud " << timeline->GetCloudState() << ", listed "
+      << sim_->JournalFor(cloudsim::kStandardService, "/intel_listen/audio/audio_video_list").size();
+
   vexbase::DebugOutputCapture capture;
-  const uint32_t t = static_cast<uint32_t>(playing->start + 2);
+  const uint32_t t = clipStart + 2;
+  const auto playState = [&] {
+    PlayWndInfo r{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &r);
+    return "state " + std::to_string(r.emState) + " last " + std::to_string(cell->LastState()) + " at " +
+           std::to_string(r.nPosition) + " want " + std::to_string(t) + " audio " + std::to_string(r.nAudioState) +
+           " choice " + vexbase::FieldText(timeline->GetAudioChoice().id);
+  };
   ASSERT_TRUE(PlayAtTypedTime(t));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, t) && ReplayLogNames(capture, "listen.aac"); },
                                 kReplayPageWaitMs))
-      << "the video plays and the clip's sound is handed to the audio link" << [&] {
-           PlayWndInfo r{};
-           GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &r);
-           std::string all = "state " + std::to_string(r.emState) + " last " + std::to_string(cell->LastState()) + " t " +
-                             std::to_string(r.llPlayTime) + " want " + std::to_string(t) + " audio " +
-                             std::to_string(r.nAudioState) + " choice " + vexbase::FieldText(timeline->GetAudioChoice().id);
-           return all;
-         }();
+      << "the video plays and the clip's sound is handed to the audio link: " << playState();
   PlayWndInfo record{};
   GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &record);
   EXPECT_EQ(record.nAudioState, 1) << "the window has an audio link";
-  EXPECT_EQ(vexbase::FieldText(timeline->GetCurrentAudio().id), playing->id) << "the loaded clip is the current one";
+  EXPECT_EQ(vexbase::FieldText(timeline->GetCurrentAudio().id), "demo-audio-2") << "the loaded clip is the current one";
   // Once it reads the clip's header the audio player asks for the file to
   // follow, and the page hands it the next clip; the notice below must hand
   // that clip over again in any case.
@@ -718,7 +741,22 @@ TEST_F(FrontdeskReplayPageE2eTest, AListeningClipPlaysWithTheVideoAndTheNextClip
   EXPECT_TRUE(PumpUntilRealTime([&] { return ReplayLogCount(capture, "listen-till.aac") > handedBefore; },
                                 kReplayPageWaitMs))
       << "the next clip went to the audio link";
-  EXPECT_EQ(vexbase::FieldText(timeline->GetAudioChoice().id), next->id);
+  EXPECT_EQ(vexbase::FieldText(timeline->GetAudioChoice().id), "demo-audio-3");
+
+  // The play runs on past the clips; the same time typed again plays there.
+  const auto position = [&] {
+    PlayWndInfo r{};
+    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &r);
+    return static_cast<uint32_t>(r.nPosition);
+  };
+  ASSERT_TRUE(PumpUntilRealTime([&] { return position() > t + 12; }, kReplayPageWaitMs))
+      << "the play runs on: " << playState();
+  const size_t clipHanded = ReplayLogCount(capture, "listen.aac");
+  ASSERT_TRUE(PlayAtTypedTime(t));
+  EXPECT_TRUE(PumpUntilRealTime(
+      [&] { return ReplayLogCount(capture, "listen.aac") > clipHanded && position() >= t && position() <= t + 6; },
+      kReplayPageWaitMs))
+      << "the video and the clip play again from the typed time: " << playState();
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

@@ -55,6 +55,18 @@ bool AskIsSameRequest(const PlayRequest& request, const PlayRequest& prev, bool 
          (!inSource || prev.nRecordSource == request.nRecordSource);
 }
 
+// A playback's position (its progress, once the player reported one) has
+// moved on from the time now asked for: the window no longer shows that
+// time, and a seek there is a new play, not the one it shows. A position
+// within a moment of the time is still the same play.
+bool PlayedOnFrom(const PlayWndInfo& record, const PlayRequest& request) {
+  constexpr int64_t kSamePlaySeconds = 2;
+  constexpr int32_t kPictureOnlyPosition = 1;
+  if (record.emState != em_Playback || request.llPlayTime == 0 || record.nPosition <= kPictureOnlyPosition) return false;
+  const int64_t moved = static_cast<int64_t>(record.nPosition) - request.llPlayTime;
+  return moved > kSamePlaySeconds || moved < -kSamePlaySeconds;
+}
+
 // A request for what the window already shows is answered as its first
 // picture was, so that the cell that asked leaves its loading state at
 // once.
@@ -159,7 +171,7 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
   // Only a window whose picture came plays what it was asked: one whose
   // start failed or never showed a picture is asked for again.
   const bool pictureShown = record.nPosition != 0;
-  if (prev && pictureShown && AskIsSameRequest(compared, *prev, ask.inSource)) {
+  if (prev && pictureShown && !PlayedOnFrom(record, request) && AskIsSameRequest(compared, *prev, ask.inSource)) {
     if (ask.inSource) QZSDK_LOG(Info, "[SeekAndPlayInSource] device and window no change, so.");
     // A GB28181 playback asked again goes on.
     if (ask.inSource || !play_request::IsGb28181(request) || state == em_RVC) {
