@@ -2,7 +2,7 @@
 // caret moved with the arrows and Home, a character fixed in the middle,
 // Shift+End to select the rest and type over it, Ctrl+A to replace it all.
 // What the client did with the text is checked where it shows: the
-// simulator's sign-in with the mended password, the device tree's search
+// simulator's sign-in with the mended password or account, the device tree's search
 // result; the caret is seen moving in the box's pixels.
 #include <gtest/gtest.h>
 
@@ -103,6 +103,42 @@ TEST_F(FrontdeskRealAppEditCaret, APasswordMendedInItsMiddleSignsIn) {
   ASSERT_TRUE(session_.screen().Type(password.substr(password.size() - 2)));
   ASSERT_TRUE(Shows("EditPwd", password)) << "Shift+End selected the wrong end, the typing replaced it";
 
+  ASSERT_TRUE(session_.Click("BtnLogin"));
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << session_.SaveScreen("not-signed-in");
+  bool asked = false;
+  for (const Json::Value& entry : session_.sim().JournalFor(13, "/access/login")) {
+    asked = asked || realapp::RequestValue(entry, "account") == account;
+  }
+  EXPECT_TRUE(asked) << "the sign-in the simulator took";
+}
+
+TEST_F(FrontdeskRealAppEditCaret, AnAccountMendedInItsMiddleSignsIn) {
+  realapp::Session::Options options;
+  options.signIn = false;
+  std::string error;
+  ASSERT_TRUE(session_.Start(options, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg"));
+  ASSERT_TRUE(session_.DismissUpdateOffer());
+  const std::string account = session_.sim().Account(0), password = session_.sim().Password(0);
+  ASSERT_GE(account.size(), 4u);
+
+  ASSERT_TRUE(session_.WaitForControl("CbAccount"));
+  ASSERT_TRUE(session_.Click("CbAccount"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("CbAccount").value_or(realapp::Control{}).focused; },
+                                 10000));
+  // Its second character left out, a wrong one typed at its end.
+  const std::string typed = account.substr(0, 1) + account.substr(2) + "x";
+  ASSERT_TRUE(session_.TypeInto("CbAccount", typed, false)) << session_.Problem();
+  ASSERT_TRUE(Shows("CbAccount", typed));
+  ExpectCaretMovesLeft("CbAccount");  // before the "x"
+  ASSERT_TRUE(KeyGives("CbAccount", "Delete", account.substr(0, 1) + account.substr(2)))
+      << "Delete takes the character after the caret";
+  ASSERT_TRUE(session_.screen().Key("Home"));
+  ASSERT_TRUE(session_.screen().Key("Right"));
+  ASSERT_TRUE(session_.screen().Type(account.substr(1, 1)));
+  ASSERT_TRUE(Shows("CbAccount", account)) << "typed where the caret stands";
+
+  ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
   ASSERT_TRUE(session_.Click("BtnLogin"));
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << session_.SaveScreen("not-signed-in");
   bool asked = false;
