@@ -98,7 +98,10 @@ void CMultiLineEditWnd::Paint() {
     dc.FillRect(surface.Bounds(), colors.background);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    Editor().Paint(dc, colors.text, client, GetFocus() == hwnd_);
+    // The box grows as it is typed into: the caret kept in sight in the box as it is now.
+    TextEditor& editor = Editor();
+    editor.KeepCaretInSight();
+    editor.Paint(dc, colors.text, client, GetFocus() == hwnd_);
   }
   EndPaint(hwnd_, &ps);
 }

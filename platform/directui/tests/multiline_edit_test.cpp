@@ -125,4 +125,25 @@ TEST_F(DirectUIMultiLineEditTest, TheTextIsEditedAtTheCaretLineBreaksAndAll) {
   DestroyWindow(parent);
 }
 
+TEST_F(DirectUIMultiLineEditTest, ABoxThatGrowsStillShowsTheLinesAtTheCaret) {
+  const HWND parent = EditParent();
+  ASSERT_NE(parent, nullptr);
+  RecordingEdit edit;
+  ASSERT_NE(edit.Create(parent, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 10, 10, 60, 40), nullptr);
+  SetFocus(edit.GetHWND());
+  std::wstring text;
+  while (text.size() < 600) text += L"the back door was left open ";
+  vexwin32::headless::InjectText(edit.GetHWND(), text);
+  vexwin32::headless::PumpUntilIdle();
+  // Wider, as a box grows with what is typed into it: fewer lines.
+  MoveWindow(edit.GetHWND(), 10, 10, 240, 40, TRUE);
+  vexwin32::headless::PumpUntilIdle();
+  VexPixelBuffer pixels{};
+  ASSERT_TRUE(VexGetWindowPixels(edit.GetHWND(), &pixels));
+  size_t ink = 0;
+  for (int32_t i = 0; i < pixels.width * pixels.height; ++i) ink += pixels.pixels[i] != 0xFF00FF00u;
+  EXPECT_GT(ink, 50u) << "the lines at the caret, not an empty box scrolled past the text";
+  DestroyWindow(parent);
+}
+
 }  // namespace
