@@ -16,10 +16,17 @@ namespace {
 class RecordingEdit : public DirectUICore::CMultiLineEditWnd {
  public:
   std::vector<WORD> reflected;
+  int growTo = 0;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
     if (msg == OCM_COMMAND) reflected.push_back(HIWORD(wParam));
+    // Grows on a change, as a box that fits its text does.
+    if (msg == OCM_COMMAND && HIWORD(wParam) == EN_CHANGE && growTo > 0) {
+      RECT box{};
+      GetWindowRect(hwnd_, &box);
+      MoveWindow(hwnd_, 10, 10, growTo, box.bottom - box.top, TRUE);
+    }
     if (msg == OCM_CTLCOLOREDIT) {
       auto* colors = reinterpret_cast<DirectUICore::EditColors*>(lParam);
       colors->background = 0xFF00FF00;
@@ -136,7 +143,8 @@ TEST_F(DirectUIMultiLineEditTest, ABoxThatGrowsStillShowsTheLinesAtTheCaret) {
   vexwin32::headless::InjectText(edit.GetHWND(), text);
   vexwin32::headless::PumpUntilIdle();
   // Wider, as a box grows with what is typed into it: fewer lines.
-  MoveWindow(edit.GetHWND(), 10, 10, 240, 40, TRUE);
+  edit.growTo = 240;
+  vexwin32::headless::InjectText(edit.GetHWND(), L"x");
   vexwin32::headless::PumpUntilIdle();
   VexPixelBuffer pixels{};
   ASSERT_TRUE(VexGetWindowPixels(edit.GetHWND(), &pixels));
