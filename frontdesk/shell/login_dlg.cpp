@@ -295,11 +295,15 @@ void CLoginDlg::OnTimer(TNotifyUI& msg) {
   }
 }
 
+// The account removed is the one the box shows: the row picked last may be
+// another, typed over since (and a text no account is remembered under
+// removes nothing).
 void CLoginDlg::OnClearAccount(TNotifyUI&) {
   if (!account_) return;
-  const int index = account_->GetCurSel();
-  if (index < 0 || static_cast<size_t>(index) >= remembered_.size()) return;
-  RemoveAccount(AccountOf(remembered_[static_cast<size_t>(index)]));
+  const std::wstring shown = Trimmed(account_->GetText());
+  const bool remembered = std::any_of(remembered_.begin(), remembered_.end(),
+                                      [&](const SdkLoginParam& record) { return AccountOf(record) == shown; });
+  if (remembered) RemoveAccount(shown);
 }
 
 void CLoginDlg::RemoveAccount(const std::wstring& account) {

@@ -2,7 +2,7 @@
 // caret moved with the arrows and Home, a character fixed in the middle,
 // Shift+End to select the rest and type over it, Ctrl+A to replace it all.
 // What the client did with the text is checked where it shows: the
-// simulator's sign-in with the mended password, the device tree's search
+// simulator's sign-in with the mended password or account, the device tree's search
 // result; the caret is seen moving in the box's pixels.
 #include <gtest/gtest.h>
 
@@ -63,23 +63,39 @@ class FrontdeskRealAppEditCaret : public ::testing::Test {
     EXPECT_EQ(session_.probe().Text(name), text);
   }
 
+  // The client started without signing in, its login dialog shown.
+  void StartAtTheLoginDialog() {
+    realapp::Session::Options options;
+    options.signIn = false;
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CLoginDlg"));
+    ASSERT_TRUE(session_.DismissUpdateOffer());
+  }
+  void FocusTheAccountBox() {
+    ASSERT_TRUE(session_.WaitForControl("CbAccount"));
+    ASSERT_TRUE(session_.Click("CbAccount"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Find("CbAccount").value_or(realapp::Control{}).focused; }, 10000));
+  }
+  // The simulator took a sign-in of `account`.
+  void ExpectSignInAs(const std::string& account) {
+    bool asked = false;
+    for (const Json::Value& entry : session_.sim().JournalFor(13, "/access/login")) {
+      asked = asked || realapp::RequestValue(entry, "account") == account;
+    }
+    EXPECT_TRUE(asked) << "the sign-in the simulator took";
+  }
+
   realapp::Session session_;
 };
 
 TEST_F(FrontdeskRealAppEditCaret, APasswordMendedInItsMiddleSignsIn) {
-  realapp::Session::Options options;
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg"));
-  ASSERT_TRUE(session_.DismissUpdateOffer());
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog());
   const std::string account = session_.sim().Account(0), password = session_.sim().Password(0);
   ASSERT_GE(password.size(), 8u);
 
-  ASSERT_TRUE(session_.WaitForControl("CbAccount"));
-  ASSERT_TRUE(session_.Click("CbAccount"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Find("CbAccount").value_or(realapp::Control{}).focused; },
-                                 10000));
+  ASSERT_NO_FATAL_FAILURE(FocusTheAccountBox());
   ASSERT_TRUE(session_.TypeInto("CbAccount", account, false)) << session_.Problem();
 
   // Its fifth character mistyped, its last two wrong.
@@ -105,11 +121,31 @@ TEST_F(FrontdeskRealAppEditCaret, APasswordMendedInItsMiddleSignsIn) {
 
   ASSERT_TRUE(session_.Click("BtnLogin"));
   ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << session_.SaveScreen("not-signed-in");
-  bool asked = false;
-  for (const Json::Value& entry : session_.sim().JournalFor(13, "/access/login")) {
-    asked = asked || realapp::RequestValue(entry, "account") == account;
-  }
-  EXPECT_TRUE(asked) << "the sign-in the simulator took";
+  ExpectSignInAs(account);
+}
+
+TEST_F(FrontdeskRealAppEditCaret, AnAccountMendedInItsMiddleSignsIn) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog());
+  const std::string account = session_.sim().Account(0), password = session_.sim().Password(0);
+  ASSERT_GE(account.size(), 4u);
+
+  ASSERT_NO_FATAL_FAILURE(FocusTheAccountBox());
+  // Its second character left out, a wrong one typed at its end.
+  const std::string typed = account.substr(0, 1) + account.substr(2) + "x";
+  ASSERT_TRUE(session_.TypeInto("CbAccount", typed, false)) << session_.Problem();
+  ASSERT_TRUE(Shows("CbAccount", typed));
+  ExpectCaretMovesLeft("CbAccount");  // before the "x"
+  ASSERT_TRUE(KeyGives("CbAccount", "Delete", account.substr(0, 1) + account.substr(2)))
+      << "Delete takes the character after the caret";
+  ASSERT_TRUE(session_.screen().Key("Home"));
+  ASSERT_TRUE(session_.screen().Key("Right"));
+  ASSERT_TRUE(session_.screen().Type(account.substr(1, 1)));
+  ASSERT_TRUE(Shows("CbAccount", account)) << "typed where the caret stands";
+
+  ASSERT_TRUE(session_.TypeInto("EditPwd", password)) << session_.Problem();
+  ASSERT_TRUE(session_.Click("BtnLogin"));
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd")) << session_.SaveScreen("not-signed-in");
+  ExpectSignInAs(account);
 }
 
 TEST_F(FrontdeskRealAppEditCaret, ASearchMendedInItsMiddleThenReplacedWithCtrlAFindsEachStore) {

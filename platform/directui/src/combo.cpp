@@ -107,7 +107,7 @@ bool CComboUI::SelectItem(int index, bool, bool sendNotify) {
   if (IListItemUI* previous = AsComboItem(GetItemAt(old))) previous->Select(false);
   curSel_ = index;
   if (IListItemUI* now = AsComboItem(GetItemAt(index))) now->Select(true);
-  if (editable_ && index >= 0) typed_ = GetItemAt(index)->GetText();
+  if (editable_ && index >= 0) editor_.SetText(GetItemAt(index)->GetText());
   Invalidate();
   if (sendNotify) SendNotify(L"itemselect", static_cast<WPARAM>(curSel_), old);
   return true;
@@ -123,20 +123,20 @@ int CComboUI::FindItemByTag(uint64_t tag) const {
 void CComboUI::SetEditable(bool on) {
   if (on && !editable_) {
     CControlUI* item = GetItemAt(curSel_);
-    typed_ = item ? item->GetText() : UIString();
+    editor_.SetText(item ? item->GetText() : UIString());
   }
   editable_ = on;
 }
 
 UIString CComboUI::GetText() const {
-  if (editable_) return typed_;
+  if (editable_) return editor_.Model().Text();
   CControlUI* item = GetItemAt(curSel_);
   return item ? item->GetText() : UIString();
 }
 
 void CComboUI::SetText(const UIString& text) {
   if (editable_) {
-    typed_ = TranslateKey(text, textKey_);
+    editor_.SetText(TranslateKey(text, textKey_));
     Invalidate();
     return;
   }
@@ -157,13 +157,65 @@ bool CComboUI::Activate() {
 
 void CComboUI::SetPos(RECT rc, bool needInvalidate) { CControlUI::SetPos(rc, needInvalidate); }
 
+RECT CComboUI::TextRect() const {
+  return RECT{rcItem_.left + textPadding_.left, rcItem_.top + textPadding_.top, rcItem_.right - textPadding_.right,
+              rcItem_.bottom - textPadding_.bottom};
+}
+
+TextEditor& CComboUI::Editor() {
+  editor_.SetFrame(TextEditFrame{TextRect(), manager_ ? manager_->GetFont(font_) : vexgfx::Font{},
+                                 vexgfx::DT_VCENTER});
+  return editor_;
+}
+
+bool CComboUI::EditEvent(TEventUI& event) {
+  TextEditor::Effect effect = TextEditor::Effect::kNone;
+  switch (event.type) {
+    case UIEVENT_CHAR:
+      effect = Editor().Type(event.key);
+      break;
+    case UIEVENT_KEYDOWN:
+      // Up and Down go through the list; Backspace is its character.
+      if (event.key == VK_UP || event.key == VK_DOWN || event.key == VK_BACK) return false;
+      effect = Editor().Key(event.key, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+      break;
+    case UIEVENT_BUTTONDOWN:
+      if (Contains(TextRect(), event.mouse)) Editor().Press(event.mouse, (event.keyState & MK_SHIFT) != 0);
+      effect = TextEditor::Effect::kMoved;
+      break;
+    case UIEVENT_MOUSEMOVE:
+      if (!Editor().DragTo(event.mouse)) return false;
+      effect = TextEditor::Effect::kMoved;
+      break;
+    case UIEVENT_DBLCLICK:
+      Editor().SelectWordAt(event.mouse);
+      effect = TextEditor::Effect::kMoved;
+      break;
+    case UIEVENT_KILLFOCUS:
+      editor_.Release();
+      return false;
+    default:
+      return false;
+  }
+  if (effect == TextEditor::Effect::kNone) return false;
+  Invalidate();
+  if (effect == TextEditor::Effect::kChanged) SendNotify(L"textchanged");
+  return true;
+}
+
 void CComboUI::DoEvent(TEventUI& event) {
   const bool mouseEvent = event.type > UIEVENT__MOUSEBEGIN && event.type < UIEVENT__MOUSEEND;
   if (mouseEvent && !IsEnabled()) return;
+  if (editable_ && event.type == UIEVENT_KEYDOWN && event.key == VK_RETURN) {
+    SendNotify(L"return");
+    return;
+  }
+  if (editable_ && EditEvent(event) && event.type != UIEVENT_BUTTONDOWN) return;
   switch (event.type) {
     case UIEVENT_BUTTONDOWN:
       return;
     case UIEVENT_BUTTONUP:
+      editor_.Release();
       if (Contains(rcItem_, event.mouse)) Activate();
       return;
     case UIEVENT_MOUSEENTER:
@@ -174,24 +226,7 @@ void CComboUI::DoEvent(TEventUI& event) {
     case UIEVENT_SCROLLWHEEL:
       SelectItem(curSel_ + (static_cast<short>(HIWORD(event.wParam)) > 0 ? -1 : 1));
       return;
-    case UIEVENT_CHAR:
-      if (!editable_) break;
-      if (event.key == L'\b') {
-        if (typed_.empty()) return;
-        typed_.pop_back();
-      } else if (event.key >= 0x20) {
-        typed_ += event.key;
-      } else {
-        return;
-      }
-      Invalidate();
-      SendNotify(L"textchanged");
-      return;
     case UIEVENT_KEYDOWN:
-      if (editable_ && event.key == VK_RETURN) {
-        SendNotify(L"return");
-        return;
-      }
       if (event.key == VK_DOWN || event.key == VK_UP) {
         SelectItem(curSel_ + (event.key == VK_DOWN ? 1 : -1));
         return;
@@ -211,6 +246,12 @@ void CComboUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
                   rcItem_.bottom - textPadding_.bottom};
   const DWORD color = !IsEnabled() ? manager_->GetDefaultDisabledColor()
                                    : (textColor_ ? textColor_ : manager_->GetDefaultTextColor());
+  if (editable_ && IsFocused()) {
+    TextEditor& editor = Editor();
+    editor.KeepCaretInSight();
+    editor.Paint(dc, color, rcItem_, true);
+    return;
+  }
   dc.Save();
   dc.IntersectClip(ToGfx(rcItem_));
   dc.DrawText(ToUtf8(GetText()), rc,

@@ -11,6 +11,24 @@
 
 namespace DirectUICore {
 
+namespace {
+
+constexpr int kTextLeft = 1;  // the text starts a pixel in from the left edge
+
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines(1);
+  for (const wchar_t ch : text) {
+    if (ch == L'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += ch;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::wstring CMultiLineEditWnd::Text() const {
   std::wstring text;
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -21,34 +39,29 @@ std::wstring CMultiLineEditWnd::Text() const {
 }
 
 void CMultiLineEditWnd::SetText(const std::wstring& text) {
-  lines_.assign(1, std::wstring());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (text[i] == L'\r' || text[i] == L'\n') {
-      lines_.emplace_back();
-    } else {
-      lines_.back() += text[i];
-    }
-  }
+  editor_.Model().Rules().multiLine = true;
+  // The text's own line breaks, whichever way they are written.
+  editor_.SetText(std::wstring());
+  editor_.Model().Insert(text);
+  editor_.SetText(editor_.Model().Text());
+  lines_ = LinesOf(editor_.Model().Text());
 }
 
-void CMultiLineEditWnd::Type(wchar_t ch) {
-  if (ch == L'\r') {
-    lines_.emplace_back();
-  } else if (ch == L'\b') {
-    if (!lines_.back().empty()) {
-      lines_.back().pop_back();
-    } else if (lines_.size() > 1) {
-      lines_.pop_back();
-    } else {
-      return;
-    }
-  } else if (ch < 0x20) {
-    return;
-  } else {
-    lines_.back() += ch;
+TextEditor& CMultiLineEditWnd::Editor() {
+  editor_.Model().Rules().multiLine = true;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  editor_.SetFrame(TextEditFrame{RECT{kTextLeft, 0, client.right, client.bottom}, font_, 0});
+  return editor_;
+}
+
+void CMultiLineEditWnd::Handled(TextEditor::Effect effect) {
+  if (effect == TextEditor::Effect::kChanged) {
+    lines_ = LinesOf(editor_.Model().Text());
+    Changed();
+  } else if (effect == TextEditor::Effect::kMoved) {
+    InvalidateRect(hwnd_, nullptr, TRUE);
   }
-  Changed();
 }
 
 void CMultiLineEditWnd::Changed() {
@@ -83,15 +96,12 @@ void CMultiLineEditWnd::Paint() {
     EditColors colors;
     SendMessageW(hwnd_, OCM_CTLCOLOREDIT, 0, reinterpret_cast<LPARAM>(&colors));
     dc.FillRect(surface.Bounds(), colors.background);
-    const vexgfx::Rect probe = vexgfx::MeasureText("Ag", vexgfx::Rect{0, 0, 10000, 10000},
-                                                   vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT, font_);
-    const int32_t lineHeight = std::max<int32_t>(1, probe.bottom - probe.top);
-    int32_t y = 0;
-    for (const std::wstring& line : lines_) {
-      vexgfx::Rect row{1, y, buffer.width, y + lineHeight};
-      dc.DrawText(vexbase::WideToUtf8(line), row, vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, font_, colors.text);
-      y += lineHeight;
-    }
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // The box grows as it is typed into: the caret kept in sight in the box as it is now.
+    TextEditor& editor = Editor();
+    editor.KeepCaretInSight();
+    editor.Paint(dc, colors.text, client, GetFocus() == hwnd_);
   }
   EndPaint(hwnd_, &ps);
 }
@@ -99,7 +109,10 @@ void CMultiLineEditWnd::Paint() {
 LRESULT CMultiLineEditWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CHAR:
-      Type(static_cast<wchar_t>(wParam));
+      Handled(Editor().Type(static_cast<wchar_t>(wParam)));
+      return 0;
+    case WM_KEYDOWN:
+      Handled(Editor().Key(static_cast<UINT>(wParam), (GetKeyState(VK_SHIFT) & 0x8000) != 0));
       return 0;
     case WM_SETTEXT:
       SetText(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"");
@@ -131,7 +144,24 @@ LRESULT CMultiLineEditWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
       return 1;
     case WM_LBUTTONDOWN:
       SetFocus(hwnd_);
+      Editor().Press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, (wParam & MK_SHIFT) != 0);
+      Handled(TextEditor::Effect::kMoved);
       return 0;
+    case WM_MOUSEMOVE:
+      if (Editor().DragTo(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) Handled(TextEditor::Effect::kMoved);
+      return 0;
+    case WM_LBUTTONUP:
+      editor_.Release();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Editor().SelectWordAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      Handled(TextEditor::Effect::kMoved);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      editor_.Release();
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return CWindowWnd::HandleMessage(msg, wParam, lParam);
     default:
       return CWindowWnd::HandleMessage(msg, wParam, lParam);
   }

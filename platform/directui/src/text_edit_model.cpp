@@ -79,8 +79,15 @@ bool TextEditModel::Accepts(wchar_t ch) const {
 
 UIString TextEditModel::Accepted(const UIString& typed) const {
   UIString out;
-  for (const wchar_t ch : typed.substr(0, typed.find_first_of(L"\r\n"))) {
-    if (Accepts(ch)) out += ch;
+  const UIString lines = rules_.multiLine ? typed : typed.substr(0, typed.find_first_of(L"\r\n"));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const wchar_t ch = lines[i];
+    if (ch == L'\r' || ch == L'\n') {
+      // "\r\n" is one line break.
+      if (ch == L'\n' || i + 1 == lines.size() || lines[i + 1] != L'\n') out += L'\n';
+    } else if (Accepts(ch)) {
+      out += ch;
+    }
   }
   return out;
 }

@@ -47,6 +47,13 @@ TextEditRules Allowing(const UIString& allowed, const UIString& refused = {}) {
   return rules;
 }
 
+TextEditRules MultiLine(int maxChars = 0) {
+  TextEditRules rules;
+  rules.multiLine = true;
+  rules.maxChars = maxChars;
+  return rules;
+}
+
 TextEditRules ReadOnly() {
   TextEditRules rules;
   rules.readOnly = true;
@@ -244,6 +251,22 @@ const std::vector<EditCase>& Cases() {
        L"a", 1, 1},
       {"one line takes a paste up to its line break", {}, L"",
        [](TextEditModel& m) { return m.Insert(L"first\r\nsecond"); }, true, L"first", 5, 5},
+      {"several lines keep a paste's line breaks, each way they are written", MultiLine(), L"",
+       [](TextEditModel& m) { return m.Insert(L"one\r\ntwo\rthree\nfour"); }, true, L"one\ntwo\nthree\nfour", 18, 18},
+      {"a line break typed in a line's middle splits it", MultiLine(), L"Front door open",
+       [](TextEditModel& m) {
+         for (int i = 0; i < 5; ++i) m.MoveLeft(false);
+         return m.Insert(L"\n");
+       },
+       true, L"Front door\n open", 11, 11},
+      {"a Backspace after a line break joins the lines", MultiLine(), L"ab\ncd",
+       [](TextEditModel& m) {
+         for (int i = 0; i < 2; ++i) m.MoveLeft(false);
+         return m.Backspace();
+       },
+       true, L"abcd", 2, 2},
+      {"line breaks count in the length", MultiLine(4), L"ab",
+       [](TextEditModel& m) { return m.Insert(L"\n\nxy"); }, true, L"ab\n\n", 4, 4},
   };
   return cases;
 }

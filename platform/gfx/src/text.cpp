@@ -2,6 +2,7 @@
 #include "font_system.h"
 #include "text_layout.h"
 #include <cmath>
+#include <vector>
 
 namespace vexgfx {
 namespace {
@@ -118,6 +119,34 @@ Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const 
   TextBox box = BoxOf(rect, flags);
   LaidOutText laid(nullptr, PrepareText(text, flags), font, box, true);
   return CalcRect(rect, laid);
+}
+
+std::vector<int32_t> MeasureCaretStops(std::string_view text, const Font& font) {
+  std::lock_guard textLock(TextMutex());
+  constexpr uint32_t kFlags = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT;
+  LaidOutText laid(nullptr, PrepareText(text, kFlags), font, TextBox{0, 0, 0, 0, kFlags}, true);
+  // Where each byte that starts a cluster is drawn, in pango units.
+  std::vector<int> clusterX(text.size() + 1, -1);
+  PangoRectangle logical;
+  if (!laid.empty()) {
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout());
+    do {
+      pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+      const int index = pango_layout_iter_get_index(iter);
+      if (index >= 0 && size_t(index) < text.size()) clusterX[size_t(index)] = logical.x;
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+  }
+  pango_layout_get_extents(laid.layout(), nullptr, &logical);
+  clusterX[text.size()] = laid.empty() ? 0 : logical.width;
+  const auto pixels = [](int units) { return int32_t(std::ceil(double(units) / PANGO_SCALE)); };
+  std::vector<int32_t> stops;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && (uint8_t(text[i]) & 0xC0) == 0x80) continue;  // inside a character's encoding
+    // A character inside a cluster (a combining mark) stands with its cluster.
+    stops.push_back(clusterX[i] >= 0 ? pixels(clusterX[i]) : (stops.empty() ? 0 : stops.back()));
+  }
+  return stops;
 }
 
 RectF MeasureString(std::string_view text, const Font& font, const RectF& box,

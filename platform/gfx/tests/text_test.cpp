@@ -1,5 +1,6 @@
 #include "vexor/gfx/draw_context.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,6 +50,23 @@ class GfxText : public ::testing::Test {
 // ascent 1901 and descent 483.
 constexpr double kHelloWidth20 = (1503 + 1260 + 569 + 569 + 1253) * 20.0 / 2048;
 constexpr double kLineHeight20 = (1901 + 483) * 20.0 / 2048;
+
+TEST_F(GfxText, CaretStopsLieWhereEachPrefixOfTheLineEnds) {
+  // One stop before each character and one after the last, by code point
+  // (the two ideographs are three bytes each).
+  const std::string text = "Hello \xE5\x8C\x97\xE4\xBA\xAC";
+  const std::vector<int32_t> stops = MeasureCaretStops(text, font_);
+  ASSERT_EQ(stops.size(), 9u);
+  EXPECT_EQ(stops.front(), 0);
+  const std::vector<size_t> characterEnds = {1, 2, 3, 4, 5, 6, 9, 12};
+  for (size_t i = 0; i < characterEnds.size(); ++i) {
+    const Rect prefix = MeasureText(text.substr(0, characterEnds[i]), {0, 0, 1000, 100},
+                                    DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT, font_);
+    EXPECT_NEAR(stops[i + 1], prefix.Width(), 1) << "after " << text.substr(0, characterEnds[i]);
+  }
+  EXPECT_EQ(stops[5], int32_t(std::ceil(kHelloWidth20)));
+  EXPECT_EQ(MeasureCaretStops("", font_), std::vector<int32_t>{0});
+}
 
 TEST_F(GfxText, MeasuresWithTheFixedFace) {
   Rect r = MeasureText("Hello", {0, 0, 500, 100}, DT_SINGLELINE, font_);

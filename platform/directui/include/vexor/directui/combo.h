@@ -2,8 +2,9 @@
 // A combo box: a list of items (list label elements, each with its tag)
 // with one selected, shown in the box. Selecting an item sends "itemselect"
 // (wParam the new index, lParam the previous one), also when code selects
-// it. An editable combo takes typed text like an edit ("textchanged",
-// "return"). The drop-down list is opened through the drop-down handler
+// it. An editable combo's text is edited at its caret as an edit's is
+// (TextEditor; "textchanged" on each change by the user, "return"); a click
+// there places the caret as well as opening the list. The drop-down list is opened through the drop-down handler
 // (a service of the window layer above the controls); without one a click
 // only sends "dropdown". Where the layout gives no picture of its own the
 // box draws a drop arrow in its right text padding, an accent edge while
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "vexor/directui/list.h"
+#include "vexor/directui/text_editor.h"
 
 namespace DirectUICore {
 
@@ -56,12 +58,17 @@ class DUI_API CComboUI : public CContainerUI, public IListOwnerUI {
  private:
   void Renumber();
   void PaintStateLook(vexgfx::DrawContext& dc);
+  RECT TextRect() const;
+  // The editor of an editable combo, with its place as it is now.
+  TextEditor& Editor();
+  // An event of an editable combo's text; false for one it leaves.
+  bool EditEvent(TEventUI& event);
 
   TListInfoUI info_;
   int curSel_ = -1;
   bool editable_ = false;
   bool hot_ = false;
-  UIString typed_;
+  TextEditor editor_;
   DWORD textColor_ = 0;
   RECT textPadding_{4, 0, 20, 0};
 };

@@ -1,11 +1,9 @@
 #pragma once
-// A one-line edit box drawn by the toolkit. The focused edit shows a caret
-// where typing goes: a click places it, a drag or Shift with the arrows,
-// Home and End selects, a double click selects a word, Ctrl+A everything;
-// typing or pasting replaces the selection, Backspace and Delete take it
-// or the character beside the caret, Ctrl+C, Ctrl+X and Ctrl+V go through
-// the desktop's clipboard (a password box never gives its text out). A
-// text wider than the box scrolls to keep the caret in sight. Return sends
+// An edit box drawn by the toolkit, one line or ("multiline") wrapping its
+// text. The focused edit is edited at its caret as every text box is (see
+// TextEditor: click, drag, Shift with the arrows, Home and End, Ctrl+A,
+// the clipboard, never out of a password box; the text scrolled to keep
+// the caret in sight). Return sends
 // "return"; each change made by the user sends "textchanged" (a text set
 // by code does not, and puts the caret at its end). Limits: a maximum
 // number of characters, digits only or an allowed character set, a
@@ -14,11 +12,8 @@
 // is empty and has no focus (a language key follows the language);
 // "pathellipsis" shows a long path without its middle, the whole path in
 // the tooltip.
-#include <utility>
-#include <vector>
-
 #include "vexor/directui/label.h"
-#include "vexor/directui/text_edit_model.h"
+#include "vexor/directui/text_editor.h"
 
 namespace DirectUICore {
 
@@ -83,47 +78,13 @@ class DUI_API CEditUI : public CLabelUI {
   bool pathEllipsis_ = false;
 
  private:
-  // One line of the text as drawn: its characters [start, end), where its
-  // first one starts and the line's top.
-  struct Row {
-    size_t start = 0;
-    size_t end = 0;
-    int left = 0;
-    int top = 0;
-  };
-
-  // The caret on rows laid out already, of a focused edit with its manager.
-  void PaintCaretOn(vexgfx::DrawContext& dc, const std::vector<Row>& rows);
-  // The model, with the box's rules and text as they are now.
-  TextEditModel& Model();
-  void TypeCharacter(wchar_t ch);
-  bool MoveByKey(UINT key);
-  void Copy();
-  void Paste();
+  // The editor, with the box's rules, text and place as they are now.
+  TextEditor& Editor();
+  void Handled(TextEditor::Effect effect);
   // The text as drawn: the password's marks in its place.
   UIString Shown() const;
-  // Width of the characters [from, to) as drawn.
-  int WidthBetween(size_t from, size_t to) const;
-  int LineHeight() const;
-  // A "multiline" edit wraps its text at blanks (or anywhere in a word
-  // wider than the box) and scrolls it up and down; another scrolls it
-  // sideways.
-  bool Wraps() const;
-  std::vector<std::pair<size_t, size_t>> WrappedLines() const;
-  // Where the text's first character starts, scrolled or aligned (one line).
-  int TextLeft() const;
-  std::vector<Row> Rows() const;
-  // The row showing the caret at `position` (a wrap shows it at the start
-  // of the next line).
-  static size_t RowOf(const std::vector<Row>& rows, size_t position);
-  size_t PositionAt(POINT point) const;
-  size_t PositionInRow(const Row& row, int x) const;
-  void KeepCaretInSight();
-  void PaintEditing(vexgfx::DrawContext& dc, DWORD color);
 
-  TextEditModel model_;
-  int scroll_ = 0;  // pixels of the text scrolled out at the left (one line) or top
-  bool dragging_ = false;
+  TextEditor editor_;
 };
 
 }  // namespace DirectUICore

@@ -3,13 +3,18 @@
 // for text typed in place over a window (the toolkit's CEditUI is one line
 // drawn inside its window).
 //
-// Typing: WM_CHAR appends at the end; Return ('\r') starts a new line,
-// Backspace removes the last character (or joins the last line to the one
-// before); other control characters are ignored. Text: WM_SETTEXT,
+// Editing: the text is edited at its caret as every text box is (see
+// TextEditor): WM_CHAR types at the caret or over the selection (Return
+// starts a new line, Backspace takes the character before the caret or
+// joins its line to the one before, Ctrl+A, C, X and V select all and go
+// through the clipboard); WM_KEYDOWN moves the caret (the arrows, Home and
+// End, Shift to select) and Delete takes the character after it; a click
+// places it, a drag selects. Its lines wrap at the box's width while it is
+// edited and it scrolls to keep the caret in sight. Text: WM_SETTEXT,
 // WM_GETTEXT, WM_GETTEXTLENGTH (lines joined by "\r\n"), EM_GETLINECOUNT,
-// EM_GETLINE (the buffer's first WORD holds its capacity; returns the
-// characters copied, no NUL added). WM_SETFONT takes a `vexgfx::Font*` in
-// wParam (copied).
+// EM_GETLINE (the lines between its line breaks; the buffer's first WORD
+// holds its capacity; returns the characters copied, no NUL added).
+// WM_SETFONT takes a `vexgfx::Font*` in wParam (copied).
 //
 // Each change by typing or WM_SETTEXT sends EN_UPDATE, then EN_CHANGE, as
 // reflected commands (OCM_COMMAND, wParam MAKEWPARAM(id, code)) to the box
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include <vexor/gfx/font.h>
+
+#include "vexor/directui/text_editor.h"
 
 #include "vexor/directui/window.h"
 
@@ -80,11 +87,15 @@ class DUI_API CMultiLineEditWnd : public CWindowWnd {
 
  private:
   void SetText(const std::wstring& text);
-  void Type(wchar_t ch);
+  // The editor with the box's place and font as they are now.
+  TextEditor& Editor();
+  void Handled(TextEditor::Effect effect);
   void Changed();
   LRESULT CopyLine(WPARAM index, LPARAM buffer) const;
   void Paint();
 
+  TextEditor editor_;
+  // The text's lines, as the model holds them between its line breaks.
   std::vector<std::wstring> lines_{std::wstring()};
   vexgfx::Font font_;
 };

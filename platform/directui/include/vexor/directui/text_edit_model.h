@@ -23,6 +23,8 @@ struct TextEditRules {
   // Largest value of a digits-only text (0: no limit).
   uint64_t maxValue = 0;
   bool readOnly = false;
+  // The text may hold line breaks ('\n'): a pasted text keeps its lines.
+  bool multiLine = false;
 };
 
 class DUI_API TextEditModel {
@@ -60,7 +62,7 @@ class DUI_API TextEditModel {
   UIString TextWith(const UIString& typed) const;
   // Typing or pasting: the characters the rules accept replace the
   // selection, as many as the length leaves room for (a pasted text only
-  // up to its first line break: the text is one line); nothing changes
+  // up to its first line break where the text is one line); nothing changes
   // when none is accepted or the value would go beyond the largest.
   bool Insert(const UIString& typed);
   // The selection, else the character before (Backspace) or after
@@ -72,8 +74,8 @@ class DUI_API TextEditModel {
 
  private:
   bool Accepts(wchar_t ch) const;
-  // `typed` up to its first line break, without the characters the rules
-  // refuse.
+  // `typed` without the characters the rules refuse: up to its first line
+  // break in a one-line text, its line breaks as '\n' in a multi-line one.
   UIString Accepted(const UIString& typed) const;
   void Replace(size_t start, size_t end, const UIString& with);
 

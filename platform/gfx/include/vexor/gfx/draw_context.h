@@ -182,6 +182,11 @@ class VEXGFX_API DrawContext {
 
 // Extent of text laid out as DrawText would (DT_CALCRECT) without a surface.
 VEXGFX_API Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const Font& font);
+// Where a caret stands before each character of a one-line text and after
+// its last (one value per character, counted in code points, and one more),
+// in whole pixels from the text's start, as DrawText draws the line: the
+// line is laid out once, however long it is.
+VEXGFX_API std::vector<int32_t> MeasureCaretStops(std::string_view text, const Font& font);
 // Size of text laid out as DrawString would, at the box's origin.
 VEXGFX_API RectF MeasureString(std::string_view text, const Font& font, const RectF& box,
                                const StringFormat& format);
