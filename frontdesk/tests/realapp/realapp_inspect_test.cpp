@@ -709,7 +709,8 @@ TEST_F(FrontdeskRealAppInspect, ADraftSavedAgainSaysInWholeWordsWhereDraftsAreKe
 // A check started anew on a live camera and saved as a draft comes back,
 // after the client is started again, with what the user put in: the
 // item's remark, its score and its snapshot, which the service keeps as
-// the picture the client stored.
+// the picture the client stored; submitted from there, the snapshot still
+// names its camera.
 TEST_F(FrontdeskRealAppInspect, ANewChecksDraftComesBackAfterARestartWithItsRemarkScoreAndSnapshot) {
   ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
   ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
@@ -773,6 +774,31 @@ TEST_F(FrontdeskRealAppInspect, ANewChecksDraftComesBackAfterARestartWithItsRema
   EXPECT_TRUE(realapp::WaitUntil([&] { return StorageAsked("GET", stored); }, kDraftPicturesWaitMs))
       << "the stored snapshot is fetched";
   session_.SaveScreen("draft-back");
+
+  // Submitted from the draft, the snapshot still names the camera it was
+  // taken from.
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const auto submitted = [&] { return !session_.sim().JournalFor(kExamineService, "/store/examine/add").empty(); };
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] {
+        if (session_.probe().FindText(kPicturesDownloading).has_value()) {
+          ClickIn("CMessageBoxDlg", "OK");
+        } else if (WindowShown("DlgExamScore")) {
+          ClickIn("DlgExamScore", "btnOK");
+        } else {
+          ClickIn("CDlgOnlineCheck", "BtnSubmit");
+        }
+      },
+      submitted, kDraftPicturesWaitMs))
+      << "the draft is submitted; " << session_.SaveScreen("draft-submit");
+  const std::vector<Json::Value> adds = session_.sim().JournalFor(kExamineService, "/store/examine/add");
+  Json::Value sent;
+  ASSERT_TRUE(Json::Reader().parse(realapp::RequestValue(adds.front(), "items"), sent)) << adds.front()["body"];
+  ASSERT_TRUE(sent.isArray() && !sent.empty() && sent[0]["pic_list"].size() == 1u) << sent;
+  const Json::Value& kept = sent[0]["pic_list"][0];
+  EXPECT_EQ(kept["url"].asString(), picture);
+  EXPECT_EQ(kept["device_auto_id"].asInt(), kCameraDevice) << kept;
+  EXPECT_EQ(kept["channel_id"].asInt(), kCameraChannelId) << kept;
 }
 
 // The playback page's online check asks the service whether the store's
