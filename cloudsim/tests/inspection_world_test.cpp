@@ -98,6 +98,12 @@ TEST_F(CloudsimInspectionWorld, ASavedInspectionIsListedUnderItsUserWithItsFigur
   EXPECT_EQ((*entry)["start_examine"].asString(), std::to_string(std::mktime(&start)));
   EXPECT_NE(Entry(mine, "7001"), nullptr) << "the seeded ones are the world's first account's";
 
+  // A date range holds the inspections that started in it.
+  const Json::Value thatDay = Page("&start_time=2026-12-17%2000%3A00%3A00&end_time=2026-12-17%2023%3A59%3A59");
+  EXPECT_NE(Entry(thatDay, id), nullptr) << thatDay;
+  EXPECT_EQ(Entry(thatDay, "7001"), nullptr) << "one of 2026-01-01";
+  EXPECT_EQ(Entry(Page("&start_time=2026-12-18%2000%3A00%3A00"), id), nullptr) << "a range from the day after";
+  EXPECT_NE(Entry(Page("&end_time=2026-01-01%2023%3A59%3A59"), "7001"), nullptr) << "a range up to its day";
   EXPECT_EQ(Entry(Page("&user_id=1002"), id), nullptr) << "another user's page";
   EXPECT_NE(Entry(Page("&user_id=1002,1001"), id), nullptr) << "a list of users";
   EXPECT_NE(Entry(Page(""), id), nullptr) << "no user asked: every inspection";
