@@ -104,6 +104,12 @@ TEST_F(CloudsimInspectionWorld, ASavedInspectionIsListedUnderItsUserWithItsFigur
   EXPECT_EQ(Entry(thatDay, "7001"), nullptr) << "one of 2026-01-01";
   EXPECT_EQ(Entry(Page("&start_time=2026-12-18%2000%3A00%3A00"), id), nullptr) << "a range from the day after";
   EXPECT_NE(Entry(Page("&end_time=2026-01-01%2023%3A59%3A59"), "7001"), nullptr) << "a range up to its day";
+  // Its auditor may audit it while it waits for its audit; the seeded
+  // ones, passed and not passed, are audited already.
+  for (const auto& [examine, check] : {std::pair<std::string, const char*>{id, "1"}, {"7001", "0"}, {"7002", "0"}}) {
+    const Json::Value answer = GetJson(kExamineService, "/examine/audit/check" + Query() + "&examine_id=" + examine);
+    EXPECT_EQ(answer["data"]["check"].asString(), check) << examine << ": " << answer;
+  }
   EXPECT_EQ(Entry(Page("&user_id=1002"), id), nullptr) << "another user's page";
   EXPECT_NE(Entry(Page("&user_id=1002,1001"), id), nullptr) << "a list of users";
   EXPECT_NE(Entry(Page(""), id), nullptr) << "no user asked: every inspection";

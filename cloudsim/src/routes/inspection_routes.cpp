@@ -584,7 +584,9 @@ Answer AuditCheck(const Book& book, const Request& request) {
   std::lock_guard<std::mutex> lock(book->mutex);
   const Inspection* e = book->FindInspection(NumberOr(request, "examine_id", 0), false);
   Json::Value data;
-  data["check"] = e != nullptr && e->auditStatus == 1 ? "1" : "0";
+  // The signed-in user may audit an inspection that waits for its audit;
+  // one audited already is done with.
+  data["check"] = e != nullptr && e->auditStatus == 0 ? "1" : "0";
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
