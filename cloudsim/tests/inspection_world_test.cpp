@@ -2,8 +2,11 @@
 // inspection becomes: the world's templates follow the seeded ones with
 // their own item types, and an inspection saved by the
 // signed-in user is listed under that user with its score, full marks,
-// item count and times, while a page asked for another user leaves it out.
+// item count and times, while a page asked for another user leaves it out;
+// a saved draft's details give back what was saved with its items.
 #include "sim_fixture.h"
+
+#include <vexor/base/clock.h>
 
 #include <cctype>
 #include <ctime>
@@ -95,9 +98,68 @@ TEST_F(CloudsimInspectionWorld, ASavedInspectionIsListedUnderItsUserWithItsFigur
   EXPECT_EQ((*entry)["start_examine"].asString(), std::to_string(std::mktime(&start)));
   EXPECT_NE(Entry(mine, "7001"), nullptr) << "the seeded ones are the world's first account's";
 
+  // A date range holds the inspections that started in it.
+  const Json::Value thatDay = Page("&start_time=2026-12-17%2000%3A00%3A00&end_time=2026-12-17%2023%3A59%3A59");
+  EXPECT_NE(Entry(thatDay, id), nullptr) << thatDay;
+  EXPECT_EQ(Entry(thatDay, "7001"), nullptr) << "one of 2026-01-01";
+  EXPECT_EQ(Entry(Page("&start_time=2026-12-18%2000%3A00%3A00"), id), nullptr) << "a range from the day after";
+  EXPECT_NE(Entry(Page("&end_time=2026-01-01%2023%3A59%3A59"), "7001"), nullptr) << "a range up to its day";
+  // Its auditor may audit it while it waits for its audit; the seeded
+  // ones, passed and not passed, are audited already.
+  for (const auto& [examine, check] : {std::pair<std::string, const char*>{id, "1"}, {"7001", "0"}, {"7002", "0"}}) {
+    const Json::Value answer = GetJson(kExamineService, "/examine/audit/check" + Query() + "&examine_id=" + examine);
+    EXPECT_EQ(answer["data"]["check"].asString(), check) << examine << ": " << answer;
+  }
   EXPECT_EQ(Entry(Page("&user_id=1002"), id), nullptr) << "another user's page";
   EXPECT_NE(Entry(Page("&user_id=1002,1001"), id), nullptr) << "a list of users";
   EXPECT_NE(Entry(Page(""), id), nullptr) << "no user asked: every inspection";
+}
+
+TEST_F(CloudsimInspectionWorld, ASavedDraftComesBackWithItsRemarksScoresPicturesAndTimes) {
+  const std::string picture = sim_->BaseUrl(kStorageService) + "/vexor-sim/pc_draft_picture.jpg";
+  const std::string items = R"([{"items_id":"100100","score":"3.00","remark":"Floor wet near door","ignore":"0",)"
+                            R"("pic_list":[{"channel_id":1,"device_auto_id":50001,"url":")" +
+                            picture + R"("}]},{"items_id":"100101","score":"0.00","ignore":"1"}])";
+  const std::string body = "template_id=1001&md5=md5-1001&store_id=2001&start_examine=2026-12-17+10%3A00%3A00"
+                           "&end_examine=2026-12-17+10%3A05%3A00&video_type=0&items=" +
+                           InspectionFormCoded(items);
+  const int64_t before = vexbase::Clock().WallTimeMs() / 1000;
+  const HttpResult saved = HttpPost(sim_->BaseUrl(kExamineService) + "/examine/draft/save" + Query(), body, Http());
+  ASSERT_EQ(saved.curlCode, 0);
+  Json::Value answer;
+  ASSERT_TRUE(ParseJson(saved.body, &answer)) << saved.body;
+  ASSERT_EQ(answer["code"].asInt(), 0) << answer;
+  const std::string id = answer["data"].asString();
+
+  const Json::Value detail = GetJson(kExamineService, "/examine/draft" + Query() + "&draft_id=" + id);
+  ASSERT_EQ(detail["code"].asInt(), 0) << detail;
+  const Json::Value& data = detail["data"];
+  const Json::Value& first = data["content"][0]["items"][0];
+  EXPECT_EQ(first["items_id"].asString(), "100100");
+  EXPECT_EQ(first["remark"].asString(), "Floor wet near door");
+  EXPECT_EQ(first["score"].asString(), "3.00");
+  ASSERT_EQ(first["pic_list"].size(), 1u) << first;
+  EXPECT_EQ(first["pic_list"][0]["url"].asString(), picture);
+  EXPECT_EQ(first["pic_list"][0]["device_auto_id"].asString(), "50001");
+  const Json::Value& second = data["content"][0]["items"][1];
+  EXPECT_EQ(second["ignore"].asString(), "1");
+  EXPECT_EQ(second["pic_list"].size(), 0u) << "no picture was saved with it";
+  EXPECT_EQ(data["score"].asString(), "3.00");
+  EXPECT_EQ(data["ignore_item_count"].asString(), "1");
+  EXPECT_EQ(data["pic_item_count"].asString(), "1");
+  EXPECT_EQ(data["video_type"].asString(), "0") << "checked on live video";
+
+  const Json::Value drafts = GetJson(kExamineService, "/examine/draft/page" + Query() + "&page=1&count=20");
+  const Json::Value* entry = nullptr;
+  for (const Json::Value& item : drafts["data"]["items"]) {
+    if (item["draft_id"].asString() == id) entry = &item;
+  }
+  ASSERT_NE(entry, nullptr) << drafts;
+  EXPECT_EQ((*entry)["ignore_item_count"].asString(), "1");
+  EXPECT_EQ((*entry)["pic_item_count"].asString(), "1");
+  const int64_t created = std::stoll((*entry)["create_time"].asString());
+  EXPECT_GE(created, before) << "a draft is created when it is saved";
+  EXPECT_LE(created, vexbase::Clock().WallTimeMs() / 1000);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ std::wstring ExamRowTimeText(const SdkStoreExamInfo& exam) {
   const std::wstring start = ExamRowLocalTime(exam.nStartExamine);
   const std::wstring end = ExamRowLocalTime(exam.nEndExamine);
   if (start.empty() && end.empty()) return {};
+  // An inspection dated by one moment (one recorded without its times)
+  // shows that moment once.
+  if (exam.nEndExamine == exam.nStartExamine) return start;
   return start + L"-" + end;
 }
 

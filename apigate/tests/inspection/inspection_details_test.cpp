@@ -106,7 +106,7 @@ TEST_F(ApigateInspectionDetails, RefusedAnswerResetsTheKeptDetail) {
   ASSERT_EQ(Sdk_Get_Exam_Details(7001, 0), 0);
   ASSERT_TRUE(WaitFor(SDKMSG_GET_EXAM_DETAILS));
   EXPECT_EQ(QueryDetail().nExamineId, 7001);
-  EXPECT_EQ(QueryDetail().nMayAudit, 1);
+  EXPECT_EQ(QueryDetail().nMayAudit, 0) << "passed already";
   ASSERT_EQ(Sdk_Get_Exam_Details(4242, 0), 0);
   ASSERT_TRUE(vextest::WaitUntil([&] { return NoticesOf(SDKMSG_GET_EXAM_DETAILS).size() == 2; }));
   EXPECT_NE(NoticesOf(SDKMSG_GET_EXAM_DETAILS)[1].Result().nCode, 0);

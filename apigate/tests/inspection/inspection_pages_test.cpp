@@ -39,10 +39,16 @@ TEST_F(ApigateInspectionPages, AuditPageIsKeptWithItsCountAndMissionUser) {
   EXPECT_EQ(first.nCanCreateEvent, 1);
   EXPECT_STREQ(first.achStoreCode, "C301");
   EXPECT_STREQ(kept[1].achStoreCode, "C302");
-  // Recorded without times: shown from its creation, never sent on a save.
+  // Recorded without times: dated by its creation, with no duration made
+  // up, the same however often it is read; never sent on a save.
   EXPECT_EQ(first.nStartExamine, 1767226300);
-  EXPECT_GE(first.nEndExamine - first.nStartExamine, 180);
-  EXPECT_LE(first.nEndExamine - first.nStartExamine, 480);
+  EXPECT_EQ(first.nEndExamine, 1767226300);
+  ASSERT_EQ(Sdk_Get_Exam_QueryData(&query), 0);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return NoticesOf(SDKMSG_GET_STORE_EXAM_PAGE).size() >= 2; }, 30000));
+  std::vector<SdkStoreExamInfo> again;
+  ASSERT_EQ(Sdk_Get_Query_ExamData_List(&again), 1);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0].nEndExamine, first.nEndExamine) << "read again";
   EXPECT_EQ(first.bWithExamineTimes, 0);
   // "5015" names another user, not user 501.
   EXPECT_EQ(kept[1].bLinkEvent, 0);

@@ -214,6 +214,8 @@ Answer Save(const Book& book, const Request& request, RouteContext& context, int
   if (draft && draftId != 0) {
     if (Inspection* kept = book->FindInspection(draftId, true)) {
       kept->items = request.Value("items");
+      kept->savedAt = context.NowSeconds();
+      if (request.Find("video_type") != nullptr) kept->videoType = request.Value("video_type");
       return JsonEnvelope(codes::kOk, "ok", Text(kept->id));
     }
   }
@@ -226,6 +228,8 @@ Answer Save(const Book& book, const Request& request, RouteContext& context, int
   if (context.account() != nullptr) saved.creatorId = context.account()->userId;
   saved.startExamine = LocalTimeSeconds(request.Value("start_examine"));
   saved.endExamine = LocalTimeSeconds(request.Value("end_examine"));
+  saved.savedAt = context.NowSeconds();
+  if (request.Find("video_type") != nullptr) saved.videoType = request.Value("video_type");
   book->inspections.push_back(std::move(saved));
   return JsonEnvelope(codes::kOk, "ok", Text(id));
 }
@@ -372,6 +376,85 @@ Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRo
 }
 
 
+// What the lists and details give of an inspection's result: a saved
+// one's score (its items' scores added up), full marks (its template's,
+// taboo groups aside), item count, and the items ignored and with
+// pictures; the seeded ones keep figures of their own.
+struct InspectionFigures {
+  bool saved = false;
+  std::string score = "45";
+  std::string total = "60";
+  std::string items = "4";
+  std::string ignored;
+  std::string pictured;
+};
+
+std::string ScoreText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
+  return text;
+}
+
+// The items a client saved with an inspection, by item id; none for a
+// seeded one.
+std::map<std::string, Json::Value> SavedItems(const Inspection& e) {
+  std::map<std::string, Json::Value> byId;
+  Json::Value items;
+  if (!ParseJson(e.items, &items) || !items.isArray()) return byId;
+  for (const Json::Value& item : items) {
+    if (item.isObject()) byId[item.get("items_id", "").asString()] = item;
+  }
+  return byId;
+}
+
+InspectionFigures FiguresOf(const Inspection& e, const ExamTemplate& t) {
+  InspectionFigures figures;
+  const std::map<std::string, Json::Value> items = SavedItems(e);
+  if (items.empty()) return figures;
+  double score = 0;
+  int ignored = 0;
+  int pictured = 0;
+  for (const auto& [id, item] : items) {
+    score += std::atof(item.get("score", "0").asString().c_str());
+    ignored += item.get("ignore", "0").asString() == "1" ? 1 : 0;
+    pictured += item.get("pic_list", Json::Value()).size() > 0 ? 1 : 0;
+  }
+  double total = 0;
+  for (size_t index = 0; index < t.categories.size(); ++index) {
+    if (CategoryItemType(t.categories[index], index) == 3) continue;
+    for (const TemplateItem& item : t.categories[index].items) total += std::atof(item.score.c_str());
+  }
+  figures.saved = true;
+  figures.score = ScoreText(score);
+  figures.total = ScoreText(total);
+  figures.items = std::to_string(items.size());
+  figures.ignored = std::to_string(ignored);
+  figures.pictured = std::to_string(pictured);
+  return figures;
+}
+
+// A saved item shows what the client saved with it: its score, remark,
+// ignore mark and pictures, out of its template's full marks.
+void LayOverSavedItem(const Json::Value& saved, const TemplateItem& item, Json::Value* entry) {
+  (*entry)["score"] = saved.get("score", "").asString();
+  (*entry)["remark"] = saved.get("remark", "").asString();
+  (*entry)["ignore"] = saved.get("ignore", "0").asString();
+  (*entry)["total_score"] = item.score;
+  Json::Value pictures(Json::arrayValue);
+  int64_t number = 0;
+  for (const Json::Value& sent : saved.get("pic_list", Json::Value(Json::arrayValue))) {
+    if (!sent.isObject()) continue;
+    Json::Value picture;
+    picture["examine_pic_id"] = Text(970000 + item.id * 10 + number++);
+    picture["pic_id"] = Text(item.id);
+    picture["channel_id"] = sent.get("channel_id", "").asString();
+    picture["device_auto_id"] = sent.get("device_auto_id", "").asString();
+    picture["url"] = sent.get("url", "").asString();
+    pictures.append(picture);
+  }
+  (*entry)["pic_list"] = pictures;
+}
+
 Json::Value DetailItem(const TemplateItem& item, int index, const std::string& pictureBase) {
   Json::Value entry;
   entry["items_id"] = Text(item.id);
@@ -413,17 +496,18 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
     }
   }
   data["value_type"] = Text(t.type);
-  data["score"] = "45";
-  data["total_score"] = "50";
-  data["item_count"] = "4";
-  data["ignore_item_count"] = "0";
-  data["pic_item_count"] = "4";
-  data["start_examine"] = "1767225600";
-  data["end_examine"] = "1767226200";
-  data["create_time"] = "1767226300";
+  const InspectionFigures figures = FiguresOf(e, t);
+  data["score"] = figures.saved ? figures.score : "45";
+  data["total_score"] = figures.saved ? figures.total : "50";
+  data["item_count"] = figures.items;
+  data["ignore_item_count"] = figures.saved ? figures.ignored : "0";
+  data["pic_item_count"] = figures.saved ? figures.pictured : "4";
+  data["start_examine"] = figures.saved ? Text(e.startExamine) : Json::Value("1767225600");
+  data["end_examine"] = figures.saved ? Text(e.endExamine) : Json::Value("1767226200");
+  data["create_time"] = figures.saved ? Text(e.savedAt) : Json::Value("1767226300");
   data["template_id"] = Text(t.id);
   data[e.draft ? "draft_id" : "examine_id"] = Text(e.id);
-  data["video_type"] = "1";
+  data["video_type"] = e.videoType;
   data["mission_id"] = e.draft ? Json::Value("61") : Json::Value(Json::nullValue);
   data["mission_title"] = e.draft ? "Morning round" : "";
   data["hash"] = "md5-" + std::to_string(t.id);
@@ -445,6 +529,7 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
     auditors.append(auditor);
   }
   data["audit_users"] = auditors;
+  const std::map<std::string, Json::Value> saved = SavedItems(e);
   Json::Value content(Json::arrayValue);
   for (size_t c = 0; c < t.categories.size(); ++c) {
     Json::Value category;
@@ -455,7 +540,12 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
     category["red_scope"] = "0";
     Json::Value items(Json::arrayValue);
     int index = 0;
-    for (const TemplateItem& item : t.categories[c].items) items.append(DetailItem(item, index++, pictureBase));
+    for (const TemplateItem& item : t.categories[c].items) {
+      Json::Value entry = DetailItem(item, index++, pictureBase);
+      const auto savedItem = saved.find(std::to_string(item.id));
+      if (savedItem != saved.end()) LayOverSavedItem(savedItem->second, item, &entry);
+      items.append(entry);
+    }
     category["items"] = items;
     content.append(category);
   }
@@ -494,7 +584,9 @@ Answer AuditCheck(const Book& book, const Request& request) {
   std::lock_guard<std::mutex> lock(book->mutex);
   const Inspection* e = book->FindInspection(NumberOr(request, "examine_id", 0), false);
   Json::Value data;
-  data["check"] = e != nullptr && e->auditStatus == 1 ? "1" : "0";
+  // The signed-in user may audit an inspection that waits for its audit;
+  // one audited already is done with.
+  data["check"] = e != nullptr && e->auditStatus == 0 ? "1" : "0";
   return JsonEnvelope(codes::kOk, "ok", data);
 }
 
@@ -537,38 +629,6 @@ Answer MissionDetail(const Book& book, const Request& request, RouteContext& con
 }
 
 
-// What a page lists of an inspection's result: a saved one's score (its
-// items' scores added up), full marks (its template's, taboo groups aside)
-// and item count; the seeded ones keep figures of their own.
-struct InspectionFigures {
-  std::string score = "45";
-  std::string total = "60";
-  std::string items = "4";
-};
-
-std::string ScoreText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.2f", value);
-  return text;
-}
-
-InspectionFigures FiguresOf(const Inspection& e, const ExamTemplate& t) {
-  InspectionFigures figures;
-  Json::Value items;
-  if (!ParseJson(e.items, &items) || !items.isArray() || items.empty()) return figures;
-  double score = 0;
-  for (const Json::Value& item : items) score += std::atof(item.get("score", "0").asString().c_str());
-  double total = 0;
-  for (size_t index = 0; index < t.categories.size(); ++index) {
-    if (CategoryItemType(t.categories[index], index) == 3) continue;
-    for (const TemplateItem& item : t.categories[index].items) total += std::atof(item.score.c_str());
-  }
-  figures.score = ScoreText(score);
-  figures.total = ScoreText(total);
-  figures.items = std::to_string(items.size());
-  return figures;
-}
-
 Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplate& t) {
   const InspectionFigures figures = FiguresOf(e, t);
   Json::Value item;
@@ -583,15 +643,15 @@ Json::Value PageEntry(const World& world, const Inspection& e, const ExamTemplat
   item["score"] = figures.score;
   item["total_score"] = figures.total;
   item["item_count"] = figures.items;
-  item["ignore_item_count"] = "1";
-  item["pic_item_count"] = "2";
+  item["ignore_item_count"] = figures.saved ? figures.ignored : "1";
+  item["pic_item_count"] = figures.saved ? figures.pictured : "2";
   item["title"] = t.title;
   // The first seeded inspection was recorded without its times.
   const bool timed = e.startExamine != 0 && e.endExamine != 0;
   item["start_examine"] = timed ? Text(e.startExamine) : Json::Value(e.id == 7001 ? "-1" : "1767225600");
   item["end_examine"] = timed ? Text(e.endExamine) : Json::Value(e.id == 7001 ? "-1" : "1767226200");
-  item["create_time"] = "1767226300";
-  item["last_update_time"] = "1767226400";
+  item["create_time"] = figures.saved ? Text(e.savedAt) : Json::Value("1767226300");
+  item["last_update_time"] = figures.saved ? Text(e.savedAt) : Json::Value("1767226400");
   item["judge_score"] = "3";
   item["judge_total_score"] = "5";
   item["is_link_event_audit"] = "1";
@@ -612,6 +672,24 @@ std::vector<std::string> SplitIds(const std::string& text) {
   return ids;
 }
 
+// The moment a page's date range is held against: a draft's creation, an
+// inspection's start (the seeded one kept without times, its creation).
+int64_t ListedMoment(const Inspection& e) {
+  constexpr int64_t kSeededCreated = 1767226300;
+  constexpr int64_t kSeededStart = 1767225600;
+  if (e.draft) return e.savedAt != 0 ? e.savedAt : kSeededCreated;
+  if (e.startExamine != 0) return e.startExamine;
+  return e.id == 7001 ? kSeededCreated : kSeededStart;
+}
+
+// Whether `moment` lies in the range the page asks for ("start_time" and
+// "end_time", local times; either may be left out).
+bool InAskedRange(const Request& request, int64_t moment) {
+  const int64_t from = LocalTimeSeconds(request.Value("start_time"));
+  const int64_t to = LocalTimeSeconds(request.Value("end_time"));
+  return (from == 0 || moment >= from) && (to == 0 || moment <= to);
+}
+
 Answer InspectionPage(const Book& book, const Request& request, const World& world, bool drafts) {
   const int64_t page = std::max<int64_t>(NumberOr(request, "page", 1), 1);
   const int64_t count = std::max<int64_t>(NumberOr(request, "count", 10), 1);
@@ -624,6 +702,7 @@ Answer InspectionPage(const Book& book, const Request& request, const World& wor
   for (const Inspection& e : book->inspections) {
     if (e.draft != drafts) continue;
     if (!drafts && status != nullptr && *status != std::to_string(e.auditStatus)) continue;
+    if (!InAskedRange(request, ListedMoment(e))) continue;
     if (!creators.empty() && std::find(creators.begin(), creators.end(), std::to_string(e.creatorId)) == creators.end())
       continue;
     chosen.push_back(&e);

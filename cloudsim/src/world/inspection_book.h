@@ -26,6 +26,10 @@ struct Inspection {
   // When it ran, seconds since 1970 (0: the seeded records' times).
   int64_t startExamine = 0;
   int64_t endExamine = 0;
+  // When the client saved it, seconds since 1970 (0: seeded).
+  int64_t savedAt = 0;
+  // What it was checked on: "0" live video, "1" records.
+  std::string videoType = "1";
   static constexpr int64_t kSeededCreator = 501;
 };
 

@@ -1124,6 +1124,7 @@ TEST_F(FrontdeskExamRowTextsTest, TimesAreLocalAndADraftShowsItsCreation) {
       {3, 1767225600, 1767226200, 1767226300, L"20260101 00:11:40"},
       {1, -1, -1, 1767226300, L""},
       {2, 1767225600, 0, 0, L"20260101 00:00:00-"},
+      {1, 1767226300, 1767226300, 1767226300, L"20260101 00:11:40"},  // dated by one moment
       {3, 1767225600, 1767226200, 0, L""},
   };
   for (const auto& c : cases) {

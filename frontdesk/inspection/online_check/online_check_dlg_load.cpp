@@ -64,6 +64,10 @@ ExamItemInfo LoadedRowOf(const SdkStoreExamInfo& record, const SdkStoreExamDetai
     shown.pictureId = picture.nExaminePicId;
     shown.pictureValue1 = picture.nPicId;
     shown.pictureTag2 = picture.nDeviceAutoId;
+    // The camera it was taken from goes back with it when the check is
+    // saved or submitted again.
+    shown.pictureKind = picture.nDeviceAutoId;
+    shown.channel = picture.nChannelId;
     shown.savePath = WideField(picture.achFileName);
     shown.url = WideField(picture.achUrl);
     shown.videoPath = VideoOfPicture(detail, picture.nExaminePicId);

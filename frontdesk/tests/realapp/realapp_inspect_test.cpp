@@ -7,7 +7,8 @@
 // with the snapshot's camera and time, and listed under the user's own
 // inspections in a row that shows every text whole; an item's related
 // events open from its row and the result of a ticked card is submitted;
-// a draft saved again is confirmed by a notice that shows every word.
+// a draft saved again is confirmed by a notice that shows every word; a
+// new check saved as a draft comes back after a restart as it was left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,9 @@ constexpr char kRelatedStoreId[] = "2001";
 constexpr char kRelatedScore[] = "3.00";
 // The world's first store, which the seeded finished inspection is of.
 constexpr char kRecordStoreCode[] = "C2001";
+// When the service says that record was created; it kept no times of its
+// own.
+constexpr std::time_t kUntimedRecordCreated = 1767226300;
 constexpr int kSmallScreenWidth = 1280;
 constexpr int kSmallScreenHeight = 800;
 constexpr char kDraftDetailsPath[] = "/examine/draft";
@@ -53,6 +57,9 @@ constexpr char kPicturesDownloading[] = "Pictures are still being downloaded, pl
 constexpr int kDraftPicturesWaitMs = 120000;
 constexpr char kDraftSavePath[] = "/examine/draft/save";
 constexpr char kDraftsKeptText[] = "Saved drafts are in the app centre under online review, draft box";
+constexpr char kDraftRemark[] = "Floor wet near door";
+// The file storage, where the client puts its snapshots.
+constexpr int kInspectStorageService = 100;
 
 class FrontdeskRealAppInspect : public ::testing::Test {
  protected:
@@ -113,6 +120,15 @@ class FrontdeskRealAppInspect : public ::testing::Test {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
+  }
+  // A moment as the inspection rows show it, in local time.
+  static std::string ExamRowMoment(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d%02d%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
   }
   static std::string DayText(int year, int month, int day) {
     char text[16];
@@ -307,14 +323,23 @@ class FrontdeskRealAppInspect : public ::testing::Test {
     return true;
   }
 
+  // Whether the file storage's journal holds a `method` request of `path`.
+  bool StorageAsked(const std::string& method, const std::string& path) {
+    for (const Json::Value& request : session_.sim().JournalFor(kInspectStorageService, path)) {
+      if (request["method"].asString() == method) return true;
+    }
+    return false;
+  }
+
   realapp::Session session_;
 };
 
 // --- the store report dialog
 
 // The app centre opens on the online check's inspection records with their
-// rows (the store's code beside its name) and their pager, without its tab pressed again; so does a return to
-// the app centre from another tab.
+// rows (the store's code beside its name, a record without times of its
+// own dated once by its creation) and their pager, without its tab pressed
+// again; so does a return to the app centre from another tab.
 TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheirRows) {
   for (const char* via : {"first opening", "coming back from the live view"}) {
     SCOPED_TRACE(via);
@@ -330,6 +355,18 @@ TEST_F(FrontdeskRealAppInspect, TheAppCentreOpensOnTheInspectionRecordsWithTheir
         },
         10000))
         << "the row's store code (" << session_.SaveScreen("records") << ")";
+    // The record kept no times of its own: it is dated by its creation
+    // alone, the same moment at every visit.
+    const std::string created = ExamRowMoment(kUntimedRecordCreated);
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::vector<realapp::Control> times = VisibleNamed("CMainWnd", "LbCreateTime");
+          return !times.empty() && times.front().text == created;
+        },
+        10000))
+        << "the row's time reads " << created << ", not "
+        << (VisibleNamed("CMainWnd", "LbCreateTime").empty() ? std::string("(none)")
+                                                             : VisibleNamed("CMainWnd", "LbCreateTime").front().text);
     EXPECT_TRUE(realapp::WaitUntil(
         [&] { return session_.probe().Find("LblExamTotalPage").value_or(realapp::Control{}).visible; }, 10000))
         << "the pager";
@@ -667,6 +704,101 @@ TEST_F(FrontdeskRealAppInspect, ADraftSavedAgainSaysInWholeWordsWhereDraftsAreKe
   for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMessageBoxDlg", {"note", "Content"})) {
     ADD_FAILURE() << cut.Describe() << " (" << shot << ")";
   }
+}
+
+// A check started anew on a live camera and saved as a draft comes back,
+// after the client is started again, with what the user put in: the
+// item's remark, its score and its snapshot, which the service keeps as
+// the picture the client stored; submitted from there, the snapshot still
+// names its camera.
+TEST_F(FrontdeskRealAppInspect, ANewChecksDraftComesBackAfterARestartWithItsRemarkScoreAndSnapshot) {
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle(kRelatedItem, "EditExamScore").has_value(); }, kInspectWaitMs))
+      << "the task's items; " << session_.SaveScreen("new-check");
+  ASSERT_NO_FATAL_FAILURE(TypeScore(kRelatedItem, "3"));
+  const auto remark = [&] { return BelowTitle(kRelatedItem, "EditRemark"); };
+  const std::optional<realapp::Control> box = ScrollTo(CheckListArea(), remark);
+  ASSERT_TRUE(box) << "the remark box of " << kRelatedItem;
+  Click(*box);
+  ASSERT_TRUE(session_.screen().Type(kDraftRemark));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return remark().value_or(realapp::Control{}).text == kDraftRemark; }, 10000))
+      << "the remark typed; the box shows \"" << remark().value_or(realapp::Control{}).text << "\"";
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  std::time_t shot = 0;
+  ASSERT_NO_FATAL_FAILURE(SnapshotFor(kRelatedItem, &shot));
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnSave"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().FindText(kDraftsKeptText).has_value(); }, kInspectWaitMs))
+      << "the draft saved; " << session_.SaveScreen("new-draft-saved");
+  const std::vector<Json::Value> saves = session_.sim().JournalFor(kExamineService, kDraftSavePath);
+  ASSERT_EQ(saves.size(), 1u);
+  Json::Value items;
+  ASSERT_TRUE(Json::Reader().parse(realapp::RequestValue(saves.front(), "items"), items)) << saves.front()["body"];
+  ASSERT_TRUE(items.isArray() && !items.empty() && items[0]["pic_list"].size() == 1u) << items;
+  const std::string picture = items[0]["pic_list"][0]["url"].asString();
+  const std::string stored = picture.substr(picture.find("/vexor-sim/"));
+  EXPECT_TRUE(StorageAsked("PUT", stored)) << "the snapshot was stored before the draft named it: " << picture;
+
+  std::string error;
+  ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd", 60000)) << "signed in again";
+  ASSERT_NO_FATAL_FAILURE(OpenTheInspectionPage());
+  ASSERT_TRUE(session_.Click("BtnExamDraft"));
+  // The new draft's row: the one created today.
+  char today[40];
+  const std::tm now = Today();
+  std::snprintf(today, sizeof(today), "%04d%02d%02d ", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+  std::optional<realapp::Control> resume;
+  const bool listed = realapp::WaitUntil(
+      [&] {
+        for (const realapp::Control& created : VisibleNamed("CMainWnd", "LbCreateTime")) {
+          if (created.text.rfind(today, 0) != 0) continue;
+          for (const realapp::Control& button : VisibleNamed("CMainWnd", "BtnItemContinue")) {
+            if (button.rect.top < created.rect.bottom && button.rect.bottom > created.rect.top) resume = button;
+          }
+        }
+        return resume.has_value();
+      },
+      kInspectWaitMs);
+  ASSERT_TRUE(listed) << "a draft created today in the draft box; " << session_.SaveScreen("draft-box");
+  Click(*resume);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the draft opens in the online check dialog";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return remark().value_or(realapp::Control{}).text == kDraftRemark; }, kInspectWaitMs))
+      << "the remark is back; the box shows \"" << remark().value_or(realapp::Control{}).text << "\" ("
+      << session_.SaveScreen("draft-back") << ")";
+  EXPECT_EQ(BelowTitle(kRelatedItem, "EditExamScore").value_or(realapp::Control{}).text, "3.00");
+  const auto snapshot = [&] { return BelowTitle(kRelatedItem, "ExamPic1"); };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return snapshot().has_value(); }, kInspectWaitMs)) << "the snapshot is back";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return StorageAsked("GET", stored); }, kDraftPicturesWaitMs))
+      << "the stored snapshot is fetched";
+  session_.SaveScreen("draft-back");
+
+  // Submitted from the draft, the snapshot still names the camera it was
+  // taken from.
+  ASSERT_TRUE(session_.sim().ClearJournal());
+  const auto submitted = [&] { return !session_.sim().JournalFor(kExamineService, "/store/examine/add").empty(); };
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] {
+        if (session_.probe().FindText(kPicturesDownloading).has_value()) {
+          ClickIn("CMessageBoxDlg", "OK");
+        } else if (WindowShown("DlgExamScore")) {
+          ClickIn("DlgExamScore", "btnOK");
+        } else {
+          ClickIn("CDlgOnlineCheck", "BtnSubmit");
+        }
+      },
+      submitted, kDraftPicturesWaitMs))
+      << "the draft is submitted; " << session_.SaveScreen("draft-submit");
+  const std::vector<Json::Value> adds = session_.sim().JournalFor(kExamineService, "/store/examine/add");
+  Json::Value sent;
+  ASSERT_TRUE(Json::Reader().parse(realapp::RequestValue(adds.front(), "items"), sent)) << adds.front()["body"];
+  ASSERT_TRUE(sent.isArray() && !sent.empty() && sent[0]["pic_list"].size() == 1u) << sent;
+  const Json::Value& kept = sent[0]["pic_list"][0];
+  EXPECT_EQ(kept["url"].asString(), picture);
+  EXPECT_EQ(kept["device_auto_id"].asInt(), kCameraDevice) << kept;
+  EXPECT_EQ(kept["channel_id"].asInt(), kCameraChannelId) << kept;
 }
 
 // The playback page's online check asks the service whether the store's

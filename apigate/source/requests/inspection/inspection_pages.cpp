@@ -10,7 +10,6 @@
 #include "apigate/result_ids.h"
 #include "core/main_manager.h"
 #include "core/web_log.h"
-#include "corekit/common_func.h"
 #include "requests/account_steps.h"
 #include "requests/inspection/webinterface_inspection.h"
 #include "requests/web_interface.h"
@@ -62,9 +61,10 @@ float PageFraction(const Json::Value& value) {
   return value.isString() || value.isNumeric() ? static_cast<float>(std::atof(value.asString().c_str())) : 0.0f;
 }
 
-// One inspection of a page. An inspection without real times shows its
-// creation time and a short made-up duration; the record never asks a save
-// to send those times (bWithExamineTimes stays 0).
+// One inspection of a page. An inspection without real times is dated by
+// its creation alone: it starts and ends then, and no duration is made up
+// (a made-up end read differently each time the list comes); the record
+// never asks a save to send those times (bWithExamineTimes stays 0).
 SdkStoreExamInfo ReadInspection(const Json::Value& item, int kind) {
   SdkStoreExamInfo exam{};
   exam.nQueryType = kind;
@@ -101,7 +101,7 @@ SdkStoreExamInfo ReadInspection(const Json::Value& item, int kind) {
   const Json::Value& start = Member(item, "start_examine");
   if (start.isString() && !start.asString().empty() && start.asString()[0] == '-') {
     exam.nStartExamine = exam.nCreateTime;
-    exam.nEndExamine = exam.nCreateTime + CommonFunc::GetInstance()->Random(180, 480);
+    exam.nEndExamine = exam.nCreateTime;
   }
   exam.nLastUpdateTime = TextNumber(Member(item, "last_update_time"));
   exam.nJudgeScore = TextNumber(Member(item, "judge_score"));

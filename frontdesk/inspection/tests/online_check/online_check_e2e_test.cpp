@@ -306,14 +306,16 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
       << "the service keeps the submitted check under its new id";
   EXPECT_EQ(detail.nStoreId, kInspectedStore);
 
-  // An audit of the finished 7001 that does not pass reaches the audit endpoint.
+  // An audit of the submitted check, which waits for it, that does not
+  // pass reaches the audit endpoint.
   ::ShowWindow(dialog.GetHWND(), SW_SHOWNOACTIVATE);
-  player->SendQueryExamDetails(kFinishedExam, kFinishedKind);
-  SdkStoreExamDetail finished;
-  ASSERT_TRUE(
-      PumpUntilRealTime([&] { return player->GetExamDetail(&finished, kFinishedExam) == 1; }, kOnlineWaitMs));
-  dialog.LoadCheck(ListRecordOfDetail(finished, inspection::kPageAudit), finished);
-  ASSERT_EQ(dialog.ExamId(), kFinishedExam);
+  player->SendQueryExamDetails(acceptedId, kAuditQueryKind);
+  SdkStoreExamDetail waiting;
+  ASSERT_TRUE(PumpUntilRealTime([&] { return player->GetExamDetail(&waiting, acceptedId) == 1 && waiting.nMayAudit == 1; },
+                                kOnlineWaitMs))
+      << "the service lets its auditor audit it";
+  dialog.LoadCheck(ListRecordOfDetail(waiting, inspection::kPageAudit), waiting);
+  ASSERT_EQ(dialog.ExamId(), acceptedId);
   DirectUICore::CControlUI* reject = dialog.FindControl(L"BtnAduitNoPass");
   ASSERT_NE(reject, nullptr);
   // The auditor answers every item (the modify-all menu's "max").
@@ -328,7 +330,7 @@ TEST_F(FrontdeskOnlineCheckE2eTest, AnAutosavedDraftIsReplacedByIdAndTheSubmitte
   ASSERT_TRUE(PumpUntilRealTime([&] { return !sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").empty(); },
                                 kOnlineWaitMs));
   const cloudsim::JournalEntry audit = sim_->JournalFor(cloudsim::kExamineService, "/examine/audit").front();
-  EXPECT_EQ(audit.request.Value("examine_id"), std::to_string(kFinishedExam));
+  EXPECT_EQ(audit.request.Value("examine_id"), std::to_string(acceptedId));
   EXPECT_EQ(audit.request.Value("audit_status"), "2");
 }
 
