@@ -5,9 +5,10 @@
 // button, the playback page's month label and the device tree's rows are
 // redrawn in Chinese without a restart. A text the code put back from a key
 // (the search box's hint after a visit, the record source picked, a paused
-// tour's resume label) follows too, and what the page reads from it still
-// holds: the hint gives way to the search typed, the source picked is the
-// one the next day asks, the paused tour resumes.
+// tour's resume label, the inspection lists' tabs and overdue-task switch)
+// follows too, and what the page reads from it still holds: the hint gives
+// way to the search typed, the source picked is the one the next day asks,
+// the paused tour resumes, the overdue tasks show.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -76,6 +77,21 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
                                           kLanguageWaitMs);
     *read = session_.probe().Text(name).value_or("?");
     return reads;
+  }
+
+  // Switches to Chinese and expects `name` to read `chinese`, drawn anew
+  // on the screen where it showed before the switch.
+  void SwitchAndExpectShownAs(const std::string& name, const std::string& chinese) {
+    const std::optional<realapp::Control> shown = session_.ShownControl(name);
+    ASSERT_TRUE(shown) << name << " on the screen";
+    const realapp::Rect place = shown->rect;
+    const realapp::Image before = session_.screen().Grab(place);
+    ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+    std::string read;
+    EXPECT_TRUE(Reads(name, chinese, &read)) << name << " reads " << read << "; " << session_.SaveScreen(name);
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(place).DiffersFrom(before) > 20; },
+                                   kLanguageWaitMs))
+        << name << " drawn anew; " << session_.SaveScreen(name + "-drawn");
   }
 
   realapp::Session session_;
@@ -159,15 +175,9 @@ TEST_F(FrontdeskRealAppLanguage, TheSearchHintPutBackBeforeTheSwitchIsChineseAnd
   ASSERT_FALSE(list.Empty());
   session_.screen().Click(list.CentreX(), list.bottom - 20);
   ASSERT_TRUE(Reads("EditSearch", "enter a name to search", &read)) << "the hint back: " << read;
-  const realapp::Rect box = session_.probe().Find("EditSearch")->rect;
-  const realapp::Image englishHint = session_.screen().Grab(box);
 
-  ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("EditSearch", "输入名称搜索"));
 
-  EXPECT_TRUE(Reads("EditSearch", "输入名称搜索", &read)) << "the hint: " << read << "; " << session_.SaveScreen("hint");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(box).DiffersFrom(englishHint) > 20; },
-                                 kLanguageWaitMs))
-      << "the hint drawn anew; " << session_.SaveScreen("hint-drawn");
   ASSERT_TRUE(session_.Click("EditSearch"));
   EXPECT_TRUE(Reads("EditSearch", "", &read)) << "the hint goes when the box is visited: " << read;
   ASSERT_TRUE(session_.screen().Type("Hill Town Store 2"));
@@ -187,15 +197,9 @@ TEST_F(FrontdeskRealAppLanguage, TheRecordSourcePickedBeforeTheSwitchIsNamedInCh
   ASSERT_TRUE(session_.Click("Local_Source"));
   std::string read;
   ASSERT_TRUE(Reads("BtnReVideoSource", "Local", &read)) << "the source picked: " << read;
-  const realapp::Rect button = session_.probe().Find("BtnReVideoSource")->rect;
-  const realapp::Image english = session_.screen().Grab(button);
 
-  ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("BtnReVideoSource", "本地"));
 
-  EXPECT_TRUE(Reads("BtnReVideoSource", "本地", &read)) << "the source: " << read << "; " << session_.SaveScreen("source");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(button).DiffersFrom(english) > 20; },
-                                 kLanguageWaitMs))
-      << "the source drawn anew; " << session_.SaveScreen("source-drawn");
   const size_t cloudAsked = session_.sim().JournalFor(kLanguageCloudRecordService, kLanguageCloudHistory).size();
   const std::string playTime = session_.probe().Text("BtnReplayTime").value_or("");
   ASSERT_TRUE(session_.Click(realapp::YesterdayControl()));
@@ -223,14 +227,30 @@ TEST_F(FrontdeskRealAppLanguage, ATourPausedBeforeTheSwitchResumesInChinese) {
                                    kLanguageWaitMs, 10000))
       << "the tour paused: " << session_.probe().Text("LbPollPause").value_or("?");
 
-  ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
-
-  EXPECT_TRUE(Reads("LbPollPause", "恢复轮巡", &read)) << "the label: " << read << "; " << session_.SaveScreen("paused");
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("LbPollPause", "恢复轮巡"));
   EXPECT_TRUE(Reads("LbPollState", "组内轮巡中", &read)) << "the tour's state: " << read;
   // One click: a second one would undo what the first did.
   ASSERT_TRUE(session_.Click("BtnPausePoll"));
   EXPECT_TRUE(Reads("LbPollPause", "暂停轮巡", &read))
       << "the tour resumed: " << read << "; " << session_.SaveScreen("not-resumed");
+}
+
+// The inspection lists of the app centre, their tabs named and the overdue
+// tasks' switch shown before the switch: both read in Chinese after it,
+// and the switch still shows the overdue tasks.
+TEST_F(FrontdeskRealAppLanguage, TheOverdueTasksSwitchShownBeforeTheSwitchIsChineseAndStillTurns) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnExamTask"));
+  std::string read;
+  ASSERT_TRUE(Reads("BtnExamComplete", "assessment records", &read)) << "the finished list's tab: " << read;
+  ASSERT_TRUE(session_.Click("BtnExamTask"));
+  ASSERT_TRUE(Reads("LbViewTaskText", "view overdue task", &read)) << "the tasks' switch: " << read;
+
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("LbViewTaskText", "查看逾期任务"));
+
+  EXPECT_TRUE(Reads("BtnExamComplete", "考评记录", &read)) << "the finished list's tab: " << read;
+  ASSERT_TRUE(session_.Click("BtnViewTask"));
+  EXPECT_TRUE(Reads("LbViewTaskText", "隐藏逾期任务", &read))
+      << "the overdue tasks shown: " << read << "; " << session_.SaveScreen("not-turned");
 }
 
 }  // namespace
