@@ -304,7 +304,7 @@ void CAppCenterPage::ShowExamList(int kind) {
   std::vector<SdkStoreExamInfo> records;
   if (sdk->GetExamRecords(&records, kind) <= 0) return;
   for (const SdkStoreExamInfo& record : records) AddExamRow(record, kind);
-  if (DirectUICore::CControlUI* tab = Find(controls->tab)) tab->SetText(LangText(controls->caption).c_str());
+  if (DirectUICore::CControlUI* tab = Find(controls->tab)) tab->SetText(LangKey(controls->caption));
 }
 
 // A page without its page size gives no page count (never divided by).
@@ -334,8 +334,10 @@ void CAppCenterPage::ShowOverdueLook(bool overdueShown) {
     button->SetPadding(RECT{0, overdueShown ? 10 : 7, 0, 0});
     button->SetBkImage(overdueShown ? L"file='BtnHideTask.png'" : L"file='BtnViewTask.png'");
   }
+  // By key: the caption follows a language switch, and a click, which reads
+  // it in the language shown, still knows which way to turn.
   if (DirectUICore::CControlUI* caption = Find(L"LbViewTaskText")) {
-    caption->SetText(LangText(overdueShown ? "STRING_HINDE_OVERDUE_TASK" : "STRING_VIEW_OVERDUE_TASK").c_str());
+    caption->SetText(LangKey(overdueShown ? "STRING_HINDE_OVERDUE_TASK" : "STRING_VIEW_OVERDUE_TASK"));
   }
 }
 

@@ -347,8 +347,11 @@ void CMonitorPage::OnSearchFocus(DirectUICore::TNotifyUI&) {
   if (editSearch_ && TrimBlanks(editSearch_->GetText()) == LangText("STRING_SEARCH_TIP")) editSearch_->SetText(L"");
 }
 
+// The hint goes back by its key: after a language switch it shows in the
+// new language, and a visit to the box still clears it instead of taking it
+// for the start of a search.
 void CMonitorPage::OnSearchBlur(DirectUICore::TNotifyUI&) {
-  if (editSearch_ && TrimBlanks(editSearch_->GetText()).empty()) editSearch_->SetText(LangText("STRING_SEARCH_TIP"));
+  if (editSearch_ && TrimBlanks(editSearch_->GetText()).empty()) editSearch_->SetText(LangKey("STRING_SEARCH_TIP"));
 }
 
 void CMonitorPage::OnSearchTextChanged(DirectUICore::TNotifyUI&) {

@@ -278,8 +278,10 @@ bool CPollPage::PauseLabelSaysPause() const {
   return !pauseLabel_ || pauseLabel_->GetText() != LangText("STRING_RESUME_POLL");
 }
 
+// Set by its key, so the label follows a language switch and still reads
+// as the state it names (PauseLabelSaysPause compares it in the language shown).
 void CPollPage::SetPauseLabel(const char* key) {
-  if (pauseLabel_) pauseLabel_->SetText(LangText(key));
+  if (pauseLabel_) pauseLabel_->SetText(LangKey(key));
 }
 
 void CPollPage::RefreshPauseLabel() {
@@ -322,10 +324,10 @@ LRESULT CPollPage::OnPollState(WPARAM wParam, LPARAM lParam, bool& handled) {
   PollGroupStore* store = PollGroupStore::GetInstance();
   if (kind != 3) store->tourType = kind;
   if (kind == 0) {
-    if (stateLabel_) stateLabel_->SetText(LangText("STRING_POLL_NONE_STATE"));
+    if (stateLabel_) stateLabel_->SetText(LangKey("STRING_POLL_NONE_STATE"));
     SetTourButtons(false);
   } else if (kind == 1 || kind == 2) {
-    if (stateLabel_) stateLabel_->SetText(LangText(kind == 1 ? "STRING_POLL_GROUP_STATE" : "STRING_POLL_ALL_STATE"));
+    if (stateLabel_) stateLabel_->SetText(LangKey(kind == 1 ? "STRING_POLL_GROUP_STATE" : "STRING_POLL_ALL_STATE"));
     SetTourButtons(true, kButtonsDelayMs);
   } else if (kind == 3) {
     if (store->tourType == kTourTypeAll) {

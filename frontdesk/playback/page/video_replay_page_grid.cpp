@@ -111,9 +111,11 @@ int CVideoReplayPage::SourceOfButton() const {
   return kSourceAll;
 }
 
+// By key: the button follows a language switch, and SourceOfButton, which
+// compares its text in the language shown, still reads the source picked.
 void CVideoReplayPage::SetSourceButton(int source) {
   if (!pBtnVideoSource || source < kSourceAll || source > kSourceLocal) return;
-  pBtnVideoSource->SetText(LangText(kReplaySourceKeys[source - 1]));
+  pBtnVideoSource->SetText(LangKey(kReplaySourceKeys[source - 1]));
 }
 
 // --- splits

@@ -3,7 +3,12 @@
 // a user switches it, changes at once the texts the code sets on the main
 // window as well as those the layouts name: the device column's filter
 // button, the playback page's month label and the device tree's rows are
-// redrawn in Chinese without a restart.
+// redrawn in Chinese without a restart. A text the code put back from a key
+// (the search box's hint after a visit, the record source picked, a paused
+// tour's resume label, the inspection lists' tabs and overdue-task switch)
+// follows too, and what the page reads from it still holds: the hint gives
+// way to the search typed, the source picked is the one the next day asks,
+// the paused tour resumes, the overdue tasks show.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -17,6 +22,8 @@ namespace {
 
 constexpr int kLanguageWaitMs = 60000;
 constexpr int kLanguageWebsiteService = 9;
+constexpr int kLanguageCloudRecordService = 2;
+constexpr char kLanguageCloudHistory[] = "/video/history";
 
 // Whether the portal page reported drawing a table with that title.
 bool PageDrewTableTitled(realapp::Simulator& sim, const std::string& title) {
@@ -53,6 +60,38 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
       if (control.visible && control.name == "employee" && control.text.rfind(start, 0) == 0) return control;
     }
     return std::nullopt;
+  }
+
+  // Whether a control of the main window with a text starting with `start`
+  // is shown.
+  bool RowShown(const std::string& start) {
+    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+      if (control.visible && control.text.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  // Waits until `name` reads `text`; false (with what it read) when not.
+  bool Reads(const std::string& name, const std::string& text, std::string* read) {
+    const bool reads = realapp::WaitUntil([&] { return session_.probe().Text(name).value_or("") == text; },
+                                          kLanguageWaitMs);
+    *read = session_.probe().Text(name).value_or("?");
+    return reads;
+  }
+
+  // Switches to Chinese and expects `name` to read `chinese`, drawn anew
+  // on the screen where it showed before the switch.
+  void SwitchAndExpectShownAs(const std::string& name, const std::string& chinese) {
+    const std::optional<realapp::Control> shown = session_.ShownControl(name);
+    ASSERT_TRUE(shown) << name << " on the screen";
+    const realapp::Rect place = shown->rect;
+    const realapp::Image before = session_.screen().Grab(place);
+    ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
+    std::string read;
+    EXPECT_TRUE(Reads(name, chinese, &read)) << name << " reads " << read << "; " << session_.SaveScreen(name);
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(place).DiffersFrom(before) > 20; },
+                                   kLanguageWaitMs))
+        << name << " drawn anew; " << session_.SaveScreen(name + "-drawn");
   }
 
   realapp::Session session_;
@@ -122,6 +161,96 @@ TEST_F(FrontdeskRealAppLanguage, EnglishToChineseOpensTheWebPageShownAgainInChin
   ASSERT_NO_FATAL_FAILURE(SwitchToChinese());
   EXPECT_TRUE(realapp::WaitUntil([&] { return PageDrewTableTitled(session_.sim(), "事件中心"); }, 60000))
       << "the event centre in Chinese; " << session_.SaveScreen("event-centre-chinese");
+}
+
+// The search box visited and left shows its hint again; after the switch
+// the hint is the Chinese one, and a click in the box clears it for the
+// search the user types.
+TEST_F(FrontdeskRealAppLanguage, TheSearchHintPutBackBeforeTheSwitchIsChineseAndGivesWayToTheSearch) {
+  std::string read;
+  ASSERT_TRUE(session_.Click("EditSearch"));
+  ASSERT_TRUE(Reads("EditSearch", "", &read)) << "the hint goes while the box is visited: " << read;
+  // Left for the device list's empty foot, below the tree's rows.
+  const realapp::Rect list = session_.probe().Find("GroupDeviceList").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(list.Empty());
+  session_.screen().Click(list.CentreX(), list.bottom - 20);
+  ASSERT_TRUE(Reads("EditSearch", "enter a name to search", &read)) << "the hint back: " << read;
+
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("EditSearch", "输入名称搜索"));
+
+  ASSERT_TRUE(session_.Click("EditSearch"));
+  EXPECT_TRUE(Reads("EditSearch", "", &read)) << "the hint goes when the box is visited: " << read;
+  ASSERT_TRUE(session_.screen().Type("Hill Town Store 2"));
+  ASSERT_TRUE(Reads("EditSearch", "Hill Town Store 2", &read)) << "the box holds the search alone: " << read;
+  ASSERT_TRUE(session_.screen().Key("Return"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return RowShown("Hill Town Store 2"); }, kLanguageWaitMs))
+      << "the tree shows the store searched for; " << session_.SaveScreen("search");
+}
+
+// The local records picked on the playback page stay the source after the
+// switch: the button names it in Chinese, and another day asks the
+// device's records alone, not the cloud's.
+TEST_F(FrontdeskRealAppLanguage, TheRecordSourcePickedBeforeTheSwitchIsNamedInChineseAndStillUsed) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem)) << problem;
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source"));
+  ASSERT_TRUE(session_.Click("Local_Source"));
+  std::string read;
+  ASSERT_TRUE(Reads("BtnReVideoSource", "Local", &read)) << "the source picked: " << read;
+
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("BtnReVideoSource", "本地"));
+
+  const size_t cloudAsked = session_.sim().JournalFor(kLanguageCloudRecordService, kLanguageCloudHistory).size();
+  const std::string playTime = session_.probe().Text("BtnReplayTime").value_or("");
+  ASSERT_TRUE(session_.Click(realapp::YesterdayControl()));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        return session_.probe().Find("BtnRePause").value_or(realapp::Control{}).visible &&
+               session_.probe().Text("BtnReplayTime").value_or("") != playTime;
+      },
+      kLanguageWaitMs))
+      << "the other day plays; " << session_.SaveScreen("no-day");
+  EXPECT_EQ(session_.sim().JournalFor(kLanguageCloudRecordService, kLanguageCloudHistory).size(), cloudAsked)
+      << "the cloud's records were asked for the other day";
+}
+
+// A group tour paused before the switch: its label offers to resume in
+// Chinese, and a click on the button resumes the tour.
+TEST_F(FrontdeskRealAppLanguage, ATourPausedBeforeTheSwitchResumesInChinese) {
+  std::string problem;
+  ASSERT_TRUE(session_.Click("VideoWnd0"));
+  ASSERT_TRUE(realapp::StartTourFromGroupMenu(session_, "Tills", "menu_start_poll_group", &problem)) << problem;
+  std::string read;
+  ASSERT_TRUE(Reads("LbPollPause", "Pause round tour", &read)) << "the tour runs: " << read;
+  ASSERT_TRUE(realapp::RepeatUntil([&] { session_.Click("BtnPausePoll"); },
+                                   [&] { return session_.probe().Text("LbPollPause") == "Resume round tour"; },
+                                   kLanguageWaitMs, 10000))
+      << "the tour paused: " << session_.probe().Text("LbPollPause").value_or("?");
+
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("LbPollPause", "恢复轮巡"));
+  EXPECT_TRUE(Reads("LbPollState", "组内轮巡中", &read)) << "the tour's state: " << read;
+  // One click: a second one would undo what the first did.
+  ASSERT_TRUE(session_.Click("BtnPausePoll"));
+  EXPECT_TRUE(Reads("LbPollPause", "暂停轮巡", &read))
+      << "the tour resumed: " << read << "; " << session_.SaveScreen("not-resumed");
+}
+
+// The inspection lists of the app centre, their tabs named and the overdue
+// tasks' switch shown before the switch: both read in Chinese after it,
+// and the switch still shows the overdue tasks.
+TEST_F(FrontdeskRealAppLanguage, TheOverdueTasksSwitchShownBeforeTheSwitchIsChineseAndStillTurns) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnExamTask"));
+  std::string read;
+  ASSERT_TRUE(Reads("BtnExamComplete", "assessment records", &read)) << "the finished list's tab: " << read;
+  ASSERT_TRUE(session_.Click("BtnExamTask"));
+  ASSERT_TRUE(Reads("LbViewTaskText", "view overdue task", &read)) << "the tasks' switch: " << read;
+
+  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("LbViewTaskText", "查看逾期任务"));
+
+  EXPECT_TRUE(Reads("BtnExamComplete", "考评记录", &read)) << "the finished list's tab: " << read;
+  ASSERT_TRUE(session_.Click("BtnViewTask"));
+  EXPECT_TRUE(Reads("LbViewTaskText", "隐藏逾期任务", &read))
+      << "the overdue tasks shown: " << read << "; " << session_.SaveScreen("not-turned");
 }
 
 }  // namespace

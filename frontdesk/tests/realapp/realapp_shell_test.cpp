@@ -92,32 +92,8 @@ class FrontdeskRealAppShell : public ::testing::Test {
 
   // Opens the tour list and starts a tour from a group's menu.
   void StartTourFromMenu(const char* group, const char* item) {
-    // The tab opens once the device tree has loaded: until then a click on
-    // it does nothing, and the user clicks again.
-    std::optional<realapp::Control> row;
-    const auto listed = [&] {
-      row = session_.probe().FindText(group);
-      return row && row->visible && !row->rect.Empty();
-    };
-    for (int attempt = 0; attempt < 3 && !listed(); ++attempt) {
-      ASSERT_TRUE(session_.Click("BtnPollList")) << "the tours tab";
-      realapp::WaitUntil(listed, 10000);
-    }
-    ASSERT_TRUE(listed()) << "the tour group " << group;
-    // A right click opens the group's menu; the user picks the item once the
-    // menu shows (and opens it again when it closed before the pick).
-    bool picked = false;
-    for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
-      session_.screen().Click(row->rect.left + 20, row->rect.CentreY(), 3);
-      const bool shown = realapp::WaitUntil(
-          [&] {
-            const std::optional<realapp::Control> entry = session_.probe().Find(item);
-            return entry && entry->visible;
-          },
-          5000);
-      picked = shown && session_.Click(item);
-    }
-    ASSERT_TRUE(picked) << "the group's menu item " << item;
+    std::string problem;
+    ASSERT_TRUE(realapp::StartTourFromGroupMenu(session_, group, item, &problem)) << problem;
   }
 
   // Watches the cells once each has shown a picture, for `watchMs` at

@@ -1,6 +1,7 @@
 #include "realapp_tree.h"
 
 #include <ctime>
+#include <optional>
 
 namespace realapp {
 
@@ -98,6 +99,30 @@ std::string YesterdayControl() {
   std::tm today{};
   localtime_r(&now, &today);
   return today.tm_mday > 1 ? "BtnReDay" + std::to_string(today.tm_mday - 1) : std::string("BtnReMonthLeft");
+}
+
+bool StartTourFromGroupMenu(Session& session, const char* group, const char* item, std::string* problem) {
+  std::optional<Control> row;
+  const auto listed = [&] {
+    row = session.probe().FindText(group);
+    return row && row->visible && !row->rect.Empty();
+  };
+  for (int attempt = 0; attempt < 3 && !listed(); ++attempt) {
+    if (!session.Click("BtnPollList")) return TreeStepFailed("the tours tab", problem);
+    WaitUntil(listed, 10000);
+  }
+  if (!listed()) return TreeStepFailed(std::string("the tour group ") + group, problem);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    session.screen().Click(row->rect.left + 20, row->rect.CentreY(), 3);
+    const bool shown = WaitUntil(
+        [&] {
+          const std::optional<Control> entry = session.probe().Find(item);
+          return entry && entry->visible;
+        },
+        5000);
+    if (shown && session.Click(item)) return true;
+  }
+  return TreeStepFailed(std::string("the group's menu item ") + item, problem);
 }
 
 }  // namespace realapp

@@ -57,4 +57,11 @@ std::string YesterdayControl();
 // show in 30 s.
 bool PickFromCellMenu(Session& session, const std::string& cell, const std::string& item);
 
+// Opens the tours tab (again while the device tree has not loaded, when a
+// click on it does nothing) and starts a tour from the menu of the tour
+// group `group`: its row right-clicked and the menu's item `item` clicked
+// (the menu opened again when it closed before the pick). False, with the
+// step in `problem`, when the group or the item did not show.
+bool StartTourFromGroupMenu(Session& session, const char* group, const char* item, std::string* problem);
+
 }  // namespace realapp
