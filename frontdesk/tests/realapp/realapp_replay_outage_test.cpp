@@ -49,22 +49,29 @@ class FrontdeskRealAppReplayOutage : public ::testing::Test {
     return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DiffersFrom(before) > 200; }, ms);
   }
 
+  // The playback page with the first store's channels listed in the tree;
+  // then the service goes down and the Entrance camera is opened, and its
+  // cell says it waits for the service.
+  void OpenTheEntranceWhileTheServiceIsDown() {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", "Harbour City Store 1", &problem))
+        << problem;
+    ASSERT_TRUE(session_.ClickText("Entrance[")) << "the store's channels";
+    ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+    ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the camera's row";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return Shows(kOutageWaitingNotice, true); }, kOutageNoticeWaitMs))
+        << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+    session_.SaveScreen("service-down");
+  }
+
   realapp::Session session_;
 };
 
 TEST_F(FrontdeskRealAppReplayOutage, ACameraOpenedWhileTheServiceIsDownWaitsInItsCellAndPlaysWhenItIsBack) {
-  ASSERT_TRUE(session_.Click("BtnRecordReplay"));
-  ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
   const pid_t client = session_.client().Pid();
-  std::string problem;
-  ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", "Harbour City Store 1", &problem))
-      << problem;
-  ASSERT_TRUE(session_.ClickText("Entrance[")) << "the store's channels";
-  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
-  ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the camera's row";
-  EXPECT_TRUE(realapp::WaitUntil([&] { return Shows(kOutageWaitingNotice, true); }, kOutageNoticeWaitMs))
-      << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
-  session_.SaveScreen("service-down");
+  ASSERT_NO_FATAL_FAILURE(OpenTheEntranceWhileTheServiceIsDown());
 
   std::string error;
   ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
@@ -73,6 +80,21 @@ TEST_F(FrontdeskRealAppReplayOutage, ACameraOpenedWhileTheServiceIsDownWaitsInIt
       << "the camera plays by itself; " << session_.SaveScreen("not-playing");
   EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
   session_.SaveScreen("service-back-playing");
+}
+
+// Turned off while it waits, the cell goes empty and stays so once the
+// service is back: the notice stayed, as the stop reported nothing.
+TEST_F(FrontdeskRealAppReplayOutage, TurnedOffWhileItWaitsTheCellGoesEmptyAndStaysSoWhenTheServiceIsBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheEntranceWhileTheServiceIsDown());
+  ASSERT_TRUE(session_.Click("BtnReStopAll"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !Shows(kOutageWaitingNotice, true); }, kOutageNoticeWaitMs))
+      << "the notice goes; " << session_.SaveScreen("still-waiting");
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  const realapp::Rect cell = FirstCell().Inset(4);
+  EXPECT_FALSE(realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 100; }, 15000))
+      << "nothing plays in the cell; " << session_.SaveScreen("played");
+  EXPECT_FALSE(Shows(kOutageWaitingNotice, true)) << session_.SaveScreen("waiting-again");
 }
 
 TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevicesDetailsCouldNotBeHad) {

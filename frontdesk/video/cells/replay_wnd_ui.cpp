@@ -224,6 +224,13 @@ void CReplayWndUI::ShowWaiting(const std::wstring& text) {
   SetTipText(text);
 }
 
+void CReplayWndUI::StopWaiting() {
+  if (lastState_ != kCellWaiting) return;
+  lastState_ = kCellClosedQuiet;
+  stateCode_ = kCellClosedQuiet;
+  SetTipText(std::wstring());
+}
+
 // The picture takes the loading notice's place: the loading steps end, or
 // their next tick would write the percentage over the picture's text.
 void CReplayWndUI::ShowReadyPicture(const char* image, const char* deviceKey, const char* namedKey) {

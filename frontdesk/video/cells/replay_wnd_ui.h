@@ -59,6 +59,9 @@ class CReplayWndUI : public CReplayWndImp {
   // The player module asks the service again for the camera's play token:
   // the cell says so until the play starts.
   void ShowWaiting(const std::wstring& text);
+  // A waiting cell the user stops goes empty: the player module holds no
+  // play of it to report stopped.
+  void StopWaiting();
   void SetFullScreen(bool on);
   void ShowTimeLabel();
   void StopTimeLabel();
