@@ -422,8 +422,20 @@ void CPollPage::ApplyServiceGroups() {
   store->SaveGroups();
 }
 
+// Asked once at sign-in: what failed then (the service down meanwhile) is
+// asked again when the user comes to the page, so the groups show once the
+// service is back.
+void CPollPage::LoadGroups() {
+  RebuildGroupList();
+  HubletDevice* device = GetDevicePtr();
+  if (!device) return;
+  if (groupsFailed_) device->GetPollGroup();
+  if (configFailed_) device->GetPollConfig();
+}
+
 LRESULT CPollPage::OnGroupList(WPARAM wParam, LPARAM, bool& handled) {
   handled = true;
+  groupsFailed_ = wParam != 0;
   if (wParam == 0) ApplyServiceGroups();
   PollGroupStore::GetInstance()->LoadConfig();
   RebuildGroupList();
@@ -451,6 +463,7 @@ LRESULT CPollPage::OnDeviceListReady(WPARAM, LPARAM, bool& handled) {
 
 LRESULT CPollPage::OnPollConfig(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
+  configFailed_ = wParam != 0;
   if (wParam != 0) {
     ShowNotifyMsg(LangText("STRING_GET_POLLCONFIG_FAIL_PGP"), MainWindow());
   } else if (const auto* config = reinterpret_cast<const SdkPollConfigInfo*>(lParam)) {

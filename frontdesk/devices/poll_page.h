@@ -48,7 +48,9 @@ class CPollPage : public CBasePage, public IPolllnterface {
   // What the main window calls when it shows the tour list (the first
   // three) and when it leaves it (the automatic tours stop).
   void UpdateEmptyTip();
-  void LoadGroups() { RebuildGroupList(); }
+  // The groups shown again; a group list or tour setting the service did
+  // not give is asked for again.
+  void LoadGroups();
   void RefreshTourState() { RefreshPauseLabel(); }
   void StopRefreshTimer() { StopAutoTourTimer(); }
 
@@ -129,6 +131,10 @@ class CPollPage : public CBasePage, public IPolllnterface {
   DirectUICore::CControlUI* pauseButton_ = nullptr;
   DirectUICore::CControlUI* pauseLabel_ = nullptr;
   bool autoTimerOn_ = false;
+  // The service's last answer to the group list, and to the tour settings,
+  // was a failure.
+  bool groupsFailed_ = false;
+  bool configFailed_ = false;
   bool asking_ = false;
   // The delete waiting for the service's answer and the group of the
   // automatic tour are kept apart: an answer never removes the other one.

@@ -278,6 +278,7 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   void OnPlayFailedInGroup(CReplayWndUI* cell);
   LRESULT OnPlayStarted(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayerLoading(WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPlayWaiting(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayerLoaded(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPlayStartResult(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnNetworkDataFailed(WPARAM wParam, LPARAM lParam, bool& handled);

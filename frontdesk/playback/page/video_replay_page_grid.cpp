@@ -233,6 +233,9 @@ void CVideoReplayPage::StopAllCells() {
   ReplayWndList* list = ReplayWndList::GetInstance();
   list->nSyncCount = 0;
   list->StopAll();
+  for (int n = 1; n <= kCells; ++n) {
+    if (CReplayWndUI* cell = Cell(n)) cell->StopWaiting();
+  }
   ClearPendingPlay(0);
   StartTimer(kTimerAfterStop, kAfterStopMs);
 }
@@ -245,6 +248,7 @@ void CVideoReplayPage::CloseVideo(int number) {
     return;
   }
   ReplayWndList::GetInstance()->StopWindow(cell->GetHWND());
+  cell->StopWaiting();
   ClearPendingPlay(number);
 }
 

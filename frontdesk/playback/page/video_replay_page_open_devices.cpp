@@ -129,6 +129,7 @@ void CVideoReplayPage::OpenDeviceInCell(const SdkChannelInfo& record, bool choos
   }
   // A day picked before this camera was asked for is not its pick.
   dayPickedBeforeStart[pCurCell->cellIndex] = 0;
+  pCurCell->askedName = vexbase::Utf8ToWide(vexbase::FieldText(record.achAlias));
   player->StartPlayWindow(record.achSerial, pCurCell->GetHWND(), 1, 0, 0);
 }
 

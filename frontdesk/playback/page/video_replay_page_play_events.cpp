@@ -287,6 +287,19 @@ LRESULT CVideoReplayPage::OnPlayerLoading(WPARAM wParam, LPARAM, bool& handled) 
   return 0;
 }
 
+LRESULT CVideoReplayPage::OnPlayWaiting(WPARAM wParam, LPARAM lParam, bool& handled) {
+  CReplayWndUI* cell = CellOfWindow(VexHandleFromValue(static_cast<uint32_t>(wParam)));
+  if (!cell) return 0;
+  handled = true;
+  if (lParam != 0) {
+    cell->ShowWaiting(LangFormatText("STRING_DEV_WAIT_SERVICE_VDP", cell->askedName));
+  } else if (cell->LastState() == kCellWaiting) {
+    // Its stream is back on the same player: the pictures go on.
+    cell->UpdatePlayState(EventsRecordOf(cell->GetHWND()), kCellStreamShown);
+  }
+  return 0;
+}
+
 LRESULT CVideoReplayPage::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled) {
   PlayWndInfo record{};
   if (!CellRecordOf(wParam, &record)) return 0;

@@ -210,6 +210,27 @@ void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   }
 }
 
+// No loading count runs while the token is asked again: its end would say
+// the play timed out.
+void CReplayWndUI::ShowWaiting(const std::wstring& text) {
+  KillTimer(GetHWND(), kCellLoadingTimer);
+  ticks_ = 0;
+  percentage_ = 0;
+  ShowCellTool(readyPicture_, false);
+  ShowCellTool(animRow_, false);
+  StopLoadingAnimation();
+  lastState_ = kCellWaiting;
+  stateCode_ = kCellWaiting;
+  SetTipText(text);
+}
+
+void CReplayWndUI::StopWaiting() {
+  if (lastState_ != kCellWaiting) return;
+  lastState_ = kCellClosedQuiet;
+  stateCode_ = kCellClosedQuiet;
+  SetTipText(std::wstring());
+}
+
 // The picture takes the loading notice's place: the loading steps end, or
 // their next tick would write the percentage over the picture's text.
 void CReplayWndUI::ShowReadyPicture(const char* image, const char* deviceKey, const char* namedKey) {

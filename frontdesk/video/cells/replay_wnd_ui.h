@@ -56,6 +56,12 @@ class CReplayWndUI : public CReplayWndImp {
   bool IsSelected() const { return selected_; }
   void UpdatePlayState(const PlayWndInfo& record, int code) { ShowPlayState(record, code); }
   void ShowPlayState(const PlayWndInfo& record, int code) override;
+  // The player module asks the service again for the camera's play token:
+  // the cell says so until the play starts.
+  void ShowWaiting(const std::wstring& text);
+  // A waiting cell the user stops goes empty: the player module holds no
+  // play of it to report stopped.
+  void StopWaiting();
   void SetFullScreen(bool on);
   void ShowTimeLabel();
   void StopTimeLabel();
@@ -78,6 +84,9 @@ class CReplayWndUI : public CReplayWndImp {
   // The day the cell shows (seconds since 1970) and the one before.
   int64_t nPlayTime = 0;
   int64_t nPrevPlayTime = 0;
+  // The name of the camera last asked for in the cell: before its play
+  // token comes the player module holds no record of it.
+  std::wstring askedName;
   // Whether the record lists asked for the cell's day (half a day either
   // side of nPlayTime) tell about t: outside them a gap on the timeline
   // is only what nobody asked for yet.

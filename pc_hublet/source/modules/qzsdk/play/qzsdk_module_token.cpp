@@ -31,8 +31,8 @@ constexpr int32_t kTokenSourceCloud = 2;
 constexpr int32_t kTokenSourceDevice = 3;
 constexpr int32_t kTokenSourceNvr = 4;
 constexpr int kTokenStopChannelLimit = 3;
-constexpr WPARAM kTokenFailedLive = 2;
-constexpr WPARAM kTokenFailedPlayback = 3;
+constexpr WPARAM kTokenFailedDeviceInfo = 2;
+constexpr WPARAM kTokenFailedNoPlayback = 3;
 constexpr int32_t kTokenCodeNotSent = 1;
 constexpr int32_t kTokenCodeUnreadable = 2;
 constexpr UINT kTokenRetryTickMs = 250;
@@ -94,7 +94,7 @@ bool CQzSdk::IsAnswerDropped(const PlayRequest& request) const {
 // told it stopped (reason 3).
 void CQzSdk::RefuseFailedLive(const SdkResult& result, uint32_t window) {
   if (result.nCode != kTokenCodeChannelLimit) {
-    Tell(WM_HUB_PLAY_FAILED, kTokenFailedLive, 0);
+    Tell(WM_HUB_PLAY_FAILED, kTokenFailedDeviceInfo, 0);
     return;
   }
   if (window == 0) return;
@@ -181,7 +181,10 @@ void CQzSdk::PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, 
     const DeviceTokenInfo& token = request.stToken;
     QZSDK_LOG(Error, "[OnGetDeviceTokenRsp] palyer NVR id and token; achNVRId= %.63s achNVRToken= %zu",
               token.achPlaybackDeviceId, vexbase::FieldText(token.achPlaybackToken).size());
-    Tell(WM_HUB_PLAY_FAILED, kTokenFailedPlayback, static_cast<LPARAM>(play_request::Window(request)));
+    // A token the service never gave says nothing of the device: the user
+    // is told the device's details could not be had, to try again later.
+    const WPARAM kind = ServiceGaveNoAnswer(result.nCode) ? kTokenFailedDeviceInfo : kTokenFailedNoPlayback;
+    Tell(WM_HUB_PLAY_FAILED, kind, static_cast<LPARAM>(play_request::Window(request)));
     return;
   }
   if (result.nCode == kTokenCodeChannelLimit) {

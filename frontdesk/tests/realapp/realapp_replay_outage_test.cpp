@@ -1,0 +1,114 @@
+// The playback page of the real client while the whole service is down
+// (the simulator killed, then started again on its state folder): a camera
+// opened meanwhile says in its cell that it waits for the service, and
+// plays by itself once the service is back, where the cell stayed empty
+// and silent; a day picked for a playing camera meanwhile says the
+// device's details could not be had, where it said the device does not
+// support playback.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "realapp_harness.h"
+#include "realapp_tree.h"
+
+namespace {
+
+constexpr int kOutageSignInWaitMs = 60000;
+constexpr int kOutageNoticeWaitMs = 60000;
+constexpr int kOutagePlayAgainWaitMs = 60000;
+constexpr char kOutageWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
+constexpr char kOutageNoDetails[] = "Equipment information acquisition failed, please try again later.";
+constexpr char kOutageNoPlayback[] = "The device does not support video playback.";
+
+class FrontdeskRealAppReplayOutage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kOutageSignInWaitMs)) << "signed in by hand-over";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+  }
+  realapp::Rect FirstCell() { return session_.probe().Find("ReplayWnd1").value_or(realapp::Control{}).rect; }
+  // Whether `text` shows, inside the first playback cell when `inCell`.
+  bool Shows(const std::string& text, bool inCell) {
+    const std::optional<realapp::Control> shown = session_.probe().FindText(text);
+    if (!shown || !shown->visible || shown->rect.Empty()) return false;
+    if (!inCell) return true;
+    const realapp::Rect cell = FirstCell();
+    const int x = shown->rect.CentreX(), y = shown->rect.CentreY();
+    return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
+  }
+  // Whether the first cell shows a picture (not a notice on black) that
+  // changes within `ms`.
+  bool Playing(int ms) {
+    const realapp::Rect cell = FirstCell().Inset(4);
+    const realapp::Image before = session_.screen().Grab(cell);
+    if (before.DistinctColours() <= 100) return false;
+    return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DiffersFrom(before) > 200; }, ms);
+  }
+
+  // The playback page with the first store's channels listed in the tree;
+  // then the service goes down and the Entrance camera is opened, and its
+  // cell says it waits for the service.
+  void OpenTheEntranceWhileTheServiceIsDown() {
+    ASSERT_TRUE(session_.Click("BtnRecordReplay"));
+    ASSERT_TRUE(session_.WaitForControl("ReplayWnd1")) << "the playback page";
+    std::string problem;
+    ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", "Harbour City Store 1", &problem))
+        << problem;
+    ASSERT_TRUE(session_.ClickText("Entrance[")) << "the store's channels";
+    ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+    ASSERT_TRUE(session_.DoubleClickText("Entrance[")) << "the camera's row";
+    ASSERT_TRUE(realapp::WaitUntil([&] { return Shows(kOutageWaitingNotice, true); }, kOutageNoticeWaitMs))
+        << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+    session_.SaveScreen("service-down");
+  }
+
+  realapp::Session session_;
+};
+
+TEST_F(FrontdeskRealAppReplayOutage, ACameraOpenedWhileTheServiceIsDownWaitsInItsCellAndPlaysWhenItIsBack) {
+  const pid_t client = session_.client().Pid();
+  ASSERT_NO_FATAL_FAILURE(OpenTheEntranceWhileTheServiceIsDown());
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !Shows(kOutageWaitingNotice, true) && Playing(1500); },
+                                 kOutagePlayAgainWaitMs))
+      << "the camera plays by itself; " << session_.SaveScreen("not-playing");
+  EXPECT_EQ(session_.client().Pid(), client) << "the client did not start again";
+  session_.SaveScreen("service-back-playing");
+}
+
+// Turned off while it waits, the cell goes empty and stays so once the
+// service is back: the notice stayed, as the stop reported nothing.
+TEST_F(FrontdeskRealAppReplayOutage, TurnedOffWhileItWaitsTheCellGoesEmptyAndStaysSoWhenTheServiceIsBack) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheEntranceWhileTheServiceIsDown());
+  ASSERT_TRUE(session_.Click("BtnReStopAll"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !Shows(kOutageWaitingNotice, true); }, kOutageNoticeWaitMs))
+      << "the notice goes; " << session_.SaveScreen("still-waiting");
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  const realapp::Rect cell = FirstCell().Inset(4);
+  EXPECT_FALSE(realapp::WaitUntil([&] { return session_.screen().Grab(cell).DistinctColours() > 100; }, 15000))
+      << "nothing plays in the cell; " << session_.SaveScreen("played");
+  EXPECT_FALSE(Shows(kOutageWaitingNotice, true)) << session_.SaveScreen("waiting-again");
+}
+
+TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevicesDetailsCouldNotBeHad) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  const std::string yesterday = realapp::YesterdayControl();
+  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Shows(kOutageNoDetails, false) || Shows(kOutageNoPlayback, false); },
+                                 kOutageNoticeWaitMs))
+      << "a notice; " << session_.SaveScreen("no-notice");
+  EXPECT_TRUE(Shows(kOutageNoDetails, false)) << session_.SaveScreen("notice");
+  EXPECT_FALSE(Shows(kOutageNoPlayback, false)) << "the device was never asked about";
+}
+
+}  // namespace
