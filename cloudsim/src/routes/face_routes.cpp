@@ -516,12 +516,15 @@ Answer FaceLikeUsers(const Request& request, RouteContext& context) {
   return FaceOk(data);
 }
 
-// user2 may name several face users, comma-separated: each is merged into
-// user1 (its arrivals and tags move, it disappears).
+// user2 is the customer the user is looking at and stays; user1 (the
+// look-alike chosen as the same person) may name several face users,
+// comma-separated: each is merged into user2 (its arrivals and tags move,
+// it disappears), so the customer's detail read right after the merge
+// finds the customer with all of them.
 Answer FaceMergeUsers(const Request& request, RouteContext& context) {
   FaceWorld& faces = context.world().faces;
-  FaceUser* target = FindFaceUser(faces, request.Value("user1"));
-  const std::vector<std::string> merged = FacePieces(request.Value("user2"));
+  FaceUser* target = FindFaceUser(faces, request.Value("user2"));
+  const std::vector<std::string> merged = FacePieces(request.Value("user1"));
   if (target == nullptr || merged.empty()) return FaceRefuse(codes::kUserUnknown, "unknown face user");
   for (const std::string& id : merged) {
     if (id == target->id || FindFaceUser(faces, id) == nullptr) {

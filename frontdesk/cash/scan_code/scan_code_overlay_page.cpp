@@ -239,6 +239,7 @@ void CScanCodeOverlay_AppPage::ClearResults() {
   SetText(L"LblChain", L"");
   if (chart_) chart_->Clear();
   if (storeList_) storeList_->RemoveAll();
+  SetText(L"LbScanStoresNothing", LangText("STRING_LIST_NOTHING_HERE"));
   ShowListOrItsEmptyNotice(storeList_, Find(L"LbScanStoresNothing"));
   storeStats_.clear();
   pageCache_.clear();

@@ -106,7 +106,12 @@ LRESULT CScanCodeOverlay_AppPage::OnStoreStatistics(WPARAM wParam, LPARAM lParam
   Enable(L"BtnSearch", true);
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* answer = reinterpret_cast<const std::vector<SdkScanStoreItem>*>(lParam);
-  if (!result || result->nCode != 0 || !answer) return 0;
+  if (!result || result->nCode != 0 || !answer) {
+    // "Nothing here" after a failed search would tell the user the stores
+    // had no scans.
+    SetText(L"LbScanStoresNothing", LangText("STRING_ERR_RSP"));
+    return 0;
+  }
   storeStats_ = *answer;
   FillStoreRows(storeStats_);
   return 0;

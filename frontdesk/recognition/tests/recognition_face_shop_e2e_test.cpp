@@ -158,10 +158,17 @@ TEST_F(FrontdeskFaceShopE2eTest, ACustomerGetsATagIsRefusedATakenMobileAndMerges
   const cloudsim::JournalEntry merged = Website("/face/mergeuser").front();
   EXPECT_EQ(merged.request.Value("user1"), kLookAlike);
   EXPECT_EQ(merged.request.Value("user2"), "FU1002");
-  // The merged customer is asked for again (the service no longer has it).
+  // The look-alike is merged into the customer shown, who stays and is
+  // asked for again.
   ASSERT_TRUE(PumpUntilRealTime([&] { return Website("/member/user/detail").size() >= detailsBefore + 1; },
                                 kFaceShopE2eWaitMs));
-  for (const cloudsim::FaceUser& user : sim_->WorldCopy().faces.users) EXPECT_NE(user.id, "FU1002");
+  EXPECT_EQ(Website("/member/user/detail").back().request.Value("user_id"), "FU1002");
+  bool customerKept = false;
+  for (const cloudsim::FaceUser& user : sim_->WorldCopy().faces.users) {
+    EXPECT_NE(user.id, kLookAlike);
+    customerKept = customerKept || user.id == "FU1002";
+  }
+  EXPECT_TRUE(customerKept);
 
   // A plate tag whose name the company has already: the service's refusal
   // (389) is shown over the plate tag dialog.

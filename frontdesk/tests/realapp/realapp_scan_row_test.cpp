@@ -6,10 +6,13 @@
 // text it cuts: VEXOR_TEXT_CUTS=1); a scan's video opened from the
 // store's list plays in a dialog that fits that screen; and an export the
 // service refuses is told as a failure, with no file saved and no "saved"
-// box, while the next one saves the service's workbook.
+// box, while the next one saves the service's workbook; a search the
+// service refuses says that the request failed where the stores' counts
+// stand, not that there is nothing, and the next search lists them.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,32 @@ TEST_P(FrontdeskRealAppScanRow, AnExportTheServiceRefusesIsToldAsAFailureAndSave
       kWaitMs))
       << "the workbook in " << folder;
   EXPECT_EQ(workbook->substr(0, 4), std::string("PK\x03\x04", 4)) << "the service's workbook, not its envelope";
+}
+
+TEST_P(FrontdeskRealAppScanRow, ASearchTheServiceRefusesIsToldAsAFailureNotAsNoScans) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(session_.sim().RefuseWithServiceCode(kScanReportService, "POST", "/scan/statistic/store", 1));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  const std::string failed = GetParam() ? "Request failed" : "\xE8\xAF\xB7\xE6\xB1\x82\xE5\xA4\xB1\xE8\xB4\xA5";
+  std::set<std::string> notice;
+  const bool told = realapp::WaitUntil(
+      [&] { return (notice = session_.ShownTexts("LbScanStoresNothing")) == std::set<std::string>{failed}; },
+      kWaitMs);
+  const std::string language = GetParam() ? "english" : "chinese";
+  const std::string screen = session_.SaveScreen("search-refused-" + language);
+  ASSERT_TRUE(told) << "shown: " << (notice.empty() ? std::string("nothing") : *notice.begin()) << "; " << screen;
+  EXPECT_TRUE(session_.ShownTexts("BtnViewDetail").empty()) << "no store listed";
+
+  // The fault was for one answer, which gave the button back: the next
+  // search lists the stores.
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("BtnSearch").value_or(realapp::Control{}).enabled; }, kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("BtnViewDetail").empty(); }, kWaitMs))
+      << "the stores of the next search; " << session_.SaveScreen("search-after-refusal-" + language);
+  EXPECT_TRUE(session_.ShownTexts("LbScanStoresNothing").empty()) << "no notice over the stores";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),
