@@ -1,7 +1,8 @@
 #pragma once
 // A snapshot or recording that did not come is told as what it most often
-// is on a full disk: its folder has no room (the writer leaves nothing
-// half-written behind). Otherwise the usual notice stands.
+// is when its folder is at fault: the folder has no room (a full disk), or
+// the user may not write there (the writer leaves nothing half-written
+// behind). Otherwise the usual notice stands.
 #include <string>
 
 // The notice of a snapshot at `path` that did not come.

@@ -2,8 +2,10 @@
 // The part of the world that the message-centre endpoints keep: the
 // messages of every category, newest first, as the service lists them.
 // Seeded from the world file's optional "messages" object (see README.md);
-// the state update changes a message's state and the filter change the
-// groups' states while the simulator runs.
+// the state update changes a message's state while the simulator runs, and
+// the filter change the groups' states for the account that changes it.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@ struct SeedMessageGroup {
 
 struct MessageWorld {
   std::vector<SeedMessage> messages;
-  std::vector<SeedMessageGroup> groups;
+  std::vector<SeedMessageGroup> groups;  // their seeded states, for every account
+  // The ids of the groups an account has filtered out, by its user id, once
+  // it has changed its filter: each account keeps its own.
+  std::map<int64_t, std::vector<std::string>> filteredOutByUser;
 };
 
 }  // namespace cloudsim

@@ -100,25 +100,30 @@ Answer UpdateState(const Request& request, RouteContext& context) {
   return RefuseMessage(codes::kMissingParameter, "unknown message");
 }
 
-Json::Value GroupList(const MessageWorld& world) {
+// The groups with their states as the account sees them: its own filter
+// once it has set one, else the world's.
+Json::Value GroupList(const MessageWorld& world, int64_t userId) {
+  const auto own = world.filteredOutByUser.find(userId);
   Json::Value data(Json::arrayValue);
   for (const SeedMessageGroup& group : world.groups) {
     Json::Value item(Json::objectValue);
     item["id"] = group.id;
     item["title"] = group.title;
-    item["status"] = group.status;
+    item["status"] = own == world.filteredOutByUser.end()
+                         ? group.status
+                         : (std::find(own->second.begin(), own->second.end(), group.id) != own->second.end() ? 1 : 0);
     data.append(item);
   }
   return data;
 }
 
 Answer UnpushList(const Request&, RouteContext& context) {
-  return JsonEnvelope(codes::kOk, "success", GroupList(context.world().messages));
+  return JsonEnvelope(codes::kOk, "success", GroupList(context.world().messages, context.account()->userId));
 }
 
-// The listed groups become filtered out and every other one pushed; an
-// empty list pushes them all. An id the world does not know changes
-// nothing.
+// The listed groups become filtered out for the signed-in account and every
+// other one pushed; an empty list pushes them all. An id the world does not
+// know changes nothing.
 Answer Unpush(const Request& request, RouteContext& context) {
   const std::string* list = request.Find("message_group_ids");
   if (list == nullptr) return RefuseMessage(codes::kMissingParameter, "message_group_ids is required");
@@ -128,15 +133,13 @@ Answer Unpush(const Request& request, RouteContext& context) {
     ids.push_back(list->substr(start, comma - start));
     start = comma + 1;
   }
-  std::vector<SeedMessageGroup>& groups = context.world().messages.groups;
+  MessageWorld& messages = context.world().messages;
   for (const std::string& id : ids) {
-    const bool known =
-        std::any_of(groups.begin(), groups.end(), [&](const SeedMessageGroup& group) { return group.id == id; });
+    const bool known = std::any_of(messages.groups.begin(), messages.groups.end(),
+                                   [&](const SeedMessageGroup& group) { return group.id == id; });
     if (!known) return RefuseMessage(codes::kMissingParameter, "unknown message group " + id);
   }
-  for (SeedMessageGroup& group : groups) {
-    group.status = std::find(ids.begin(), ids.end(), group.id) != ids.end() ? 1 : 0;
-  }
+  messages.filteredOutByUser[context.account()->userId] = std::move(ids);
   return Answer::Envelope(codes::kOk, "success", "");
 }
 

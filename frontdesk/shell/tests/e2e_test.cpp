@@ -379,7 +379,10 @@ TEST_F(FrontdeskE2eTest, TheSettingsDialogChangesThePasswordAndStoresItsTabsThro
   const auto group = std::find_if(world.messages.groups.begin(), world.messages.groups.end(),
                                   [](const cloudsim::SeedMessageGroup& g) { return g.title == "system"; });
   ASSERT_NE(group, world.messages.groups.end());
-  EXPECT_EQ(group->status, 1) << "system messages are no longer pushed";
+  ASSERT_EQ(world.messages.filteredOutByUser.size(), 1u) << "the signed-in account's own filter";
+  const std::vector<std::string>& filteredOut = world.messages.filteredOutByUser.begin()->second;
+  EXPECT_NE(std::find(filteredOut.begin(), filteredOut.end(), group->id), filteredOut.end())
+      << "system messages are no longer pushed";
   EXPECT_EQ(GetConfigPtr()->GetUpdateMode(), updateMode == 0 ? 1 : 0);
   EXPECT_EQ(GetConfigPtr()->GetSnapshotPath(), snapshots);
 

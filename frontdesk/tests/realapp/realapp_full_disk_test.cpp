@@ -5,13 +5,16 @@
 // empty or cut file behind; a setting changed on the settings dialog is
 // said not to be saved, and the dialog stays open with the choice. The web-page host the client starts stays up
 // meanwhile (its windows and the client's reach each other without the
-// disk), and the runtime folder is left without half-made files.
+// disk), and the runtime folder is left without half-made files. With the
+// snapshot and recording folders set on the settings dialog to a folder
+// the user may not write, a snapshot and a recording say so and name it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "realapp_tree.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/testsupport/full_disk.h"
+#include "vexor/testsupport/locked_folder.h"
 
 namespace {
 
@@ -31,36 +35,34 @@ struct LanguageCase {
   const char* snapshotNotice;   // the start of the notice
   const char* recordingNotice;
   const char* settingsNotice;
+  const char* lockedSnapshotNotice;  // in a folder the user may not write
+  const char* lockedRecordingNotice;
 };
 
 const LanguageCase kLanguages[] = {
     {"English", true, "The disk is full: the snapshot could not be saved in ",
-     "The disk is full: the recording could not be saved in ", "The settings could not be saved: "},
-    {"Chinese", false, "磁盘已满：截图无法保存到 ", "磁盘已满：录像无法保存到 ", "设置未能保存："},
+     "The disk is full: the recording could not be saved in ", "The settings could not be saved: ",
+     "The snapshot could not be saved in ", "The recording could not be saved in "},
+    {"Chinese", false, "磁盘已满：截图无法保存到 ", "磁盘已满：录像无法保存到 ", "设置未能保存：", "截图无法保存到 ",
+     "录像无法保存到 "},
 };
 
-class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
+// A signed-in client in the case's language, and what a user sees of the
+// files a playing camera's snapshot and recording leave.
+class SavedMediaFixture : public ::testing::TestWithParam<LanguageCase> {
  protected:
-  void SetUp() override {
+  void SignIn() {
     realapp::Session::Options options;
     options.english = GetParam().english;
     std::string error;
     ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in by hand-over";
-    {
-      vextest::FullDisk full(0);
-      ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
-    }
-    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in again, the disk full";
-    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
-    // The client's start ends with its web-page host up.
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return (eventHost_ = realapp::DescendantProcess(session_.client().Pid(), "evhost")) > 0; },
-        kFullDiskSignInWaitMs))
-        << "the web-page host started";
+  }
+
+  void PlayEntrance() {
     std::string problem;
     ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem))
-        << problem << "; " << session_.SaveScreen("full-disk-not-playing");
+        << problem << "; " << session_.SaveScreen("entrance-not-playing");
   }
 
   // The visible text of a control of the client that starts with `start`,
@@ -102,6 +104,14 @@ class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
     return session_.Click(button);
   }
 
+  // A few seconds of recording of the first cell, as a user records, then
+  // its stop.
+  bool RecordAFewSeconds() {
+    if (!ClickVideoAction("BtnRecordVideo")) return false;
+    realapp::WaitUntil([] { return false; }, 4000);
+    return session_.Click("BtnRecordVideo");
+  }
+
   void CloseNotice() {
     for (const realapp::Control& control : session_.probe().Controls("CMessageBoxDlg")) {
       if (control.visible && (control.name == "OK_Center" || control.name == "OK") && !control.rect.Empty()) {
@@ -112,6 +122,28 @@ class FrontdeskRealAppFullDisk : public ::testing::TestWithParam<LanguageCase> {
   }
 
   realapp::Session session_;
+};
+
+class FrontdeskRealAppFullDisk : public SavedMediaFixture {
+ protected:
+  void SetUp() override {
+    SignIn();
+    if (HasFatalFailure()) return;
+    std::string error;
+    {
+      vextest::FullDisk full(0);
+      ASSERT_TRUE(session_.RestartClient(true, &error)) << error;
+    }
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kFullDiskSignInWaitMs)) << "signed in again, the disk full";
+    ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
+    // The client's start ends with its web-page host up.
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return (eventHost_ = realapp::DescendantProcess(session_.client().Pid(), "evhost")) > 0; },
+        kFullDiskSignInWaitMs))
+        << "the web-page host started";
+    PlayEntrance();
+  }
+
   pid_t eventHost_ = -1;
 };
 
@@ -124,10 +156,7 @@ TEST_P(FrontdeskRealAppFullDisk, ASnapshotAndARecordingSayTheDiskIsFullAndLeaveN
   EXPECT_EQ(FilesEndingWith(".jpg"), std::vector<std::string>()) << "no empty picture is left";
   CloseNotice();
 
-  ASSERT_TRUE(ClickVideoAction("BtnRecordVideo")) << session_.SaveScreen("no-record-button");
-  // A few seconds of recording, as a user records.
-  realapp::WaitUntil([] { return false; }, 4000);
-  ASSERT_TRUE(session_.Click("BtnRecordVideo")) << "stop";
+  ASSERT_TRUE(RecordAFewSeconds()) << session_.SaveScreen("no-record-button");
   const std::string recording = NoticeStartingWith(GetParam().recordingNotice);
   session_.SaveScreen("recording-disk-full");
   EXPECT_FALSE(recording.empty()) << "the recording says the disk is full";
@@ -161,7 +190,48 @@ TEST_P(FrontdeskRealAppFullDisk, ASettingChosenOnTheSettingsDialogIsSaidNotToBeS
   EXPECT_EQ(vextest::ReadFile(configFile), before) << "the settings file is as it was";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppFullDisk, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+// The snapshot and recording folders set on the settings dialog, as a user
+// types them, to one folder the user may not write.
+class FrontdeskRealAppLockedFolder : public SavedMediaFixture {
+ protected:
+  void SetUp() override {
+    locked_ = std::make_unique<vextest::LockedFolder>(folder_.path() + "locked");
+    if (!locked_->Locked()) GTEST_SKIP() << "this file system lets every folder be written";
+    SignIn();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session_.OpenSettingsFromMenu()) << session_.SaveScreen("no-settings");
+    ASSERT_TRUE(session_.ClickUntilShown("BtnFileSet", "EditSnapShotPath")) << "the files tab";
+    ASSERT_TRUE(session_.TypeInto("EditSnapShotPath", LockedPath())) << session_.Problem();
+    ASSERT_TRUE(session_.TypeInto("EditRecordPath", LockedPath())) << session_.Problem();
+    ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return !session_.probe().Window("CCfgContainerDlg").value_or(realapp::Control{}).visible; }, 10000))
+        << "OK closes the settings";
+    PlayEntrance();
+  }
+
+  std::string LockedPath() const { return folder_.path() + "locked/"; }
+
+  vextest::TempDir folder_;
+  std::unique_ptr<vextest::LockedFolder> locked_;
+};
+
+TEST_P(FrontdeskRealAppLockedFolder, ASnapshotAndARecordingSayTheirFolderMayNotBeWrittenAndNameIt) {
+  ASSERT_TRUE(ClickVideoAction("BtnSnapShot")) << session_.SaveScreen("no-snapshot-button");
+  const std::string snapshot = NoticeStartingWith(GetParam().lockedSnapshotNotice);
+  session_.SaveScreen("snapshot-locked-folder");
+  EXPECT_NE(snapshot.find(LockedPath()), std::string::npos) << "the snapshot names the folder: \"" << snapshot << "\"";
+  CloseNotice();
+
+  ASSERT_TRUE(RecordAFewSeconds()) << session_.SaveScreen("no-record-button");
+  const std::string recording = NoticeStartingWith(GetParam().lockedRecordingNotice);
+  session_.SaveScreen("recording-locked-folder");
+  EXPECT_NE(recording.find(LockedPath()), std::string::npos)
+      << "the recording names the folder: \"" << recording << "\"";
+}
+
+const auto kLanguageName = [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppFullDisk, ::testing::ValuesIn(kLanguages), kLanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppLockedFolder, ::testing::ValuesIn(kLanguages), kLanguageName);
 
 }  // namespace

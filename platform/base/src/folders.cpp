@@ -165,7 +165,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return false;
 }
 
-bool FolderIsFull(const std::string& folder, size_t bytes) {
+int FolderWriteFailure(const std::string& folder, size_t bytes) {
   std::string probe = folder + ".room-XXXXXX";
   const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   int failure = fd < 0 ? errno : 0;
@@ -182,7 +182,7 @@ bool FolderIsFull(const std::string& folder, size_t bytes) {
     ::close(fd);
     ::unlink(probe.c_str());
   }
-  return failure == ENOSPC || failure == EDQUOT || failure == EFBIG;
+  return failure;
 }
 
 }  // namespace vexbase

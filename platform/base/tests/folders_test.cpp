@@ -13,6 +13,7 @@
 
 #include "vexor/base/folders.h"
 #include "vexor/testsupport/full_disk.h"
+#include "vexor/testsupport/locked_folder.h"
 #include "vexor/testsupport/temp_dir.h"
 
 using namespace vexbase;
@@ -141,18 +142,22 @@ TEST(Folders, ReplacedFileContentsAreWholeOrTheOldOnes) {
   EXPECT_FALSE(ReplaceFileContents(dir.File("no/such/folder/x"), "x"));
 }
 
-TEST(Folders, AFolderIsFullOnlyWhenItsDiskCannotTakeTheBytesAndNoProbeStays) {
+TEST(Folders, AFolderThatCannotTakeAFileSaysWhyAndNoProbeStays) {
   vextest::TempDir dir;
-  EXPECT_FALSE(vexbase::FolderIsFull(dir.path(), 65536)) << "room";
-  EXPECT_FALSE(vexbase::FolderIsFull(dir.path() + "missing/", 65536)) << "no such folder is not a full disk";
+  EXPECT_EQ(vexbase::FolderWriteFailure(dir.path(), 65536), 0) << "room";
+  EXPECT_EQ(vexbase::FolderWriteFailure(dir.path() + "missing/", 65536), ENOENT) << "no such folder";
   {
     vextest::FullDisk full(4096);
-    EXPECT_FALSE(vexbase::FolderIsFull(dir.path(), 4096)) << "as much as still fits";
-    EXPECT_TRUE(vexbase::FolderIsFull(dir.path(), 65536));
+    EXPECT_EQ(vexbase::FolderWriteFailure(dir.path(), 4096), 0) << "as much as still fits";
+    EXPECT_EQ(vexbase::FolderWriteFailure(dir.path(), 65536), EFBIG) << "a full disk";
   }
   {
     vextest::FullDisk full(0);
-    EXPECT_TRUE(vexbase::FolderIsFull(dir.path(), 1));
+    EXPECT_EQ(vexbase::FolderWriteFailure(dir.path(), 1), EFBIG) << "a full disk";
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the probes are gone";
+  vextest::LockedFolder locked(dir.path() + "locked");
+  if (!locked.Locked()) GTEST_SKIP() << "this file system lets every folder be written";
+  const int refused = vexbase::FolderWriteFailure(dir.path() + "locked/", 1);
+  EXPECT_TRUE(refused == EACCES || refused == EPERM) << "a folder one may not write, errno " << refused;
 }

@@ -63,12 +63,12 @@ VEXBASE_API bool IsSafeRelativePath(const std::string& path);
 // then, with errno telling why (ENOSPC for a full disk).
 VEXBASE_API bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
-// True when `folder` (ending with '/') has no room for a file of `bytes`: a
-// full disk, a quota or the process's file size limit (ENOSPC, EDQUOT,
-// EFBIG). It writes and removes a probe file; any other failure (no such
-// folder, no right) answers false. For a writer's failure to be told as
-// what it is.
-VEXBASE_API bool FolderIsFull(const std::string& folder, size_t bytes);
+// Why `folder` (ending with '/') cannot take a file of `bytes`, as the
+// system tells it (errno): ENOSPC, EDQUOT or EFBIG for a full disk, a quota
+// or the process's file size limit; EACCES, EPERM or EROFS for a folder the
+// process may not write; ENOENT for no such folder. 0 when it can. It writes
+// and removes a probe file. For a writer's failure to be told as what it is.
+VEXBASE_API int FolderWriteFailure(const std::string& folder, size_t bytes);
 
 // The part after the last '/' or '\'; the whole text when neither occurs.
 VEXBASE_API std::string_view BaseName(std::string_view path);
