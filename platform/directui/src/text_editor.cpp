@@ -23,11 +23,6 @@ constexpr int kCaretWidth = 1;
 constexpr DWORD kSelectionColor = 0xFFB4D5FE;
 constexpr UINT kLineStyle = vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX | vexgfx::DT_LEFT;
 
-bool SameFont(const vexgfx::Font& a, const vexgfx::Font& b) {
-  return a.face == b.face && a.sizePixels == b.sizePixels && a.bold == b.bold && a.italic == b.italic &&
-         a.underline == b.underline && a.strikeout == b.strikeout;
-}
-
 std::vector<int> DrawnStops(const UIString& line, const vexgfx::Font& font) {
   const std::vector<int32_t> stops = vexgfx::MeasureCaretStops(vexbase::WideToUtf8(line), font);
   return std::vector<int>(stops.begin(), stops.end());
@@ -69,7 +64,7 @@ const TextEditor::Layout& TextEditor::Laid() {
   const int room = frame_.box.right - frame_.box.left;
   const bool wraps = Wraps();
   UIString shown = Shown();
-  if (layout_.room == room && layout_.wraps == wraps && SameFont(layout_.font, frame_.font) && layout_.shown == shown) {
+  if (layout_.room == room && layout_.wraps == wraps && vexgfx::SameFont(layout_.font, frame_.font) && layout_.shown == shown) {
     return layout_;
   }
   layout_ = Layout{};
