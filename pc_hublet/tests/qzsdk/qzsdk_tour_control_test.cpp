@@ -216,6 +216,27 @@ TEST_F(GroupTour, PauseThenStepThenResumeInGroupTourMode) {
   EXPECT_EQ(counts.starts, counts.stops);
 }
 
+// A pause pressed while a step's play token is still awaited holds: the
+// play that starts when the token comes does not set the step timer again
+// (the tour went on stepping while its tab said it was paused).
+TEST_F(GroupTour, APauseWhileAStepWaitsForItsTokenHoldsWhenThePlayStarts) {
+  module().SetPollMode(3);
+  ASSERT_EQ(StartTour(kControlTourWnd, {1, 2}), 0);
+  ASSERT_FALSE(peers_.asked.empty()) << "the first step asks for its token";
+
+  EXPECT_EQ(module().PausePoll(3, true, WindowHandle(kControlTourWnd)), 0);
+  AnswerAsked();
+  peers_.asked.clear();
+  bed_.loop().Advance(60000);
+  EXPECT_TRUE(peers_.asked.empty()) << "the tour stepped on after its pause";
+
+  EXPECT_EQ(module().PausePoll(3, false, WindowHandle(kControlTourWnd)), 0);
+  bed_.loop().Advance(kKeepSeconds * 1000);
+  EXPECT_EQ(tourtest::AskedWindows(peers_.asked), (std::map<uint32_t, int>{{kControlTourWnd, 2}}))
+      << "resumed, it steps again";
+  EXPECT_EQ(module().StopAllPoll(), 0);
+}
+
 TEST_F(GroupTour, RotateTourPausesStepsAndResumes) {
   peers_.AddGroup(1, "front", 10, {1, 2, 3, 4});
   peers_.SetLayout(2, 2);

@@ -230,7 +230,9 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
   rec.nShareFlag = fresh.nShareFlag;
   rec.nPropertyId = fresh.nPropertyId;
   rec.nPaused = 0;
-  rec.nTourPaused = 0;
+  // The tour's pause stays: a pause pressed while this step's token was
+  // awaited would otherwise be lost here, the tour stepping on under a tab
+  // that says it is paused.
   rec.nPosition = 0;
   registry_->UpdatePlayWnd(rec);
   // A step back to the channel the window's player still shows keeps it.
@@ -270,7 +272,8 @@ int CQzSdk::StartPollPlay(PlayRequest* request, int errorCode, std::string url) 
     const bool online = devices && devices->IsDeviceOnlineBySn(rec.achDeviceSn);
     const UINT stepMs = static_cast<UINT>(online ? rec.nKeepTime * kStartMsPerSecond : kStartGroupTourStepMs);
     if (CHubletManager* manager = GetMainManager()) manager->OnMessage(WM_HUB_POLL_STATE, 1, 1);
-    if (HWND driver = CMsgDriverWnd::ExistingWindow()) SetTimer(driver, static_cast<UINT_PTR>(rec.nTimerID), stepMs, nullptr);
+    HWND driver = CMsgDriverWnd::ExistingWindow();
+    if (driver && rec.nTourPaused == 0) SetTimer(driver, static_cast<UINT_PTR>(rec.nTimerID), stepMs, nullptr);
   }
   return result;
 }
