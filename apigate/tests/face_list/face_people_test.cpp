@@ -176,11 +176,12 @@ TEST_F(ApigateFacePeople, LookAlikesAreMergedByTheirWholeIds) {
   EXPECT_EQ(Record<SdkFaceUserLikeParam>(notices[2].extra).store_id, 301);
   EXPECT_EQ(LastValue(kFaceWebsite, "/face/get_like_user", "url"), like.url);
 
-  // The second id is longer than 15 characters and names two users.
+  // The look-alikes' id (the first, merged into the customer shown) is
+  // longer than 15 characters and names two users.
   const std::string merged = std::string("FU1002,") + kAwkwardUser;
-  notices = Run(SDKMSG_MERGE_FACE_USER, [&] { return Sdk_Merge_FaceUser("FU1001", merged.c_str()); });
+  notices = Run(SDKMSG_MERGE_FACE_USER, [&] { return Sdk_Merge_FaceUser(merged.c_str(), "FU1001"); });
   EXPECT_EQ(notices.back().Result().nCode, 0) << notices.back().Result().achReserved;
-  EXPECT_EQ(LastValue(kFaceWebsite, "/face/mergeuser", "user2"), merged);
+  EXPECT_EQ(LastValue(kFaceWebsite, "/face/mergeuser", "user1"), merged);
 
   SdkFaceListParam mine{};
   std::strcpy(mine.user_id, "FU1001");

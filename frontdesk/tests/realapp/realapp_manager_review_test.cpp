@@ -350,7 +350,9 @@ TEST(FrontdeskRealAppFirstUse, AnotherAccountTypedOverARememberedOnesListLeavesT
   ASSERT_FALSE(passwordBox.Empty());
   ASSERT_TRUE(session.Click("CbAccount"));
   ASSERT_TRUE(session.WaitForControl("CbAccount_item0")) << "the remembered account's list";
-  // The box's text away key by key, then the other account, typed fast.
+  // The box's text away key by key from its end (the click put the caret
+  // where it fell), then the other account, typed fast.
+  ASSERT_TRUE(session.screen().Key("End"));
   for (size_t left = session.probe().Text("CbAccount").value_or("").size(); left > 0; --left)
     ASSERT_TRUE(session.screen().Key("BackSpace"));
   ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == ""; }, 10000));
