@@ -106,6 +106,26 @@ std::optional<OutsideView> OutsideClient::View(uint32_t handle) {
   return FindTopLevel(display, [&](Window window) { return VexorHandleOf(display, window, property) == handle; });
 }
 
+std::vector<OutsideView> OutsideClient::ShownChildren(uint32_t handle) {
+  const std::optional<OutsideView> top = View(handle);
+  if (!top) return {};
+  Display* display = x_->display;
+  const Window root = DefaultRootWindow(display);
+  Window rootReturn = 0, parentReturn = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<OutsideView> shown;
+  if (!XQueryTree(display, top->xid, &rootReturn, &parentReturn, &children, &count)) return shown;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+      shown.push_back(DescribeWindow(display, root, children[i]));
+    }
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
 std::optional<OutsideView> OutsideClient::Shown(const std::string& title) {
   if (!x_) return std::nullopt;
   Display* display = x_->display;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
 
@@ -33,6 +34,9 @@ class OutsideClient {
   // The top-level X window that shows the client window with this handle
   // (the value the probe reports as `window`).
   std::optional<OutsideView> View(uint32_t handle);
+  // The mapped X children of that top-level X window (a video cell's
+  // window ...), each where the server shows it on the screen.
+  std::vector<OutsideView> ShownChildren(uint32_t handle);
   // A shown top-level window titled `title` (_NET_WM_NAME or WM_NAME), of
   // any program on the display.
   std::optional<OutsideView> Shown(const std::string& title);

@@ -229,9 +229,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     std::lock_guard lock(mutex_);
     Surface& surface = surfaces_[Value(hwnd)];
     const Window parent = ParentOf(state.parent);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(dpy_, root_, parent, state.screenRect.left, state.screenRect.top, &x, &y, &child);
+    const POINT at = PlaceInParent(state, parent);
+    const int x = at.x, y = at.y;
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | LeaveWindowMask | StructureNotifyMask;
@@ -266,9 +265,8 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     if (found == surfaces_.end()) return;
     Surface& surface = found->second;
     const Window parent = ParentOf(state.parent);
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(dpy_, root_, parent, state.screenRect.left, state.screenRect.top, &x, &y, &child);
+    const POINT at = PlaceInParent(state, parent);
+    const int x = at.x, y = at.y;
     if (state.parent != surface.parent) {
       XReparentWindow(dpy_, surface.xid, parent, x, y);
       surface.parent = state.parent;
@@ -471,6 +469,19 @@ class X11Backend final : public vexwin32::IDisplayBackend {
 
   // The X window of a parent handle: ours, or one of another process found
   // by its handle property; the root for none.
+  // Where a window goes in its X parent. A child of one of ours keeps the
+  // place the window table gives it: its parent may have been moved or
+  // maximised in the table before the server has moved it, and a place
+  // worked out from the parent's server position then lands off by that
+  // move, and stays so until the child changes again.
+  POINT PlaceInParent(const WindowState& state, Window parent) {
+    if ((state.style & WS_CHILD) && surfaces_.count(state.parent)) return state.inParent;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy_, root_, parent, state.screenRect.left, state.screenRect.top, &x, &y, &child);
+    return POINT{x, y};
+  }
+
   Window ParentOf(uint32_t parent) {
     if (!parent) return root_;
     auto local = surfaces_.find(parent);

@@ -38,6 +38,7 @@ WindowState StateOf(const Window& window) {
   state.clientWidth = window.rect.right - window.rect.left;
   state.clientHeight = window.rect.bottom - window.rect.top;
   state.visible = (window.style & WS_VISIBLE) != 0;
+  state.inParent = {window.rect.left, window.rect.top};
   state.parent = window.parent;
   state.owner = window.owner;
   state.style = window.style;

@@ -36,6 +36,10 @@ struct MonitorDesc {
 
 struct WindowState {
   RECT screenRect{};
+  // A child window's place in its parent's client area, as the window
+  // table has it: the parent may have moved there while the display has not
+  // caught up with it yet (a maximise, a restore).
+  POINT inParent{};
   int clientWidth = 0;
   int clientHeight = 0;
   bool visible = false;  // the window's own flag
