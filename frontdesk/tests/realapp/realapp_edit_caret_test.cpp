@@ -10,6 +10,7 @@
 #include <string>
 
 #include "realapp_harness.h"
+#include "realapp_login.h"
 #include "realapp_tree.h"
 
 namespace {
@@ -63,15 +64,6 @@ class FrontdeskRealAppEditCaret : public ::testing::Test {
     EXPECT_EQ(session_.probe().Text(name), text);
   }
 
-  // The client started without signing in, its login dialog shown.
-  void StartAtTheLoginDialog() {
-    realapp::Session::Options options;
-    options.signIn = false;
-    std::string error;
-    ASSERT_TRUE(session_.Start(options, &error)) << error;
-    ASSERT_TRUE(session_.WaitForWindow("CLoginDlg"));
-    ASSERT_TRUE(session_.DismissUpdateOffer());
-  }
   void FocusTheAccountBox() {
     ASSERT_TRUE(session_.WaitForControl("CbAccount"));
     ASSERT_TRUE(session_.Click("CbAccount"));
@@ -91,7 +83,7 @@ class FrontdeskRealAppEditCaret : public ::testing::Test {
 };
 
 TEST_F(FrontdeskRealAppEditCaret, APasswordMendedInItsMiddleSignsIn) {
-  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog());
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session_));
   const std::string account = session_.sim().Account(0), password = session_.sim().Password(0);
   ASSERT_GE(password.size(), 8u);
 
@@ -125,7 +117,7 @@ TEST_F(FrontdeskRealAppEditCaret, APasswordMendedInItsMiddleSignsIn) {
 }
 
 TEST_F(FrontdeskRealAppEditCaret, AnAccountMendedInItsMiddleSignsIn) {
-  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog());
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session_));
   const std::string account = session_.sim().Account(0), password = session_.sim().Password(0);
   ASSERT_GE(account.size(), 4u);
 

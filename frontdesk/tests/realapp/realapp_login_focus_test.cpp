@@ -9,6 +9,7 @@
 #include <string>
 
 #include "realapp_harness.h"
+#include "realapp_login.h"
 
 namespace {
 
@@ -17,19 +18,10 @@ realapp::Image AccountBoxPixels(realapp::Session& session, const realapp::Rect& 
   return session.screen().Grab(box.Inset(3));
 }
 
-bool ListShown(realapp::Session& session) {
-  const auto row = session.probe().Find("CbAccount_item0");
-  return row && row->visible && !row->rect.Empty();
-}
-
 TEST(FrontdeskRealAppLoginFocus, TheRememberedAccountRetypedThenAClickIntoThePasswordBoxTakesThePasswordMasked) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session));
   std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
-  ASSERT_TRUE(session.DismissUpdateOffer());
   const std::string account = session.sim().Account(0), password = session.sim().Password(0);
   ASSERT_TRUE(session.SubmitLogin(account, password)) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "signed in once, so the account is remembered";
@@ -42,13 +34,13 @@ TEST(FrontdeskRealAppLoginFocus, TheRememberedAccountRetypedThenAClickIntoThePas
   ASSERT_FALSE(accountBox.Empty());
   ASSERT_FALSE(passwordBox.Empty());
   ASSERT_TRUE(session.Click("CbAccount"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ListShown(session); }, 10000)) << "the remembered account's list";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return realapp::AccountRowShown(session); }, 10000)) << "the remembered account's list";
   for (size_t left = session.probe().Text("CbAccount").value_or("").size(); left > 0; --left)
     ASSERT_TRUE(session.screen().Key("BackSpace"));
   ASSERT_TRUE(session.screen().Type(account));
   ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == account; }, 10000));
   // Its rows are built anew after each key and laid out on the next pass.
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ListShown(session); }, 10000))
+  ASSERT_TRUE(realapp::WaitUntil([&] { return realapp::AccountRowShown(session); }, 10000))
       << "the list still offers the account typed; " << session.SaveScreen("no-list");
   const realapp::Image passwordBefore = session.screen().Grab(passwordBox.Inset(3));
 
@@ -57,7 +49,7 @@ TEST(FrontdeskRealAppLoginFocus, TheRememberedAccountRetypedThenAClickIntoThePas
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.probe().Find("EditPwd").value_or(realapp::Control{}).focused; },
                                  10000))
       << "the click into the password box took nothing; " << session.SaveScreen("password-click-lost");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return !ListShown(session); }, 10000)) << "the list closes";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !realapp::AccountRowShown(session); }, 10000)) << "the list closes";
   // The account box as the user sees it once the list is gone, then the
   // password typed: the box must not change.
   realapp::Image accountShown;

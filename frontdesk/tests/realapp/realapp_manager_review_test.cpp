@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "realapp_harness.h"
+#include "realapp_login.h"
 #include "realapp_tree.h"
 
 namespace {
@@ -263,19 +264,9 @@ TEST_F(FrontdeskRealAppManagerReview, AScoreAboveTheFullMarksBecomesTheFullMarks
   }
 }
 
-// The client started without a sign-in: its login dialog up, the world's
-// update offer closed as a user closes it.
-void StartAtTheLoginDialog(realapp::Session& session, realapp::Session::Options options = {}) {
-  options.signIn = false;
-  std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
-  ASSERT_TRUE(session.DismissUpdateOffer());
-}
-
 TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTopRowsDiffer) {
   realapp::Session session;
-  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session));
   const std::string account = session.sim().Account(0);
   const std::string password = session.sim().Password(0);
 
@@ -338,7 +329,7 @@ TEST(FrontdeskRealAppFirstUse, TheLoginDialogTakesEveryClickAndKeyAndTheTreesTop
 // list stayed over the box, took the click and the keys went nowhere).
 TEST(FrontdeskRealAppFirstUse, AnotherAccountTypedOverARememberedOnesListLeavesThePasswordBoxToTheFirstClick) {
   realapp::Session session;
-  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session));
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session));
   ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "the manager signed in once, so the account is remembered";
   std::string error;
@@ -628,7 +619,7 @@ void MakeACustomerAVip(int width, int height) {
   realapp::Session::Options options;
   options.width = width;
   options.height = height;
-  ASSERT_NO_FATAL_FAILURE(StartAtTheLoginDialog(session, options));
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session, options));
   ASSERT_TRUE(session.SubmitLogin(session.sim().Account(1), session.sim().Password(1))) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd"));
   if (session.WaitForWindow("UpdatePopupDlg", 15000)) {

@@ -8,22 +8,14 @@
 #include <string>
 
 #include "realapp_harness.h"
+#include "realapp_login.h"
 
 namespace {
 
-bool RowShown(realapp::Session& session, int index) {
-  const std::optional<realapp::Control> row = session.probe().Find("CbAccount_item" + std::to_string(index));
-  return row && row->visible && !row->rect.Empty();
-}
-
 TEST(FrontdeskRealAppRememberedAccounts, TheCrossRemovesTheAccountTheBoxShowsNotTheOnePickedBefore) {
   realapp::Session session;
-  realapp::Session::Options options;
-  options.signIn = false;
+  ASSERT_NO_FATAL_FAILURE(realapp::StartAtTheLoginDialog(session));
   std::string error;
-  ASSERT_TRUE(session.Start(options, &error)) << error;
-  ASSERT_TRUE(session.WaitForWindow("CLoginDlg"));
-  ASSERT_TRUE(session.DismissUpdateOffer());
   const std::string first = session.sim().Account(0), second = session.sim().Account(1);
   ASSERT_TRUE(session.SubmitLogin(first, session.sim().Password(0))) << session.Problem();
   ASSERT_TRUE(session.WaitForWindow("CMainWnd")) << "the first account signed in, so it is remembered";
@@ -41,7 +33,7 @@ TEST(FrontdeskRealAppRememberedAccounts, TheCrossRemovesTheAccountTheBoxShowsNot
 
   // The second account typed over the first, then the cross.
   ASSERT_TRUE(session.Click("CbAccount"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return RowShown(session, 1); }, 10000)) << "both accounts offered";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return realapp::AccountRowShown(session, 1); }, 10000)) << "both accounts offered";
   ASSERT_TRUE(session.screen().Key("a", true));
   ASSERT_TRUE(session.screen().Type(second));
   ASSERT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == second; }, 10000));
@@ -58,8 +50,8 @@ TEST(FrontdeskRealAppRememberedAccounts, TheCrossRemovesTheAccountTheBoxShowsNot
   EXPECT_TRUE(realapp::WaitUntil([&] { return session.probe().Text("CbAccount") == first; }, 10000))
       << "the account not removed is still remembered; " << session.SaveScreen("first-gone");
   ASSERT_TRUE(session.Click("CbAccount"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return RowShown(session, 0); }, 10000));
-  EXPECT_FALSE(RowShown(session, 1)) << "the removed account is offered no more; " << session.SaveScreen("two-rows");
+  ASSERT_TRUE(realapp::WaitUntil([&] { return realapp::AccountRowShown(session, 0); }, 10000));
+  EXPECT_FALSE(realapp::AccountRowShown(session, 1)) << "the removed account is offered no more; " << session.SaveScreen("two-rows");
 }
 
 }  // namespace
