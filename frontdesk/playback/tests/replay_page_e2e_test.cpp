@@ -697,7 +697,9 @@ TEST_F(FrontdeskReplayPageE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNex
   UnixTimeToLocalTime(clipStart, &clipDay);
   LocalSystemTime today{};
   UnixTimeToLocalTime(static_cast<uint32_t>(std::time(nullptr)), &today);
-  if (clipDay.wMonth != today.wMonth) ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+  if (clipDay.wMonth != today.wMonth) {
+    ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+  }
   ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(clipDay.wDay)));
   std::vector<SdkTymbrAudioItem> dayClips;
   ASSERT_TRUE(PumpUntilRealTime(
