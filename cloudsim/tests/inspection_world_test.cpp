@@ -75,10 +75,7 @@ TEST_F(CloudsimInspectionWorld, ASavedInspectionIsListedUnderItsUserWithItsFigur
   const std::string body = "template_id=1102&md5=md5-1102&store_id=2001&start_examine=2026-12-17+10%3A00%3A00"
                            "&end_examine=2026-12-17+10%3A05%3A00&items=" +
                            InspectionFormCoded(items);
-  const HttpResult saved = HttpPost(sim_->BaseUrl(kExamineService) + "/store/examine/add" + Query(), body, Http());
-  ASSERT_EQ(saved.curlCode, 0);
-  Json::Value answer;
-  ASSERT_TRUE(ParseJson(saved.body, &answer)) << saved.body;
+  const Json::Value answer = PostJson(kExamineService, "/store/examine/add", body);
   ASSERT_EQ(answer["code"].asInt(), 0) << answer;
   const std::string id = answer["data"].asString();
 
@@ -124,10 +121,7 @@ TEST_F(CloudsimInspectionWorld, ASavedDraftComesBackWithItsRemarksScoresPictures
                            "&end_examine=2026-12-17+10%3A05%3A00&video_type=0&items=" +
                            InspectionFormCoded(items);
   const int64_t before = vexbase::Clock().WallTimeMs() / 1000;
-  const HttpResult saved = HttpPost(sim_->BaseUrl(kExamineService) + "/examine/draft/save" + Query(), body, Http());
-  ASSERT_EQ(saved.curlCode, 0);
-  Json::Value answer;
-  ASSERT_TRUE(ParseJson(saved.body, &answer)) << saved.body;
+  const Json::Value answer = PostJson(kExamineService, "/examine/draft/save", body);
   ASSERT_EQ(answer["code"].asInt(), 0) << answer;
   const std::string id = answer["data"].asString();
 
