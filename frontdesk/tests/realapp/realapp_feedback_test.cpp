@@ -3,7 +3,6 @@
 // from its top, and the service receives it whole.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "realapp_harness.h"
@@ -12,23 +11,6 @@ namespace {
 
 constexpr int kFeedbackService = 9;
 constexpr char kFeedbackPath[] = "/form/add";
-
-// The rows of a picture of a white box that hold dark (text) pixels: the
-// first and the last, -1 for both when none does.
-std::pair<int, int> TextRows(const realapp::Image& box) {
-  int first = -1, last = -1;
-  for (int y = 0; y < box.height; ++y) {
-    for (int x = 0; x < box.width; ++x) {
-      const uint32_t p = box.At(x, y);
-      const int luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
-      if (luma >= 110) continue;
-      if (first < 0) first = y;
-      last = y;
-      break;
-    }
-  }
-  return {first, last};
-}
 
 TEST(FrontdeskRealAppFeedback, ALongFeedbackWrapsFromTheTopOfItsBoxAndReachesTheServiceWhole) {
   realapp::Session session;
@@ -49,7 +31,7 @@ TEST(FrontdeskRealAppFeedback, ALongFeedbackWrapsFromTheTopOfItsBoxAndReachesThe
   // Three lines of 13-pixel text at least: one line is under 20 rows high.
   EXPECT_TRUE(realapp::WaitUntil(
       [&] {
-        rows = TextRows(session.screen().Grab(box));
+        rows = session.screen().Grab(box).RowsOfInk(110);
         return rows.first >= 0 && rows.second - rows.first > 40;
       },
       10000))

@@ -247,6 +247,21 @@ double Image::Share(uint32_t colour, int tolerance) const {
   return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), near)) / static_cast<double>(pixels.size());
 }
 
+std::pair<int, int> Image::RowsOfInk(int luma, bool light) const {
+  const auto inked = [&](uint32_t p) {
+    const int value = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+    return light ? value >= luma : value < luma;
+  };
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
+    if (std::none_of(row, row + width, inked)) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  return {first, last};
+}
+
 bool Image::SavePng(const std::string& path) const {
   if (Empty()) return false;
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -127,6 +127,10 @@ struct Image {
   // The share (0..1) of its pixels whose every channel lies within
   // `tolerance` of `colour`'s (0 when it is empty).
   double Share(uint32_t colour, int tolerance = 0) const;
+  // The first and the last row holding a pixel darker than `luma` (or, with
+  // `light`, at least that light; luma 0..255): where text drawn on a plain
+  // ground stands. -1 for both when no row does.
+  std::pair<int, int> RowsOfInk(int luma, bool light = false) const;
   bool SavePng(const std::string& path) const;
 };
 

@@ -18,17 +18,7 @@ constexpr int kClerk = 2;
 
 // The height of the light (text) pixels in a picture of a dark tab.
 int TextHeight(const realapp::Image& tab) {
-  int first = -1, last = -1;
-  for (int y = 0; y < tab.height; ++y) {
-    for (int x = 0; x < tab.width; ++x) {
-      const uint32_t p = tab.At(x, y);
-      const int luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
-      if (luma < 120) continue;
-      if (first < 0) first = y;
-      last = y;
-      break;
-    }
-  }
+  const auto [first, last] = tab.RowsOfInk(120, true);
   return first < 0 ? 0 : last - first + 1;
 }
 
