@@ -162,13 +162,9 @@ void CDialogBuilder::DeclareFont(const pugi::xml_node& node, CPaintManagerUI* ma
   if (!manager) return;
   const int id = node.attribute("id").as_int(-1);
   const bool makeDefault = node.attribute("default").as_bool();
-  vexgfx::Font font;
-  font.face = ToUtf8(Attr(node, "name"));
-  const int size = DpiManager::GetInstance()->ScaleInt(node.attribute("size").as_int(12));
-  font.sizePixels = size > 0 ? size : 12;
-  font.bold = node.attribute("bold").as_bool();
-  font.underline = node.attribute("underline").as_bool();
-  font.italic = node.attribute("italic").as_bool();
+  const vexgfx::Font font = CPaintManagerUI::MakeFont(
+      Attr(node, "name"), DpiManager::GetInstance()->ScaleInt(node.attribute("size").as_int(12)),
+      node.attribute("bold").as_bool(), node.attribute("underline").as_bool(), node.attribute("italic").as_bool());
   const std::optional<vexgfx::Font> held = manager->FindFont(id);
   const bool idTaken = held && !vexgfx::SameFont(*held, font);
   const bool defaultTaken =

@@ -439,13 +439,17 @@ void CPaintManagerUI::RemoveOptionGroup(const UIString& group, COptionUI* option
 
 void CPaintManagerUI::AddFont(int id, const UIString& face, int sizePixels, bool bold, bool underline, bool italic,
                               bool makeDefault) {
+  AddFont(id, MakeFont(face, sizePixels, bold, underline, italic), makeDefault);
+}
+
+vexgfx::Font CPaintManagerUI::MakeFont(const UIString& face, int sizePixels, bool bold, bool underline, bool italic) {
   vexgfx::Font font;
   font.face = ToUtf8(face);
   font.sizePixels = sizePixels > 0 ? sizePixels : 12;
   font.bold = bold;
   font.underline = underline;
   font.italic = italic;
-  AddFont(id, font, makeDefault);
+  return font;
 }
 
 void CPaintManagerUI::AddFont(int id, const vexgfx::Font& font, bool makeDefault) {

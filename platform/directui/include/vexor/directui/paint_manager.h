@@ -137,6 +137,8 @@ class DUI_API CPaintManagerUI {
   void AddFont(int id, const UIString& face, int sizePixels, bool bold, bool underline, bool italic,
                bool makeDefault = false);
   void AddFont(int id, const vexgfx::Font& font, bool makeDefault = false);
+  // The font a layout's <Font> describes (a size of 0 or less is 12 pixels).
+  static vexgfx::Font MakeFont(const UIString& face, int sizePixels, bool bold, bool underline, bool italic);
   vexgfx::Font GetFont(int id) const;
   // The font under `id`, if a layout gave one.
   std::optional<vexgfx::Font> FindFont(int id) const;
