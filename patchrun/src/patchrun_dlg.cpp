@@ -144,6 +144,11 @@ LRESULT CPatchrunDlg::OnUpdateFailed(WPARAM wParam, LPARAM, bool& handled) {
     Show(L"BtnRetry", true);
   } else if (wParam == kUpdateNoFiles) {
     text = PatchrunText(L"没有更新文件，无法进行更新操作！", L"You couldn't updata without updata files.");
+  } else if (wParam == kUpdateClientCannotStart) {
+    text = PatchrunText(
+        L"更新后的客户端无法在本机启动，已恢复为更新前的版本。请到门户网站上下载最新的安装程序，手动安装！",
+        L"The updated client cannot start on this computer, so the version from before the update is "
+        L"kept. Please download the latest setup from the portal website and install it by hand!");
   } else {
     text = PatchrunText(L"更新过程中出现问题，请到门户网站上下载最新的安装程序，手动安装！",
                         L"There are problems during the update.please download the latest setup from portal website "

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <vector>
 
+#include "client_start_check.h"
 #include "desktop_entries.h"
 #include "patchrun_app.h"
 #include "process_logic.h"
@@ -213,8 +214,21 @@ void CUpdateWorker::OperateFun() {
     else CleanStage();
     return;
   }
+  if (!ClientStartsWithTheNewFiles()) return;
   journal_.Commit();
   FinishInstall();
+}
+
+bool CUpdateWorker::ClientStartsWithTheNewFiles() {
+  const std::string failure = ClientStartFailure(installDir_ + kPatchrunClientProgram);
+  if (failure.empty()) return true;
+  journal_.Rollback();
+  WriteUpdateLogF(
+      UpdateLogText(L"更新后的客户端无法启动（%ls），已恢复更新前的全部文件",
+                    L"The updated client cannot start (%ls); all files from before the update were restored"),
+      WorkerWide(failure).c_str());
+  Fail(kUpdateClientCannotStart);
+  return false;
 }
 
 void CUpdateWorker::FinishInstall() {

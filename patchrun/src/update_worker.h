@@ -5,7 +5,9 @@
 // folder's files from the staging tree through the journal, renew the menu
 // entries, the uninstall entry and the INI flags, and report to the window
 // with posted messages only. A failed replacement puts every file back; no
-// folder is emptied, so a file the update does not carry stays.
+// folder is emptied, so a file the update does not carry stays. The update
+// is kept only when the installation's client starts with its files in
+// place; otherwise every file is put back too.
 #include <vexor/win32/windows.h>
 
 #include <atomic>
@@ -22,10 +24,11 @@ inline constexpr UINT WM_UPDATE_DONE = 1527;      // wParam: restart needed (alw
 
 enum UpdateErrorCode : int {
   kUpdateNoError = 0,
-  kUpdateClientsRunning = 1,  // the client's processes did not end
-  kUpdateNoFiles = 3,         // nothing to install
-  kUpdateReplaceFailed = 4,   // a file could not be replaced (or the journal written); everything was put back
-  kUpdateRefused = 5,         // the downloaded update failed its check; nothing changed
+  kUpdateClientsRunning = 1,     // the client's processes did not end
+  kUpdateNoFiles = 3,            // nothing to install
+  kUpdateReplaceFailed = 4,      // a file could not be replaced (or the journal written); everything was put back
+  kUpdateRefused = 5,            // the downloaded update failed its check; nothing changed
+  kUpdateClientCannotStart = 6,  // the client did not start with the update's files; everything was put back
 };
 
 // Retries of a file that could not be replaced, and the pause before each.
@@ -69,6 +72,9 @@ class CUpdateWorker {
   bool ReplaceWithRetries(const std::string& source, const std::string& relative);
   void Fail(int code);
   void CleanStage();
+  // Asks the client of the install folder to start with the replaced
+  // files; when it does not, puts every file back and fails the run.
+  bool ClientStartsWithTheNewFiles();
   void FinishInstall();
 
   std::string updateDir_;

@@ -143,6 +143,39 @@ TEST_F(PatchrunDlgTest, TheUserIsNeverLeftWithoutAClient) {
   EXPECT_FALSE(RelaunchClient());
 }
 
+// The update's client needs a library the update does not ship: the
+// window says it was not kept, in the client's language, and closes.
+TEST_F(PatchrunDlgTest, AnUpdateWhoseClientCannotStartIsToldAndTheWindowCloses) {
+  struct Case {
+    const char* login;
+    const wchar_t* note;
+    const wchar_t* close;
+  };
+  const Case cases[] = {
+      {"[Language]\r\nType=2\r\n",
+       L"The updated client cannot start on this computer, so the version from before the update is kept. Please "
+       L"download the latest setup from the portal website and install it by hand!",
+       L"Close"},
+      {"[Language]\r\nType=1\r\n",
+       L"更新后的客户端无法在本机启动，已恢复为更新前的版本。请到门户网站上下载最新的安装程序，手动安装！", L"关  闭"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    WriteFile(vexbase::DataFolder() + "login.ini", c.login);
+    WriteFile(install_ + "vexor", vextest::ReadFile(PATCHRUN_STUB_CLIENT), 0755);
+    WriteUpdate({{"vexor", vextest::ReadFile(PATCHRUN_NEEDY_CLIENT)}});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return driver_.Enabled(L"BtnComplete"); }));
+    EXPECT_EQ(driver_.Text(L"LbInstallingNote"), c.note);
+    EXPECT_EQ(driver_.Text(L"BtnComplete"), c.close);
+    EXPECT_FALSE(driver_.Visible(L"BtnRetry"));
+    EXPECT_FALSE(driver_.Visible(L"InstallFin"));
+    EXPECT_EQ(vextest::ReadFile(install_ + "vexor"), vextest::ReadFile(PATCHRUN_STUB_CLIENT));
+    ASSERT_TRUE(driver_.Click(L"BtnComplete"));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
+  }
+}
+
 TEST_F(PatchrunDlgTest, FailureOneNamesTheProcessesAndRetryRunsTheUpdateAgain) {
   WriteFile(vexbase::DataFolder() + "login.ini", "[Language]\r\nType=2\r\n");
   WriteFile(install_ + "vexor", "old client", 0755);

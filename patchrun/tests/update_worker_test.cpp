@@ -259,6 +259,88 @@ TEST_F(UpdateReplaceFailureTest, AFileFreedDuringARetryPauseIsReplaced) {
   EXPECT_NE(Log().find("zz 文件覆盖成功(第1次重试覆盖)"), std::string::npos);
 }
 
+// The client of the tests that needs a library of its own, and the two
+// versions of that library (the first lacks a function the client calls).
+class UpdateClientStartTest : public UpdateWorkerTest {
+ protected:
+  void SetUp() override {
+    UpdateWorkerTest::SetUp();
+    std::filesystem::copy_file(PATCHRUN_STUB_CLIENT, install_ + "vexor",
+                               std::filesystem::copy_options::overwrite_existing);
+    ::chmod((install_ + "vexor").c_str(), 0755);
+  }
+  static std::string NeedyClient() { return vextest::ReadFile(PATCHRUN_NEEDY_CLIENT); }
+  static std::string Library(int version) {
+    return vextest::ReadFile(version == 1 ? PATCHRUN_NEEDED_V1 : PATCHRUN_NEEDED_V2);
+  }
+  // The client of the installation, started as the update installer starts
+  // it at its end: true once it said it started.
+  bool ClientStarts() {
+    std::filesystem::remove(stubLog_);
+    if (!RelaunchClient()) return false;
+    for (int i = 0; i < 6000 && vextest::ReadFile(stubLog_).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string line = vextest::ReadFile(stubLog_);
+    return line.size() > 1 && line.substr(line.find(' ')) == " start\n";
+  }
+};
+
+// Each update's client needs libpatchrun_needed.so with its second function,
+// which the update does not ship: the installation stays byte for byte as it
+// was, and its client starts again.
+TEST_F(UpdateClientStartTest, AnUpdateWhoseClientCannotStartIsPutBackAndTheClientOfBeforeStarts) {
+  struct Case {
+    const char* what;
+    bool oldLibraryInstalled;
+    bool clientInAPackage;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a library the installation does not have", false, false, "libpatchrun_needed.so"},
+      {"a function the installed library does not have", true, false, "patchrun_needed_second"},
+      {"the client in a package, its library too old", true, true, "patchrun_needed_second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(install_ + "libpatchrun_needed.so");
+    if (c.oldLibraryInstalled) WriteFile(install_ + "libpatchrun_needed.so", Library(1));
+    std::filesystem::remove_all(update_);
+    if (c.clientInAPackage) {
+      WriteUpdate({{"client.zip", installertest::MakeZip(temp_.File("client.zip"), {{"vexor", NeedyClient(), 0755}})},
+                   {"keep.txt", "renewed"}});
+    } else {
+      WriteUpdate({{"vexor", NeedyClient()}, {"keep.txt", "renewed"}});
+    }
+    const auto before = SnapshotTree(install_);
+    recorder_.received.clear();
+    std::filesystem::remove(UpdateLogPath());
+
+    RunWorker();
+
+    EXPECT_EQ(recorder_.Last(WM_UPDATE_FAILED), kUpdateClientCannotStart);
+    EXPECT_EQ(recorder_.Last(WM_UPDATE_DONE), -1);
+    EXPECT_TRUE(SnapshotTree(install_) == before) << "every file is put back";
+    const std::string log = Log();
+    EXPECT_NE(log.find("更新后的客户端无法启动"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << "the loader's reason is logged";
+    EXPECT_EQ(vextest::ReadFile(vexbase::DataFolder() + "login.ini").find("HasUpdated"), std::string::npos);
+    EXPECT_TRUE(ClientStarts());
+  }
+}
+
+TEST_F(UpdateClientStartTest, AnUpdateThatShipsTheLibraryItsClientNeedsIsKeptAndItsClientStarts) {
+  WriteFile(install_ + "libpatchrun_needed.so", Library(1));
+  WriteUpdate({{"vexor", NeedyClient()}, {"libpatchrun_needed.so", Library(2)}});
+
+  RunWorker();
+
+  EXPECT_EQ(recorder_.Last(WM_UPDATE_DONE), 0);
+  EXPECT_EQ(vextest::ReadFile(install_ + "vexor"), NeedyClient());
+  EXPECT_EQ(vextest::ReadFile(install_ + "libpatchrun_needed.so"), Library(2));
+  EXPECT_TRUE(ClientStarts());
+}
+
 // The manifest's count is its own claim: a claim of every int visits only
 // the sections the manifest holds, a far-numbered one included.
 TEST_F(UpdateWorkerTest, AHugeManifestCountInstallsTheListedFilesWithoutVisitingEveryNumber) {
