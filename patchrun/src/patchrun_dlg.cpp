@@ -20,7 +20,7 @@ const wchar_t kPatchrunLayout[] = LR"(<Window size="600,400" caption="0,0,0,45">
     <VerticalLayout name="Installing" visible="false" inset="50,0,50,0">
       <Control/>
       <Progress name="PrgInstalling" height="2" bkcolor="#FFD9D9D9" forecolor="#FF2D8CF0"/>
-      <Label name="LbInstallingNote" textcolor="#FF525252" padding="0,10,0,0" height="30" align="center" multiline="true"/>
+      <Label name="LbInstallingNote" textcolor="#FF525252" padding="0,10,0,0" height="56" align="center" valign="top" multiline="true"/>
       <Control/>
     </VerticalLayout>
     <VerticalLayout name="InstallFin" visible="false">
@@ -34,6 +34,8 @@ const wchar_t kPatchrunLayout[] = LR"(<Window size="600,400" caption="0,0,0,45">
   </VerticalLayout>
 </Window>)";
 
+// The note under the bar is three lines high, its text from the top: the
+// failure of a client that cannot start takes three lines in English.
 const wchar_t* PatchrunUpdatingText() { return PatchrunText(L"更新进行中，请稍候...", L"Updating.please be patient…"); }
 const wchar_t* PatchrunCancelText() { return PatchrunText(L"取  消", L"Cancel"); }
 

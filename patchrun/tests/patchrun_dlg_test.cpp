@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/text.h>
 #include <vexor/directui/progress.h>
+#include <vexor/directui/text_cuts.h>
 #include <vexor/uidriver/ui_driver.h>
 
 #include <algorithm>
@@ -174,6 +176,35 @@ TEST_F(PatchrunDlgTest, AnUpdateWhoseClientCannotStartIsToldAndTheWindowCloses) 
     ASSERT_TRUE(driver_.Click(L"BtnComplete"));
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
   }
+}
+
+// Every failure the window can show, in both languages, is drawn whole in
+// the note under the bar (some take three lines).
+TEST_F(PatchrunDlgTest, EveryFailureIsToldInWholeLines) {
+  // A client that does not end: failure 1 names it.
+  const pid_t stubborn = StartStub("vexor", "stubborn");
+  DirectUICore::TextCutLog::Enable(true);
+  for (const char* login : {"[Language]\r\nType=2\r\n", "[Language]\r\nType=1\r\n"}) {
+    WriteFile(vexbase::DataFolder() + "login.ini", login);
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return driver_.Visible(L"BtnRetry"); })) << "failure 1";
+    ASSERT_NE(driver_.Text(L"LbInstallingNote").find(L"\nvexor"), std::wstring::npos);
+    for (const UpdateErrorCode code :
+         {kUpdateClientsRunning, kUpdateNoFiles, kUpdateReplaceFailed, kUpdateRefused, kUpdateClientCannotStart}) {
+      SCOPED_TRACE(std::string(login) + " failure " + std::to_string(code));
+      SendMessageW(hwnd_, WM_UPDATE_FAILED, code, 0);
+      DirectUICore::TextCutLog::Take();
+      ASSERT_TRUE(driver_.SavePng(hwnd_, temp_.File("failure.png")));
+      for (const DirectUICore::TextCut& cut : DirectUICore::TextCutLog::Take()) {
+        ADD_FAILURE() << vexbase::WideToUtf8(cut.how) << " in " << vexbase::WideToUtf8(cut.control) << ": \""
+                      << vexbase::WideToUtf8(cut.text) << "\"";
+      }
+    }
+    ASSERT_TRUE(driver_.Click(L"BtnComplete"));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }));
+  }
+  DirectUICore::TextCutLog::Enable(false);
+  ::kill(stubborn, SIGKILL);
 }
 
 TEST_F(PatchrunDlgTest, FailureOneNamesTheProcessesAndRetryRunsTheUpdateAgain) {
