@@ -221,6 +221,76 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   EXPECT_FALSE(offer && offer->visible) << "the new client is not offered its own version";
 }
 
+// The served client needs a library that neither the update nor the
+// installation has (a build of the client against a library of a later
+// release): the update installer puts every file back, says so, and the
+// client of before comes back when the user closes it.
+TEST_F(FrontdeskRealAppUpdate, AClientThatNeedsALibraryTheUpdateDoesNotShipIsPutBackAndTheOldClientComesBack) {
+  std::string needy = UpdateTestRead(std::string(REALAPP_BIN_DIR) + "vexor");
+  const std::string needed = "libvexlangsel.so";
+  const size_t at = needy.find(needed + '\0');
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(needy.find(needed + '\0', at + 1), std::string::npos) << "one name to change";
+  needy.replace(at, needed.size(), "libvexlangsem.so");
+  const std::string served = temp_.File("needy-vexor");
+  UpdateTestWrite(served, needy);
+  const std::string world = realapp::EditedDemoWorld(temp_.File("world.json"), [&](Json::Value& edited) {
+    for (Json::Value& file : edited["update_files"]) {
+      if (file["name"].asString() != "vexor") continue;
+      file.removeMember("program");
+      file.removeMember("stamped");
+      file["path"] = served;
+    }
+  });
+  ASSERT_FALSE(world.empty());
+  const std::string installed = UpdateTestRead(install_ + "vexor");
+  std::string error;
+  ASSERT_TRUE(session_.Start(InstalledClient(world), &error)) << error;
+  const std::string tip = TakeTheOffer();
+  ASSERT_NE(tip.find("downloaded completely"), std::string::npos) << tip;
+  ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
+  ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
+
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().Running(); }, 30000)) << "the client left";
+  realapp::OutsideClient outside;
+  ASSERT_TRUE(outside.Open(session_.x().Display(), &error)) << error;
+  std::optional<realapp::OutsideView> updater;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000))
+      << "the update installer's window";
+  // The log of the run (UTF-16LE) names the library the loader missed.
+  const auto logged = [&](const std::string& text) {
+    std::string wide;
+    for (const char c : text) wide += std::string{c, '\0'};
+    for (const auto& entry : std::filesystem::directory_iterator(data_ + "log")) {
+      if (entry.path().string().find("_patchrun_log.txt") != std::string::npos &&
+          UpdateTestRead(entry.path().string()).find(wide) != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(realapp::WaitUntil([&] { return logged("The updated client cannot start"); }, kUpdateWaitMs))
+      << "the run refused the client";
+  EXPECT_TRUE(logged("libvexlangsem.so"));
+  EXPECT_TRUE(UpdateTestRead(install_ + "vexor") == installed) << "the client of before is back in place";
+  EXPECT_FALSE(std::filesystem::exists(install_ + kInstallJournalName));
+  session_.SaveScreen("3-refused");
+  // "Close" (the page's right button) closes it and starts the client.
+  const int closeX = updater->rect.left + 600 - 30 - 44;
+  const int closeY = updater->rect.top + 400 - 60 + 15;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        session_.screen().Click(closeX, closeY);
+        return !outside.Shown("Check updata").has_value();
+      },
+      30000))
+      << "Close closes the update installer";
+  ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", 60000)) << "the client of before came back";
+  EXPECT_TRUE(session_.WaitForControl("BtnLogin")) << session_.Problem();
+  session_.SaveScreen("4-back");
+  EXPECT_EQ(vexbase::VersionResourceOf(install_ + "vexor"), vexbase::BuildVersion());
+}
+
 TEST_F(FrontdeskRealAppUpdate, AClientCutShortOnItsWayIsRefusedAndTheInstalledOneStays) {
   Json::Value cut = ServedClientRoute();
   cut["kind"] = "close";
