@@ -101,6 +101,33 @@ class FrontdeskRealAppUpdate : public ::testing::Test {
     return session_.probe().Text("LbCheckTip").value_or("(no tip)");
   }
 
+  // The update installer's window, once the client has left for it.
+  std::optional<realapp::OutsideView> WaitForTheUpdater(realapp::OutsideClient& outside, std::string* error) {
+    if (!realapp::WaitUntil([&] { return !session_.client().Running(); }, 30000)) {
+      *error = "the client did not leave";
+      return std::nullopt;
+    }
+    if (!outside.Open(session_.x().Display(), error)) return std::nullopt;
+    std::optional<realapp::OutsideView> updater;
+    if (!realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000)) {
+      *error = "no update installer's window";
+    }
+    return updater;
+  }
+
+  // The page's right button ("Finish", or "Close" after a failure) closes
+  // the update installer, which starts the client; true once it is gone.
+  bool CloseTheUpdater(realapp::OutsideClient& outside, const realapp::OutsideView& updater) {
+    const int x = updater.rect.left + 600 - 30 - 44;
+    const int y = updater.rect.top + 400 - 60 + 15;
+    return realapp::WaitUntil(
+        [&] {
+          session_.screen().Click(x, y);
+          return !outside.Shown("Check updata").has_value();
+        },
+        30000);
+  }
+
   // The simulator's route of the package's client, for a control command.
   static Json::Value ServedClientRoute() {
     Json::Value route;
@@ -157,12 +184,9 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
 
   // The client leaves; the downloaded updater, started from the data
   // folder's upd/, replaces the files and waits on its finished page.
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().Running(); }, 30000)) << "the client left";
   realapp::OutsideClient outside;
-  ASSERT_TRUE(outside.Open(session_.x().Display(), &error)) << error;
-  std::optional<realapp::OutsideView> updater;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000))
-      << "the update installer's window";
+  const std::optional<realapp::OutsideView> updater = WaitForTheUpdater(outside, &error);
+  ASSERT_TRUE(updater) << error;
   ASSERT_TRUE(
       realapp::WaitUntil([&] { return vexbase::VersionResourceOf(install_ + "vexor") == kNewVersion; }, kUpdateWaitMs))
       << "the installed client replaced";
@@ -174,16 +198,7 @@ TEST_F(FrontdeskRealAppUpdate, UpgradeTwiceInstallsTheServedVersionAndTheNewClie
   EXPECT_GT(changed, 0u);
   EXPECT_LE(changed, 32u) << "only the 32-byte version resource differs";
   session_.SaveScreen("3-updated");
-  // "Finish" (the page's right button) closes it and starts the client.
-  const int finishX = updater->rect.left + 600 - 30 - 44;
-  const int finishY = updater->rect.top + 400 - 60 + 15;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        session_.screen().Click(finishX, finishY);
-        return !outside.Shown("Check updata").has_value();
-      },
-      30000))
-      << "Finish closes the update installer";
+  ASSERT_TRUE(CloseTheUpdater(outside, *updater)) << "Finish closes the update installer";
 
   ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
   // An updated client starts as a first start: its slides, then the login.
@@ -251,12 +266,9 @@ TEST_F(FrontdeskRealAppUpdate, AClientThatNeedsALibraryTheUpdateDoesNotShipIsPut
   ASSERT_TRUE(session_.WaitForControl("BtnOK")) << session_.Problem();
   ASSERT_TRUE(session_.ClickIn("CCheckUpdateDlg", "BtnOK")) << session_.Problem();
 
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().Running(); }, 30000)) << "the client left";
   realapp::OutsideClient outside;
-  ASSERT_TRUE(outside.Open(session_.x().Display(), &error)) << error;
-  std::optional<realapp::OutsideView> updater;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (updater = outside.Shown("Check updata")).has_value(); }, 30000))
-      << "the update installer's window";
+  const std::optional<realapp::OutsideView> updater = WaitForTheUpdater(outside, &error);
+  ASSERT_TRUE(updater) << error;
   // The log of the run (UTF-16LE) names the library the loader missed.
   const auto logged = [&](const std::string& text) {
     std::string wide;
@@ -274,16 +286,7 @@ TEST_F(FrontdeskRealAppUpdate, AClientThatNeedsALibraryTheUpdateDoesNotShipIsPut
   EXPECT_TRUE(UpdateTestRead(install_ + "vexor") == installed) << "the client of before is back in place";
   EXPECT_FALSE(std::filesystem::exists(install_ + kInstallJournalName));
   session_.SaveScreen("3-refused");
-  // "Close" (the page's right button) closes it and starts the client.
-  const int closeX = updater->rect.left + 600 - 30 - 44;
-  const int closeY = updater->rect.top + 400 - 60 + 15;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        session_.screen().Click(closeX, closeY);
-        return !outside.Shown("Check updata").has_value();
-      },
-      30000))
-      << "Close closes the update installer";
+  ASSERT_TRUE(CloseTheUpdater(outside, *updater)) << "Close closes the update installer";
   ASSERT_TRUE(session_.AdoptRestartedClient(60000, &error)) << error;
   ASSERT_TRUE(session_.WaitForWindow("CLoginDlg", 60000)) << "the client of before came back";
   EXPECT_TRUE(session_.WaitForControl("BtnLogin")) << session_.Problem();
