@@ -37,6 +37,13 @@ std::vector<std::string> ClientEnvironment(const std::string& device) {
   return environment;
 }
 
+// Whether `window` lies wholly in the work area of `slot`'s monitor.
+bool LiesOnMonitor(HWND window, const MonitorSlot& slot) {
+  RECT shown{};
+  if (!GetWindowRect(window, &shown)) return false;
+  return shown.left >= slot.left && shown.top >= slot.top && shown.right <= slot.right && shown.bottom <= slot.bottom;
+}
+
 BOOL CALLBACK ScreenletMonitorProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto* found = reinterpret_cast<std::vector<std::pair<HMONITOR, MONITORINFOEXW>>*>(data);
   MONITORINFOEXW info{};
@@ -388,8 +395,12 @@ void CMainLogic::PlaceLaunchedClients() {
     if (slot.state != kLaunched || (slot.placedWnd && IsWindowVisible(slot.placedWnd))) continue;
     const HWND window = FindClientWindow(static_cast<int>(i));
     if (!window || window == slot.placedWnd || !IsWindowVisible(window)) continue;
-    const RECT place = NormalPlacement(slot);
-    MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    // A window the client opened on its monitor itself keeps its place and
+    // size (its login dialog after a logout, a message box).
+    if (!LiesOnMonitor(window, slot)) {
+      const RECT place = NormalPlacement(slot);
+      MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    }
     std::lock_guard<std::mutex> guard(lock_);
     monitors_[i].placedWnd = window;
   }

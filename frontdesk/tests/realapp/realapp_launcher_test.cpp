@@ -34,6 +34,8 @@ constexpr int kLauncherTop = (kHeight - 600) / 2;
 constexpr int kTileButtonX = kLauncherLeft + 20 + 306 - 25;
 constexpr int kStartButtonY = kLauncherTop + 90 + 25;
 constexpr int kCastButtonY = kStartButtonY + 50;
+// The tile's state line ("待启动" ready, "待投屏" started) above its account.
+constexpr realapp::Rect kTileState{kLauncherLeft + 60, kLauncherTop + 105, kLauncherLeft + 260, kLauncherTop + 135};
 
 bool OnSecondaryMonitor(const realapp::Rect& rect) {
   return !rect.Empty() && rect.left >= kMonitorWidth && rect.right <= kWidth && rect.top >= 0 && rect.bottom <= kHeight;
@@ -132,6 +134,22 @@ TEST_F(FrontdeskRealAppLauncher, ATilesClientStartsBesideTheUsersOwnClientAndOpe
   EXPECT_TRUE(realapp::ProbedClients(session_.client().RuntimeFolder()).size() >= 2u &&
               session_.client().Running())
       << "the user's own client still runs";
+}
+
+TEST_F(FrontdeskRealAppLauncher, ATilesClientThatCannotSignInSaysSoOnItsMonitorInABoxOfItsOwnSize) {
+  ASSERT_TRUE(session_.sim().Kill()) << "the service goes down";
+  const realapp::Image ready = session_.screen().Grab(kTileState);
+  ASSERT_NE(StartTheTilesClient(), 0);
+  EXPECT_TRUE(ShowsOnSecondary("CMessageBoxDlg", kStartWaitMs))
+      << "the sign-in's failure is told on the tile's monitor: " << Shown("CMessageBoxDlg").Text();
+  // Once the tile shows its client started, the launcher places the
+  // client's new windows on the monitor: the box, already there, keeps its
+  // size (a stretch comes within one idle pass of 50 ms).
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(kTileState).DiffersFrom(ready) > 20; }, 30000))
+      << "the tile shows its client started";
+  EXPECT_FALSE(realapp::WaitUntil([&] { return Shown("CMessageBoxDlg").Width() >= 1024; }, 3000))
+      << "the box keeps its size, not stretched to a main window's: " << Shown("CMessageBoxDlg").Text();
+  session_.SaveScreen("no-service");
 }
 
 TEST_F(FrontdeskRealAppLauncher, TheTilesClientKeepsItsDialogsAndItsSignInAgainOnItsMonitor) {
