@@ -11,6 +11,7 @@
 #include <vexor/base/text.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "process_logic.h"
@@ -35,6 +36,17 @@ std::vector<std::string> ClientEnvironment(const std::string& device) {
   }
   environment.push_back(mark + device);
   return environment;
+}
+
+// Whether process `pid` runs in this launcher's session: on the same X
+// display and data folder (another session's clients carry marks of the
+// same device names).
+bool RunsInThisSession(pid_t pid) {
+  for (const char* name : {"DISPLAY", "VEXOR_DATA_DIR"}) {
+    const char* own = std::getenv(name);
+    if (ProcessEnvironmentValue(pid, name) != (own ? own : "")) return false;
+  }
+  return true;
 }
 
 // Whether `window` lies wholly in the work area of `slot`'s monitor.
@@ -230,7 +242,7 @@ bool CMainLogic::AdoptMarkedClients() {
   for (const pid_t pid : OwnProcessesRunning(clientFolder_ + "vexor")) {
     if (std::find(held.begin(), held.end(), static_cast<int>(pid)) != held.end()) continue;
     const std::string mark = ProcessEnvironmentValue(pid, vexbase::kLauncherMonitorVariable);
-    if (mark.empty()) continue;
+    if (mark.empty() || !RunsInThisSession(pid)) continue;
     std::lock_guard<std::mutex> guard(lock_);
     for (const size_t i : ready) {
       MonitorSlot& slot = monitors_[i];

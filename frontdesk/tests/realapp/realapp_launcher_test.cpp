@@ -136,6 +136,31 @@ TEST_F(FrontdeskRealAppLauncher, ATilesClientStartsBesideTheUsersOwnClientAndOpe
       << "the user's own client still runs";
 }
 
+TEST_F(FrontdeskRealAppLauncher, AClientOfAnotherSessionWithTheSameMonitorsNameIsNotTheTiles) {
+  // The same user's client for that monitor name in another X session (the
+  // launcher's mark, another display and data folder).
+  realapp::XServer elsewhere;
+  std::string error;
+  ASSERT_TRUE(elsewhere.Start(1280, 800, &error)) << error;
+  realapp::ClientOptions other;
+  other.display = elsewhere.Display();
+  other.serviceSettings = session_.sim().ClientSettingsFile();
+  other.environment = {{"VEXOR_LAUNCHER_MONITOR", "\\\\.\\DISPLAY2"}};
+  realapp::Client foreign;
+  ASSERT_TRUE(foreign.Start(other, &error)) << error;
+  realapp::Probe foreignProbe;
+  ASSERT_TRUE(foreignProbe.Connect(foreign.RuntimeFolder(), foreign.Pid(), kStartWaitMs, &error)) << error;
+
+  // The launcher looks for its monitors' clients about once a second.
+  const realapp::Image ready = session_.screen().Grab(kTileState);
+  EXPECT_FALSE(realapp::WaitUntil([&] { return session_.screen().Grab(kTileState).DiffersFrom(ready) > 20; }, 3000))
+      << "the tile still offers Start";
+  ASSERT_NE(StartTheTilesClient(), 0) << "Start starts the tile's own client";
+  EXPECT_TRUE(ShowsOnSecondary("CMainWnd", kStartWaitMs)) << Shown("CMainWnd").Text();
+  foreignProbe.Close();
+  foreign.Stop();
+}
+
 TEST_F(FrontdeskRealAppLauncher, ATilesClientThatCannotSignInSaysSoOnItsMonitorInABoxOfItsOwnSize) {
   ASSERT_TRUE(session_.sim().Kill()) << "the service goes down";
   const realapp::Image ready = session_.screen().Grab(kTileState);
