@@ -5,8 +5,10 @@
 // client signed in with the tile's account. That client and everything it
 // opens stay on the secondary monitor: its main window, its settings
 // dialog, and after a logout the login dialog and the main window of the
-// sign-in again, which the launcher still casts. Positions come from the
-// clients' probes, as the X server shows the windows.
+// sign-in again, which the launcher still casts; with the service down, the
+// box that says so, at its own size. A client of another X session marked
+// with the same monitor's name is not taken for the tile's. Positions come
+// from the clients' probes, as the X server shows the windows.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/scoped_env.h>
 #include <vexor/testsupport/two_monitors.h>
