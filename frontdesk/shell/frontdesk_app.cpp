@@ -9,6 +9,7 @@
 #include <vexor/directui/dpi_manager.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/skin_shadow.h>
+#include <vexor/directui/window.h>
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
@@ -86,6 +87,9 @@ CFrontdeskApp::~CFrontdeskApp() {
 bool CFrontdeskApp::Init() {
   using DirectUICore::CPaintManagerUI;
   if (!TakeDataFolder()) return false;
+  // A client of the launcher opens its login dialog, its main window and
+  // its dialogs over the monitor the launcher gave it, also after a logout.
+  DirectUICore::CWindowWnd::SetHomeMonitor(vexbase::Utf8ToWide(vexbase::LauncherMonitor()));
   const std::wstring programFolder = GetModulePath();
   CPaintManagerUI::SetResourcePath(programFolder + L"ResCfg/");
   RECT workArea{};
@@ -156,14 +160,16 @@ bool CFrontdeskApp::CreateHideWnd() {
   wc.lpfnWndProc = HideWndProc;
   wc.lpszClassName = L"HideWnd";
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  if (FindWindowW(L"HideWnd", nullptr)) return true;
+  // Links and second starts go to the user's own client, never to one of
+  // the launcher's monitors.
+  if (!vexbase::LauncherMonitor().empty() || FindWindowW(L"HideWnd", nullptr)) return true;
   hideWnd_ = CreateWindowExW(0, L"HideWnd", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                              nullptr, nullptr, nullptr, nullptr);
   return hideWnd_ != nullptr;
 }
 
 bool CFrontdeskApp::TakeDataFolder() {
-  if (HoldClientLock(vexbase::DataFolder())) return true;
+  if (HoldClientLock(ClientLockFile(vexbase::DataFolder()))) return true;
   // A second client would write the same stores: the running one comes
   // forward (and takes this start's token login) instead.
   const std::optional<std::wstring> command = UrlLoginCommand();

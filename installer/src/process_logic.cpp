@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <fstream>
 
 namespace {
 
@@ -60,6 +61,15 @@ std::vector<pid_t> OwnProcessesRunning(const std::string& program) {
   }
   ::closedir(proc);
   return found;
+}
+
+std::string ProcessEnvironmentValue(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  const std::string prefix = name + "=";
+  for (std::string entry; std::getline(in, entry, '\0');) {
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+  }
+  return std::string();
 }
 
 namespace {

@@ -146,6 +146,9 @@ bool IsClientProcessRunning(const std::wstring& folder);
 // Helpers the update installer shares with this program.
 // The processes of this user whose executable is `program` (a full path).
 std::vector<pid_t> OwnProcessesRunning(const std::string& program);
+// The value of the variable `name` in the environment process `pid` started
+// with; empty when it has none or cannot be read (another user's).
+std::string ProcessEnvironmentValue(pid_t pid, const std::string& name);
 // Drops the section `section` (every line from its header to the next
 // header) from an INI file; the other lines stay as they are.
 void RemoveIniSection(const std::string& path, const std::string& section);

@@ -11,6 +11,7 @@
 #include <vexor/base/text.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "process_logic.h"
@@ -21,6 +22,39 @@ namespace {
 
 constexpr uint32_t kLauncherIdleMs = 50;
 constexpr uint32_t kLauncherAfterStartMs = 1000;
+// Every twentieth idle pass (about once a second) looks for the restarted
+// clients of ready monitors.
+constexpr unsigned kAdoptEveryPasses = 20;
+
+// The environment of a started client: the launcher's own, with the mark of
+// the monitor it goes on.
+std::vector<std::string> ClientEnvironment(const std::string& device) {
+  const std::string mark = std::string(vexbase::kLauncherMonitorVariable) + "=";
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, mark.c_str(), mark.size()) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back(mark + device);
+  return environment;
+}
+
+// Whether process `pid` runs in this launcher's session: on the same X
+// display and data folder (another session's clients carry marks of the
+// same device names).
+bool RunsInThisSession(pid_t pid) {
+  for (const char* name : {"DISPLAY", "VEXOR_DATA_DIR"}) {
+    const char* own = std::getenv(name);
+    if (ProcessEnvironmentValue(pid, name) != (own ? own : "")) return false;
+  }
+  return true;
+}
+
+// Whether `window` lies wholly in the work area of `slot`'s monitor.
+bool LiesOnMonitor(HWND window, const MonitorSlot& slot) {
+  RECT shown{};
+  if (!GetWindowRect(window, &shown)) return false;
+  return shown.left >= slot.left && shown.top >= slot.top && shown.right <= slot.right && shown.bottom <= slot.bottom;
+}
 
 BOOL CALLBACK ScreenletMonitorProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   auto* found = reinterpret_cast<std::vector<std::pair<HMONITOR, MONITORINFOEXW>>*>(data);
@@ -157,7 +191,9 @@ void CMainLogic::LauncherWorker() {
       continue;
     }
     vexbase::Clock().SleepMs(kLauncherIdleMs);
-    if (CheckClientsAlive()) RefreshTiles();
+    bool changed = CheckClientsAlive();
+    if (++idlePasses_ % kAdoptEveryPasses == 0) changed = AdoptMarkedClients() || changed;
+    if (changed) RefreshTiles();
     PlaceLaunchedClients();
   }
 }
@@ -189,6 +225,37 @@ bool CMainLogic::CheckClientsAlive() {
     }
   }
   return false;
+}
+
+bool CMainLogic::AdoptMarkedClients() {
+  std::vector<size_t> ready;
+  std::vector<int> held;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (size_t i = 0; i < monitors_.size(); ++i) {
+      if (monitors_[i].state == kReady && monitors_[i].processId == 0) ready.push_back(i);
+      if (monitors_[i].processId != 0) held.push_back(monitors_[i].processId);
+    }
+  }
+  if (ready.empty()) return false;
+  bool adopted = false;
+  for (const pid_t pid : OwnProcessesRunning(clientFolder_ + "vexor")) {
+    if (std::find(held.begin(), held.end(), static_cast<int>(pid)) != held.end()) continue;
+    const std::string mark = ProcessEnvironmentValue(pid, vexbase::kLauncherMonitorVariable);
+    if (mark.empty() || !RunsInThisSession(pid)) continue;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const size_t i : ready) {
+      MonitorSlot& slot = monitors_[i];
+      if (slot.state != kReady || slot.processId != 0 || mark != slot.deviceName) continue;
+      slot.processId = static_cast<int>(pid);
+      slot.state = kLaunched;
+      slot.clientWnd = nullptr;
+      slot.placedWnd = nullptr;
+      adopted = true;
+      break;
+    }
+  }
+  return adopted;
 }
 
 // Only this user's clients of the launcher's own folder that no monitor
@@ -230,8 +297,12 @@ bool CMainLogic::StartClientProcess(int monitorIndex, const std::string& command
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(commandLine.c_str()), nullptr};
+  std::vector<std::string> environment = ClientEnvironment(monitors_[static_cast<size_t>(monitorIndex)].deviceName);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[0]);
   if (error == 0) {
@@ -336,8 +407,12 @@ void CMainLogic::PlaceLaunchedClients() {
     if (slot.state != kLaunched || (slot.placedWnd && IsWindowVisible(slot.placedWnd))) continue;
     const HWND window = FindClientWindow(static_cast<int>(i));
     if (!window || window == slot.placedWnd || !IsWindowVisible(window)) continue;
-    const RECT place = NormalPlacement(slot);
-    MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    // A window the client opened on its monitor itself keeps its place and
+    // size (its login dialog after a logout, a message box).
+    if (!LiesOnMonitor(window, slot)) {
+      const RECT place = NormalPlacement(slot);
+      MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    }
     std::lock_guard<std::mutex> guard(lock_);
     monitors_[i].placedWnd = window;
   }

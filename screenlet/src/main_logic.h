@@ -7,7 +7,8 @@
 // A client gets its login as "normalLoginFull:<account>,-[,<monitor>]" with
 // the account and the monitor percent-encoded; the password goes to its
 // standard input through a pipe and never onto a command line or into its
-// environment.
+// environment. Its environment carries the mark of its monitor
+// (vexbase::kLauncherMonitorVariable), which stays with a restarted client.
 #include <sys/types.h>
 #include <vexor/win32/windows.h>
 
@@ -77,6 +78,11 @@ class CMainLogic {
   void ShowAllFullScreen();
   void ShowNormal(int monitorIndex);
   bool CheckClientsAlive();
+  // Takes a client of the launcher's folder that carries a ready monitor's
+  // mark as that monitor's: its client, started again by itself (a logout
+  // ends a client and starts it anew, no longer the launcher's child).
+  // True when one was taken.
+  bool AdoptMarkedClients();
   // Puts each launched client's newly shown window on its own monitor, in
   // normal size (never on the primary, which holds the launcher).
   void PlaceLaunchedClients();
@@ -99,6 +105,7 @@ class CMainLogic {
   std::atomic<bool> running_{true};
   std::thread worker_;
   std::vector<pid_t> children_;
+  unsigned idlePasses_ = 0;  // the worker's own
 };
 
 // A client window's place in normal size on `slot`'s monitor: 1024 x 768

@@ -6,12 +6,12 @@
 // server, as the user sees them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <vexor/testsupport/private_x_server.h>
 #include <vexor/testsupport/temp_dir.h>
+#include <vexor/testsupport/two_monitors.h>
 #include <vexor/win32x11/x11_backend.h>
 
 #include <chrono>
@@ -24,37 +24,6 @@
 #include "main_logic.h"
 
 namespace {
-
-// Splits the screen into a primary monitor over the left half (it takes
-// the screen's output, so the output's own monitor goes) and a secondary
-// over the right half. The server keeps the monitors while the connection
-// that made them stays open: the caller closes it at the end.
-Display* SplitIntoTwoMonitors(const std::string& display) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return nullptr;
-  const Window root = DefaultRootWindow(x);
-  XRRScreenResources* resources = XRRGetScreenResources(x, root);
-  const bool ok = resources && resources->noutput > 0;
-  for (int i = 0; ok && i < 2; ++i) {
-    XRRMonitorInfo* monitor = XRRAllocateMonitor(x, i == 0 ? 1 : 0);
-    monitor->name = XInternAtom(x, i == 0 ? "LEFT" : "RIGHT", False);
-    monitor->primary = i == 0;
-    monitor->x = i * 1280;
-    monitor->y = 0;
-    monitor->width = 1280;
-    monitor->height = 800;
-    monitor->mwidth = 340;
-    monitor->mheight = 210;
-    if (i == 0) monitor->outputs[0] = resources->outputs[0];
-    XRRSetMonitor(x, root, monitor);
-    XRRFreeMonitors(monitor);
-  }
-  if (resources) XRRFreeScreenResources(resources);
-  XSync(x, False);
-  if (ok) return x;
-  XCloseDisplay(x);
-  return nullptr;
-}
 
 struct XPlace {
   int x = -1, y = -1, width = 0, height = 0;
@@ -107,8 +76,8 @@ class ScreenletTwoScreenTest : public ::testing::Test {
   void SetUp() override {
     server_ = std::make_unique<vextest::PrivateXServer>("2560x800x24");
     if (server_->display.empty()) GTEST_SKIP() << "Xvfb cannot start here";
-    monitorsConnection_ = SplitIntoTwoMonitors(server_->display);
-    ASSERT_NE(monitorsConnection_, nullptr);
+    monitors_ = std::make_unique<vextest::TwoMonitors>(server_->display, 2560, 800);
+    ASSERT_TRUE(monitors_->ok());
     setenv("SCREENLET_STUB_DISPLAY", server_->display.c_str(), 1);
     ASSERT_TRUE(vexwin32x11::InstallX11Backend(server_->display));
     for (const char* suffix : {"", ".sealed", ".key"}) std::remove((GetAccountFilePath() + suffix).c_str());
@@ -125,7 +94,7 @@ class ScreenletTwoScreenTest : public ::testing::Test {
       kill(client_, SIGKILL);
       waitpid(client_, nullptr, 0);
     }
-    if (monitorsConnection_) XCloseDisplay(monitorsConnection_);
+    monitors_.reset();
   }
   // Waits in real time (the launcher's worker runs on it) until `done`.
   template <typename Done>
@@ -138,7 +107,7 @@ class ScreenletTwoScreenTest : public ::testing::Test {
   }
 
   std::unique_ptr<vextest::PrivateXServer> server_;
-  Display* monitorsConnection_ = nullptr;
+  std::unique_ptr<vextest::TwoMonitors> monitors_;
   vextest::TempDir temp_;
   std::string folder_;
   std::unique_ptr<CMainLogic> logic_;

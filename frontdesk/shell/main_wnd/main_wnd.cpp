@@ -6,6 +6,7 @@
 
 #include <hublet/hublet.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/folders.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -606,7 +607,10 @@ void CMainWnd::PlaceOverMonitor(bool on, bool replay) {
   GetWindowRect(GetHWND(), &SavedWindowRect());
   POINT point{};
   HubletLogin* login = GetLoginPtr();
-  if (login && login->GetKefuMode() > 3) {
+  // The launcher's client goes full screen on the monitor the launcher moved
+  // it to, wherever the pointer is (the user clicks in the launcher); also
+  // when it was signed in again by hand after a logout.
+  if ((login && login->GetKefuMode() > 3) || !vexbase::LauncherMonitor().empty()) {
     const RECT& rect = SavedWindowRect();
     point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   } else {

@@ -723,6 +723,19 @@ bool ProcessAlive(pid_t pid) {
 
 }  // namespace
 
+std::vector<pid_t> ProbedClients(const std::string& runtimeFolder) {
+  std::vector<pid_t> found;
+  const std::string prefix = "test-probe-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(runtimeFolder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str() + prefix.size()));
+    if (ProcessAlive(pid)) found.push_back(pid);
+  }
+  return found;
+}
+
 int Client::Stop(int waitMs) {
   if (pid_ <= 0) return 0;
   int status = 0;
@@ -759,15 +772,10 @@ bool Client::AdoptRestarted(int waitMs, std::string* error) {
     return false;
   }
   pid_t found = -1;
-  const std::string prefix = "test-probe-";
   const bool adopted = WaitUntil(
       [&] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(RuntimeFolder(), ec)) {
-          const std::string name = entry.path().filename().string();
-          if (name.rfind(prefix, 0) != 0) continue;
-          const pid_t pid = static_cast<pid_t>(std::atoi(name.c_str() + prefix.size()));
-          if (pid != old && ProcessAlive(pid)) {
+        for (const pid_t pid : ProbedClients(RuntimeFolder())) {
+          if (pid != old) {
             found = pid;
             return true;
           }
@@ -1141,6 +1149,11 @@ bool Session::RestartClient(bool signIn, std::string* error, const std::function
 bool Session::AdoptRestartedClient(int waitMs, std::string* error) {
   probe_.Close();
   return client_.AdoptRestarted(waitMs, error) && probe_.Connect(client_.RuntimeFolder(), client_.Pid(), waitMs, error);
+}
+
+bool Session::ProbeOtherClient(pid_t pid, int waitMs, std::string* error) {
+  probe_.Close();
+  return probe_.Connect(client_.RuntimeFolder(), pid, waitMs, error);
 }
 
 bool Session::WaitForWindow(const std::string& windowClass, int waitMs) {

@@ -329,6 +329,11 @@ class Client {
   int runs_ = 0;
 };
 
+// The clients whose test probe listens in `runtimeFolder` now (each alive),
+// in no order: the test's own and those started beside it (by the
+// launcher, or by a client's helper after a logout).
+std::vector<pid_t> ProbedClients(const std::string& runtimeFolder);
+
 // The pictures the client's players decoded for one window and handed to
 // it so far (the probe's "pictures"), and the size of the last decoded.
 struct PictureCount {
@@ -448,6 +453,11 @@ class Session {
   bool RestartClient(bool signIn, std::string* error, const std::function<void()>& whileStopped = {});
   // Client::AdoptRestarted and a new probe connection.
   bool AdoptRestartedClient(int waitMs, std::string* error);
+  // From now on the probe (and every helper that reads it) talks to
+  // another client on this session's X server that shares its folders,
+  // process `pid` (one the launcher started); the session's own client
+  // keeps running.
+  bool ProbeOtherClient(pid_t pid, int waitMs, std::string* error);
 
   XServer& x() { return x_; }
   Screen& screen() { return screen_; }

@@ -47,6 +47,8 @@ std::string LauncherAccountFile() { return DataFolder() + "screenlett.db"; }
 
 std::string WebDataFolder() { return DataFolder() + "webkit/"; }
 
+std::string LauncherMonitor() { return Environment(kLauncherMonitorVariable); }
+
 std::string UserFolder(std::string_view account) {
   return DataFolder() + "Users/" + MakeSafeComponent(account) + "/";
 }

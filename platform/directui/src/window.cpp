@@ -20,6 +20,45 @@ std::function<void(CWindowWnd&)>& ModalHook() {
 
 constexpr UINT kDefaultCloseResult = 2;
 
+std::mutex& HomeMonitorMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::wstring& HomeMonitor() {
+  static std::wstring device;
+  return device;
+}
+
+struct MonitorSearch {
+  std::wstring device;
+  HMONITOR found = nullptr;
+};
+
+BOOL CALLBACK FindMonitorByDevice(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto* search = reinterpret_cast<MonitorSearch*>(data);
+  MONITORINFOEXW info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info) || search->device != info.szDevice) return TRUE;
+  search->found = monitor;
+  return FALSE;
+}
+
+// The home monitor when one is set and shown, else the primary.
+HMONITOR MonitorForUnownedWindow(HWND hwnd) {
+  std::wstring device;
+  {
+    std::lock_guard<std::mutex> lock(HomeMonitorMutex());
+    device = HomeMonitor();
+  }
+  if (!device.empty()) {
+    MonitorSearch search{device};
+    EnumDisplayMonitors(nullptr, nullptr, &FindMonitorByDevice, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+  }
+  return MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY);
+}
+
 }  // namespace
 
 CWindowWnd::CWindowWnd() = default;
@@ -35,6 +74,11 @@ CWindowWnd::~CWindowWnd() {
 void CWindowWnd::SetModalHook(std::function<void(CWindowWnd&)> hook) {
   std::lock_guard lock(HookMutex());
   ModalHook() = std::move(hook);
+}
+
+void CWindowWnd::SetHomeMonitor(const std::wstring& device) {
+  std::lock_guard<std::mutex> lock(HomeMonitorMutex());
+  HomeMonitor() = device;
 }
 
 LPCWSTR CWindowWnd::GetWindowClassName() const { return L"UIWindow"; }
@@ -151,8 +195,7 @@ void CWindowWnd::CenterWindow() {
   const bool overOwner = owner && IsWindowVisible(owner);
   MONITORINFO info{};
   info.cbSize = sizeof(info);
-  GetMonitorInfoW(MonitorFromWindow(overOwner ? owner : hwnd_, overOwner ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY),
-                  &info);
+  GetMonitorInfoW(overOwner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST) : MonitorForUnownedWindow(hwnd_), &info);
   const RECT work = info.rcWork;
   RECT area = work;
   if (overOwner) GetWindowRect(owner, &area);

@@ -259,6 +259,35 @@ TEST_F(DirectUIWindowTest, AWindowCentredOverASmallerOwnerStaysInsideTheWorkArea
   }
 }
 
+// A window without an owner opens over the program's home monitor (a video
+// wall's client on the monitor it was put on), else over the primary.
+TEST_F(DirectUIWindowTest, AWindowWithoutOwnerIsCentredOnTheHomeMonitor) {
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0,1280x1024+1920+0"));
+  struct Case {
+    std::wstring home;
+    RECT expected;
+  };
+  // The primary's work area is 1920 x 1040 (its bar), the secondary's whole.
+  for (const Case& c : {Case{L"", RECT{860, 470, 1060, 570}}, Case{L"\\\\.\\DISPLAY2", RECT{2460, 462, 2660, 562}},
+                        Case{L"\\\\.\\DISPLAY9", RECT{860, 470, 1060, 570}}}) {
+    SCOPED_TRACE(vexbase::WideToUtf8(c.home));
+    CWindowWnd::SetHomeMonitor(c.home);
+    Box* box = new Box;
+    ASSERT_NE(box->Create(nullptr, L"box", WS_POPUP, 0), nullptr);
+    SetWindowPos(box->GetHWND(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    box->CenterWindow();
+    RECT placed{};
+    GetWindowRect(box->GetHWND(), &placed);
+    EXPECT_EQ(placed.left, c.expected.left);
+    EXPECT_EQ(placed.top, c.expected.top);
+    EXPECT_EQ(placed.right, c.expected.right);
+    EXPECT_EQ(placed.bottom, c.expected.bottom);
+    DestroyWindow(box->GetHWND());
+  }
+  CWindowWnd::SetHomeMonitor(L"");
+  vexwin32::headless::SetMonitors(vexwin32::headless::ParseMonitors("1920x1080+0+0"));
+}
+
 TEST_F(DirectUIWindowTest, WindowWithoutItsLayoutFailsCreationAndStaysWithTheCaller) {
   class Broken : public CAppWindow {
    public:

@@ -24,6 +24,14 @@ VEXBASE_API std::string UserFolder(std::string_view account);
 VEXBASE_API std::string LauncherAccountFile();  // data folder + "screenlett.db"
 VEXBASE_API std::string WebDataFolder();        // data folder + "webkit/"
 
+// The launcher marks each client it starts with the device name of the
+// monitor it put the client on, in this variable of the client's
+// environment; a client's restart (a logout) keeps its environment, so the
+// mark stays with the monitor's client for its whole life.
+inline constexpr char kLauncherMonitorVariable[] = "VEXOR_LAUNCHER_MONITOR";
+// The mark of this process; empty for a client the launcher did not start.
+VEXBASE_API std::string LauncherMonitor();
+
 // Turns a name that came from outside into one path component: separators,
 // NUL and control characters become '_', "." and ".." cannot survive, the
 // result is at most kMaxComponentBytes bytes (cut at a UTF-8 boundary) and

@@ -6,6 +6,7 @@
 // gives 2). A modal loop disables the owner until the window is gone, and
 // serves messages other threads send meanwhile.
 #include <functional>
+#include <string>
 
 #include "vexor/directui/ui_defs.h"
 
@@ -35,6 +36,10 @@ class DUI_API CWindowWnd {
   // Called in every modal loop once the window shows (tests answer modal
   // windows with it). Process-wide; an empty function removes it.
   static void SetModalHook(std::function<void(CWindowWnd&)> hook);
+  // The monitor (its device name) a window without a shown owner is
+  // centred on: the one a program was placed on (a video wall's); empty,
+  // or a name no monitor has, means the primary. Process-wide.
+  static void SetHomeMonitor(const std::wstring& device);
 
  protected:
   virtual LPCWSTR GetWindowClassName() const;
