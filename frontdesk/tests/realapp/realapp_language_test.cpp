@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
 #include "realapp_tree.h"
@@ -303,6 +304,31 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.Click("BtnExamTask"));
   }
 
+  // The human alarms' guard plans, their store search showing its hint.
+  void ShowGuardPlans() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "BtnAlarmSetPage"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
+  }
+
+  // The plans searched with the hint left in the box: the service is asked
+  // for every store's plans, not for a store named as the hint.
+  void SearchThePlansAndExpectEveryStoreAsked() {
+    constexpr int kHumanService = 14;
+    constexpr char kPlansPath[] = "/Human/list_store_alarm";
+    ASSERT_TRUE(session_.sim().ClearJournal());
+    ASSERT_TRUE(session_.Click("BtnHumanStoreSearch"));
+    std::vector<Json::Value> asked;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          asked = session_.sim().JournalFor(kHumanService, kPlansPath);
+          return !asked.empty();
+        },
+        kLanguageWaitMs))
+        << "the plans asked again";
+    EXPECT_EQ(realapp::RequestValue(asked.back(), "store_name"), "") << "the plans asked for a store named as the hint";
+  }
+
   // The first cell plays the entrance and records it.
   void RecordTheFirstCell() {
     std::string problem;
@@ -397,6 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr, nullptr},
         KeptTextCase{"TemplateFilterToChinese", true, &Kept::ShowMyChecks, "CbTemplate", "All", "全部", nullptr,
                      nullptr},
+        // The guard plans' store search hint, which a search reads to know
+        // whether a store was typed.
+        KeptTextCase{"PlanSearchHintToChinese", true, &Kept::ShowGuardPlans, "EditHumanStoreSearch",
+                     "please input store name", "请输入门店名称", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
+        KeptTextCase{"PlanSearchHintToEnglish", false, &Kept::ShowGuardPlans, "EditHumanStoreSearch", "请输入门店名称",
+                     "please input store name", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
+        KeptTextCase{"PlanStateFilterToChinese", true, &Kept::ShowGuardPlans, "cbProtectState", "All", "全部",
+                     nullptr, nullptr},
         // The rows and the paging bar of those lists, made from what the
         // service sent.
         KeptTextCase{"CheckStatusToChinese", true, &Kept::ShowMyChecks, "LbStatus", "unpassed", "未通过", nullptr,
