@@ -21,7 +21,7 @@ void CAppCenterPage::FillAuditStatusBox() {
   if (!box) return;
   box->RemoveAll();
   for (const char* key : {"STRING_ALL_AEP", "STRING_EXAM_NO_ADUIT", "STRING_EXAM_PASSED", "STRING_EXAM_NO_PASSED"})
-    box->AddItem(LangText(key));
+    box->AddItem(LangKey(key));
   box->SetEnabled(false);
   box->SelectItem(0, false, false);
   box->SetEnabled(true);
@@ -35,7 +35,7 @@ void CAppCenterPage::ShowAuditStatusEntries(int kind) {
   auto* box = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbExamAuditStatus"));
   if (!box) return;
   const std::wstring unpassed = LangText("STRING_EXAM_NO_PASSED");
-  if (kind == kListAudit && box->GetCount() == kUnpassedStatusEntry) box->AddItem(unpassed);
+  if (kind == kListAudit && box->GetCount() == kUnpassedStatusEntry) box->AddItem(LangKey("STRING_EXAM_NO_PASSED"));
   if (kind != kListMine) return;
   if (box->GetCurSel() == kUnpassedStatusEntry && box->GetText() == unpassed) {
     box->SetEnabled(false);

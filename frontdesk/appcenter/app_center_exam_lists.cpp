@@ -257,6 +257,7 @@ void CAppCenterPage::OnExamPageTyped(DirectUICore::TNotifyUI&) {
 // --- answers
 
 void CAppCenterPage::ShowPagingBar(int totalCount, int pageSize, int pageCount, int currentPage) {
+  paging_ = PagingShown{totalCount, pageSize, pageCount, currentPage};
   ShowExamControl(Find(L"ExamPagingQuery"), pageCount > 0);
   if (DirectUICore::CControlUI* count = Find(L"LblExamQueryCount")) {
     wchar_t text[128];
@@ -321,8 +322,18 @@ LRESULT CAppCenterPage::OnExamTasks(WPARAM, LPARAM lParam, bool& handled) {
   ShowExamControl(Find(L"CkExamTaskList"), pageCount > 0);
   DirectUICore::CControlUI* none = Find(L"LbTaskText");
   ShowExamControl(none, pageCount <= 0);
-  if (none && pageCount <= 0) none->SetText(LangText("STRING_EXAM_NO_TASKS_RUNNING"));
+  if (none && pageCount <= 0) none->SetText(LangKey("STRING_EXAM_NO_TASKS_RUNNING"));
   return 1;
+}
+
+void CAppCenterPage::ShowInNewLanguage() {
+  const int kind = GetListKind();
+  if (kind == kListTasks) {
+    ShowTaskRows();
+  } else {
+    ShowExamList(kind);
+  }
+  if (paging_) ShowPagingBar(paging_->totalCount, paging_->pageSize, paging_->pageCount, paging_->currentPage);
 }
 
 // --- overdue tasks

@@ -137,7 +137,7 @@ DirectUICore::CControlUI* CAppCenterPage::AddExamRow(const SdkStoreExamInfo& exa
     remove->SetVisible(buttons.deleteShown);
   }
   if (DirectUICore::CControlUI* resume = part(L"BtnItemContinue"); resume && buttons.resubmit) {
-    resume->SetText(LangText("STRING_EXAM_RESUBMIT"));
+    resume->SetText(LangKey("STRING_EXAM_RESUBMIT"));
     resume->SetTagAt(1, ExamRowUserIsAssessor(exam, SignedInUserId()) ? 1 : 0);
   }
   return row;

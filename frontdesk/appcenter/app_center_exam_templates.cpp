@@ -29,7 +29,7 @@ LRESULT CAppCenterPage::OnExamTemplates(WPARAM, LPARAM lParam, bool& handled) {
   auto* box = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbTemplate"));
   if (!answer || !box) return 1;
   box->RemoveAll();
-  box->AddItem(LangText("STRING_ALL_MEP"), 0);
+  box->AddItem(LangKey("STRING_ALL_MEP"), 0);
   for (const SdkExamNameItem& entry : answer->vecTemplates) {
     const std::wstring name = Utf8ToCString(vexbase::FieldText(entry.achTitle).c_str());
     const int index = box->AddItem(name, static_cast<uint32_t>(entry.nId));

@@ -14,6 +14,7 @@
 #include <apigate/sdk_records.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "appcenter/app_center_launchers.h"
@@ -62,6 +63,10 @@ class CAppCenterPage : public CBasePage,
   // starts (once); any other opens the details dialog or the online check
   // dialog by the inspection's audit status.
   void ShowCheckDetails(int examId);
+  // The online check's rows and paging bar are texts made by code: after a
+  // language switch they are shown again from what the page holds, in the
+  // new language (nothing is asked of the service again).
+  void ShowInNewLanguage();
   // The rows of the online check: the task row, the row buttons, and what
   // an inspection's arrived details open (app_center_exam_rows.cpp).
   DirectUICore::CControlUI* AddTaskRow(const SdkExamTaskItem& task, int index);
@@ -252,6 +257,14 @@ class CAppCenterPage : public CBasePage,
   int firstSelected_ = 0;
   ExamFilterState filterState_;
   SdkExamTaskPage tasks_;
+  // What the paging bar shows, kept to show it again in a new language.
+  struct PagingShown {
+    int totalCount = 0;
+    int pageSize = 0;
+    int pageCount = 0;
+    int currentPage = 0;
+  };
+  std::optional<PagingShown> paging_;
   DirectUICore::CDialogBuilder examRowBuilder_;
   bool examRowBuilt_ = false;
   int pendingExportId_ = 0;

@@ -345,7 +345,7 @@ LRESULT CPollPage::OnPollState(WPARAM wParam, LPARAM lParam, bool& handled) {
 void CPollPage::ShowBody(bool shown) {
   if (body_) body_->SetVisible(shown);
   if (tip_) tip_->SetVisible(!shown);
-  if (!shown && tipText_) tipText_->SetText(LangText("STRING_NO_POLL"));
+  if (!shown && tipText_) tipText_->SetText(LangKey("STRING_NO_POLL"));
 }
 
 void CPollPage::UpdateEmptyTip() { ShowBody(!PollGroupStore::GetInstance()->groups.empty()); }

@@ -52,7 +52,7 @@ void CHumanAlarm_AppPage::QueryOpLog(int page) {
 
 void CHumanAlarm_AppPage::ResetOpFilters() {
   ApplyOpRange(human_alarm_parts::NowSeconds() - 518400, 518400);
-  SetText(L"EditHumanOpSearch", LangText("STRING_HUUMAN_OP_SEARCH"));
+  SetText(L"EditHumanOpSearch", LangKey("STRING_HUUMAN_OP_SEARCH"));
   SetText(L"edFaceSetNum", L"1");
   SetText(L"lbFaceSetTotalPage", L"");
   for (const wchar_t* name : kHumanOpPager) SetEnabled(name, false);

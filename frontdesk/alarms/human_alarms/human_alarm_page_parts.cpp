@@ -29,9 +29,9 @@ void FillStateCombo(DirectUICore::CControlUI* control) {
   auto* combo = dynamic_cast<DirectUICore::CComboUI*>(control);
   if (!combo) return;
   combo->RemoveAll();
-  combo->AddItem(LangText("STRING_ALL_MD"), 2);
-  combo->AddItem(LangText("STRING_STATE_PROTECTING"), 0);
-  combo->AddItem(LangText("STRING_STATE_REMOVAL"), 1);
+  combo->AddItem(LangKey("STRING_ALL_MD"), 2);
+  combo->AddItem(LangKey("STRING_STATE_PROTECTING"), 0);
+  combo->AddItem(LangKey("STRING_STATE_REMOVAL"), 1);
   combo->SelectItem(0, false, false);
 }
 

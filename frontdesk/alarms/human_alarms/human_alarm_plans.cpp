@@ -115,7 +115,7 @@ void CHumanAlarm_AppPage::EnablePlanControls(bool on) {
 
 void CHumanAlarm_AppPage::ResetPlanFilters() {
   if (auto* combo = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbProtectState"))) combo->SelectItem(0, false, false);
-  SetText(L"EditHumanStoreSearch", LangText("STRING_STORE_SEARCH"));
+  SetText(L"EditHumanStoreSearch", LangKey("STRING_STORE_SEARCH"));
   SetText(L"edFaceSetNum", L"1");
   SetText(L"lbFaceSetTotalPage", L"");
   for (const wchar_t* name : kHumanSetPager) SetEnabled(name, false);
@@ -324,7 +324,7 @@ void CHumanAlarm_AppPage::OnSearchFocus(DirectUICore::TNotifyUI& msg) {
 
 void CHumanAlarm_AppPage::OnSearchBlur(DirectUICore::TNotifyUI& msg) {
   const char* placeholder = HumanPlaceholderOf(msg.sender->GetName());
-  if (placeholder && HumanPlanTrim(msg.sender->GetText()).empty()) msg.sender->SetText(LangText(placeholder));
+  if (placeholder && HumanPlanTrim(msg.sender->GetText()).empty()) msg.sender->SetText(LangKey(placeholder));
 }
 
 void CHumanAlarm_AppPage::OnSearchTyped(DirectUICore::TNotifyUI& msg) {

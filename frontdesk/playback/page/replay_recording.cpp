@@ -109,7 +109,7 @@ void CReplayRecording::SetRecordLook(bool recording) {
   if (auto* button = dynamic_cast<DirectUICore::CButtonUI*>(pBtnReRecord)) {
     button->SetNormalImage(recording ? kRecordingLook : kRecordingIdleLook);
   }
-  if (pLbReRecordVideo) pLbReRecordVideo->SetText(LangText(recording ? "STRING_STOP_RECORD_VDP" : "STRING_RECORD_VDP"));
+  if (pLbReRecordVideo) pLbReRecordVideo->SetText(LangKey(recording ? "STRING_STOP_RECORD_VDP" : "STRING_RECORD_VDP"));
 }
 
 LRESULT CReplayRecording::OnRecordStarted(WPARAM, LPARAM, bool&) {

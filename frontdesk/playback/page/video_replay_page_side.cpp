@@ -307,13 +307,13 @@ LRESULT CVideoReplayPage::OnWidgetState(WPARAM wParam, LPARAM lParam, bool&) {
     pBtnReplayCheck->SetTag(1);
     pBtnReplayCheck->SetNormalImage(kSideCheckRunningImage);
   }
-  if (pLbReCheckShow) pLbReCheckShow->SetText(LangText("STRING_ELAV_UI_MD"));
+  if (pLbReCheckShow) pLbReCheckShow->SetText(LangKey("STRING_ELAV_UI_MD"));
   GetOnlineCheckDialog().SetClosedHandler([this] {
     if (pBtnReplayCheck) {
       pBtnReplayCheck->SetTag(0);
       pBtnReplayCheck->SetNormalImage(kSideCheckIdleImage);
     }
-    if (pLbReCheckShow) pLbReCheckShow->SetText(LangText("STRING_START_ELAV_MD"));
+    if (pLbReCheckShow) pLbReCheckShow->SetText(LangKey("STRING_START_ELAV_MD"));
   });
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetExamTask(record.nStoreId, 1);
   return 0;

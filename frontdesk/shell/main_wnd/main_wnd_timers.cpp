@@ -277,7 +277,7 @@ void CMainWnd::SetStartCheckButton(bool replay, uint64_t tag, const wchar_t* ima
     button->SetAttribute(L"normalimage", image);
   }
   if (DirectUICore::CControlUI* label = Control(replay ? L"LblReplayStartCheck" : L"LblVideoStartCheck")) {
-    label->SetText(LangText(textKey));
+    label->SetText(LangKey(textKey));
   }
 }
 

@@ -13,7 +13,9 @@
 
 #include <ctime>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "realapp_harness.h"
 #include "realapp_tree.h"
@@ -34,25 +36,29 @@ bool PageDrewTableTitled(realapp::Simulator& sim, const std::string& title) {
 
 class FrontdeskRealAppLanguage : public ::testing::Test {
  protected:
+  virtual bool StartsInEnglish() const { return true; }
   void SetUp() override {
+    realapp::Session::Options options;
+    options.english = StartsInEnglish();
     std::string error;
-    ASSERT_TRUE(session_.Start({}, &error)) << error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd", kLanguageWaitMs)) << "signed in by hand-over";
     ASSERT_TRUE(session_.WaitForControl("VideoWnd0")) << "the live grid";
   }
 
   // The settings dialog from the title menu, its other-settings tab, the
-  // language list's Chinese entry, then OK.
-  void SwitchToChinese() {
+  // language list's entry (as the list names it), then OK.
+  void SwitchTo(const std::string& language) {
     ASSERT_TRUE(session_.OpenSettingsFromMenu(kLanguageWaitMs))
         << "the settings dialog, its tabs laid out; " << session_.SaveScreen("no-settings");
     ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
     ASSERT_TRUE(session_.Click("CbLang"));
-    ASSERT_TRUE(session_.ClickText("简体中文", kLanguageWaitMs)) << "the language list's Chinese entry";
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == "简体中文"; },
+    ASSERT_TRUE(session_.ClickText(language, kLanguageWaitMs)) << "the language list's entry " << language;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == language; },
                                    kLanguageWaitMs));
     ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
   }
+  void SwitchToChinese() { SwitchTo("简体中文"); }
 
   // The first device row of the tree whose text starts with `start`.
   std::optional<realapp::Control> TreeRow(const std::string& start) {
@@ -252,5 +258,198 @@ TEST_F(FrontdeskRealAppLanguage, TheOverdueTasksSwitchShownBeforeTheSwitchIsChin
   EXPECT_TRUE(Reads("LbViewTaskText", "隐藏逾期任务", &read))
       << "the overdue tasks shown: " << read << "; " << session_.SaveScreen("not-turned");
 }
+
+// A control of the main window whose text the code set from a language key,
+// shown before the switch (`show` brings it up), found by its name and its
+// text in the language the client starts in. After the switch in the
+// settings dialog it reads `after`, drawn anew where it showed, and `act`
+// (when given) checks that the page still does what the control names.
+class FrontdeskRealAppLanguageKept;
+struct KeptTextCase {
+  const char* label;
+  bool english;  // the language the client starts in
+  void (FrontdeskRealAppLanguageKept::*show)();
+  const char* name;
+  const char* before;
+  const char* after;
+  void (FrontdeskRealAppLanguageKept::*act)();
+  const char* outcome;  // what `act` expects to see, in the new language
+};
+
+// Named by its label in the list of tests.
+void PrintTo(const KeptTextCase& kept, std::ostream* out) { *out << kept.label; }
+
+class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
+                                     public ::testing::WithParamInterface<KeptTextCase> {
+ public:
+  bool StartsInEnglish() const override { return GetParam().english; }
+
+  // The main window's shown control `name` reading `text`.
+  std::optional<realapp::Control> ShownWithText(const std::string& name, const std::string& text) {
+    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
+      if (control.visible && !control.rect.Empty() && control.name == name && control.text == text) return control;
+    }
+    return std::nullopt;
+  }
+
+  // The app centre's own checks: an unpassed one offers to be resubmitted.
+  void ShowMyChecks() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnExamMine"));
+    ASSERT_TRUE(session_.Click("BtnExamMine"));
+  }
+
+  // The app centre's inspection tasks.
+  void ShowMyTasks() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnExamTask"));
+    ASSERT_TRUE(session_.Click("BtnExamTask"));
+  }
+
+  // The human alarms' guard plans, their store search showing its hint.
+  void ShowGuardPlans() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "BtnAlarmSetPage"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
+  }
+
+  // The plans searched with the hint left in the box: the service is asked
+  // for every store's plans, not for a store named as the hint.
+  void SearchThePlansAndExpectEveryStoreAsked() {
+    constexpr int kHumanService = 14;
+    constexpr char kPlansPath[] = "/Human/list_store_alarm";
+    ASSERT_TRUE(session_.sim().ClearJournal());
+    ASSERT_TRUE(session_.Click("BtnHumanStoreSearch"));
+    std::vector<Json::Value> asked;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          asked = session_.sim().JournalFor(kHumanService, kPlansPath);
+          return !asked.empty();
+        },
+        kLanguageWaitMs))
+        << "the plans asked again";
+    EXPECT_EQ(realapp::RequestValue(asked.back(), "store_name"), "") << "the plans asked for a store named as the hint";
+  }
+
+  // The first cell plays the entrance and records it.
+  void RecordTheFirstCell() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+    ASSERT_TRUE(session_.Click("VideoWnd0"));
+    if (!session_.probe().Find("BtnRecordVideo").value_or(realapp::Control{}).visible) {
+      ASSERT_TRUE(session_.Click("BtnShowRight"));
+      ASSERT_TRUE(session_.WaitForControl("BtnRecordVideo", kLanguageWaitMs)) << "the video actions";
+    }
+    ASSERT_TRUE(session_.Click("BtnRecordVideo"));
+  }
+
+  // An online check started from the live view and closed again: the
+  // start-check label is put back.
+  void StartAndCloseACheck() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+    ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Window("CDlgOnlineCheck").value_or(realapp::Control{}).visible; },
+        kLanguageWaitMs))
+        << "the online check; " << session_.SaveScreen("no-check");
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickIn("CDlgOnlineCheck", "BtnClose"); }, kLanguageWaitMs));
+  }
+
+  // The playback page plays the entrance's records and records them.
+  void RecordThePlayback() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem)) << problem;
+    ASSERT_TRUE(session_.Click("BtnReRecord"));
+  }
+
+  // A click on the control read in the new language; the notice it brings
+  // says `outcome`.
+  void ClickAndExpectTheNotice() {
+    const KeptTextCase& kept = GetParam();
+    const std::optional<realapp::Control> control = ShownWithText(kept.name, kept.after);
+    ASSERT_TRUE(control);
+    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
+    std::string note;
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& shown : session_.probe().Controls("CMessageBoxDlg"))
+            if (shown.visible && shown.name == "note") note = shown.text;
+          return note == kept.outcome;
+        },
+        kLanguageWaitMs))
+        << "the notice after the click: \"" << note << "\"; " << session_.SaveScreen("no-notice");
+  }
+};
+
+TEST_P(FrontdeskRealAppLanguageKept, AKeyedTextShownBeforeTheSwitchFollowsItAndStillActs) {
+  const KeptTextCase& kept = GetParam();
+  ASSERT_NO_FATAL_FAILURE((this->*kept.show)());
+  std::optional<realapp::Control> shown;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        shown = ShownWithText(kept.name, kept.before);
+        return shown.has_value();
+      },
+      kLanguageWaitMs))
+      << kept.name << " reading " << kept.before << "; " << session_.SaveScreen("not-shown");
+  const realapp::Image before = session_.screen().Grab(shown->rect);
+
+  ASSERT_NO_FATAL_FAILURE(SwitchTo(kept.english ? "简体中文" : "English"));
+
+  EXPECT_TRUE(realapp::WaitUntil([&] { return ShownWithText(kept.name, kept.after).has_value(); }, kLanguageWaitMs))
+      << kept.name << " reads " << (ShownWithText(kept.name, kept.before) ? kept.before : "neither") << "; "
+      << session_.SaveScreen("not-turned");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(shown->rect).DiffersFrom(before) > 20; },
+                                 kLanguageWaitMs))
+      << kept.name << " drawn anew; " << session_.SaveScreen("not-drawn");
+  if (kept.act) {
+    ASSERT_NO_FATAL_FAILURE((this->*kept.act)());
+  }
+}
+
+using Kept = FrontdeskRealAppLanguageKept;
+INSTANTIATE_TEST_SUITE_P(
+    , FrontdeskRealAppLanguageKept,
+    ::testing::Values(
+        // The resubmit button of an unpassed check, which the click reads to
+        // know what it offers (another user's check: the notice says so).
+        KeptTextCase{"ResubmitToChinese", true, &Kept::ShowMyChecks, "BtnItemContinue", "Resubmit", "重新提交",
+                     &Kept::ClickAndExpectTheNotice, "非该任务考评人，无法重新提交考评!"},
+        KeptTextCase{"ResubmitToEnglish", false, &Kept::ShowMyChecks, "BtnItemContinue", "重新提交", "Resubmit",
+                     &Kept::ClickAndExpectTheNotice,
+                     "You are not this task's reviewer and cannot resubmit the inspection!"},
+        // The filters of those checks: the audit state's and the template's
+        // (a box to type a template in) first entries.
+        KeptTextCase{"AuditStateFilterToChinese", true, &Kept::ShowMyChecks, "CbExamAuditStatus", "All", "全部",
+                     nullptr, nullptr},
+        KeptTextCase{"TemplateFilterToChinese", true, &Kept::ShowMyChecks, "CbTemplate", "All", "全部", nullptr,
+                     nullptr},
+        // The guard plans' store search hint, which a search reads to know
+        // whether a store was typed.
+        KeptTextCase{"PlanSearchHintToChinese", true, &Kept::ShowGuardPlans, "EditHumanStoreSearch",
+                     "please input store name", "请输入门店名称", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
+        KeptTextCase{"PlanSearchHintToEnglish", false, &Kept::ShowGuardPlans, "EditHumanStoreSearch", "请输入门店名称",
+                     "please input store name", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
+        KeptTextCase{"PlanStateFilterToChinese", true, &Kept::ShowGuardPlans, "cbProtectState", "All", "全部",
+                     nullptr, nullptr},
+        // The rows and the paging bar of those lists, made from what the
+        // service sent.
+        KeptTextCase{"CheckStatusToChinese", true, &Kept::ShowMyChecks, "LbStatus", "unpassed", "未通过", nullptr,
+                     nullptr},
+        KeptTextCase{"PagingBarToChinese", true, &Kept::ShowMyChecks, "LblExamQueryCount", "total2 each page 16",
+                     "共2条 每页16条", nullptr, nullptr},
+        KeptTextCase{"TaskRowToEnglish", false, &Kept::ShowMyTasks, "LbCheckStore", "3家", "3 stores", nullptr,
+                     nullptr},
+        // The playback page's recording label while it records.
+        KeptTextCase{"PlaybackRecordingLabelToChinese", true, &Kept::RecordThePlayback, "LbReRecordVideo",
+                     "stop the video", "停止录像", nullptr, nullptr},
+        // The live view's start-check label put back when a check closes.
+        KeptTextCase{"StartCheckLabelToChinese", true, &Kept::StartAndCloseACheck, "LblVideoStartCheck",
+                     "evaluation", "开始考评", nullptr, nullptr},
+        // The live view's recording label while the cell records.
+        KeptTextCase{"RecordingLabelToChinese", true, &Kept::RecordTheFirstCell, "LbRecordVideo", "stop the video",
+                     "停止录像", nullptr, nullptr},
+        KeptTextCase{"RecordingLabelToEnglish", false, &Kept::RecordTheFirstCell, "LbRecordVideo", "停止录像",
+                     "stop the video", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<KeptTextCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

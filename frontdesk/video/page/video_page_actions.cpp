@@ -361,7 +361,7 @@ void CVideoPage::SetRecordButton(bool recording) {
     button->SetNormalImage(recording ? kActionsRecordingImage : kActionsIdleRecordImage);
   }
   if (DirectUICore::CControlUI* label = PageControl(L"LbRecordVideo")) {
-    label->SetText(LangText(recording ? "STRING_STOP_RECORD_VDP" : "STRING_RECORD_VDP"));
+    label->SetText(LangKey(recording ? "STRING_STOP_RECORD_VDP" : "STRING_RECORD_VDP"));
   }
 }
 
@@ -429,7 +429,7 @@ void CVideoPage::OnCheck(DirectUICore::TNotifyUI& msg) {
   ReportStatisticsEvent(kActionsUsageInspectionOpened);
   msg.sender->SetTag(1);
   msg.sender->SetAttribute(L"normalimage", kActionsInspectionOpenImage);
-  if (DirectUICore::CControlUI* label = PageControl(L"LblVideoStartCheck")) label->SetText(LangText("STRING_ELAV_UI_MD"));
+  if (DirectUICore::CControlUI* label = PageControl(L"LblVideoStartCheck")) label->SetText(LangKey("STRING_ELAV_UI_MD"));
   if (HubletQzSdk* player = GetQzSdkPtr()) player->GetExamTask(record.nStoreId, 0);
 }
 

@@ -134,6 +134,16 @@ UIString CComboUI::GetText() const {
   return item ? item->GetText() : UIString();
 }
 
+void CComboUI::ApplyLanguage() {
+  CControlUI* item = GetItemAt(curSel_);
+  const bool showsItem = editable_ && item && editor_.Model().Text() == item->GetText();
+  CContainerUI::ApplyLanguage();
+  if (showsItem) {
+    editor_.SetText(item->GetText());
+    Invalidate();
+  }
+}
+
 void CComboUI::SetText(const UIString& text) {
   if (editable_) {
     editor_.SetText(TranslateKey(text, textKey_));

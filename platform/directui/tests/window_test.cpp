@@ -6,6 +6,7 @@
 
 #include "ui_driver.h"
 #include "vexor/base/text.h"
+#include "vexor/directui/combo.h"
 #include "vexor/directui/dpi_manager.h"
 #include "vexor/directui/edit.h"
 #include "vexor/gfx/image_codec.h"
@@ -418,6 +419,40 @@ TEST_F(DirectUIWindowTest, LanguageChangeReachesEveryWindowAndKeyedTexts) {
   Pump();
   EXPECT_EQ(one.FindControl(L"title")->GetText(), L"fixed");
   EXPECT_EQ(two.FindControl(L"title")->GetText(), L"Title");
+}
+
+// An editable combo (a list with a box to type a search in) that shows its
+// selected item's text shows it in the new language; one holding a text of
+// its own keeps that text while its items turn.
+TEST_F(DirectUIWindowTest, AnEditableComboShowingItsItemFollowsTheLanguageAndItsOwnTextStays) {
+  vextest::TempDir dir;
+  vextest::WriteFile(dir.path() + "English.lang", "STRING_TITLE=All\n");
+  vextest::WriteFile(dir.path() + "chinese.lang", "STRING_TITLE=全部\n");
+  ASSERT_TRUE(langsel::CurrentLanguage().Load(dir.path(), "English"));
+  RecordingWindow window(L"layout_basic.xml");
+  ASSERT_NE(window.CreateShown(), nullptr);
+  auto* root = static_cast<CContainerUI*>(window.FindControl(L"root"));
+  ASSERT_NE(root, nullptr);
+  auto* shown = new CComboUI;
+  auto* own = new CComboUI;
+  for (CComboUI* combo : {shown, own}) {
+    ASSERT_TRUE(root->Add(combo));
+    combo->SetEditable(true);
+    combo->AddItem(L"STRING_TITLE");
+    combo->AddItem(L"Template 1");
+    combo->SelectItem(0, false, false);
+  }
+  own->SetText(L"Temp");
+  ASSERT_EQ(shown->GetText(), L"All");
+
+  ASSERT_TRUE(langsel::CurrentLanguage().Load(dir.path(), "chinese"));
+  Pump();
+  EXPECT_EQ(shown->GetText(), L"全部");
+  EXPECT_EQ(own->GetText(), L"Temp");
+  EXPECT_EQ(own->GetItemAt(0)->GetText(), L"全部");
+  ASSERT_TRUE(langsel::CurrentLanguage().Load(dir.path(), "English"));
+  Pump();
+  EXPECT_EQ(shown->GetText(), L"All");
 }
 
 }  // namespace

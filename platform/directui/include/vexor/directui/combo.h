@@ -44,6 +44,9 @@ class DUI_API CComboUI : public CContainerUI, public IListOwnerUI {
   // The shown text: the typed text of an editable combo, else the selected item's.
   UIString GetText() const override;
   void SetText(const UIString& text) override;
+  // An editable combo showing its selected item's text shows it in the new
+  // language too; a text the user typed stays as typed.
+  void ApplyLanguage() override;
 
   using DropDownHandler = std::function<void(CComboUI&)>;
   static void SetDropDownHandler(DropDownHandler handler);
