@@ -51,13 +51,17 @@ void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& fon
   dc.DrawText(ChartText("STRING_CHART_OVERLAY_COUNT"), caption, kChartLeftText, font, kLabelColour);
 }
 
+void DrawChartNotice(vexgfx::DrawContext& dc, const RECT& rc, const std::string& text, const vexgfx::Font& font) {
+  vexgfx::Rect middle{rc.left, rc.top, rc.right, rc.bottom - 20};
+  dc.DrawText(text, middle, kChartCentreText, font, kLabelColour);
+}
+
 void DrawBars(vexgfx::DrawContext& dc, const RECT& rc, const std::vector<ChartBar>& bars, int largest, int textPad,
               const vexgfx::Font& font) {
   const int width = rc.right - rc.left - 30, height = rc.bottom - rc.top - 50;
   if (largest <= 0) {
     // An empty chart says so rather than look unloaded.
-    vexgfx::Rect middle{rc.left, rc.top, rc.right, rc.bottom - 20};
-    dc.DrawText(ChartText("STRING_CHART_NO_DATA"), middle, kChartCentreText, font, kLabelColour);
+    DrawChartNotice(dc, rc, ChartText("STRING_CHART_NO_DATA"), font);
     return;
   }
   if (width <= 0 || height <= 0) return;

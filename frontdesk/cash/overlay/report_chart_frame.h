@@ -42,6 +42,8 @@ struct ChartBar {
   int x = 0;  // from the layer's left
   int value = 0;
 };
+// `text` in the middle of the chart, where its bars would be.
+void DrawChartNotice(vexgfx::DrawContext& dc, const RECT& rc, const std::string& text, const vexgfx::Font& font);
 // Bars of value x plot / largest, each with its value centred above it in a
 // box `textPad` wider on each side, into a layer copied to (left + 11,
 // top + 19); "no data" in the middle of the chart for a largest value of 0,

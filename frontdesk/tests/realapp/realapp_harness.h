@@ -131,6 +131,10 @@ struct Image {
   // `light`, at least that light; luma 0..255): where text drawn on a plain
   // ground stands. -1 for both when no row does.
   std::pair<int, int> RowsOfInk(int luma, bool light = false) const;
+  // The spans of columns (first, last) holding a pixel darker than `luma`,
+  // two spans kept apart by at least `space` columns without one: where
+  // the words of a line of text stand, left to right.
+  std::vector<std::pair<int, int>> ColumnsOfInk(int luma, int space) const;
   bool SavePng(const std::string& path) const;
 };
 
