@@ -104,8 +104,9 @@ void CScanReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
 }
 
 void CScanReportUI::DrawHourLabels(vexgfx::DrawContext& dc, int gap) {
-  for (int i = 0; i < kScanHourSlots; ++i)
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i, cashchart::ChartText("STRING_CHART_HOUR_N", i), ChartFont());
+  std::vector<std::string> labels;
+  for (int i = 0; i < kScanHourSlots; ++i) labels.push_back(cashchart::ChartText("STRING_CHART_HOUR_N", i));
+  cashchart::DrawSlotLabels(dc, rcItem_, gap, labels, ChartFont());
 }
 
 void CScanReportUI::DrawHourBars(vexgfx::DrawContext& dc, int gap) {
@@ -124,8 +125,9 @@ void CScanReportUI::DrawDayLabels(vexgfx::DrawContext& dc) {
   const char* labelKey = "";
   const int slots = DaySlotCount(days_, &labelKey);
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, slots);
-  for (int i = 1; i <= slots; ++i)
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i - 1, cashchart::ChartText(labelKey, i), ChartFont());
+  std::vector<std::string> labels;
+  for (int i = 1; i <= slots; ++i) labels.push_back(cashchart::ChartText(labelKey, i));
+  cashchart::DrawSlotLabels(dc, rcItem_, gap, labels, ChartFont());
 }
 
 void CScanReportUI::DrawDayBars(vexgfx::DrawContext& dc) {

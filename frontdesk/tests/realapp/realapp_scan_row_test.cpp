@@ -9,7 +9,8 @@
 // box, while the next one saves the service's workbook; a search the
 // service refuses says that the request failed where the stores' counts
 // stand, not that there is nothing, and the next search lists them; the
-// chart says so too when its figures fail.
+// chart says so too when its figures fail; and the week's chart labels
+// its days with labels that stand apart.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -33,6 +34,8 @@ constexpr int kScanInkLuma = 160;
 // stand closer.
 constexpr int kScanWordSpace = 3;
 constexpr uint32_t kScanBarColour = 0x2EC8CA;
+// The widest label of a day, "31" and its mark, as drawn.
+constexpr int kScanWidestDayLabel = 32;
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
@@ -272,6 +275,27 @@ TEST_P(FrontdeskRealAppScanRow, AChartTheServiceFailsSaysSoRatherThanNoData) {
   ASSERT_TRUE(ClickOnPage("BtnSearch"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return BarsDrawn(chart); }, kWaitMs))
       << "the bars of the next search; " << session_.SaveScreen("chart-after-refusal-" + language);
+}
+
+// The daily chart of a week on the small screen labels its days with
+// labels that stand apart: none runs into the next one drawn.
+TEST_P(FrontdeskRealAppScanRow, TheDailyChartsLabelsStandApartOnASmallScreen) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  const realapp::Rect chart = ChartArea();
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BarsDrawn(chart); }, kWaitMs))
+      << "the week's bars; " << session_.SaveScreen("week-chart");
+  // The labels' line, under the time axis.
+  const realapp::Rect band{chart.left + 12, chart.bottom - 26, chart.right - 12, chart.bottom - 10};
+  const std::vector<std::pair<int, int>> labels = session_.screen().Grab(band).ColumnsOfInk(kScanInkLuma, kScanWordSpace);
+  const std::string screen = session_.SaveScreen(std::string("week-labels-") + (GetParam() ? "english" : "chinese"));
+  ASSERT_GE(labels.size(), 6u) << "the days are labelled; " << screen;
+  for (const auto& [first, last] : labels) {
+    EXPECT_LE(last - first + 1, kScanWidestDayLabel) << "labels run together at x " << band.left + first << "-"
+                                                 << band.left + last << "; " << screen;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),
