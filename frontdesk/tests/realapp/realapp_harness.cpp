@@ -253,6 +253,8 @@ int LumaOf(uint32_t p) { return (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 
 
 }  // namespace
 
+int Image::LumaAt(int x, int y) const { return LumaOf(At(x, y)); }
+
 std::pair<int, int> Image::RowsOfInk(int luma, bool light) const {
   const auto inked = [&](uint32_t p) {
     const int value = LumaOf(p);
@@ -271,7 +273,7 @@ std::pair<int, int> Image::RowsOfInk(int luma, bool light) const {
 std::vector<std::pair<int, int>> Image::ColumnsOfInk(int luma, int space) const {
   const auto inked = [&](int x) {
     for (int y = 0; y < height; ++y) {
-      if (LumaOf(At(x, y)) < luma) return true;
+      if (LumaAt(x, y) < luma) return true;
     }
     return false;
   };

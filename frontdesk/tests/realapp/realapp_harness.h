@@ -120,6 +120,8 @@ struct Image {
 
   bool Empty() const { return pixels.empty(); }
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // How light the pixel is, 0..255.
+  int LumaAt(int x, int y) const;
   // How many pixels differ from `other` (every pixel when the sizes differ).
   size_t DiffersFrom(const Image& other) const;
   // How many different colours it holds (a flat fill has 1).
