@@ -94,9 +94,8 @@ const std::set<std::string> kWalkClosesAsSuccess = {};
 // point and preset names, project counts, the company configuration, face
 // snapshots, the store detail, report flags and reports, bulletins and store
 // tags, the tour states, the scan-code channels and lists, the car-park
-// names, the hourly and daily scan-code figures, the events of an
-// inspection); the scan-code detail and deletion report every answer that
-// arrives, and nothing without one.
+// names, the events of an inspection); the scan-code detail and deletion
+// report every answer that arrives, and nothing without one.
 const std::set<std::string> kWalkSilentByDesign = {
     "Sdk_GB28181_CloseHeart",        "Sdk_GB28181_CloseVideo",         "Sdk_Get_User_Config",
     "Sdk_Get_Exam_Template_ALL",     "Sdk_Get_Exam_Creator_List",      "Sdk_Get_Admin_List",
@@ -110,9 +109,8 @@ const std::set<std::string> kWalkSilentByDesign = {
     "Sdk_Get_StoreList_From_Tag",    "Sdk_Get_Store_Tag_List",         "Sdk_Get_Stores_Detail",
     "Sdk_Get_Update_Popup_Info",     "Sdk_Report_Act",                 "Sdk_Report_Act_Quellin",
     "Sdk_Report_Act_VaduZo",         "Sdk_Report_Log_Operation",       "Sdk_Request_Stores_Detail",
-    "Sdk_Stores_Have_Report",        "Sdk_Scan_Get_Statistics_Hourly", "Sdk_Scan_Get_Statistics_Daily",
-    "Sdk_Create_Store_Event",        "Sdk_Get_Event_List",             "Sdk_Update_Msg_State",
-    "Sdk_Scan_Get_Commodity_Detail", "Sdk_Destroy_Scan_Commodity_Info"};
+    "Sdk_Stores_Have_Report",        "Sdk_Create_Store_Event",         "Sdk_Get_Event_List",
+    "Sdk_Update_Msg_State",          "Sdk_Scan_Get_Commodity_Detail",  "Sdk_Destroy_Scan_Commodity_Info"};
 
 // The names of the functions the shared library exports (global, defined,
 // default visibility), from its dynamic symbol table; C++ names (library

@@ -23,18 +23,19 @@ struct FailureRow {
   const char* wrongMember;  // the member read as "data" or a list; null: data is not read
   int msgId;
   std::function<int()> post;
-  bool answersFailures = true;     // an answer that is no JSON object or a refusal
-  bool answersLostTransfer = true;  // no answer at all (the store statistics keep it: the
-                                    // page's search waits for it)
+  bool answersFailures = true;      // an answer that is no JSON object or a refusal
+  bool answersLostTransfer = true;  // no answer at all (the statistics keep it: the page's
+                                    // search waits for the stores, and its chart would say
+                                    // there were no scans)
 };
 
 const FailureRow kRows[] = {
     {"stores", kScanReport, "POST", "/scan/statistic/store", "data.list", SDKMSG_SCAN_GET_STORE_STATISTICS,
      [] { return Sdk_Scan_Get_Store_Statistics("301", "2026-12-01", "2026-12-14"); }},
     {"hourly", kScanReport, "POST", "/scan/statistic/hourly/sum", "data.list", SDKMSG_SCAN_GET_STATISTICS_HOURLY,
-     [] { return Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"); }, true, false},
+     [] { return Sdk_Scan_Get_Statistics_Hourly("301", "2026-12-14"); }},
     {"daily", kScanReport, "POST", "/scan/statistic/daily/sum", "data.current_cycle", SDKMSG_SCAN_GET_STATISTICS_DAILY,
-     [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }, true, false},
+     [] { return Sdk_Scan_Get_Statistics_Daily("301", "2026-12-01", "2026-12-14"); }},
     {"cursor list", kScanReport, "GET", "/scan/commodity/cursor", "data.items", SDKMSG_SCAN_GET_COMMMODITY_LIST,
      [] { return Sdk_Scan_Get_Commmodity_List(0, 1, 20, 0, 301, "2026-12-01", "2026-12-14", 0); }, false, false},
     {"page list", kScanReport, "GET", "/scan/commodity/page", "data", SDKMSG_SCAN_GET_COMMMODITY_LIST2,

@@ -1,5 +1,7 @@
 #include "cash/overlay/report_chart_frame.h"
 
+#include <algorithm>
+
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/gfx/draw_context.h>
@@ -12,11 +14,21 @@ namespace {
 
 constexpr uint32_t kChartLeftText = vexgfx::DT_LEFT | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE;
 constexpr uint32_t kChartCentreText = vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE;
+// The least room between two time-axis labels.
+constexpr int kLabelSpace = 4;
 
 void FillChartTriangle(vexgfx::DrawContext& dc, const std::vector<vexgfx::Point>& points) {
   dc.SetPen(vexgfx::Pen::Solid(kAxisColour));
   dc.SetBrush(vexgfx::Brush::Solid(kAxisColour));
   dc.Polygon(points);
+}
+
+// How many slots apart labels `widest` pixels wide are drawn.
+int SlotLabelStep(int gap, int slots, int widest) {
+  const int pitch = gap + kBarWidth;
+  int step = 1;
+  while (step < slots && step * pitch < widest + kLabelSpace) ++step;
+  return step;
 }
 
 }  // namespace
@@ -44,6 +56,19 @@ void DrawSlotLabel(vexgfx::DrawContext& dc, const RECT& rc, int gap, int slot, c
   dc.DrawText(text, box, kChartLeftText, font, kLabelColour);
 }
 
+void DrawSlotLabels(vexgfx::DrawContext& dc, const RECT& rc, int gap, const std::vector<std::string>& texts,
+                    const vexgfx::Font& font) {
+  int widest = 0;
+  for (const std::string& text : texts) {
+    const vexgfx::Rect extent =
+        vexgfx::MeasureText(text, vexgfx::Rect{0, 0, 1000, 100}, kChartLeftText | vexgfx::DT_CALCRECT, font);
+    widest = std::max(widest, extent.right - extent.left);
+  }
+  const int slots = static_cast<int>(texts.size());
+  const int step = SlotLabelStep(gap, slots, widest);
+  for (int i = 0; i < slots; i += step) DrawSlotLabel(dc, rc, gap, i, texts[size_t(i)], font);
+}
+
 void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& font) {
   const int left = rc.right - 160;
   dc.FillRect(vexgfx::Rect{left, rc.top, left + 16, rc.top + 12}, kBarColour);
@@ -51,13 +76,17 @@ void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& fon
   dc.DrawText(ChartText("STRING_CHART_OVERLAY_COUNT"), caption, kChartLeftText, font, kLabelColour);
 }
 
+void DrawChartNotice(vexgfx::DrawContext& dc, const RECT& rc, const std::string& text, const vexgfx::Font& font) {
+  vexgfx::Rect middle{rc.left, rc.top, rc.right, rc.bottom - 20};
+  dc.DrawText(text, middle, kChartCentreText, font, kLabelColour);
+}
+
 void DrawBars(vexgfx::DrawContext& dc, const RECT& rc, const std::vector<ChartBar>& bars, int largest, int textPad,
               const vexgfx::Font& font) {
   const int width = rc.right - rc.left - 30, height = rc.bottom - rc.top - 50;
   if (largest <= 0) {
     // An empty chart says so rather than look unloaded.
-    vexgfx::Rect middle{rc.left, rc.top, rc.right, rc.bottom - 20};
-    dc.DrawText(ChartText("STRING_CHART_NO_DATA"), middle, kChartCentreText, font, kLabelColour);
+    DrawChartNotice(dc, rc, ChartText("STRING_CHART_NO_DATA"), font);
     return;
   }
   if (width <= 0 || height <= 0) return;

@@ -35,6 +35,12 @@ void DrawAxes(vexgfx::DrawContext& dc, const RECT& rc);
 // The time-axis label of slot i.
 void DrawSlotLabel(vexgfx::DrawContext& dc, const RECT& rc, int gap, int slot, const std::string& text,
                    const vexgfx::Font& font);
+// One label a slot (texts[i] for slot i) while each clears the next
+// slot's; labels too wide for their slots are thinned out instead of
+// running together: every second, third ... slot from the first, the
+// fewest that keep a space between two labels.
+void DrawSlotLabels(vexgfx::DrawContext& dc, const RECT& rc, int gap, const std::vector<std::string>& texts,
+                    const vexgfx::Font& font);
 // The bar-colour box and "num" (English) or its Chinese caption.
 void DrawLegend(vexgfx::DrawContext& dc, const RECT& rc, const vexgfx::Font& font);
 
@@ -42,6 +48,8 @@ struct ChartBar {
   int x = 0;  // from the layer's left
   int value = 0;
 };
+// `text` in the middle of the chart, where its bars would be.
+void DrawChartNotice(vexgfx::DrawContext& dc, const RECT& rc, const std::string& text, const vexgfx::Font& font);
 // Bars of value x plot / largest, each with its value centred above it in a
 // box `textPad` wider on each side, into a layer copied to (left + 11,
 // top + 19); "no data" in the middle of the chart for a largest value of 0,

@@ -81,7 +81,10 @@ LRESULT CScanCodeOverlay_AppPage::OnHourlyStatistics(WPARAM wParam, LPARAM lPara
   handled = true;
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* answer = reinterpret_cast<const SdkScanHourlyInfo*>(lParam);
-  if (!result || result->nCode != 0 || !answer) return 0;
+  if (!result || result->nCode != 0 || !answer) {
+    if (chart_) chart_->ShowFailure();
+    return 0;
+  }
   SetText(L"LblOverlayNum", ScanStatText(answer->current_cycle_count));
   SetText(L"LblChain", scancode::ChainRatioText(answer->current_cycle_count, answer->previous_cycle_count));
   if (chart_) chart_->SetHourData(answer->hours);
@@ -92,7 +95,10 @@ LRESULT CScanCodeOverlay_AppPage::OnDailyStatistics(WPARAM wParam, LPARAM lParam
   handled = true;
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   const auto* answer = reinterpret_cast<const SdkScanDailyInfo*>(lParam);
-  if (!result || result->nCode != 0 || !answer) return 0;
+  if (!result || result->nCode != 0 || !answer) {
+    if (chart_) chart_->ShowFailure();
+    return 0;
+  }
   SetText(L"LblOverlayNum", ScanStatText(answer->current_cycle_count));
   SetText(L"LblChain", scancode::ChainRatioText(answer->current_cycle_count, answer->previous_cycle_count));
   if (chart_) chart_->SetDayData(scancode::DailySeries(answer->days));

@@ -42,20 +42,28 @@ void CScanReportUI::SetPos(RECT rc, bool needInvalidate) {
 void CScanReportUI::SetHourData(const std::vector<SdkScanHourlyItem>& hours) {
   hours_ = hours;
   hourly_ = true;
+  failed_ = false;
   Invalidate();
 }
 
 void CScanReportUI::SetDayData(const std::vector<ReportYearSeries>& series) {
   days_ = series;
   hourly_ = false;
+  failed_ = false;
   Invalidate();
 }
 
 void CScanReportUI::Clear() {
   hourly_ = true;
+  failed_ = false;
   hours_.clear();
   days_.clear();
   Invalidate();
+}
+
+void CScanReportUI::ShowFailure() {
+  Clear();
+  failed_ = true;
 }
 
 vexgfx::Font CScanReportUI::ChartFont() const { return manager_ ? manager_->GetFont(2) : vexgfx::Font{}; }
@@ -81,7 +89,10 @@ void CScanReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
   dc.Save();
   dc.IntersectClip(vexgfx::Rect{meet.left, meet.top, meet.right, meet.bottom});
   cashchart::DrawAxes(dc, rcItem_);
-  if (hourly_) {
+  if (failed_) {
+    // "No data" would tell the user the stores had no scans.
+    cashchart::DrawChartNotice(dc, rcItem_, cashchart::ChartText("STRING_ERR_RSP"), ChartFont());
+  } else if (hourly_) {
     const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, kScanHourSlots);
     DrawHourLabels(dc, gap);
     DrawHourBars(dc, gap);
@@ -93,8 +104,9 @@ void CScanReportUI::DoPaint(vexgfx::DrawContext& dc, const RECT& paint) {
 }
 
 void CScanReportUI::DrawHourLabels(vexgfx::DrawContext& dc, int gap) {
-  for (int i = 0; i < kScanHourSlots; ++i)
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i, cashchart::ChartText("STRING_CHART_HOUR_N", i), ChartFont());
+  std::vector<std::string> labels;
+  for (int i = 0; i < kScanHourSlots; ++i) labels.push_back(cashchart::ChartText("STRING_CHART_HOUR_N", i));
+  cashchart::DrawSlotLabels(dc, rcItem_, gap, labels, ChartFont());
 }
 
 void CScanReportUI::DrawHourBars(vexgfx::DrawContext& dc, int gap) {
@@ -113,8 +125,9 @@ void CScanReportUI::DrawDayLabels(vexgfx::DrawContext& dc) {
   const char* labelKey = "";
   const int slots = DaySlotCount(days_, &labelKey);
   const int gap = cashchart::SlotGap(rcItem_.right - rcItem_.left, slots);
-  for (int i = 1; i <= slots; ++i)
-    cashchart::DrawSlotLabel(dc, rcItem_, gap, i - 1, cashchart::ChartText(labelKey, i), ChartFont());
+  std::vector<std::string> labels;
+  for (int i = 1; i <= slots; ++i) labels.push_back(cashchart::ChartText(labelKey, i));
+  cashchart::DrawSlotLabels(dc, rcItem_, gap, labels, ChartFont());
 }
 
 void CScanReportUI::DrawDayBars(vexgfx::DrawContext& dc) {

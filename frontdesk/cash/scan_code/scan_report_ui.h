@@ -31,6 +31,8 @@ class CScanReportUI : public DirectUICore::CContainerUI {
   void SetHourData(const std::vector<SdkScanHourlyItem>& hours);
   void SetDayData(const std::vector<ReportYearSeries>& series);
   void Clear();
+  // The statistics could not be had: the chart says so, with no data.
+  void ShowFailure();
   bool HourlyView() const { return hourly_; }
 
   // The slots of the daily data: 31 days of one month, 12 months of one
@@ -46,6 +48,7 @@ class CScanReportUI : public DirectUICore::CContainerUI {
   vexgfx::Font ChartFont() const;
 
   bool hourly_ = true;
+  bool failed_ = false;
   std::vector<SdkScanHourlyItem> hours_;
   std::vector<ReportYearSeries> days_;
 };

@@ -247,9 +247,17 @@ double Image::Share(uint32_t colour, int tolerance) const {
   return static_cast<double>(std::count_if(pixels.begin(), pixels.end(), near)) / static_cast<double>(pixels.size());
 }
 
+namespace {
+
+int LumaOf(uint32_t p) { return (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10; }
+
+}  // namespace
+
+int Image::LumaAt(int x, int y) const { return LumaOf(At(x, y)); }
+
 std::pair<int, int> Image::RowsOfInk(int luma, bool light) const {
   const auto inked = [&](uint32_t p) {
-    const int value = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+    const int value = LumaOf(p);
     return light ? value >= luma : value < luma;
   };
   int first = -1, last = -1;
@@ -260,6 +268,25 @@ std::pair<int, int> Image::RowsOfInk(int luma, bool light) const {
     last = y;
   }
   return {first, last};
+}
+
+std::vector<std::pair<int, int>> Image::ColumnsOfInk(int luma, int space) const {
+  const auto inked = [&](int x) {
+    for (int y = 0; y < height; ++y) {
+      if (LumaAt(x, y) < luma) return true;
+    }
+    return false;
+  };
+  std::vector<std::pair<int, int>> spans;
+  for (int x = 0; x < width; ++x) {
+    if (!inked(x)) continue;
+    if (!spans.empty() && x - spans.back().second <= space) {
+      spans.back().second = x;
+    } else {
+      spans.emplace_back(x, x);
+    }
+  }
+  return spans;
 }
 
 bool Image::SavePng(const std::string& path) const {

@@ -120,6 +120,8 @@ struct Image {
 
   bool Empty() const { return pixels.empty(); }
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  // How light the pixel is, 0..255.
+  int LumaAt(int x, int y) const;
   // How many pixels differ from `other` (every pixel when the sizes differ).
   size_t DiffersFrom(const Image& other) const;
   // How many different colours it holds (a flat fill has 1).
@@ -131,6 +133,10 @@ struct Image {
   // `light`, at least that light; luma 0..255): where text drawn on a plain
   // ground stands. -1 for both when no row does.
   std::pair<int, int> RowsOfInk(int luma, bool light = false) const;
+  // The spans of columns (first, last) holding a pixel darker than `luma`,
+  // two spans kept apart by at least `space` columns without one: where
+  // the words of a line of text stand, left to right.
+  std::vector<std::pair<int, int>> ColumnsOfInk(int luma, int space) const;
   bool SavePng(const std::string& path) const;
 };
 

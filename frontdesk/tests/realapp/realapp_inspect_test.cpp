@@ -7,8 +7,9 @@
 // with the snapshot's camera and time, and listed under the user's own
 // inspections in a row that shows every text whole; an item's related
 // events open from its row and the result of a ticked card is submitted;
-// a draft saved again is confirmed by a notice that shows every word; a
-// new check saved as a draft comes back after a restart as it was left.
+// a draft saved again is confirmed by a notice that shows every word, and
+// a continued draft is titled "Assessment details"; a new check saved as a
+// draft comes back after a restart as it was left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -668,6 +669,21 @@ TEST_F(FrontdeskRealAppInspect, ADraftsStandardPicturesOpenInTheViewerOnceSigned
       << "the viewer opens; " << session_.SaveScreen("standard-pictures");
   EXPECT_FALSE(WindowShown("CMessageBoxDlg")) << "no failure notice";
   session_.SaveScreen("standard-pictures");
+}
+
+// A draft continued from the draft box is titled as the details of an
+// assessment, the title drawn in the dialog's title bar.
+TEST_F(FrontdeskRealAppInspect, AContinuedDraftIsTitledAssessmentDetails) {
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  std::vector<realapp::Control> title;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        title = VisibleNamed("CDlgOnlineCheck", "LblTitle");
+        return !title.empty() && session_.screen().Grab(title.front().rect).DistinctColours() > 2;
+      },
+      kInspectWaitMs))
+      << "the dialog's title; " << session_.SaveScreen("draft-title");
+  EXPECT_EQ(title.front().text, "Assessment details") << session_.SaveScreen("draft-title");
 }
 
 // A draft saved again from the dialog is confirmed by a notice whose line

@@ -8,7 +8,9 @@
 // service refuses is told as a failure, with no file saved and no "saved"
 // box, while the next one saves the service's workbook; a search the
 // service refuses says that the request failed where the stores' counts
-// stand, not that there is nothing, and the next search lists them.
+// stand, not that there is nothing, and the next search lists them; the
+// chart says so too when its figures fail; and the week's chart labels
+// its days with labels that stand apart.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -26,6 +28,14 @@ const std::vector<std::string> kTopRow = {"BtnToday",  "BtnSevenDays", "BtnThisW
                                           "BtnSelect"};
 const std::vector<std::string> kActions = {"BtnSearch", "BtnExport"};
 constexpr int kScanReportService = 12;
+// The chart's texts are darker than this; its axes are lighter.
+constexpr int kScanInkLuma = 160;
+// Columns without ink between two words; a character's own strokes
+// stand closer.
+constexpr int kScanWordSpace = 3;
+constexpr uint32_t kScanBarColour = 0x2EC8CA;
+// The widest label of a day, "31" and its mark, as drawn.
+constexpr int kScanWidestDayLabel = 32;
 
 class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
  protected:
@@ -56,6 +66,19 @@ class FrontdeskRealAppScanRow : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(ClickOnPage("BtnSevenDays"));
     ASSERT_TRUE(ClickOnPage("BtnSelect"));
     ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(waitMs));
+  }
+
+  realapp::Rect ChartArea() { return session_.probe().Find("ScanReport").value_or(realapp::Control{}).rect; }
+  // Whether bars stand in the chart, below its legend and above its axis.
+  bool BarsDrawn(const realapp::Rect& chart) {
+    const realapp::Rect plot{chart.left + 11, chart.top + 19, chart.right - 19, chart.bottom - 31};
+    return session_.screen().Grab(plot).Share(kScanBarColour, 8) > 0;
+  }
+  // The chart's middle, where it says it has nothing to show, clear of
+  // its axes and its legend.
+  static realapp::Rect ChartNoticeBand(const realapp::Rect& chart) {
+    const int middle = (chart.top + chart.bottom - 20) / 2;
+    return realapp::Rect{chart.left + 14, middle - 10, chart.right - 14, middle + 10};
   }
 
   realapp::Session session_;
@@ -196,6 +219,83 @@ TEST_P(FrontdeskRealAppScanRow, ASearchTheServiceRefusesIsToldAsAFailureNotAsNoS
   ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("BtnViewDetail").empty(); }, kWaitMs))
       << "the stores of the next search; " << session_.SaveScreen("search-after-refusal-" + language);
   EXPECT_TRUE(session_.ShownTexts("LbScanStoresNothing").empty()) << "no notice over the stores";
+}
+
+// A search while the statistics service takes no connection (down) leaves
+// the chart saying that the request failed, not "No data" (as the chart
+// says when it opens): the notice's ink differs from that one's, stands in
+// the middle, and no bar is drawn; with the service back the next search
+// draws the bars.
+TEST_P(FrontdeskRealAppScanRow, AChartTheServiceFailsSaysSoRatherThanNoData) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  const realapp::Rect chart = ChartArea();
+  ASSERT_FALSE(chart.Empty());
+  realapp::Image noData;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        noData = session_.screen().Grab(ChartNoticeBand(chart));
+        return !noData.ColumnsOfInk(kScanInkLuma, kScanWordSpace).empty();
+      },
+      kWaitMs))
+      << "the empty chart's notice; " << session_.SaveScreen("chart-opened");
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  Json::Value down(Json::objectValue);
+  down["service"] = kScanReportService;
+  down["method"] = "POST";
+  down["path"] = "/scan/statistic/daily/sum";
+  down["kind"] = "refuse";
+  ASSERT_TRUE(session_.sim().Command("/fault", down));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  const std::string language = GetParam() ? "english" : "chinese";
+  realapp::Image notice;
+  const bool told = realapp::WaitUntil(
+      [&] {
+        notice = session_.screen().Grab(ChartNoticeBand(chart));
+        return notice.DiffersFrom(noData) > 0 && !notice.ColumnsOfInk(kScanInkLuma, kScanWordSpace).empty();
+      },
+      kWaitMs);
+  const std::string screen = session_.SaveScreen("chart-refused-" + language);
+  ASSERT_TRUE(told) << "the chart still says what it says with no data; " << screen;
+  EXPECT_FALSE(BarsDrawn(chart)) << "no bar; " << screen;
+  const std::vector<std::pair<int, int>> said = notice.ColumnsOfInk(kScanInkLuma, kScanWordSpace);
+  const int middle = notice.width / 2;
+  EXPECT_LT(said.front().first, middle) << screen;
+  EXPECT_GT(said.back().second, middle) << "the notice in the chart's middle; " << screen;
+  if (GetParam()) {
+    const std::vector<std::pair<int, int>> empty = noData.ColumnsOfInk(kScanInkLuma, kScanWordSpace);
+    EXPECT_GT(said.back().second - said.front().first, empty.back().second - empty.front().first)
+        << "\"Request failed\" is longer than \"No data\"; " << screen;
+  }
+
+  // The service back, the next search draws the week's bars.
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.probe().Find("BtnSearch").value_or(realapp::Control{}).enabled; }, kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return BarsDrawn(chart); }, kWaitMs))
+      << "the bars of the next search; " << session_.SaveScreen("chart-after-refusal-" + language);
+}
+
+// The daily chart of a week on the small screen labels its days with
+// labels that stand apart: none runs into the next one drawn.
+TEST_P(FrontdeskRealAppScanRow, TheDailyChartsLabelsStandApartOnASmallScreen) {
+  constexpr int kWaitMs = 30000;
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  const realapp::Rect chart = ChartArea();
+  ASSERT_NO_FATAL_FAILURE(ChooseTheWeekOfTheWholeChain(kWaitMs));
+  ASSERT_TRUE(ClickOnPage("BtnSearch"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BarsDrawn(chart); }, kWaitMs))
+      << "the week's bars; " << session_.SaveScreen("week-chart");
+  // The labels' line, under the time axis.
+  const realapp::Rect band{chart.left + 12, chart.bottom - 26, chart.right - 12, chart.bottom - 10};
+  const std::vector<std::pair<int, int>> labels = session_.screen().Grab(band).ColumnsOfInk(kScanInkLuma, kScanWordSpace);
+  const std::string screen = session_.SaveScreen(std::string("week-labels-") + (GetParam() ? "english" : "chinese"));
+  ASSERT_GE(labels.size(), 6u) << "the days are labelled; " << screen;
+  for (const auto& [first, last] : labels) {
+    EXPECT_LE(last - first + 1, kScanWidestDayLabel) << "labels run together at x " << band.left + first << "-"
+                                                 << band.left + last << "; " << screen;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrontdeskRealAppScanRow, ::testing::Values(true, false),

@@ -70,6 +70,11 @@ void CInputEdit::DragTo(LPARAM lParam) {
   KeepSpanInside(&box.left, &box.right, bounds_.left, bounds_.right);
   KeepSpanInside(&box.top, &box.bottom, bounds_.top, bounds_.bottom);
   MoveWindow(hwnd_, box.left, box.top, box.right - box.left, box.bottom - box.top, TRUE);
+  RedrawFrame();
+}
+
+// The dialog draws the box's frame around where the box is now.
+void CInputEdit::RedrawFrame() {
   if (HWND parent = GetParent(hwnd_)) InvalidateRect(parent, &bounds_, TRUE);
 }
 
@@ -89,6 +94,7 @@ void CInputEdit::FitText() {
   box.right = std::min<LONG>(box.right, bounds_.right - 3);
   box.bottom = std::min<LONG>(box.bottom, bounds_.bottom);
   MoveWindow(hwnd_, box.left, box.top, box.right - box.left, box.bottom - box.top, TRUE);
+  RedrawFrame();
 }
 
 LRESULT CInputEdit::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -32,6 +32,7 @@ class CInputEdit : public DirectUICore::CMultiLineEditWnd {
   void StartDrag(LPARAM lParam);
   void DragTo(LPARAM lParam);
   void FitText();
+  void RedrawFrame();
 
   RECT bounds_{};
   int32_t dragging_ = 0;

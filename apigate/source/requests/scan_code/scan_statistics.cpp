@@ -77,16 +77,6 @@ void ReadDaily(const Json::Value& data, SdkResult& result, SdkScanDailyInfo& inf
   }
 }
 
-// Sends a figures request whose page keeps what it shows: nothing is
-// reported when the transfer fails (false). Otherwise `read` tells whether
-// the answer was read into `result` and `root`.
-bool SendFigures(const WebCall& call, const char* parserTag, SdkResult& result, Json::Value& root, bool* read) {
-  std::string answer;
-  if (!SendRequest(call, answer)) return false;
-  *read = ReadAnswer(parserTag, answer, result, root, ServiceErrorLine::Comma);
-  return true;
-}
-
 // A spreadsheet is no JSON: an answer that reads as the service's envelope
 // with a code other than 0 is its refusal. Its code and message go into
 // `result`, and true tells that there is no file to hand over.
@@ -123,13 +113,11 @@ void OnGetScanStatisticsHourlyReq(CScanCodeOverlayInterface& self, void* param1,
   SdkResult result{};
   SdkScanHourlyInfo info;
   Json::Value root;
-  bool read = false;
-  if (!SendFigures(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
-                                  StatisticsBody(query, "date", false)),
-                   "[ParseScanStatisticsHourlyJsonStr]", result, root, &read)) {
-    return;
-  }
-  if (read) {
+  // A failed transfer is told too: the page has emptied its chart for the
+  // search, and would otherwise show it as one with no scans.
+  if (scansteps::Exchange(StatisticsCall("[OnGetScanStatisticsHourlyReq]", "/scan/statistic/hourly/sum",
+                                         StatisticsBody(query, "date", false)),
+                          "[ParseScanStatisticsHourlyJsonStr]", result, root)) {
     if (const Json::Value* data = DataObject(root, result)) ReadHourly(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_HOURLY, result, &info, sizeof(info));
@@ -141,13 +129,11 @@ void OnGetScanStatisticsDailyReq(CScanCodeOverlayInterface& self, void* param1, 
   SdkResult result{};
   SdkScanDailyInfo info;
   Json::Value root;
-  bool read = false;
-  if (!SendFigures(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
-                                  StatisticsBody(query, "start_date", true)),
-                   "[ParseScanStatisticsDailyJsonStr]", result, root, &read)) {
-    return;
-  }
-  if (read) {
+  // A failed transfer is told too: the page has emptied its chart for the
+  // search, and would otherwise show it as one with no scans.
+  if (scansteps::Exchange(StatisticsCall("[OnGetScanStatisticsDailyReq]", "/scan/statistic/daily/sum",
+                                         StatisticsBody(query, "start_date", true)),
+                          "[ParseScanStatisticsDailyJsonStr]", result, root)) {
     if (const Json::Value* data = DataObject(root, result)) ReadDaily(*data, result, info);
   }
   scansteps::Send(self, SDKMSG_SCAN_GET_STATISTICS_DAILY, result, &info, sizeof(info));
