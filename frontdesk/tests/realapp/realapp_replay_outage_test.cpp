@@ -4,7 +4,9 @@
 // plays by itself once the service is back, where the cell stayed empty
 // and silent; a day picked for a playing camera meanwhile says the
 // device's details could not be had, where it said the device does not
-// support playback.
+// support playback; and a past day that plays through an outage plays on
+// by itself once the service is back, where its picture froze for good
+// with the controls saying it played.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,6 +20,9 @@ namespace {
 constexpr int kOutageSignInWaitMs = 60000;
 constexpr int kOutageNoticeWaitMs = 60000;
 constexpr int kOutagePlayAgainWaitMs = 60000;
+// The cell plays what its source holds before it runs dry: up to half a
+// minute of a recording.
+constexpr int kOutageRunDryWaitMs = 90000;
 constexpr char kOutageWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
 constexpr char kOutageNoDetails[] = "Equipment information acquisition failed, please try again later.";
 constexpr char kOutageNoPlayback[] = "The device does not support video playback.";
@@ -109,6 +114,31 @@ TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevic
       << "a notice; " << session_.SaveScreen("no-notice");
   EXPECT_TRUE(Shows(kOutageNoDetails, false)) << session_.SaveScreen("notice");
   EXPECT_FALSE(Shows(kOutageNoPlayback, false)) << "the device was never asked about";
+}
+
+TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItselfWhenTheServiceIsBack) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  const std::string yesterday = realapp::YesterdayControl();
+  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+  const realapp::Rect label = session_.probe().Find("BtnReplayTime").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(label.Empty()) << "the play time";
+
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  const realapp::Rect cell = FirstCell().Inset(4);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
+      << "the picture stops once what the cell holds of the recording has played; " << session_.SaveScreen("played-on");
+  session_.SaveScreen("past-day-ran-dry");
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+      << "the past day plays on by itself; " << session_.SaveScreen("frozen");
+  EXPECT_TRUE(session_.screen().Moves(label, kOutagePlayAgainWaitMs)) << "the play time moves on";
+  session_.SaveScreen("past-day-playing-again");
 }
 
 }  // namespace

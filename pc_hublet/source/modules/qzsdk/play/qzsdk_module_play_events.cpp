@@ -328,6 +328,9 @@ int CQzSdk::OnHlsNoframe(void* data, void*) {
     EventTellWindow(WM_HUB_HLS_NO_FRAME, record->hWnd);
   } else if (EventIsGb28181(*record)) {
     CActReport::GetInstance()->CloseGbSessionByHandle(static_cast<int32_t>(record->hWnd));
+  } else if (key.upload_rate != QZ_LINK_AUDIO && record->emState == em_Playback) {
+    // The picture would stay frozen with the controls saying it plays.
+    PlayAgainWhereItStopped(*record);
   }
   return 0;
 }
