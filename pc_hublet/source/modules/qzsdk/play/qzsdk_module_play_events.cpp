@@ -258,11 +258,17 @@ int CQzSdk::OnDeviceReplay(void* data, void*) {
     registry_->RemoveReplayCounter(serial, key.channel);
     return 0;
   }
-  const std::string deviceSn = vexbase::FieldText(record->achDeviceSn);
-  StopPlayerWindow(WindowHandle(record->hWnd), 0);
-  StartPlayWindow(deviceSn.c_str(), WindowHandle(record->hWnd), kEventReplayMode, 0, 0);
-  // The camera was never closed: the window says it waits for its stream.
-  EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
+  if (record->emState == em_Playback) {
+    // A playback goes on from where it had got to: a start without a time
+    // would turn it into the camera's live view.
+    PlayAgainWhereItStopped(*record);
+  } else {
+    const std::string deviceSn = vexbase::FieldText(record->achDeviceSn);
+    StopPlayerWindow(WindowHandle(record->hWnd), 0);
+    StartPlayWindow(deviceSn.c_str(), WindowHandle(record->hWnd), kEventReplayMode, 0, 0);
+    // The camera was never closed: the window says it waits for its stream.
+    EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
+  }
   registry_->IncReplayCounter(serial, key.channel);
   return 0;
 }
