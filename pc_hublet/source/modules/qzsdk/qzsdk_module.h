@@ -445,6 +445,9 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   // it) is asked for again from where it had got to; while the service
   // gives no token the window waits for it as a live window does.
   void PlayAgainWhereItStopped(const PlayWndInfo& record);
+  // One more start of the channel's lost stream, at most kMaxReplays in a
+  // row (a picture ends the row); false when they are used up.
+  bool TakeReplayTurn(const DeviceChannel& key);
   int OnTokenRetryTimer(void* data, void* extra);
   void PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, const SdkChannelInfo& channel);
   void AskCloudRecording(PlayRequest request, const SdkChannelInfo& channel);
