@@ -296,6 +296,10 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   bool PlaysWithoutRecord(CReplayWndUI* cell) const;
   void StopForNoRecord(CReplayWndUI* cell);
   bool TakeNoRecordStop(CReplayWndUI* cell, const PlayWndInfo& record, int code);
+  // A cell sent to a time its lists did not cover plays without the
+  // listening clip there, which is known only once the lists of that time
+  // are in: it is taken up then.
+  void TakeUpAwaitedClip(CReplayWndUI* cell);
   // Synchronous and multiple playback: a time asked of one cell (or of the
   // group, index 0), debounced, and the seek it makes.
   int PlayAtTime(int index, uint32_t t);
@@ -376,6 +380,9 @@ class CVideoReplayPage : public CBasePage, public ReplayPageHost {
   uint32_t dayPickedBeforeStart[kCells + 1] = {};
   // The record lists each cell asked for and still waits for.
   uint8_t awaitedLists[kCells + 1] = {};
+  // The cells that play at a time their lists did not cover when it was
+  // asked for, and so without a listening clip.
+  bool clipAwaited[kCells + 1] = {};
   DirectUICore::COptionUI* pBtnDay[31] = {};
   DirectUICore::CCalendarUI* pCalendar = nullptr;
   DirectUICore::CControlUI* pLbMonth = nullptr;

@@ -249,6 +249,27 @@ LRESULT CVideoReplayPage::OnHlsNoFrame(WPARAM wParam, LPARAM, bool& handled) {
   return 0;
 }
 
+// Each list that comes in may be the last the clip at the play time
+// needed: the clip's sound is handed over with the video from there.
+void CVideoReplayPage::TakeUpAwaitedClip(CReplayWndUI* cell) {
+  bool& awaited = clipAwaited[cell->cellIndex];
+  playback::CReplayScaleUI* scale = Scale(cell->cellIndex);
+  HubletQzSdk* player = GetQzSdkPtr();
+  if (!awaited || Synchronous() || !scale || !player) return;
+  PlayWndInfo record{};
+  player->GetHwndPlayState(cell->GetHWND(), &record);
+  if (record.emState != em_Playback || record.llPlayTime <= 0) return;
+  const uint32_t t = static_cast<uint32_t>(record.llPlayTime);
+  if (!cell->ListsCover(t) || !scale->SyncTymbrRecords()) return;
+  const int mode = scale->GetSourceMode();
+  const uint32_t clipTime = scale->FindPlayableTime(t, mode);
+  if (clipTime == 0) return;
+  const SdkTymbrAudioItem clip = scale->SelectTymbrAudio(clipTime);
+  if (ListeningEmpty(clip)) return;
+  awaited = false;
+  PlayTymbrClip(clip, scale->GetDeviceSn(), clipTime, cell->GetHWND(), mode);
+}
+
 LRESULT CVideoReplayPage::OnReplayLoading(WPARAM wParam, LPARAM, bool& handled) {
   CReplayWndUI* cell = CellOfWindow(reinterpret_cast<HWND>(wParam));
   if (!cell) return 0;

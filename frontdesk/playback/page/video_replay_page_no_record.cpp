@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int kAudioListKind = 0;
 constexpr int kCloudListKind = 2;
 
 bool NoRecordEndsPlay(int code) {
@@ -32,9 +33,14 @@ LRESULT CVideoReplayPage::OnRecordsKnown(WPARAM wParam, LPARAM lParam, bool& han
   if (!cell) return 0;
   handled = true;
   uint8_t& awaited = awaitedLists[cell->cellIndex];
-  if (awaited == 0) return 0;
-  awaited &= static_cast<uint8_t>(~(lParam == kCloudListKind ? kAwaitCloudList : kAwaitDeviceList));
-  if (awaited == 0 && !Synchronous() && PlaysWithoutRecord(cell)) StopForNoRecord(cell);
+  if (awaited != 0 && lParam != kAudioListKind) {
+    awaited &= static_cast<uint8_t>(~(lParam == kCloudListKind ? kAwaitCloudList : kAwaitDeviceList));
+    if (awaited == 0 && !Synchronous() && PlaysWithoutRecord(cell)) {
+      StopForNoRecord(cell);
+      return 0;
+    }
+  }
+  TakeUpAwaitedClip(cell);
   return 0;
 }
 

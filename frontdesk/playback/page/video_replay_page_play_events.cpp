@@ -85,6 +85,8 @@ void CVideoReplayPage::OnCellPlayEvent(const PlayWndInfo& record, int code) {
   if (!cell) return;
   if (TakeNoRecordStop(cell, record, code)) return;
   cell->UpdatePlayState(record, code);
+  // A camera opened anew or a play that failed waits for no clip.
+  if (code == kCellLoading || code == kCellClosed || code == kCellTimedOut) clipAwaited[cell->cellIndex] = false;
   AppContext* context = EventsContext();
   const bool synchronous = Synchronous();
   if (code == kCellClosed || code == kCellTimedOut) {

@@ -176,10 +176,12 @@ void CVideoReplayPage::PlayOneTarget(CReplayWndUI* cell, int mode, uint32_t t, b
   if (!hasRecord || recorded < 2) return;
   ReplayWndList::GetInstance()->nSyncCount = recorded;
   cell->UpdatePlayState(PlayWndInfo{}, kCellClosedQuiet);
+  clipAwaited[cell->cellIndex] = false;
   if (clip.id[0] != 0) {
     PlayTymbrClip(clip, key, clipTime, cell->GetHWND(), mode);
     return;
   }
+  clipAwaited[cell->cellIndex] = !synchronous && scale && !cell->ListsCover(t);
   HubletQzSdk* player = GetQzSdkPtr();
   if (!player) return;
   const bool motion = mode != kSourceCloud && scale && SyncMotionRecordHolds(*scale, t);

@@ -665,42 +665,65 @@ uint32_t LocalHourDaysBack(int days, int hour) {
 // device is handed to the window's audio link. Once the play has run on,
 // the same time typed again plays the video and the clip from there once
 // more (the player took it for the play the window showed and ran on).
-TEST_F(FrontdeskReplayPageE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNextFollowsAndATimeTypedAgainPlaysIt) {
-  // The world's two clips of the camera, moved to noon three days back,
-  // inside the day's recordings whatever the time of day now.
+// The world's two listening clips of camera 50001, moved to `clipStart`
+// and ten seconds after it: signed in, the camera opened in the first of
+// four cells and the clips' day picked on the strip (the month before
+// first when it lies there).
+class FrontdeskReplayListeningE2eTest : public FrontdeskReplayPageE2eTest {
+ protected:
+  void OpenCameraOnClipsDay(CFrontdeskApp& app, uint32_t clipStart) {
+    sim_->EditWorld([&](cloudsim::World& world) {
+      for (cloudsim::ListeningAudio& clip : world.listening.audio) {
+        if (clip.id == "demo-audio-2") clip.start = clipStart;
+        if (clip.id == "demo-audio-3") clip.start = clipStart + 10;
+      }
+    });
+    ASSERT_NO_FATAL_FAILURE(SignIn(app));
+    page_ = OpenFourCells();
+    ASSERT_NE(page_, nullptr);
+    const cloudsim::Device* camera = world_.FindDevice(50001);
+    ASSERT_NE(camera, nullptr);
+    key_ = ChannelKeyOf(*camera);
+    cell_ = page_->Cell(1);
+    timeline_ = page_->Scale(1);
+    ASSERT_TRUE(DropOnCell(cell_, *camera));
+    ASSERT_TRUE(PumpUntilRealTime([&] { return timeline_->GetDeviceSn() == key_ && cell_->LastState() == 8; },
+                                  kReplayPageWaitMs))
+        << "the camera plays today";
+    LocalSystemTime clipDay{};
+    UnixTimeToLocalTime(clipStart, &clipDay);
+    LocalSystemTime today{};
+    UnixTimeToLocalTime(static_cast<uint32_t>(std::time(nullptr)), &today);
+    if (clipDay.wMonth != today.wMonth) {
+      ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
+    }
+    ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(clipDay.wDay)));
+  }
+  std::string PlayState(uint32_t wanted) {
+    PlayWndInfo r{};
+    GetQzSdkPtr()->GetHwndPlayState(cell_->GetHWND(), &r);
+    return "state " + std::to_string(r.emState) + " last " + std::to_string(cell_->LastState()) + " at " +
+           std::to_string(r.nPosition) + " want " + std::to_string(wanted) + " audio " +
+           std::to_string(r.nAudioState) + " choice " + vexbase::FieldText(timeline_->GetAudioChoice().id);
+  }
+
+  CVideoReplayPage* page_ = nullptr;
+  std::string key_;
+  CReplayWndUI* cell_ = nullptr;
+  playback::CReplayScaleUI* timeline_ = nullptr;
+};
+
+TEST_F(FrontdeskReplayListeningE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNextFollowsAndATimeTypedAgainPlaysIt) {
+  // Noon three days back: inside the day's recordings, and inside the
+  // half day around the time of day of the pick, whatever it is now.
   const uint32_t clipStart = LocalHourDaysBack(3, 12);
   const uint32_t nextStart = clipStart + 10;
-  sim_->EditWorld([&](cloudsim::World& world) {
-    for (cloudsim::ListeningAudio& clip : world.listening.audio) {
-      if (clip.id == "demo-audio-2") clip.start = clipStart;
-      if (clip.id == "demo-audio-3") clip.start = nextStart;
-    }
-  });
   CFrontdeskApp app(L"vexor");
-  ASSERT_NO_FATAL_FAILURE(SignIn(app));
+  ASSERT_NO_FATAL_FAILURE(OpenCameraOnClipsDay(app, clipStart));
   CMainWnd* main = CMainWnd::Current();
-  CVideoReplayPage* page = OpenFourCells();
-  ASSERT_NE(page, nullptr);
-  const cloudsim::Device* camera = world_.FindDevice(50001);
-  ASSERT_NE(camera, nullptr);
-  const std::string key = ChannelKeyOf(*camera);
-  CReplayWndUI* cell = page->Cell(1);
-  playback::CReplayScaleUI* timeline = page->Scale(1);
-  ASSERT_TRUE(DropOnCell(cell, *camera));
-  ASSERT_TRUE(PumpUntilRealTime([&] { return timeline->GetDeviceSn() == key && cell->LastState() == 8; },
-                                kReplayPageWaitMs))
-      << "the camera plays today";
-
-  // The clips' day picked on the strip: the month before first when it
-  // lies there.
-  LocalSystemTime clipDay{};
-  UnixTimeToLocalTime(clipStart, &clipDay);
-  LocalSystemTime today{};
-  UnixTimeToLocalTime(static_cast<uint32_t>(std::time(nullptr)), &today);
-  if (clipDay.wMonth != today.wMonth) {
-    ASSERT_TRUE(ui().Click(L"BtnReMonthLeft"));
-  }
-  ASSERT_TRUE(ui().Click(L"BtnReDay" + std::to_wstring(clipDay.wDay)));
+  const std::string& key = key_;
+  CReplayWndUI* cell = cell_;
+  playback::CReplayScaleUI* timeline = timeline_;
   std::vector<SdkTymbrAudioItem> dayClips;
   ASSERT_TRUE(PumpUntilRealTime(
       [&] {
@@ -716,13 +739,7 @@ TEST_F(FrontdeskReplayPageE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNex
 
   vexbase::DebugOutputCapture capture;
   const uint32_t t = clipStart + 2;
-  const auto playState = [&] {
-    PlayWndInfo r{};
-    GetQzSdkPtr()->GetHwndPlayState(cell->GetHWND(), &r);
-    return "state " + std::to_string(r.emState) + " last " + std::to_string(cell->LastState()) + " at " +
-           std::to_string(r.nPosition) + " want " + std::to_string(t) + " audio " + std::to_string(r.nAudioState) +
-           " choice " + vexbase::FieldText(timeline->GetAudioChoice().id);
-  };
+  const auto playState = [&] { return PlayState(t); };
   ASSERT_TRUE(PlayAtTypedTime(t));
   ASSERT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell, t) && ReplayLogNames(capture, "listen.aac"); },
                                 kReplayPageWaitMs))
@@ -759,6 +776,40 @@ TEST_F(FrontdeskReplayPageE2eTest, APastDaysListeningClipPlaysWithTheVideoTheNex
       [&] { return ReplayLogCount(capture, "listen.aac") > clipHanded && position() >= t && position() <= t + 6; },
       kReplayPageWaitMs))
       << "the video and the clip play again from the typed time: " << playState();
+  GetQzSdkPtr()->StopAllPlayer(0);
+}
+
+// A clip late in a past day, more than half a day from the time the
+// cell's lists were last asked at: the time typed there plays the video,
+// and the clip's sound with it once the lists of that time are in.
+TEST_F(FrontdeskReplayListeningE2eTest, AClipLateInAPastDayPlaysWithTheVideoAtTheFirstTimeTypedThere) {
+  const uint32_t early = LocalHourDaysBack(3, 1) + 2;
+  const uint32_t clipStart = LocalHourDaysBack(3, 23);
+  CFrontdeskApp app(L"vexor");
+  ASSERT_NO_FATAL_FAILURE(OpenCameraOnClipsDay(app, clipStart));
+  // The day's first hours typed first: the lists the play asks for end at
+  // the day's noon, whatever the time of day now.
+  ASSERT_TRUE(PlayAtTypedTime(early));
+  ASSERT_TRUE(PumpUntilRealTime(
+      [&] {
+        return PlaysBackAt(cell_, early) && cell_->ListsCover(early) &&
+               timeline_->IsTimeInRecord(early, CVideoReplayPage::kSourceAll) &&
+               timeline_->GetAudioState() == playback::CReplayScaleUI::kHasRecords;
+      },
+      kReplayPageWaitMs))
+      << "the early time plays with its lists: " << PlayState(early);
+  ASSERT_FALSE(cell_->ListsCover(clipStart)) << "the clip lies beyond the lists asked";
+
+  vexbase::DebugOutputCapture capture;
+  const uint32_t t = clipStart + 2;
+  ASSERT_TRUE(PlayAtTypedTime(t));
+  EXPECT_TRUE(PumpUntilRealTime([&] { return PlaysBackAt(cell_, t) && ReplayLogNames(capture, "listen.aac"); },
+                                kReplayPageWaitMs))
+      << "the video plays and the clip's sound is handed to the audio link: " << PlayState(t);
+  EXPECT_EQ(vexbase::FieldText(timeline_->GetCurrentAudio().id), "demo-audio-2");
+  PlayWndInfo record{};
+  GetQzSdkPtr()->GetHwndPlayState(cell_->GetHWND(), &record);
+  EXPECT_EQ(record.nAudioState, 1) << "the window has an audio link";
   GetQzSdkPtr()->StopAllPlayer(0);
 }
 

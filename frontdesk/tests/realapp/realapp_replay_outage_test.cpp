@@ -4,9 +4,12 @@
 // plays by itself once the service is back, where the cell stayed empty
 // and silent; a day picked for a playing camera meanwhile says the
 // device's details could not be had, where it said the device does not
-// support playback.
+// support playback; and a past day that plays through an outage plays on
+// by itself once the service is back, where its picture froze for good
+// with the controls saying it played.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -18,6 +21,9 @@ namespace {
 constexpr int kOutageSignInWaitMs = 60000;
 constexpr int kOutageNoticeWaitMs = 60000;
 constexpr int kOutagePlayAgainWaitMs = 60000;
+// The cell plays what its source holds before it runs dry: up to half a
+// minute of a recording.
+constexpr int kOutageRunDryWaitMs = 90000;
 constexpr char kOutageWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
 constexpr char kOutageNoDetails[] = "Equipment information acquisition failed, please try again later.";
 constexpr char kOutageNoPlayback[] = "The device does not support video playback.";
@@ -48,6 +54,9 @@ class FrontdeskRealAppReplayOutage : public ::testing::Test {
     if (before.DistinctColours() <= 100) return false;
     return realapp::WaitUntil([&] { return session_.screen().Grab(cell).DiffersFrom(before) > 200; }, ms);
   }
+  // Whether the first cell's picture moves twice in a row: a picture
+  // giving way to the loading notice moves only once.
+  bool PlaysOn() { return Playing(1500) && Playing(1500); }
 
   // The playback page with the first store's channels listed in the tree;
   // then the service goes down and the Entrance camera is opened, and its
@@ -109,6 +118,63 @@ TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevic
       << "a notice; " << session_.SaveScreen("no-notice");
   EXPECT_TRUE(Shows(kOutageNoDetails, false)) << session_.SaveScreen("notice");
   EXPECT_FALSE(Shows(kOutageNoPlayback, false)) << "the device was never asked about";
+}
+
+TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItselfWhenTheServiceIsBack) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  const std::string yesterday = realapp::YesterdayControl();
+  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+  const realapp::Rect label = session_.probe().Find("BtnReplayTime").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(label.Empty()) << "the play time";
+
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  const realapp::Rect cell = FirstCell().Inset(4);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
+      << "the picture stops once what the cell holds of the recording has played; " << session_.SaveScreen("played-on");
+  session_.SaveScreen("past-day-ran-dry");
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return PlaysOn(); }, kOutagePlayAgainWaitMs))
+      << "the past day plays on by itself; " << session_.SaveScreen("frozen");
+  EXPECT_TRUE(session_.screen().Moves(label, kOutagePlayAgainWaitMs)) << "the play time moves on";
+  session_.SaveScreen("past-day-playing-again");
+}
+
+// The same day played from the device's own records: the stream server's
+// reconnects run out during the outage, and the cell goes on with the
+// past day once the service is back, where it turned to the camera's live
+// view of today.
+TEST_F(FrontdeskRealAppReplayOutage, APastDayOfTheDevicesRecordsStaysThatDayThroughAnOutage) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Local_Source")) << "the source menu";
+  ASSERT_TRUE(session_.Click("Local_Source"));
+  const std::string yesterday = realapp::YesterdayControl();
+  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+  const std::time_t dayBefore = std::time(nullptr) - 86400;
+  std::tm day{};
+  localtime_r(&dayBefore, &day);
+  char date[16] = {};
+  std::strftime(date, sizeof date, "%Y-%m-%d", &day);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Shows(date, false) && Playing(1500); }, kOutagePlayAgainWaitMs))
+      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.client().LogLines("Reconnect has exceeded").empty(); },
+                                 kOutageRunDryWaitMs))
+      << "the stream server's reconnects ran out";
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return PlaysOn(); }, kOutagePlayAgainWaitMs))
+      << "the cell plays again; " << session_.SaveScreen("frozen");
+  EXPECT_TRUE(Shows(date, false)) << "still " << date << "; " << session_.SaveScreen("another-day");
+  session_.SaveScreen("device-day-playing-again");
 }
 
 }  // namespace

@@ -141,6 +141,8 @@ void CReplayWndUI::OnAudioList(WPARAM wParam) {
   using Scale = playback::CReplayScaleUI;
   timeline_->SetAudioState(wParam != 0 ? Scale::kNoRecords : Scale::kHasRecords);
   timeline_->ResetDC();
+  // The page takes up a clip the cell plays without.
+  if (HWND main = CellMainWindow()) PostMessageW(main, WM_UI_REPLAY_RECORDS_KNOWN, VexHandleValue(GetHWND()), 0);
 }
 
 void CReplayWndUI::OnRecordList(WPARAM wParam, int kind) {

@@ -437,9 +437,17 @@ class CQzSdk final : public HubletQzSdk, private ITourPlayHost {
   void AnswerToken(const SdkResult& result, PlayRequest request);
   bool IsAnswerDropped(const PlayRequest& request) const;
   void RefuseFailedLive(const SdkResult& result, uint32_t window);
-  // A live token the service did not give is asked for again later, while
-  // the window says it waits.
+  // A token the service did not give a window that waits for it (live, or
+  // a playback asked for again) is asked for again later, while the window
+  // says it waits.
   void RetryTokenLater(const PlayRequest& request);
+  // A playback whose media source gave up (the service went away under
+  // it) is asked for again from where it had got to; while the service
+  // gives no token the window waits for it as a live window does.
+  void PlayAgainWhereItStopped(const PlayWndInfo& record);
+  // One more start of the channel's lost stream, at most kMaxReplays in a
+  // row (a picture ends the row); false when they are used up.
+  bool TakeReplayTurn(const DeviceChannel& key);
   int OnTokenRetryTimer(void* data, void* extra);
   void PlayAnsweredPlayback(const SdkResult& result, PlayRequest request, const SdkChannelInfo& channel);
   void AskCloudRecording(PlayRequest request, const SdkChannelInfo& channel);

@@ -193,7 +193,12 @@ int CQzSdk::AskPlayToken(PlayRequest request, const PlayAsk& ask) {
     }
   }
   FreeWindowsFor(request, state, record, ask.inSource);
-  if (request.llPlayTime == 0) tokenRetries_.Asked(window);
+  // A playback the user asks for replaces one asked again for the window.
+  if (request.llPlayTime == 0) {
+    tokenRetries_.Asked(window);
+  } else {
+    tokenRetries_.Forget(window);
+  }
   if (request.llPlayTime != 0) registry_->RemoveStoppedWnd(window);
   return Sdk_Get_Device_Token(&request, mode);
 }

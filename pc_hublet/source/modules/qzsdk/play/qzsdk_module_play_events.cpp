@@ -251,20 +251,31 @@ int CQzSdk::OnDeviceReplay(void* data, void*) {
   const auto& key = *static_cast<const DeviceChannel*>(data);
   std::optional<PlayWndInfo> record = RecordOfKey(data);
   if (!record || EventIsTour(record->emState)) return 0;
+  if (!TakeReplayTurn(key)) return 0;
+  if (record->emState == em_Playback) {
+    // A playback goes on from where it had got to: a start without a time
+    // would turn it into the camera's live view.
+    PlayAgainWhereItStopped(*record);
+  } else {
+    const std::string deviceSn = vexbase::FieldText(record->achDeviceSn);
+    StopPlayerWindow(WindowHandle(record->hWnd), 0);
+    StartPlayWindow(deviceSn.c_str(), WindowHandle(record->hWnd), kEventReplayMode, 0, 0);
+    // The camera was never closed: the window says it waits for its stream.
+    EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
+  }
+  return 0;
+}
+
+bool CQzSdk::TakeReplayTurn(const DeviceChannel& key) {
   const char* serial = key.serial.c_str();
   registry_->AddReplayCounter(serial, key.channel);
   if (registry_->GetReplayCounter(serial, key.channel) >= kMaxReplays) {
     QZSDK_LOG(Error, "[OnDeviceReplay] restart video times > %d", kMaxReplays - 1);
     registry_->RemoveReplayCounter(serial, key.channel);
-    return 0;
+    return false;
   }
-  const std::string deviceSn = vexbase::FieldText(record->achDeviceSn);
-  StopPlayerWindow(WindowHandle(record->hWnd), 0);
-  StartPlayWindow(deviceSn.c_str(), WindowHandle(record->hWnd), kEventReplayMode, 0, 0);
-  // The camera was never closed: the window says it waits for its stream.
-  EventTellWindow(WM_HUB_PLAY_WAITING, record->hWnd, 1);
   registry_->IncReplayCounter(serial, key.channel);
-  return 0;
+  return true;
 }
 
 // The device's answer to a speed change: its level goes into the record;
@@ -328,6 +339,11 @@ int CQzSdk::OnHlsNoframe(void* data, void*) {
     EventTellWindow(WM_HUB_HLS_NO_FRAME, record->hWnd);
   } else if (EventIsGb28181(*record)) {
     CActReport::GetInstance()->CloseGbSessionByHandle(static_cast<int32_t>(record->hWnd));
+  } else if (key.upload_rate != QZ_LINK_AUDIO && record->emState == em_Playback && TakeReplayTurn(key)) {
+    // The picture would stay frozen with the controls saying it plays; a
+    // source that gives up again before any picture is not asked for for
+    // ever.
+    PlayAgainWhereItStopped(*record);
   }
   return 0;
 }

@@ -118,7 +118,7 @@ void CQzSdk::RetryTokenLater(const PlayRequest& request) {
 int CQzSdk::OnTokenRetryTimer(void*, void*) {
   for (PlayRequest request : tokenRetries_.TakeDue(vexbase::Clock().MonotonicMs())) {
     QZSDK_LOG(Info, "[OnTokenRetryTimer] the play token of window %u again", play_request::Window(request));
-    Sdk_Get_Device_Token(&request, kTokenModeLive);
+    Sdk_Get_Device_Token(&request, request.llPlayTime != 0 ? kTokenModePlayback : kTokenModeLive);
   }
   if (tokenRetries_.Empty()) {
     if (HWND driver = CMsgDriverWnd::ExistingWindow()) KillTimer(driver, TIMER_TOKEN_RETRY);
@@ -126,9 +126,26 @@ int CQzSdk::OnTokenRetryTimer(void*, void*) {
   return 0;
 }
 
+void CQzSdk::PlayAgainWhereItStopped(const PlayWndInfo& record) {
+  std::optional<PlayRequest> request = CurrentRequestOf(record);
+  if (!request || request->llPlayTime == 0) return;
+  constexpr int32_t kPictureOnlyPosition = 1;
+  if (record.nPosition > kPictureOnlyPosition) request->llPlayTime = record.nPosition;
+  QZSDK_LOG(Warning, "[PlayAgainWhereItStopped] the playback of window %u is asked for again at %d", record.hWnd,
+            static_cast<int32_t>(request->llPlayTime));
+  Tell(WM_HUB_PLAY_WAITING, static_cast<WPARAM>(record.hWnd), 1);
+  tokenRetries_.Asked(record.hWnd);
+  Sdk_Get_Device_Token(&*request, kTokenModePlayback);
+}
+
 void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
   if (IsAnswerDropped(request)) return;
-  if (result.nExtra == kTokenModeLive && !tokenRetries_.Answered(play_request::Window(request), result.nCode == 0)) {
+  const uint32_t window = play_request::Window(request);
+  // A playback asked again after its source gave up waits for the service
+  // as a live window does.
+  const bool waitsForService = result.nExtra == kTokenModeLive ||
+                               (result.nExtra == kTokenModePlayback && tokenRetries_.Wants(window));
+  if (waitsForService && !tokenRetries_.Answered(window, result.nCode == 0)) {
     QZSDK_LOG(Info, "[OnGetDeviceTokenRsp] window %u was stopped while its token was asked for again",
               play_request::Window(request));
     return;
@@ -138,12 +155,12 @@ void CQzSdk::AnswerToken(const SdkResult& result, PlayRequest request) {
               result.achReserved);
     if (result.nCode == kTokenCodeSessionLost)
       Tell(WM_HUB_LOGIN_KICKED, reinterpret_cast<WPARAM>(&result), 0);
+    if (waitsForService && ServiceGaveNoAnswer(result.nCode) && tokenRetries_.Wants(window)) {
+      RetryTokenLater(request);
+      return;
+    }
     if (result.nExtra == kTokenModeLive) {
-      if (ServiceGaveNoAnswer(result.nCode) && tokenRetries_.Wants(play_request::Window(request))) {
-        RetryTokenLater(request);
-      } else {
-        RefuseFailedLive(result, play_request::Window(request));
-      }
+      RefuseFailedLive(result, window);
       return;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
-// The live windows whose play token the service did not give (it could not
-// be reached, or its answer did not read): each is asked for again after a
+// The live windows (and the playbacks asked for again after their source
+// gave up) whose play token the service did not give (it could not be
+// reached, or its answer did not read): each is asked for again after a
 // delay that doubles from one second to eight, until the service answers,
 // the window is stopped or it is asked to play something else. GUI thread
 // only.
