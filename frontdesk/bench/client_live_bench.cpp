@@ -372,8 +372,9 @@ class ClientBench {
     }
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
-    clientbench::DismissPrompts(session_, usualWindows_);
-    if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+    if (!clientbench::TurnOffAll(session_, usualWindows_)) {
+      return Failed("the cells went on after \"turn off all\"", error);
+    }
     Wait(kGiveBack);
     round->closedMb = benchsupport::ResidentMb(pid);
     round->closedParts = benchsupport::ResidentPartsOf(pid);
@@ -397,7 +398,8 @@ class ClientBench {
     // A double click the tree took on a row that had moved under it may
     // have opened a camera.
     clientbench::DismissPrompts(session_, usualWindows_);
-    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) && !clientbench::TurnOffAll(session_)) {
+    if (!clientbench::PicturesStandStill(session_, {}, kCloseWaitMs) &&
+        !clientbench::TurnOffAll(session_, usualWindows_)) {
       return Failed("a camera opened by the tree's layout went on", error);
     }
     return Open(cells, round, error);
@@ -423,8 +425,9 @@ class ClientBench {
                                   benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
       figures->watchedParts = benchsupport::ResidentPartsOf(pid);
     }
-    clientbench::DismissPrompts(session_, usualWindows_);
-    if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+    if (!clientbench::TurnOffAll(session_, usualWindows_)) {
+      return Failed("the cells went on after \"turn off all\"", error);
+    }
     for (int number = 0; number < kTurnOffRounds; ++number) {
       Wait(kGiveBack);
       figures->closedMb.push_back(benchsupport::ResidentMb(pid));
@@ -433,8 +436,9 @@ class ClientBench {
       again.cells = kOpenAllCells;
       if (!PickAndOpen(kOpenAllCells, &again, error)) return false;
       Wait(kWarmUp);
-      clientbench::DismissPrompts(session_, usualWindows_);
-      if (!clientbench::TurnOffAll(session_)) return Failed("the cells went on after \"turn off all\"", error);
+      if (!clientbench::TurnOffAll(session_, usualWindows_)) {
+      return Failed("the cells went on after \"turn off all\"", error);
+    }
     }
     Wait(kGiveBack);
     figures->closedMb.push_back(benchsupport::ResidentMb(pid));

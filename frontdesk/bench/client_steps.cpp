@@ -432,10 +432,38 @@ int CellsWithPictures(realapp::Session& session) {
   return pictures;
 }
 
-bool TurnOffAll(realapp::Session& session) {
-  if (!session.Click("BtnStopAll")) return false;
-  if (!realapp::WaitUntil([&] { return CellsWithPictures(session) == 0; }, kTurnOffWaitMs)) return false;
-  return PicturesStandStill(session, {}, kTurnOffWaitMs);
+namespace {
+
+// Whether a window other than `usual` is shown: a prompt that takes the
+// clicks given to the main window until it is answered.
+bool PromptShown(realapp::Session& session, const std::set<std::string>& usual) {
+  for (const realapp::Control& window : session.probe().Windows()) {
+    if (window.visible && usual.count(window.className) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TurnOffAll(realapp::Session& session, const std::set<std::string>& usual) {
+  // A notice the client raises on its own (its processor-load rule's, say)
+  // may come between the prompts' dismissal and the click, and take the
+  // click: a user closes it and clicks again.
+  for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
+    DismissPrompts(session, usual);
+    if (!session.Click("BtnStopAll")) return false;
+    bool prompted = false;
+    const bool answered = realapp::WaitUntil(
+        [&] {
+          prompted = PromptShown(session, usual);
+          return prompted || CellsWithPictures(session) == 0;
+        },
+        kTurnOffWaitMs);
+    if (!answered) return false;
+    if (prompted) continue;
+    if (PicturesStandStill(session, {}, kTurnOffWaitMs)) return true;
+  }
+  return false;
 }
 
 bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs) {

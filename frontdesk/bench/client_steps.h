@@ -101,8 +101,10 @@ std::optional<std::chrono::steady_clock::time_point> OpenAllOf(realapp::Session&
 int CellsWithPictures(realapp::Session& session);
 
 // Clicks "turn off all" and waits until no cell shows a picture and no
-// window is given pictures any more; false when they went on.
-bool TurnOffAll(realapp::Session& session);
+// window is given pictures any more; a prompt shown meanwhile (any window
+// whose class is not one of `usual`) is answered and the click given
+// again. False when they went on.
+bool TurnOffAll(realapp::Session& session, const std::set<std::string>& usual);
 // Waits up to waitMs until none of `windows` (all when empty) is given
 // pictures any more; false when they went on.
 bool PicturesStandStill(realapp::Session& session, const std::vector<uint32_t>& windows, int waitMs);

@@ -42,6 +42,7 @@ int64_t ManualClock::WallTimeMs() {
 
 void ManualClock::SleepMs(uint32_t ms) {
   std::unique_lock lock(mutex_);
+  sleepsAsked_.push_back(ms);
   if (autoAdvance_) {
     monotonicMs_ += ms;
     wallMs_ += ms;
@@ -74,6 +75,11 @@ void ManualClock::SetAutoAdvance(bool on) {
 int ManualClock::Sleepers() {
   std::lock_guard lock(mutex_);
   return sleepers_;
+}
+
+std::vector<uint32_t> ManualClock::SleepsAsked() {
+  std::lock_guard lock(mutex_);
+  return sleepsAsked_;
 }
 
 int ManualClock::FutureSleepers() {

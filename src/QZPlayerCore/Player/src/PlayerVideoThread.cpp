@@ -16,8 +16,11 @@ namespace VEX_Common_Player {
 namespace {
 constexpr uint32_t kVideoIdleMs = 10;
 // The longest pacing wait: the sound moving the clock, a setting or a stop
-// wakes the wait sooner.
-constexpr uint32_t kPacingStepMs = 40;
+// wakes the wait sooner. A picture is often due more than a frame ahead (a
+// player that shows every second picture waits 80 ms for the next at
+// 25 frames a second), and each wait that ends before it is due costs the
+// thread a wake-up for nothing.
+constexpr uint32_t kPacingStepMs = 100;
 constexpr uint32_t kMinimumTargetMs = 800;
 constexpr uint32_t kLowMarkFloorMs = 500;
 constexpr uint32_t kLowMarkMarginMs = 100;
@@ -31,9 +34,9 @@ constexpr uint32_t kBoxColour = 0xEEE322;
 }  // namespace
 
 // Waits until the picture is due by the clock's speed rather than in
-// whole idle steps, which showed it up to a step late; at most a frame's
-// step, and the wait ends early when the sound moves the clock or a setting
-// or a stop comes.
+// whole idle steps, which showed it up to a step late; at most the longest
+// pacing wait, and the wait ends early when the sound moves the clock or a
+// setting or a stop comes.
 uint32_t CQZMediaPlayer::PacingWaitMs(uint32_t leadMs) {
   const float speed = clock_->GetPlaySpeed();
   const uint32_t due = speed > 0 ? static_cast<uint32_t>(static_cast<float>(leadMs) / speed) : leadMs;

@@ -21,6 +21,7 @@
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
+#include "videorender/IVideoRender.h"
 
 namespace playertest {
 namespace {
@@ -317,6 +318,35 @@ TEST_F(PlayerPacing, APlaybackSeekShowsNothingMoreOfTheOldTime) {
   EXPECT_GE(shown_[before].clockMs, seekAt + kNewTimeAfterMs) << "a picture of the old time after the seek";
   EXPECT_TRUE(shown_[before].key) << "the new time starts at its key picture";
   EXPECT_GE(CountShown(false, seekAt, Now()), 20u) << "and goes on";
+}
+
+// A watermarked player among six rendering windows shows every second
+// picture: the next one shown is due two frames on, and the video thread
+// waits for it in one sleep, not in pieces that each wake it for nothing.
+TEST_F(PlayerPacing, APlayerShowingEverySecondPictureWaitsForEachInOneSleep) {
+  const std::string image = dir_.File("watermark.png");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red@0.5:s=192x108,format=rgba -frames:v 1", image));
+  std::vector<HWND> windows;
+  std::vector<VEX_Common_Player::IVideoRender*> others;
+  for (int i = 0; i < 5; ++i) {
+    windows.push_back(MakeVideoWindow(64, 48));
+    others.push_back(nullptr);
+    ASSERT_TRUE(VEX_Common_Player::CreateVideoRenderOfType(VEX_Common_Player::kRenderTypeD3D, &others.back()));
+    others.back()->SetWindow(windows.back(), 0);
+  }
+  source_.AddVideoHeader();
+  for (size_t i = 0; i < static_cast<size_t>(2 * kGop); ++i) ArriveVideo(i, 0);
+  ASSERT_NO_FATAL_FAILURE(Play(kPlayBack, image));
+  RunFor(1600);
+  const size_t shown = shown_.size();
+  const std::vector<uint32_t> sleeps = clock_->SleepsAsked();
+  for (VEX_Common_Player::IVideoRender*& other : others) VEX_Common_Player::DestroyVideoRender(&other);
+  for (HWND window : windows) DestroyWindow(window);
+  // About 1.6 s of pictures two frames apart: one every 80 ms.
+  ASSERT_GE(shown, 15u);
+  const auto longerThanAFrame = static_cast<size_t>(
+      std::count_if(sleeps.begin(), sleeps.end(), [](uint32_t ms) { return ms > kFrameMs && ms <= 2 * kFrameMs; }));
+  EXPECT_GE(longerThanAFrame + 2, shown) << "waits longer than a frame for " << shown << " pictures shown";
 }
 
 // Sound and picture arrive live, each at its media time, on a time line

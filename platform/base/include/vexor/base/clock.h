@@ -47,6 +47,8 @@ class VEXBASE_API ManualClock final : public IClock {
   void SetAutoAdvance(bool on);
   // Number of threads blocked in SleepMs right now.
   int Sleepers();
+  // The length of every sleep asked for so far, in the order asked.
+  std::vector<uint32_t> SleepsAsked();
   // Of those, the ones whose wake-up time is still ahead: a sleeper already
   // due may not have run yet on a loaded machine, and moving the clock for it
   // again would count time nobody waited for.
@@ -80,6 +82,7 @@ class VEXBASE_API ManualClock final : public IClock {
   int sleepers_ = 0;
   // The deadline of every thread inside SleepMs.
   std::vector<uint64_t> deadlines_;
+  std::vector<uint32_t> sleepsAsked_;
 };
 
 // The clock in force for the process; SystemClock unless a test set another.
