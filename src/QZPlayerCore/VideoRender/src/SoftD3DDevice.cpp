@@ -159,8 +159,13 @@ namespace {
 // Sampled rows lie pages apart, where the processor's own prefetcher does
 // not follow, and the decoded picture is seldom still in this core's cache:
 // the rows this many ahead of the one being gathered are asked for, enough
-// to cover the memory's latency.
-constexpr int kPrefetchRows = 4;
+// to cover the memory's latency. They are asked into the second-level
+// cache, which holds many more lines in flight than the first: four rows
+// ahead into the first level left the gather waiting on memory (a picture
+// drawn one a frame, as a live cell draws it, took about a tenth longer).
+constexpr int kPrefetchRows = 16;
+// __builtin_prefetch's locality for the second-level cache (prefetcht1).
+constexpr int kSecondLevel = 2;
 
 // The granularity of a watermark's runs: a row's opacity is looked at in
 // blocks of this many samples, and only blocks with any are blended.
@@ -170,8 +175,8 @@ constexpr size_t kRunBlock = 16;
 void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
   const uint8_t* first = row + gather.First();
   const uint8_t* last = row + gather.Last();
-  for (const uint8_t* at = first; at < last; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(last);
+  for (const uint8_t* at = first; at < last; at += 64) __builtin_prefetch(at, 0, kSecondLevel);
+  __builtin_prefetch(last, 0, kSecondLevel);
 }
 
 }  // namespace
