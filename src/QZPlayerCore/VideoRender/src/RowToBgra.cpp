@@ -113,6 +113,11 @@ __attribute__((target("avx512f,avx512bw"))) __m512i WideChannelBytes(__m512i low
   return _mm512_packus_epi16(low, high);
 }
 
+// The first `count` of 16 pixels (none when `count` is not positive).
+__attribute__((target("avx512f"))) inline void StoreFirstPixels(uint32_t* out, __m512i pixels, int count) {
+  if (count > 0) _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(LowBits(std::min(count, 16))), pixels);
+}
+
 // The same arithmetic 64 pixels at a time, the row's last pixels through
 // masked loads and stores, so no pixel is left to the one-by-one path. The
 // unpacks work within each 128-bit quarter as the AVX2 ones do within each
@@ -170,23 +175,31 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void ConvertWideBlocks(cons
     const __m512i first23 = _mm512_permutex2var_epi64(p2, pairLow, p3);
     const __m512i last01 = _mm512_permutex2var_epi64(p0, pairHigh, p1);
     const __m512i last23 = _mm512_permutex2var_epi64(p2, pairHigh, p3);
-    const __m512i pixels[4] = {_mm512_permutex2var_epi64(first01, runsLow, first23),
-                               _mm512_permutex2var_epi64(first01, runsHigh, first23),
-                               _mm512_permutex2var_epi64(last01, runsLow, last23),
-                               _mm512_permutex2var_epi64(last01, runsHigh, last23)};
+    // Four registers by name, not an array: indexed in a loop, the pixels
+    // went through the stack on every block.
+    const __m512i pixels0 = _mm512_permutex2var_epi64(first01, runsLow, first23);
+    const __m512i pixels1 = _mm512_permutex2var_epi64(first01, runsHigh, first23);
+    const __m512i pixels2 = _mm512_permutex2var_epi64(last01, runsLow, last23);
+    const __m512i pixels3 = _mm512_permutex2var_epi64(last01, runsHigh, last23);
+    auto* to = reinterpret_cast<__m512i*>(out + x);
     if (count == kWidePixelBlock && stream) {
-      for (int i = 0; i < 4; ++i) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x + 16 * i), pixels[i]);
+      _mm512_stream_si512(to, pixels0);
+      _mm512_stream_si512(to + 1, pixels1);
+      _mm512_stream_si512(to + 2, pixels2);
+      _mm512_stream_si512(to + 3, pixels3);
       continue;
     }
     if (count == kWidePixelBlock) {
-      for (int i = 0; i < 4; ++i) _mm512_storeu_si512(out + x + 16 * i, pixels[i]);
+      _mm512_storeu_si512(to, pixels0);
+      _mm512_storeu_si512(to + 1, pixels1);
+      _mm512_storeu_si512(to + 2, pixels2);
+      _mm512_storeu_si512(to + 3, pixels3);
       continue;
     }
-    for (int i = 0; i < 4; ++i) {
-      const int left = count - 16 * i;
-      if (left <= 0) break;
-      _mm512_mask_storeu_epi32(out + x + 16 * i, static_cast<__mmask16>(LowBits(std::min(left, 16))), pixels[i]);
-    }
+    StoreFirstPixels(out + x, pixels0, count);
+    StoreFirstPixels(out + x + 16, pixels1, count - 16);
+    StoreFirstPixels(out + x + 32, pixels2, count - 32);
+    StoreFirstPixels(out + x + 48, pixels3, count - 48);
   }
   // Streamed pixels are in memory, in order with later stores, on return.
   if (stream) _mm_sfence();

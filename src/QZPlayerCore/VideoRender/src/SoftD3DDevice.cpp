@@ -159,8 +159,13 @@ namespace {
 // Sampled rows lie pages apart, where the processor's own prefetcher does
 // not follow, and the decoded picture is seldom still in this core's cache:
 // the rows this many ahead of the one being gathered are asked for, enough
-// to cover the memory's latency.
-constexpr int kPrefetchRows = 4;
+// to cover the memory's latency. They are asked into the second-level
+// cache, which holds many more lines in flight than the first: four rows
+// ahead into the first level left the gather waiting on memory (a picture
+// drawn one a frame, as a live cell draws it, took about a tenth longer).
+constexpr int kPrefetchRows = 16;
+// __builtin_prefetch's locality for the second-level cache (prefetcht1).
+constexpr int kSecondLevel = 2;
 
 // The granularity of a watermark's runs: a row's opacity is looked at in
 // blocks of this many samples, and only blocks with any are blended.
@@ -170,8 +175,8 @@ constexpr size_t kRunBlock = 16;
 void PrefetchSpan(const uint8_t* row, const RowGather& gather) {
   const uint8_t* first = row + gather.First();
   const uint8_t* last = row + gather.Last();
-  for (const uint8_t* at = first; at < last; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(last);
+  for (const uint8_t* at = first; at < last; at += 64) __builtin_prefetch(at, 0, kSecondLevel);
+  __builtin_prefetch(last, 0, kSecondLevel);
 }
 
 }  // namespace
@@ -243,48 +248,56 @@ bool SoftD3DDevice::PlanWatermark() {
   const size_t width = columns_.size(), height = rows_.size();
   const size_t chromaWidth = chromaColumns_.size(), chromaHeight = (height + 1) / 2;
   const auto imageWidth = static_cast<size_t>(image->width), imageChromaWidth = static_cast<size_t>(image->ChromaWidth());
-  mark_.luma.resize(width * height);
-  mark_.lumaAlpha.resize(width * height);
+  // The whole sampled mark is only needed to find its runs.
+  std::vector<uint8_t> luma(width * height), lumaAlpha(width * height);
   for (size_t y = 0; y < height; ++y) {
     const size_t from = static_cast<size_t>(rows_[y]) * imageWidth, to = y * width;
     for (size_t x = 0; x < width; ++x) {
       const size_t texel = from + static_cast<size_t>(columns_[x]);
-      mark_.luma[to + x] = image->luma[texel];
-      mark_.lumaAlpha[to + x] = image->lumaAlpha[texel];
+      luma[to + x] = image->luma[texel];
+      lumaAlpha[to + x] = image->lumaAlpha[texel];
     }
   }
-  mark_.u.resize(chromaWidth * chromaHeight);
-  mark_.v.resize(chromaWidth * chromaHeight);
-  mark_.chromaAlpha.resize(chromaWidth * chromaHeight);
+  std::vector<uint8_t> u(chromaWidth * chromaHeight), v(chromaWidth * chromaHeight),
+      chromaAlpha(chromaWidth * chromaHeight);
   for (size_t y = 0; y < chromaHeight; ++y) {
     const size_t from = static_cast<size_t>(ChromaRow(static_cast<int>(2 * y))) * imageChromaWidth, to = y * chromaWidth;
     for (size_t x = 0; x < chromaWidth; ++x) {
       const size_t texel = from + static_cast<size_t>(chromaColumns_[x]);
-      mark_.u[to + x] = image->u[texel];
-      mark_.v[to + x] = image->v[texel];
-      mark_.chromaAlpha[to + x] = image->chromaAlpha[texel];
+      u[to + x] = image->u[texel];
+      v[to + x] = image->v[texel];
+      chromaAlpha[to + x] = image->chromaAlpha[texel];
     }
   }
-  mark_.lumaRuns.Find(mark_.lumaAlpha, width, height);
-  mark_.chromaRuns.Find(mark_.chromaAlpha, chromaWidth, chromaHeight);
+  mark_.lumaRuns.Find({&luma, &lumaAlpha}, width, height);
+  mark_.chromaRuns.Find({&u, &v, &chromaAlpha}, chromaWidth, chromaHeight);
   mark_.image = watermark_;
   mark_.plan = planned_;
   return true;
 }
 
-void SoftD3DDevice::MarkedRuns::Find(const std::vector<uint8_t>& alpha, size_t width, size_t height) {
+void SoftD3DDevice::MarkedRuns::Find(const std::vector<const std::vector<uint8_t>*>& layers, size_t width,
+                                     size_t height) {
   runs.clear();
+  samples.clear();
   firstRun.assign(height + 1, 0);
   for (size_t y = 0; y < height; ++y) {
     firstRun[y] = runs.size();
-    const uint8_t* row = alpha.data() + y * width;
+    const uint8_t* opacity = layers.back()->data() + y * width;
     for (size_t block = 0; block < width; block += kRunBlock) {
       const size_t end = std::min(block + kRunBlock, width);
-      if (std::all_of(row + block, row + end, [](uint8_t opacity) { return opacity == 0; })) continue;
+      if (std::all_of(opacity + block, opacity + end, [](uint8_t value) { return value == 0; })) continue;
       if (runs.size() > firstRun[y] && runs.back().end == block) {
         runs.back().end = end;
       } else {
-        runs.push_back(Run{block, end});
+        runs.push_back(Run{block, end, 0});
+      }
+    }
+    for (size_t r = firstRun[y]; r < runs.size(); ++r) {
+      runs[r].at = samples.size();
+      for (const std::vector<uint8_t>* layer : layers) {
+        const uint8_t* row = layer->data() + y * width;
+        samples.insert(samples.end(), row + runs[r].begin, row + runs[r].end);
       }
     }
   }
@@ -292,21 +305,23 @@ void SoftD3DDevice::MarkedRuns::Find(const std::vector<uint8_t>& alpha, size_t w
 }
 
 void SoftD3DDevice::MarkRow(int y, uint8_t* luma, uint8_t* u, uint8_t* v) const {
-  const size_t width = columns_.size(), row = static_cast<size_t>(y);
+  const size_t row = static_cast<size_t>(y);
   const MarkedRuns& lumaRuns = mark_.lumaRuns;
   for (size_t r = lumaRuns.firstRun[row]; r < lumaRuns.firstRun[row + 1]; ++r) {
-    const size_t at = row * width + lumaRuns.runs[r].begin;
-    const auto count = static_cast<int>(lumaRuns.runs[r].end - lumaRuns.runs[r].begin);
-    BlendWatermarkRow(luma + lumaRuns.runs[r].begin, &mark_.luma[at], &mark_.lumaAlpha[at], count);
+    const MarkedRuns::Run& run = lumaRuns.runs[r];
+    const size_t count = run.end - run.begin;
+    const uint8_t* samples = lumaRuns.samples.data() + run.at;
+    BlendWatermarkRow(luma + run.begin, samples, samples + count, static_cast<int>(count));
   }
   if (y % 2 != 0) return;
-  const size_t chromaWidth = chromaColumns_.size(), chromaRow = row / 2;
+  const size_t chromaRow = row / 2;
   const MarkedRuns& chromaRuns = mark_.chromaRuns;
   for (size_t r = chromaRuns.firstRun[chromaRow]; r < chromaRuns.firstRun[chromaRow + 1]; ++r) {
-    const size_t begin = chromaRuns.runs[r].begin, at = chromaRow * chromaWidth + begin;
-    const auto count = static_cast<int>(chromaRuns.runs[r].end - begin);
-    BlendWatermarkRow(u + begin, &mark_.u[at], &mark_.chromaAlpha[at], count);
-    BlendWatermarkRow(v + begin, &mark_.v[at], &mark_.chromaAlpha[at], count);
+    const MarkedRuns::Run& run = chromaRuns.runs[r];
+    const size_t count = run.end - run.begin;
+    const uint8_t* samples = chromaRuns.samples.data() + run.at;
+    BlendWatermarkRow(u + run.begin, samples, samples + 2 * count, static_cast<int>(count));
+    BlendWatermarkRow(v + run.begin, samples + count, samples + 2 * count, static_cast<int>(count));
   }
 }
 

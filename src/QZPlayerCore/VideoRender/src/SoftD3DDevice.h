@@ -155,25 +155,32 @@ class SoftD3DDevice {
   RowGather chromaGather_;
   std::optional<SamplingPlan> planned_;
   // The stretches of each row of a sampled watermark that have any
-  // opacity: a mark of a few words over a large cell leaves most of each
-  // row untouched, and those bytes are not read per frame at all.
+  // opacity, with their samples: a mark of a few words over a large cell
+  // leaves most of each row untouched. Only the runs' samples are kept,
+  // packed one run after another, so a frame reads a few kilobytes in
+  // order instead of lines scattered over frame-sized tables that the
+  // decoder has long pushed out of the cache.
   struct MarkedRuns {
     struct Run {
       size_t begin, end;
+      // Where the run's samples start in `samples`: each layer's
+      // (end - begin) bytes in turn, the opacity last.
+      size_t at;
     };
     std::vector<Run> runs;
     // Row y's runs are runs[firstRun[y]] up to runs[firstRun[y + 1]].
     std::vector<size_t> firstRun;
-    void Find(const std::vector<uint8_t>& alpha, size_t width, size_t height);
+    std::vector<uint8_t> samples;
+    // `layers` are planes of width x height, the opacity last.
+    void Find(const std::vector<const std::vector<uint8_t>*>& layers, size_t width, size_t height);
   };
-  // The watermark and its samples at the covered size (luma and chroma
-  // colour with their opacities), and the plan they were sampled for; the
-  // runs of each covered row, and each chroma row, that have opacity.
+  // The watermark, the plan it was sampled for and the runs of each covered
+  // row, and each chroma row, that have opacity (luma colour and opacity;
+  // U, V and their opacity).
   std::shared_ptr<const WatermarkImage> watermark_;
   struct SampledMark {
     std::shared_ptr<const WatermarkImage> image;
     std::optional<SamplingPlan> plan;
-    std::vector<uint8_t> luma, lumaAlpha, u, v, chromaAlpha;
     MarkedRuns lumaRuns, chromaRuns;
   } mark_;
 };
