@@ -6,14 +6,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vexor/base/process_environment.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -28,16 +27,6 @@ bool CheckIsElfProgram(const std::string& program) {
   const bool elf = ::read(fd, magic, sizeof magic) == sizeof magic && std::memcmp(magic, "\177ELF", 4) == 0;
   ::close(fd);
   return elf;
-}
-
-// This process's environment with every symbol bound at start.
-std::vector<std::string> CheckEnvironment() {
-  std::vector<std::string> variables;
-  for (char** variable = environ; variable && *variable; ++variable) {
-    if (std::strncmp(*variable, "LD_BIND_NOW=", 12) != 0) variables.emplace_back(*variable);
-  }
-  variables.emplace_back("LD_BIND_NOW=1");
-  return variables;
 }
 
 std::vector<char*> CheckPointers(std::vector<std::string>& texts) {
@@ -109,7 +98,8 @@ std::string ClientStartFailure(const std::string& program) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
   std::vector<std::string> arguments = {program, "--version"};
-  std::vector<std::string> variables = CheckEnvironment();
+  // Every symbol bound at start: a function a library lacks fails now.
+  std::vector<std::string> variables = vexbase::EnvironmentWith("LD_BIND_NOW", "1");
   std::vector<char*> argv = CheckPointers(arguments);
   std::vector<char*> envp = CheckPointers(variables);
   pid_t pid = 0;

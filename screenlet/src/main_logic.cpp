@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vexor/base/clock.h>
 #include <vexor/base/folders.h>
+#include <vexor/base/process_environment.h>
 #include <vexor/base/text.h>
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 
 #include "process_logic.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr uint32_t kLauncherIdleMs = 50;
@@ -25,18 +24,6 @@ constexpr uint32_t kLauncherAfterStartMs = 1000;
 // Every twentieth idle pass (about once a second) looks for the restarted
 // clients of ready monitors.
 constexpr unsigned kAdoptEveryPasses = 20;
-
-// The environment of a started client: the launcher's own, with the mark of
-// the monitor it goes on.
-std::vector<std::string> ClientEnvironment(const std::string& device) {
-  const std::string mark = std::string(vexbase::kLauncherMonitorVariable) + "=";
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::strncmp(*entry, mark.c_str(), mark.size()) != 0) environment.emplace_back(*entry);
-  }
-  environment.push_back(mark + device);
-  return environment;
-}
 
 // Whether process `pid` runs in this launcher's session: on the same X
 // display and data folder (another session's clients carry marks of the
@@ -297,7 +284,9 @@ bool CMainLogic::StartClientProcess(int monitorIndex, const std::string& command
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(commandLine.c_str()), nullptr};
-  std::vector<std::string> environment = ClientEnvironment(monitors_[static_cast<size_t>(monitorIndex)].deviceName);
+  // The launcher's own environment, with the mark of the monitor it goes on.
+  std::vector<std::string> environment = vexbase::EnvironmentWith(
+      vexbase::kLauncherMonitorVariable, monitors_[static_cast<size_t>(monitorIndex)].deviceName);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
