@@ -255,8 +255,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     TakeOwner(surface, state);
     Map(surface, state.visible);
     KeepOwnedAbove();
-    NoteStructureSent();
-    XFlush(dpy_);
+    FlushWindowChanges();
   }
 
   void WindowChanged(HWND hwnd, const WindowState& state) override {
@@ -282,8 +281,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     const bool shown = Map(surface, state.visible);
     if (shown) KeepOwnedAbove();
     if (!state.visible) HandBackKeyboard(surface);
-    NoteStructureSent();
-    XFlush(dpy_);
+    FlushWindowChanges();
   }
 
   void WindowDestroyed(HWND hwnd) override {
@@ -296,8 +294,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     HandBackKeyboard(found->second);
     Release(found->second);
     XDestroyWindow(dpy_, found->second.xid);
-    NoteStructureSent();
-    XFlush(dpy_);
+    FlushWindowChanges();
     surfaces_.erase(found);
   }
 
@@ -383,8 +380,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     request.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     KeepOwnedAbove();
-    NoteStructureSent();
-    XFlush(dpy_);
+    FlushWindowChanges();
   }
 
   int EventDescriptor() override { return ConnectionNumber(dpy_); }
@@ -402,8 +398,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       }
       if (restackSeen_) {
         KeepOwnedAbove();
-        NoteStructureSent();
-        XFlush(dpy_);
+        FlushWindowChanges();
       }
     }
     namespace hl = vexwin32::headless;
@@ -454,12 +449,13 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   // would wake for every reply another thread's picture brings and find
   // nothing to do. The window connection's requests that changed windows
   // (a move, a resize, a map) and are not yet known to be done are finished
-  // first, so the server does not take the picture before them. The sync is waited for without the
-  // surfaces' lock, which the message loop takes before every wait: held
-  // over every cell's round trip to the server, it kept the loop waiting
-  // behind the pictures, a wake-up each time. The picture is sent before
-  // the lock is let go, and a surface released meanwhile is detached on the
-  // same connection after it, so the server has read it first.
+  // first, so the server does not take the picture before them. The sync is
+  // waited for without the surfaces' lock, which the message loop takes
+  // before every wait: held over every cell's round trip to the server, it
+  // kept the loop waiting behind the pictures, a wake-up each time. The
+  // picture is sent before the lock is let go, and a surface released
+  // meanwhile is detached on the same connection after it, so the server
+  // has read it first.
   void PresentApart(const Surface& s, const RECT& rc, std::unique_lock<std::mutex>& lock) {
     if (LastKnownRequestProcessed(dpy_) < structureSerial_) {
       const WakeForQueuedEvents wake{dpy_};
@@ -472,12 +468,16 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     XSync(presenter_, False);  // the buffer may be drawn again only once the server read it
   }
 
-  // The requests sent so far made, moved, sized, mapped or stacked windows:
-  // a picture presented apart waits until the server has done them. The
-  // window connection's other requests (the controls' own drawing) need no
-  // such wait, and a round trip for them before each cell's picture cost
-  // the video threads a wake-up each time the interface had drawn.
-  void NoteStructureSent() { structureSerial_ = NextRequest(dpy_) - 1; }
+  // Sends the requests that made, moved, sized, mapped or stacked windows,
+  // noting the last: a picture presented apart waits until the server has
+  // done them. The window connection's other requests (the controls' own
+  // drawing) need no such wait, and a round trip for them before each
+  // cell's picture cost the video threads a wake-up each time the interface
+  // had drawn.
+  void FlushWindowChanges() {
+    structureSerial_ = NextRequest(dpy_) - 1;
+    XFlush(dpy_);
+  }
 
   // The X window of a parent handle: ours, or one of another process found
   // by its handle property; the root for none.
@@ -994,7 +994,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   Window root_ = 0;
   Window keyboard_ = 0;  // the top-level X window given the input focus
   unsigned long keyboardSerial_ = 0;  // the request that gave it
-  unsigned long structureSerial_ = 0;  // the last request of NoteStructureSent
+  unsigned long structureSerial_ = 0;  // the last request of FlushWindowChanges
   Visual* visual_ = nullptr;
   int depth_ = 24;
   Atom hwndAtom_ = 0;
