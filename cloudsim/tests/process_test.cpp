@@ -10,6 +10,7 @@
 #include "sim_start.h"
 
 #include <vexor/base/listen_port.h>
+#include <vexor/testsupport/loopback_socket.h>
 #include <vexor/testsupport/temp_dir.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -290,6 +292,58 @@ TEST_F(CloudsimProcess, StartedAgainByItsLauncherAfterAKillItIsReadyOnlyOnceItsN
     const auto journal = testing::HttpGet(program_.Ready()["control"].asString() + "/journal");
     EXPECT_EQ(journal.status, 200) << "the control endpoint of the new start answers at once";
   }
+}
+
+// The demonstration's service script takes the program down and brings it
+// back while another program of the machine binds whatever loopback port
+// it finds free: down, the remembered ports stay held, so that program
+// takes none and a client's connection is refused; up, the program listens
+// where it did.
+TEST_F(CloudsimProcess, TheDemoServiceComesBackOnItsPortsThoughAnotherProgramBindsFreePortsWhileItIsDown) {
+  vextest::TempDir temp;
+  const std::string run = temp.path();
+  // Whatever the script leaves running is stopped, however the test ends.
+  struct StopLeftOver {
+    std::string run;
+    ~StopLeftOver() {
+      for (const char* file : {"service.pid", "ports.pid"}) {
+        const pid_t pid = std::atoi(vextest::ReadFile(run + file).c_str());
+        if (pid > 0 && kill(pid, SIGTERM) == 0) waitpid(pid, nullptr, 0);
+      }
+    }
+  } stopLeftOver{run};
+  const std::string bin = std::filesystem::path(CLOUDSIM_PROGRAM).parent_path().string();
+  const std::string service = std::string(DEMO_SERVICE_SCRIPT) + " '" + run + "' '" + bin + "' '" +
+                              testing::WorldFile("small") + "' '" + CLOUDSIM_MEDIA_CACHE + "' ";
+  int status = -1;
+  ASSERT_EQ(Run(service + "up", &status), "service: up\n") << vextest::ReadFile(run + "service.log");
+  Json::Value first;
+  ASSERT_TRUE(ParseJson(vextest::ReadFile(run + "ready.json"), &first));
+  const std::vector<int> remembered = RememberedPorts(run + "sim");
+  ASSERT_GE(remembered.size(), first["services"].size());
+  Json::Value state;
+  ASSERT_TRUE(ParseJson(vextest::ReadFile(run + "sim/state.json"), &state));
+  const int control = state["control"].asInt();
+  ASSERT_GT(control, 0);
+
+  ASSERT_EQ(Run(service + "down", &status), "service: down\n") << vextest::ReadFile(run + "service.log");
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists(run + "service.pid"));
+  {
+    const testing::PortsTaken byAnotherProgram(remembered);
+    EXPECT_TRUE(byAnotherProgram.taken.empty())
+        << byAnotherProgram.taken.size() << " of " << remembered.size() << " ports were free while it was down";
+    const int connection = vextest::ConnectLoopback(control);
+    EXPECT_LT(connection, 0) << "a connection to the service that is down is refused";
+    if (connection >= 0) close(connection);
+    ASSERT_EQ(Run(service + "up", &status), "service: up\n") << vextest::ReadFile(run + "service.log");
+  }
+  EXPECT_FALSE(std::filesystem::exists(run + "ports.pid")) << "the ports are let go once it is up";
+  Json::Value second;
+  ASSERT_TRUE(ParseJson(vextest::ReadFile(run + "ready.json"), &second));
+  for (const char* member : {"domain_service", "services", "control"}) EXPECT_EQ(second[member], first[member]) << member;
+  EXPECT_EQ(testing::HttpGet(second["control"].asString() + "/journal").status, 200);
+  ASSERT_EQ(Run(service + "down", &status), "service: down\n");
 }
 
 TEST_F(CloudsimProcess, StopsOnSigterm) {

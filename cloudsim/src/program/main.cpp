@@ -8,10 +8,14 @@
 #include "cloudsim/simulator.h"
 #include "cloudsim/world_record_server.h"
 #include "program/control_server.h"
+#include "program/port_hold.h"
 #include "program/program_settings.h"
 #include "program/program_state.h"
 #include "server/run_files.h"
+#include "vexor/base/folders.h"
 #include "vexor/base/listen_port.h"
+
+#include <json/json.h>
 
 #include <csignal>
 #include <cstdio>
@@ -178,6 +182,45 @@ Json::Value StreamSessionsJson(const cloudsim::DeviceChain& chain, size_t index)
   return list;
 }
 
+// The ports a program stopping still listens on are held as it lets them
+// go; a loaded machine may take seconds over its stop.
+constexpr int kHoldWaitMs = 60000;
+
+// --hold-ports: holds the state folder's ports until a stop signal, the
+// ready file ({"held": [ports]}) written once every one is held.
+int HoldPorts(const cloudsim::ProgramSettings& settings, const sigset_t& stopSignals) {
+  cloudsim::ProgramState state;
+  cloudsim::PortHold hold;
+  std::string error;
+  if (!cloudsim::ReadProgramState(settings.stateFolder, &state, &error)) {
+    std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<int> ports = cloudsim::RememberedPorts(state);
+  if (ports.empty()) {
+    std::fprintf(stderr, "cloudsim: %s names no ports: no start kept its state there\n", settings.stateFolder.c_str());
+    return 1;
+  }
+  if (!hold.Hold(ports, kHoldWaitMs, &error)) {
+    std::fprintf(stderr, "cloudsim: %s\n", error.c_str());
+    return 1;
+  }
+  Json::Value ready(Json::objectValue);
+  ready["held"] = Json::Value(Json::arrayValue);
+  for (const int port : hold.held()) ready["held"].append(port);
+  const std::string readyFile = settings.readyFile.empty() ? settings.stateFolder + "/held.json" : settings.readyFile;
+  if (!vexbase::ReplaceFileContents(readyFile, Json::writeString(Json::StreamWriterBuilder(), ready))) {
+    std::fprintf(stderr, "cloudsim: cannot write %s\n", readyFile.c_str());
+    return 1;
+  }
+  std::printf("cloudsim: holding %zu ports of %s\n", hold.held().size(), settings.stateFolder.c_str());
+  std::fflush(stdout);
+  while (sigwaitinfo(&stopSignals, nullptr) < 0) {
+  }
+  std::remove(readyFile.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +245,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  if (settings.holdPorts) return HoldPorts(settings, stopSignals);
 
   OwnedFolder ownedRunFolder;
   cloudsim::World world;

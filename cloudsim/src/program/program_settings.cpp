@@ -10,8 +10,12 @@ const char kProgramUsage[] =
     "usage: cloudsim [--world FILE] [--run-dir DIR] [--ready-file FILE] [--plain]\n"
     "                [--app-key KEY] [--settings FILE] [--media-dir DIR]\n"
     "                [--no-auto-tours] [--state-dir DIR]\n"
+    "       cloudsim --hold-ports --state-dir DIR [--ready-file FILE]\n"
     "Starts the service simulator on 127.0.0.1 and runs until Ctrl-C or a\n"
-    "POST to its control endpoint's /shutdown.\n";
+    "POST to its control endpoint's /shutdown. With --hold-ports it holds the\n"
+    "ports a start on DIR listened on, bound without listening (connections\n"
+    "are refused, no other program takes them), until Ctrl-C or SIGTERM; a\n"
+    "start again on DIR meanwhile listens on them.\n";
 
 namespace {
 
@@ -112,6 +116,8 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
     };
     if (arg == "--help" || arg == "-h") {
       settings.showHelp = true;
+    } else if (arg == "--hold-ports") {
+      settings.holdPorts = true;
     } else if (arg == "--no-auto-tours") {
       settings.noAutoTours = true;
     } else if (arg == "--plain") {
@@ -147,6 +153,10 @@ bool ParseProgramArguments(const std::vector<std::string>& args, ProgramSettings
   if (!settings.stateFolder.empty()) settings.options.runFolder = settings.stateFolder;
   if (!settings.options.appKey.empty() && !IsAppKey(settings.options.appKey)) {
     *error = "the application key must be 32 lower-case hexadecimal digits";
+    return false;
+  }
+  if (settings.holdPorts && settings.stateFolder.empty()) {
+    *error = "--hold-ports needs the --state-dir whose ports it holds";
     return false;
   }
   *out = settings;

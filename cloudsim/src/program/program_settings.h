@@ -18,6 +18,9 @@ struct ProgramSettings {
   // The world's automatic tours run at no time of day: a client's tours then
   // start only by hand, whenever a run begins (tests and benchmarks).
   bool noAutoTours = false;
+  // Holds the state folder's ports instead of serving (the service down
+  // between two starts on it).
+  bool holdPorts = false;
 };
 
 // Reads the arguments (argv without the program name). A settings file
