@@ -63,6 +63,9 @@ constexpr int kProbeBusyWaitMs = 60000;
 // How long a row of the device tree may take to show, the tree's own after
 // a sign-in or the rows below a group after a click on it.
 constexpr int kTreeRowWaitMs = 30000;
+// How long a menu's button's click may take to show the menu on a loaded
+// machine.
+constexpr int kMenuWaitMs = 30000;
 // The longest a record list query is held for a test.
 constexpr int kRecordQueryHoldMs = 60000;
 
@@ -1529,6 +1532,15 @@ bool Session::ClickUntilShown(const std::string& button, const std::string& show
   return false;
 }
 
+bool Session::OpenMenu(const std::string& button, const std::string& item, bool enabled, int waitMs) {
+  return Click(button) && WaitUntil(
+                              [&] {
+                                const std::optional<Control> shown = probe_.Find(item);
+                                return shown && shown->visible && !shown->rect.Empty() && (!enabled || shown->enabled);
+                              },
+                              waitMs);
+}
+
 bool Session::OpenChainGroup(int waitMs) { return ClickLastRowStartingWith("All stores", waitMs); }
 
 bool Session::OpenTheChainInTheTree(const std::string& firstRegion) {
@@ -1583,7 +1595,7 @@ bool Session::PickSplit(int cells) {
         },
         10000);
   };
-  const auto open = [&](bool enabled) { return ClickUntilShown("BtnChangeSCreen", wanted, enabled); };
+  const auto open = [&](bool enabled) { return OpenMenu("BtnChangeSCreen", wanted, enabled, kMenuWaitMs); };
   const auto fail = [&](const std::string& why) {
     problem_ = "split " + std::to_string(cells) + ": " + why;
     return false;

@@ -543,7 +543,13 @@ class Session {
   // Clicks `button` until `shown` (a control it opens: a menu item) is
   // visible, waiting 5 s after each of up to three clicks; a
   // menu's button is clicked again only while the menu is still closed.
+  // For a button that ignores a click until the client is ready for it (a
+  // tab), not for one whose second click closes what the first opened.
   bool ClickUntilShown(const std::string& button, const std::string& shown, bool enabled = false);
+  // Clicks `button`, which shows and hides a menu, once and waits up to
+  // waitMs for its `item` to show (and be enabled, if asked): a second click
+  // on a loaded machine, before the first one's menu showed, would close it.
+  bool OpenMenu(const std::string& button, const std::string& item, bool enabled, int waitMs);
   // In the store picker (CStoreListDlg) a stores button opened, ticks the
   // whole chain (its top row's box) and saves; false when the picker or the
   // row did not show within waitMs, or the picker stayed open.
