@@ -294,6 +294,30 @@ TEST_F(PlayerPacing, AWatermarkedRecordingKeepsEveryPictureLivePlaySkipsToCatchU
   ExpectTheRecordingKeepsEveryPictureWhileSkipping(image);
 }
 
+// A watermarked recording asked for as the camera opens, before the
+// stream's header (its codec type only) reached the player: the player had
+// no decoder when the recording began, and the recording still keeps every
+// picture that follows, 40 ms apart.
+TEST_F(PlayerPacing, AWatermarkedRecordingStartedBeforeTheStreamsHeaderKeepsThePicturesThatFollow) {
+  constexpr uint64_t kHeaderAtMs = 200;
+  const std::string image = dir_.File("watermark.png");
+  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red@0.5:s=192x108,format=rgba -frames:v 1", image));
+  arrivals_.emplace(kHeaderAtMs, [this] { source_.AddVideoHeader(); });
+  for (size_t i = 0; i < static_cast<size_t>(4 * kGop); ++i) ArriveVideo(i, kHeaderAtMs + i * kFrameMs);
+  ASSERT_NO_FATAL_FAILURE(Play(kPlayLive, image));
+  const std::string file = dir_.File("record.mp4");
+  ASSERT_EQ(player_->setParam(VMP_PID_RECORD_FILE, const_cast<char*>(file.c_str())), 0);
+  RunFor(3500);
+  int32_t off = 0;
+  ASSERT_EQ(player_->setParam(VMP_PID_RECORD, &off), 0);
+  ASSERT_GE(shown_.size(), static_cast<size_t>(2 * kGop)) << "the live pictures were shown";
+  const std::vector<double> times = ProbeVideoPacketTimes(file);
+  ASSERT_GE(times.size(), static_cast<size_t>(2 * kGop)) << file;
+  for (size_t i = 1; i < times.size(); ++i) {
+    ASSERT_NEAR((times[i] - times[i - 1]) * 1000, kFrameMs, 1) << "frame " << i << " of " << times.size();
+  }
+}
+
 // A playback dragged to a new time while a second of the old one is still
 // queued (and a picture of it waits for its time): after the seek nothing
 // of the old time is shown, and the first picture is the new time's key

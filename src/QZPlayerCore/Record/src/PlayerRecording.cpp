@@ -109,9 +109,15 @@ void PlayerRecording::FeedVideo(const QZMediaSample& sample, IVideoDecoder* deco
   if (cache_) cache_->addSample(RECORD_TRACK_VIDEO, &sample);
   vex_AutoMutex guard(&lock_);
   if (!recording_ || replaying || !recorder_ || !cache_) return;
-  if (decoder && decoder->readyFlag == kDescribedByStream) recorder_->setParam(VMR_PID_VIDEO_DECODER, decoder);
+  const bool takesPicture = watermark_ && picture;
+  // A recorder takes a decoder as the stream's own description only when
+  // the stream described itself; the watermark recorder opens its encoder
+  // from the decoder of the picture it is handed, whichever kind, and the
+  // player may have had none yet (or another one) when the recording began.
+  if (decoder && (decoder->readyFlag == kDescribedByStream || takesPicture))
+    recorder_->setParam(VMR_PID_VIDEO_DECODER, decoder);
   FeedTrack(cache_, recorder_, RECORD_TRACK_VIDEO, sample, &playing);
-  if (watermark_ && picture) recorder_->setParam(VMR_PID_PICTURE, const_cast<RecordPicture*>(picture));
+  if (takesPicture) recorder_->setParam(VMR_PID_PICTURE, const_cast<RecordPicture*>(picture));
 }
 
 void PlayerRecording::FeedAudio(const QZMediaSample& sample, IAudioDecoder* decoder, const RecordAudioFormat& format,
