@@ -33,6 +33,8 @@ constexpr double kStreamSeconds = 16.0;
 constexpr int32_t kPlayLive = 1;
 constexpr int32_t kPlayBack = 2;
 constexpr uint64_t kStepMs = 10;
+// The player's threads that sleep on the clock: the video and the audio thread.
+constexpr int kPlayerThreads = 2;
 // 80 ms of 8 kHz mono mu-law per audio sample; the sink plays 16-bit PCM.
 constexpr uint32_t kAudioBlockMs = 80;
 constexpr size_t kAudioBlockBytes = 640;
@@ -126,7 +128,7 @@ class PlayerPacing : public ::testing::Test {
     ASSERT_EQ(player_->setParam(VMP_PID_PLAY_MODE, &mode), 0);
     ASSERT_EQ(player_->run(), 0);
     // Both threads wait on the clock before it moves.
-    ASSERT_TRUE(clock_->WaitForSleepers(2));
+    ASSERT_TRUE(clock_->WaitForSleepers(kPlayerThreads));
   }
   // Runs the player for `ms` of the manual clock in 10 ms steps, delivering
   // the media due and noting each presented picture (red: a key frame) and
@@ -139,9 +141,19 @@ class PlayerPacing : public ::testing::Test {
           NotePresented();
           progress_.push_back({Now(), RenderedMs(), newestVideo_});
           Deliver();
+          AwaitThePlayersThreadsAsleep();
           return false;
         },
         kStepMs);
+  }
+  // A step of the clock waits only for the threads that slept when it was
+  // taken: a thread busy in real time then (the first picture builds the
+  // decoder, the overlay and a recording's encoder; a recording's encoder
+  // may hold the video thread back) would have the clock run away from it.
+  // The next step is taken once both of the player's threads sleep again.
+  void AwaitThePlayersThreadsAsleep() {
+    ASSERT_TRUE(vextest::WaitUntil([&] { return clock_->FutureSleepers() >= kPlayerThreads; }, 60000))
+        << "the player's threads sleep on the clock";
   }
 
   // 16 s arrive at once and a recording runs over 5 s of the catch-up.
