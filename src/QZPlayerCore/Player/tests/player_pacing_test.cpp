@@ -319,18 +319,10 @@ TEST_F(PlayerPacing, AWatermarkedRecordingStartedBeforeTheStreamsHeaderKeepsTheP
   ASSERT_NO_FATAL_FAILURE(Play(kPlayLive, image));
   const std::string file = dir_.File("record.mp4");
   ASSERT_EQ(player_->setParam(VMP_PID_RECORD_FILE, const_cast<char*>(file.c_str())), 0);
-  // The first picture builds the decoder, the overlay and the recording's
-  // encoder in real time, which the test clock does not wait for: the clock
-  // goes on until two groups of pictures were shown.
-  ASSERT_TRUE(vextest::WaitUntil(
-      [&] {
-        RunFor(kStepMs);
-        return shown_.size() >= static_cast<size_t>(2 * kGop);
-      },
-      60000))
-      << "the live pictures were shown";
+  RunFor(3500);
   int32_t off = 0;
   ASSERT_EQ(player_->setParam(VMP_PID_RECORD, &off), 0);
+  ASSERT_GE(shown_.size(), static_cast<size_t>(2 * kGop)) << "the live pictures were shown";
   const std::vector<double> times = ProbeVideoPacketTimes(file);
   ASSERT_GE(times.size(), static_cast<size_t>(2 * kGop)) << file;
   for (size_t i = 1; i < times.size(); ++i) {
