@@ -220,29 +220,39 @@ TEST_F(FrontdeskRealAppLauncher, TheAccountDialogShowsThePasswordsPlaceholderRea
       << "the tile's edit button opens the account dialog";
 
   // The stored account and its password emptied: each field shows its
-  // placeholder once it is left.
-  const auto empty = [&](int y) {
+  // placeholder once it is left. Each step sets the fields whole, so it is
+  // tried again when its keys went astray (the user's own client took the
+  // keyboard while it settled on its monitor).
+  const auto retype = [&](int y, const std::string& text) {
     screen.Click(kDialogFieldX, y);
     screen.Key("a", true);
     screen.Key("BackSpace");
+    screen.Type(text);
   };
-  empty(kAccountFieldY);
-  empty(kPasswordFieldY);
-  screen.Click(kDialogFieldX, kNickFieldY);
   const auto alike = [&] {
     const realapp::Image account = screen.Grab(FieldStart(kAccountFieldY));
     return account.DistinctColours() > 2 && account.DiffersFrom(screen.Grab(FieldStart(kPasswordFieldY))) == 0;
   };
-  EXPECT_TRUE(realapp::WaitUntil(alike, 10000)) << "the password's placeholder reads as the account's, not masked";
+  EXPECT_TRUE(realapp::RepeatUntil(
+      [&] {
+        retype(kAccountFieldY, "");
+        retype(kPasswordFieldY, "");
+        screen.Click(kDialogFieldX, kNickFieldY);
+      },
+      alike, 60000, 5000))
+      << "the password's placeholder reads as the account's, not masked";
   session_.SaveScreen("account-placeholders");
+  const realapp::Image placeholder = screen.Grab(FieldStart(kAccountFieldY));
 
   // Typed, the password is masked: three letters look like three stars.
-  screen.Click(kDialogFieldX, kPasswordFieldY);
-  screen.Type("abc");
-  screen.Click(kDialogFieldX, kAccountFieldY);
-  screen.Type("***");
-  screen.Click(kDialogFieldX, kNickFieldY);
-  EXPECT_TRUE(realapp::WaitUntil(alike, 10000)) << "the typed password shows as stars";
+  EXPECT_TRUE(realapp::RepeatUntil(
+      [&] {
+        retype(kPasswordFieldY, "abc");
+        retype(kAccountFieldY, "***");
+        screen.Click(kDialogFieldX, kNickFieldY);
+      },
+      [&] { return screen.Grab(FieldStart(kAccountFieldY)).DiffersFrom(placeholder) > 20 && alike(); }, 60000, 5000))
+      << "the typed password shows as stars";
   session_.SaveScreen("account-typed");
 }
 
