@@ -208,6 +208,10 @@ TEST_F(FrontdeskRealAppLauncher, ATilesClientThatCannotSignInSaysSoOnItsMonitorI
 }
 
 TEST_F(FrontdeskRealAppLauncher, TheAccountDialogShowsThePasswordsPlaceholderReadableAndWhatIsTypedMasked) {
+  // The user has closed their own client to set up the wall: nothing but
+  // the launcher and its dialog take the pointer and the keys.
+  session_.probe().Close();
+  session_.client().Stop();
   realapp::Screen& screen = session_.screen();
   const uint32_t launcher = screen.TopWindowAt(kDialogFieldX, kPasswordFieldY);
   ASSERT_TRUE(realapp::RepeatUntil(
