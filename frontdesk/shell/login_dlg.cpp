@@ -21,6 +21,7 @@
 
 #include "base/app_context.h"
 #include "shell/clear_account_dlg.h"
+#include "shell/login_failure_text.h"
 #include "base/notify_boxes.h"
 #include "shell/start_state.h"
 #include "base/wm_ui_ids.h"
@@ -76,8 +77,6 @@ std::string WebPageSetting(const char* key, const char* fallback) {
   lIniFile ini(vexbase::ServiceSettingsPath());
   return ini.readString("client", key, fallback);
 }
-
-int LockMinutes(int lockSeconds) { return std::max(1, (lockSeconds + 59) / 60); }
 
 }  // namespace
 
@@ -363,21 +362,8 @@ LRESULT CLoginDlg::OnLoginSuccess(WPARAM, LPARAM, bool& handled) {
 LRESULT CLoginDlg::OnLoginFailed(WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   SetPending(false);
-  const auto* result = reinterpret_cast<const SdkResult*>(wParam);
-  const int code = result ? result->nCode : 1;
-  std::wstring text = GetErrorCodeText(code);
-  const auto* info = reinterpret_cast<const SdkLoginInfo*>(lParam);
-  if (code == 12 && info) {
-    if (info->nResidue == 0 && info->nLockSeconds > 0) {
-      text = LangFormat("STRING_LOCK_ACCOUNT", LockMinutes(info->nLockSeconds));
-    } else if (info->nResidue > 0 && info->nLockSeconds == 0) {
-      text = LangFormat("STRING_WRONG_PASSWORD", info->nResidue);
-    }
-  } else if (code == 6) {
-    text = LangText("STRING_SYSTIME_FAIL_TIP");
-  }
-  if (code == 0 || code == 1 || code == 2 || text == LangText("STRING_ERR_UNKNOWN")) text = LangText("STRING_LOGIN_OTHER_ERR");
-  ShowTip(text, true);
+  ShowTip(LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam)),
+          true);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
 #include "shell/check_update_dlg.h"
+#include "shell/login_failure_text.h"
 #include "shell/msg_recver.h"
 #include "shell/session.h"
 #include "shell/start_state.h"
@@ -82,7 +83,9 @@ LRESULT CMsgRecver::OnLoginFailed(UINT, WPARAM wParam, LPARAM lParam, bool& hand
   // A token login has no dialog to tell: the reason goes into a box, and
   // the run ends when it is closed.
   CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  box.SetMsgInfo(MsgBoxParam{GetErrorCodeText(ResultCode(wParam)), LangText("STRING_TIP"), nullptr, 1});
+  const std::wstring reason =
+      LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam));
+  box.SetMsgInfo(MsgBoxParam{reason, LangText("STRING_TIP"), nullptr, 1});
   if (box.Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                  WS_EX_TOOLWINDOW)) {
     SetWindowPos(box.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

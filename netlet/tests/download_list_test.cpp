@@ -135,6 +135,41 @@ TEST(NetletDownloadList, AnotherUserFolderTakesEffect) {
   EXPECT_FALSE(std::filesystem::exists(first.File(kListFileName)));
 }
 
+std::vector<std::string> IdsInFile(const vextest::TempDir& dir) {
+  std::vector<DownloadRecord> list;
+  std::vector<std::string> ids;
+  if (LoadListFile(dir.path(), &list) != ListLoad::kLoaded) return ids;
+  for (const DownloadRecord& r : list) ids.push_back(FieldText(r.achRecordID) + ":" + std::to_string(r.emRecordState));
+  return ids;
+}
+
+// Two clients of one account share its user folder, each with its own
+// list: what one adds stays when the other writes, what one removes stays
+// removed, and the other's older copy of a record does not undo its
+// change.
+TEST(NetletDownloadList, TwoClientsOfOneUserFolderKeepEachOthersRecords) {
+  vextest::TempDir dir;
+  ASSERT_TRUE(SaveListFile(dir.path(), {Named("old", kRecordFailed)}));
+  Notified notified;
+  DownloadList first(notified.Sink()), second(notified.Sink());
+  first.UseFolder(dir.path());
+  second.UseFolder(dir.path());
+
+  first.SetWaiting(Named("a"));
+  second.SetWaiting(Named("b"));
+  EXPECT_EQ(IdsInFile(dir), (std::vector<std::string>{"old:3", "b:1", "a:1"}));
+
+  first.SetDustbin("old");
+  first.Remove("old");
+  second.SetFailed("b", false);
+  EXPECT_EQ(IdsInFile(dir), (std::vector<std::string>{"b:3", "a:1"})) << "removed by one, it stays removed";
+
+  first.SetDustbin("a");
+  second.SetWaiting("b");
+  EXPECT_EQ(IdsInFile(dir), (std::vector<std::string>{"b:1", "a:5"})) << "the other's older copy undoes nothing";
+  EXPECT_FALSE(std::filesystem::exists(dir.File(std::string(kListFileName) + ".tmp")));
+}
+
 TEST(NetletDownloadList, StatesAndNotifications) {
   vextest::TempDir dir;
   Notified notified;

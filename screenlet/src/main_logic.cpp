@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "process_logic.h"
 
@@ -53,16 +54,34 @@ BOOL CALLBACK ScreenletMonitorProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 struct ScreenletWindowSearch {
   DWORD pid = 0;
+  // Only a window of this class (none: any class).
+  const wchar_t* windowClass = nullptr;
   HWND found = nullptr;
 };
+
+bool HasWindowClass(HWND hwnd, const wchar_t* windowClass) {
+  wchar_t name[64] = {};
+  return GetClassNameW(hwnd, name, 64) > 0 && std::wcscmp(name, windowClass) == 0;
+}
 
 BOOL CALLBACK ScreenletFindWindowProc(HWND hwnd, LPARAM data) {
   auto* search = reinterpret_cast<ScreenletWindowSearch*>(data);
   DWORD owner = 0;
   GetWindowThreadProcessId(hwnd, &owner);
   if (owner != search->pid || GetWindow(hwnd, GW_OWNER) || !IsWindowVisible(hwnd)) return TRUE;
+  if (search->windowClass && !HasWindowClass(hwnd, search->windowClass)) return TRUE;
   search->found = hwnd;
   return FALSE;
+}
+
+// The first visible window without owner of process `pid`, of
+// `windowClass` when one is named.
+HWND FindShownWindowOf(int pid, const wchar_t* windowClass) {
+  ScreenletWindowSearch search;
+  search.pid = static_cast<DWORD>(pid);
+  search.windowClass = windowClass;
+  EnumWindows(&ScreenletFindWindowProc, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace
@@ -310,16 +329,18 @@ bool CMainLogic::StartClientProcess(int monitorIndex, const std::string& command
   return true;
 }
 
+// Only the client's main window is cast: a box or dialog it shows without
+// owner (a sign-in's failure, the login dialog) keeps its own size.
 HWND CMainLogic::FindClientWindow(int monitorIndex) {
-  ScreenletWindowSearch search;
+  int pid = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    search.pid = static_cast<DWORD>(monitors_[static_cast<size_t>(monitorIndex)].processId);
+    pid = monitors_[static_cast<size_t>(monitorIndex)].processId;
   }
-  EnumWindows(&ScreenletFindWindowProc, reinterpret_cast<LPARAM>(&search));
+  const HWND found = FindShownWindowOf(pid, kClientMainWindowClass);
   std::lock_guard<std::mutex> guard(lock_);
   MonitorSlot& slot = monitors_[static_cast<size_t>(monitorIndex)];
-  if (search.found) slot.clientWnd = search.found;
+  if (found) slot.clientWnd = found;
   return slot.clientWnd;
 }
 
@@ -394,8 +415,8 @@ void CMainLogic::PlaceLaunchedClients() {
     }
     // While the window put there last still shows, nothing is looked for.
     if (slot.state != kLaunched || (slot.placedWnd && IsWindowVisible(slot.placedWnd))) continue;
-    const HWND window = FindClientWindow(static_cast<int>(i));
-    if (!window || window == slot.placedWnd || !IsWindowVisible(window)) continue;
+    const HWND window = FindShownWindowOf(slot.processId, nullptr);
+    if (!window || window == slot.placedWnd) continue;
     // A window the client opened on its monitor itself keeps its place and
     // size (its login dialog after a logout, a message box).
     if (!LiesOnMonitor(window, slot)) {

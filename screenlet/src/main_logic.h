@@ -23,6 +23,8 @@
 
 inline constexpr UINT WM_REFRESH_TILES = 4001;
 inline constexpr UINT WM_SCREEN_SHOW_MODE = 10000;
+// The window class of the client's main window, the one window a cast moves.
+inline constexpr wchar_t kClientMainWindowClass[] = L"CMainWnd";
 // How long a client's window may take to answer the show-mode message.
 inline constexpr UINT kScreenShowModeTimeoutMs = 5000;
 
@@ -92,6 +94,7 @@ class CMainLogic {
   void RunCommand(const LauncherCommand& command);
   bool StartClientProcess(int monitorIndex, const std::string& commandLine, const std::string& password,
                           int accountIndex);
+  // The client's main window (the one found last when none shows now).
   HWND FindClientWindow(int monitorIndex);
   void RefreshTiles();
 

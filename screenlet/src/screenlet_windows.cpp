@@ -2,6 +2,7 @@
 
 #include <vexor/base/text.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/edit.h>
 #include <vexor/directui/label.h>
 
 #include "installer_lang.h"
@@ -124,6 +125,18 @@ constexpr ScreenletPlaceholder kScreenletFields[] = {
     {L"EditPwd", L"请输入您的账号密码", L"输入的密码不能为空", L"The password cannot be empty"},
 };
 constexpr wchar_t kScreenletStoredMask[] = L"********";
+constexpr DWORD kScreenletPlaceholderColour = 0xFFCCCCCC;
+
+// A field showing its placeholder shows it greyed and readable, a password
+// field too; what the user types is shown in the text colour, a password
+// masked.
+void ScreenletShowPlaceholder(DirectUICore::CControlUI* control, const ScreenletPlaceholder& field, bool shown) {
+  auto* edit = dynamic_cast<DirectUICore::CEditUI*>(control);
+  if (!edit) return;
+  edit->SetTextColor(shown ? kScreenletPlaceholderColour : 0);
+  if (std::wstring(field.field) == L"EditPwd") edit->SetPasswordMode(!shown);
+  if (shown) edit->SetText(field.text);
+}
 
 const ScreenletPlaceholder* ScreenletFieldOf(const DirectUICore::CControlUI* control) {
   if (!control) return nullptr;
@@ -316,11 +329,10 @@ CDlgAccount::CDlgAccount(CMainLogic* logic, int accountIndex)
     : CAppWindow(kAccountLayout, 255, false), logic_(logic), accountIndex_(accountIndex) {}
 
 void CDlgAccount::Init() {
-  for (const ScreenletPlaceholder& field : kScreenletFields) {
-    if (auto* edit = FindControl(field.field)) edit->SetText(field.text);
-  }
+  for (const ScreenletPlaceholder& field : kScreenletFields) ScreenletShowPlaceholder(FindControl(field.field), field, true);
   ScreenAccount record{};
   if (logic_->GetAccount(accountIndex_, &record) != 0 || IsEmptyAccount(record)) return;
+  for (const ScreenletPlaceholder& field : kScreenletFields) ScreenletShowPlaceholder(FindControl(field.field), field, false);
   FindControl(L"EditNick")->SetText(vexbase::Utf8ToWide(vexbase::FieldText(record.name)));
   FindControl(L"EditName")->SetText(vexbase::Utf8ToWide(vexbase::FieldText(record.account)));
   storedPassword_ = vexbase::FieldText(record.password);
@@ -361,12 +373,14 @@ void CDlgAccount::OnSave(DirectUICore::TNotifyUI&) {
 
 void CDlgAccount::OnSetFocus(DirectUICore::TNotifyUI& msg) {
   const ScreenletPlaceholder* field = ScreenletFieldOf(msg.sender);
-  if (field && msg.sender->GetText() == field->text) msg.sender->SetText(L"");
+  if (!field || msg.sender->GetText() != field->text) return;
+  ScreenletShowPlaceholder(msg.sender, *field, false);
+  msg.sender->SetText(L"");
 }
 
 void CDlgAccount::OnKillFocus(DirectUICore::TNotifyUI& msg) {
   const ScreenletPlaceholder* field = ScreenletFieldOf(msg.sender);
-  if (field && msg.sender->GetText().empty()) msg.sender->SetText(field->text);
+  if (field && msg.sender->GetText().empty()) ScreenletShowPlaceholder(msg.sender, *field, true);
 }
 
 // Typing in the password field replaces the stored password; the mask and

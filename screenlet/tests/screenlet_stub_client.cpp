@@ -17,6 +17,9 @@ extern char** environ;
 
 namespace {
 
+// The client's main window class: the one window the launcher casts.
+constexpr wchar_t kStubMainWindowClass[] = L"CMainWnd";
+
 void StubLine(const std::string& text) {
   const char* path = std::getenv("SCREENLET_STUB_LOG");
   if (!path) return;
@@ -59,9 +62,9 @@ int main(int argc, char** argv) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = StubProc;
-  wc.lpszClassName = L"ScreenletStubClient";
+  wc.lpszClassName = kStubMainWindowClass;
   RegisterClassExW(&wc);
-  HWND own = CreateWindowExW(0, L"ScreenletStubClient", L"vexor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 800, 600,
+  HWND own = CreateWindowExW(0, kStubMainWindowClass, L"vexor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 800, 600,
                              nullptr, nullptr, nullptr, nullptr);
   StubLine("window " + std::to_string(VexHandleValue(own)));
   MSG msg{};

@@ -99,7 +99,9 @@ class ScreenletTwoScreenTest : public ::testing::Test {
   // Waits in real time (the launcher's worker runs on it) until `done`.
   template <typename Done>
   bool WaitFor(Done done) {
-    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // A minute: the worker's idle passes and the X server share a loaded
+    // machine with other tests.
+    for (int i = 0; i < 2400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return done();
   }
   static bool At(const XPlace& place, int x, int y, int width, int height) {

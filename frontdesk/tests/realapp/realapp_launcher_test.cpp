@@ -6,9 +6,12 @@
 // opens stay on the secondary monitor: its main window, its settings
 // dialog, and after a logout the login dialog and the main window of the
 // sign-in again, which the launcher still casts; with the service down, the
-// box that says so, at its own size. A client of another X session marked
-// with the same monitor's name is not taken for the tile's. Positions come
-// from the clients' probes, as the X server shows the windows.
+// box that says so in the login dialog's words, at its own size, which a
+// one-click cast leaves as it is (only a main window is cast). A client of
+// another X session marked with the same monitor's name is not taken for
+// the tile's. The tile's account dialog shows the password's placeholder
+// readable and what is typed masked. Positions come from the clients'
+// probes, as the X server shows the windows; the launcher's from its pixels.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/scoped_env.h>
 #include <vexor/testsupport/two_monitors.h>
@@ -36,6 +39,28 @@ constexpr int kLauncherTop = (kHeight - 600) / 2;
 constexpr int kTileButtonX = kLauncherLeft + 20 + 306 - 25;
 constexpr int kStartButtonY = kLauncherTop + 90 + 25;
 constexpr int kCastButtonY = kStartButtonY + 50;
+// The header's one-click cast button (80 x 30, the last before the window's
+// minimise and close column of 90 and its right inset of 10).
+constexpr int kCastAllButtonX = kLauncherLeft + 1000 - 10 - 90 - 40;
+constexpr int kCastAllButtonY = kLauncherTop + 35;
+// The tile's edit button, below its account line.
+constexpr int kEditButtonX = kLauncherLeft + 110;
+constexpr int kEditButtonY = kLauncherTop + 217;
+// The account dialog (300 x 330) opens centred over the launcher; its three
+// fields (name, account, password), each 30 high, have their text 70 in
+// from the dialog's left. The start of each field's text: the account's
+// placeholder ("请输入您的账号") is the password's ("请输入您的账号密码")
+// without its last two characters, so the two starts look alike when both
+// are shown.
+constexpr int kDialogFieldX = kMonitorWidth / 2;
+constexpr int kNickFieldY = kHeight / 2 - 65;
+constexpr int kAccountFieldY = kHeight / 2 - 15;
+constexpr int kPasswordFieldY = kHeight / 2 + 35;
+realapp::Rect FieldStart(int centreY) {
+  return realapp::Rect{kMonitorWidth / 2 - 83, centreY - 13, kMonitorWidth / 2 + 15, centreY + 13};
+}
+// What the login dialog says when the service cannot be reached.
+constexpr char kServiceUnreachable[] = "The server has been running for a while. Please refresh and try to login again";
 // The tile's state line ("待启动" ready, "待投屏" started) above its account.
 constexpr realapp::Rect kTileState{kLauncherLeft + 60, kLauncherTop + 105, kLauncherLeft + 260, kLauncherTop + 135};
 
@@ -176,7 +201,85 @@ TEST_F(FrontdeskRealAppLauncher, ATilesClientThatCannotSignInSaysSoOnItsMonitorI
       << "the tile shows its client started";
   EXPECT_FALSE(realapp::WaitUntil([&] { return Shown("CMessageBoxDlg").Width() >= 1024; }, 3000))
       << "the box keeps its size, not stretched to a main window's: " << Shown("CMessageBoxDlg").Text();
+  const std::optional<realapp::Control> reason = session_.probe().FindText(kServiceUnreachable);
+  EXPECT_TRUE(reason && reason->visible && OnSecondaryMonitor(reason->rect))
+      << "the box says what the login dialog says when the service cannot be reached";
   session_.SaveScreen("no-service");
+}
+
+TEST_F(FrontdeskRealAppLauncher, TheAccountDialogShowsThePasswordsPlaceholderReadableAndWhatIsTypedMasked) {
+  // The user has closed their own client to set up the wall: nothing but
+  // the launcher and its dialog take the pointer and the keys.
+  session_.probe().Close();
+  session_.client().Stop();
+  realapp::Screen& screen = session_.screen();
+  const uint32_t launcher = screen.TopWindowAt(kDialogFieldX, kPasswordFieldY);
+  ASSERT_TRUE(realapp::RepeatUntil(
+      [&] {
+        screen.Move(kEditButtonX - 5, kEditButtonY);
+        screen.Move(kEditButtonX, kEditButtonY);
+        screen.Click(kEditButtonX, kEditButtonY);
+      },
+      [&] { return screen.TopWindowAt(kDialogFieldX, kPasswordFieldY) != launcher; }, 30000))
+      << "the tile's edit button opens the account dialog";
+
+  // The stored account and its password emptied: each field shows its
+  // placeholder once it is left. Each step sets the fields whole, so it is
+  // tried again when its keys went astray (the user's own client took the
+  // keyboard while it settled on its monitor).
+  const auto retype = [&](int y, const std::string& text) {
+    screen.Click(kDialogFieldX, y);
+    screen.Key("a", true);
+    screen.Key("BackSpace");
+    screen.Type(text);
+  };
+  const auto alike = [&] {
+    const realapp::Image account = screen.Grab(FieldStart(kAccountFieldY));
+    return account.DistinctColours() > 2 && account.DiffersFrom(screen.Grab(FieldStart(kPasswordFieldY))) == 0;
+  };
+  EXPECT_TRUE(realapp::RepeatUntil(
+      [&] {
+        retype(kAccountFieldY, "");
+        retype(kPasswordFieldY, "");
+        screen.Click(kDialogFieldX, kNickFieldY);
+      },
+      alike, 60000, 5000))
+      << "the password's placeholder reads as the account's, not masked";
+  session_.SaveScreen("account-placeholders");
+  const realapp::Image placeholder = screen.Grab(FieldStart(kAccountFieldY));
+
+  // Typed, the password is masked: three letters look like three stars.
+  EXPECT_TRUE(realapp::RepeatUntil(
+      [&] {
+        retype(kPasswordFieldY, "abc");
+        retype(kAccountFieldY, "***");
+        screen.Click(kDialogFieldX, kNickFieldY);
+      },
+      [&] { return screen.Grab(FieldStart(kAccountFieldY)).DiffersFrom(placeholder) > 20 && alike(); }, 60000, 5000))
+      << "the typed password shows as stars";
+  session_.SaveScreen("account-typed");
+}
+
+TEST_F(FrontdeskRealAppLauncher, AOneClickCastWhileOnlyTheSignInFailureShowsLeavesTheBoxAsItIs) {
+  ASSERT_TRUE(session_.sim().Kill()) << "the service goes down";
+  const realapp::Image ready = session_.screen().Grab(kTileState);
+  ASSERT_NE(StartTheTilesClient(), 0);
+  ASSERT_TRUE(ShowsOnSecondary("CMessageBoxDlg", kStartWaitMs)) << Shown("CMessageBoxDlg").Text();
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(kTileState).DiffersFrom(ready) > 20; }, 30000))
+      << "the tile shows its client started";
+  const realapp::Rect box = Shown("CMessageBoxDlg");
+  const realapp::Image started = session_.screen().Grab(kTileState);
+
+  // The client has no main window to cast: the box keeps its place and
+  // size, and the tile stays started, not cast.
+  session_.screen().Click(kCastAllButtonX, kCastAllButtonY);
+  EXPECT_FALSE(realapp::WaitUntil(
+      [&] {
+        return Shown("CMessageBoxDlg").Text() != box.Text() || session_.screen().Grab(kTileState).DiffersFrom(started) > 20;
+      },
+      5000))
+      << "the box stays " << box.Text() << ", now " << Shown("CMessageBoxDlg").Text();
+  session_.SaveScreen("cast-all-box");
 }
 
 TEST_F(FrontdeskRealAppLauncher, TheTilesClientKeepsItsDialogsAndItsSignInAgainOnItsMonitor) {

@@ -1,5 +1,7 @@
 #include "download_list.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vexor/base/clock.h>
 
 #include "download_list_file.h"
+#include "download_record_codec.h"
 #include "net_text.h"
 #include "side_files.h"
 
@@ -21,6 +24,33 @@ constexpr int kNetChannel = 8;
 int64_t NowSeconds() { return vexbase::Clock().WallTimeMs() / 1000; }
 // A download by URL saves the list every this many record updates.
 constexpr int32_t kUrlUpdatesPerSave = 20;
+
+const DownloadRecord* WithId(const std::vector<DownloadRecord>& list, const std::string& id) {
+  for (const DownloadRecord& r : list) {
+    if (FieldText(r.achRecordID) == id) return &r;
+  }
+  return nullptr;
+}
+
+bool SameRecord(const DownloadRecord& a, const DownloadRecord& b) { return EncodeRecord31(a) == EncodeRecord31(b); }
+
+// Holds the list file's lock (beside it) while it lives, so that two
+// clients of one user folder read and write the list one after the other.
+class ListFileLock {
+ public:
+  explicit ListFileLock(const std::string& folder)
+      : fd_(open((folder + kListFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~ListFileLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ListFileLock(const ListFileLock&) = delete;
+  ListFileLock& operator=(const ListFileLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
   return (r.nRecordKind == 1 && FieldText(r.achGroupName) == text) ||
@@ -62,6 +92,7 @@ bool DownloadList::UseFolder(const std::string& folder) {
   folder_ = folder;
   const ListLoad outcome = LoadListFile(folder_, &records_);
   unusable_ = outcome != ListLoad::kLoaded;
+  written_ = records_;
   return true;
 }
 
@@ -78,7 +109,31 @@ DownloadRecord* DownloadList::FindLocked(const std::string& id) {
 }
 
 void DownloadList::SaveLocked() {
-  if (!folder_.empty()) SaveListFile(folder_, records_);
+  if (folder_.empty()) return;
+  ListFileLock fileLock(folder_);
+  records_ = MergeWithFile();
+  if (SaveListFile(folder_, records_)) written_ = records_;
+}
+
+std::vector<DownloadRecord> DownloadList::MergeWithFile() const {
+  std::vector<DownloadRecord> file;
+  if (LoadListFile(folder_, &file) != ListLoad::kLoaded) return records_;
+  std::vector<DownloadRecord> merged;
+  for (const DownloadRecord& own : records_) {
+    const std::string id = FieldText(own.achRecordID);
+    const DownloadRecord* before = WithId(written_, id);
+    const DownloadRecord* there = WithId(file, id);
+    if (!before || !SameRecord(own, *before) || (there && SameRecord(*there, AsReadBack(*before)))) {
+      merged.push_back(own);
+    } else if (there) {
+      merged.push_back(*there);
+    }
+  }
+  for (const DownloadRecord& there : file) {
+    const std::string id = FieldText(there.achRecordID);
+    if (!WithId(records_, id) && !WithId(written_, id)) merged.push_back(there);
+  }
+  return merged;
 }
 
 bool DownloadList::FindById(const std::string& id, DownloadRecord* out) {

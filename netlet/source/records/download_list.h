@@ -81,7 +81,16 @@ class DownloadList {
   };
 
   DownloadRecord* FindLocked(const std::string& id);
+  // Writes the list; another client of the same account may have written
+  // the file since (the same user folder): its records are merged in, not
+  // lost (see MergeWithFile).
   void SaveLocked();
+  // The list as it should be written: this list's records that it changed
+  // since it last read or wrote the file, the file's version of the others,
+  // the records added to the file by another client; a record this list
+  // removed stays removed, and one the other client removed, unchanged
+  // here, goes.
+  std::vector<DownloadRecord> MergeWithFile() const;
   void DeleteRecordFiles(const DownloadRecord& record);
   // Compose (state 6, 2213) and finish (state 4, 2212) share their steps.
   void SetDoneLocked(Call& call, const std::string& id, int32_t state, int notification);
@@ -93,6 +102,8 @@ class DownloadList {
   std::string folder_;
   bool unusable_ = false;
   std::vector<DownloadRecord> records_;
+  // The records as this list last read them from the file or wrote them.
+  std::vector<DownloadRecord> written_;
 };
 
 }  // namespace netlet

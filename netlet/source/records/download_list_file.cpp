@@ -41,16 +41,19 @@ std::string ReadAll(FILE* file) {
 void ReadRecords(const std::string& body, size_t recordBytes, std::vector<DownloadRecord>* list) {
   for (size_t at = 0; at + recordBytes <= body.size(); at += recordBytes) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body.data() + at);
-    DownloadRecord record = recordBytes == kRecord30Bytes ? DecodeRecord30(bytes) : DecodeRecord31(bytes);
-    if (record.emRecordState == kRecordDownloading) {
-      record.emRecordState = kRecordWaiting;
-      record.nTickBytes = 0;
-    }
-    list->push_back(record);
+    list->push_back(AsReadBack(recordBytes == kRecord30Bytes ? DecodeRecord30(bytes) : DecodeRecord31(bytes)));
   }
 }
 
 }  // namespace
+
+DownloadRecord AsReadBack(DownloadRecord record) {
+  if (record.emRecordState == kRecordDownloading) {
+    record.emRecordState = kRecordWaiting;
+    record.nTickBytes = 0;
+  }
+  return record;
+}
 
 bool IsFolder(const std::string& path) {
   struct stat info{};

@@ -22,6 +22,10 @@ enum class ListLoad {
   kSetAside,        // the file was not a list; it was renamed aside
 };
 
+// A record as the list file gives it back: a download that was running is
+// waiting again.
+DownloadRecord AsReadBack(DownloadRecord record);
+
 ListLoad LoadListFile(const std::string& folder, std::vector<DownloadRecord>* list);
 // False when nothing could be written (folder or file not usable).
 bool SaveListFile(const std::string& folder, const std::vector<DownloadRecord>& list);

@@ -3,6 +3,7 @@
 // login.ini settings and the optional system.ini beside the program.
 // Records of numbers and texts; the login module owns the account's record.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hublet/export.h"
@@ -52,12 +53,18 @@ struct HUBLET_API UserConfig {
   int32_t pollState = 0;
   int32_t pollType = 0;
   std::string filePath;
+  // The settings as this record last read or wrote them: another client of
+  // the same account (the same user folder) may have changed the file
+  // since, and a setting this record did not change is taken from there.
+  std::shared_ptr<const UserConfig> lastFile;
 
   // Reads every key of the file (absent keys take their defaults); false
   // only for an empty path.
   bool Load(const std::string& path);
   // Rewrites the file from the record, keeping the lines it does not own
-  // ([PasswordLevel] among them); false for an empty path or a failed write.
+  // ([PasswordLevel] among them); a setting this record left as it read it
+  // takes the file's value first, so another client's change is kept;
+  // false for an empty path or a failed write.
   bool Save(const std::string& path);
 };
 

@@ -140,6 +140,32 @@ TEST_F(HubletConfigFiles, SavingKeepsForeignLinesAndNeverWritesThePasswordLevel)
   EXPECT_EQ(again.passwordLevel, 7);
 }
 
+// Two clients of one account read the same config.ini; each saves its
+// whole record whenever a setting changes. What one changed survives the
+// other's later save, and the later one's own change is written too.
+TEST_F(HubletConfigFiles, TwoClientsOfOneAccountKeepEachOthersSettings) {
+  vextest::WriteFile(Path("config.ini"), "");
+  UserConfig first, second;
+  ASSERT_TRUE(first.Load(Path("config.ini")));
+  ASSERT_TRUE(second.Load(Path("config.ini")));
+
+  first.recordSavePath = "/media/wall/records/";
+  first.alarmEntries[1].volumeFile = "/media/wall/bell.wav";
+  ASSERT_TRUE(first.Save(Path("config.ini")));
+  second.volume = 30;
+  ASSERT_TRUE(second.Save(Path("config.ini")));
+  first.snapshotPath = "/media/wall/snapshots/";
+  ASSERT_TRUE(first.Save(Path("config.ini")));
+
+  UserConfig after;
+  ASSERT_TRUE(after.Load(Path("config.ini")));
+  EXPECT_EQ(after.recordSavePath, "/media/wall/records/");
+  EXPECT_EQ(after.alarmEntries[1].volumeFile, "/media/wall/bell.wav");
+  EXPECT_EQ(after.volume, 30);
+  EXPECT_EQ(after.snapshotPath, "/media/wall/snapshots/");
+  EXPECT_EQ(second.recordSavePath, "/media/wall/records/") << "the later save takes what it had not changed";
+}
+
 TEST_F(HubletConfigFiles, AFullRoundTripKeepsEveryField) {
   UserConfig config = LoadFrom("");
   config.videoRender = 2;

@@ -126,11 +126,7 @@ TEST_F(HubletConfigModule, CashOptionsOutsideTheRangeOnlySave) {
   config_.SetCashCheckOption(8, 1);
   EXPECT_EQ(config_.GetCashCheckOption(8), 1);
   const std::string before = ConfigText();
-  std::string edited = before;
-  const size_t at = edited.find("checkoldticket=1");
-  ASSERT_NE(at, std::string::npos);
-  edited[at + 15] = '9';
-  vextest::WriteFile(GetConfigIniPath(), edited);
+  std::remove(GetConfigIniPath().c_str());
   config_.SetCashCheckOption(9, 4);
   EXPECT_EQ(ConfigText(), before) << "rewritten, nothing changed";
 }

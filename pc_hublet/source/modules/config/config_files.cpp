@@ -1,6 +1,7 @@
 #include <corekit/ini_file.h>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -125,6 +126,70 @@ void WriteUserConfig(lIniFile& ini, UserConfig& c) {
   ini.writeInteger("RotatePoll", "polltype", c.pollType);
 }
 
+bool SameAlarms(const UserConfig& a, const UserConfig& b) {
+  if (a.alarmCount != b.alarmCount) return false;
+  for (int i = 0; i < kAlarmEntryCount; ++i) {
+    const AlarmSoundEntry &x = a.alarmEntries[i], &y = b.alarmEntries[i];
+    if (x.playContinue != y.playContinue || x.alarmType != y.alarmType || x.openVideoWay != y.openVideoWay ||
+        x.startVolume != y.startVolume || x.volumeFile != y.volumeFile)
+      return false;
+  }
+  return true;
+}
+
+bool SameMessages(const UserConfig& a, const UserConfig& b) {
+  if (a.msgCount != b.msgCount) return false;
+  for (int i = 0; i < kMsgEntryCount; ++i) {
+    const MsgSoundEntry &x = a.msgEntries[i], &y = b.msgEntries[i];
+    if (x.msgType != y.msgType || x.msgAudio != y.msgAudio || x.volumeFile != y.volumeFile) return false;
+  }
+  return true;
+}
+
+// Each setting `ours` holds as `before` had it takes `file`'s value: what
+// another client wrote since is kept, what this record changed wins.
+void TakeUnchangedFrom(const UserConfig& before, const UserConfig& file, UserConfig& ours) {
+  const auto take = [](const auto& was, const auto& there, auto& mine) {
+    if (mine == was) mine = there;
+  };
+  take(before.videoRender, file.videoRender, ours.videoRender);
+  take(before.videoDecode, file.videoDecode, ours.videoDecode);
+  take(before.videoTrade, file.videoTrade, ours.videoTrade);
+  take(before.videoNameShow, file.videoNameShow, ours.videoNameShow);
+  take(before.quitMode, file.quitMode, ours.quitMode);
+  take(before.recordSavePath, file.recordSavePath, ours.recordSavePath);
+  take(before.snapshotPath, file.snapshotPath, ours.snapshotPath);
+  take(before.rateType, file.rateType, ours.rateType);
+  take(before.batchRate, file.batchRate, ours.batchRate);
+  take(before.rememberDevice, file.rememberDevice, ours.rememberDevice);
+  take(before.orgShowType, file.orgShowType, ours.orgShowType);
+  if (SameAlarms(ours, before)) {
+    ours.alarmCount = file.alarmCount;
+    for (int i = 0; i < kAlarmEntryCount; ++i) ours.alarmEntries[i] = file.alarmEntries[i];
+  }
+  if (SameMessages(ours, before)) {
+    ours.msgCount = file.msgCount;
+    for (int i = 0; i < kMsgEntryCount; ++i) ours.msgEntries[i] = file.msgEntries[i];
+  }
+  take(before.screenX, file.screenX, ours.screenX);
+  take(before.screenY, file.screenY, ours.screenY);
+  take(before.passwordLevel, file.passwordLevel, ours.passwordLevel);
+  for (int i = 0; i < kCashCheckCount; ++i) take(before.cashCheck[i], file.cashCheck[i], ours.cashCheck[i]);
+  take(before.mute, file.mute, ours.mute);
+  take(before.volume, file.volume, ours.volume);
+  take(before.pollGroupId, file.pollGroupId, ours.pollGroupId);
+  take(before.pollIndex, file.pollIndex, ours.pollIndex);
+  take(before.pollState, file.pollState, ours.pollState);
+  take(before.pollType, file.pollType, ours.pollType);
+}
+
+// The record without its own memory of the file, as that memory keeps it.
+std::shared_ptr<const UserConfig> FileCopyOf(const UserConfig& config) {
+  auto copy = std::make_shared<UserConfig>(config);
+  copy->lastFile.reset();
+  return copy;
+}
+
 // Opens the file with a fresh reader, hands it to `work` and answers false
 // when anything on the way throws; the record keeps what it already got.
 template <class Work>
@@ -176,15 +241,25 @@ bool UserConfig::Load(const std::string& path) {
   filePath = path;
   return WithIniFile(path, [this](lIniFile& ini) {
     ReadUserConfig(ini, *this);
+    lastFile = FileCopyOf(*this);
     return true;
   });
 }
 
 bool UserConfig::Save(const std::string& path) {
   if (path.empty()) return false;
-  return WithIniFile(path, [this](lIniFile& ini) {
+  return WithIniFile(path, [this, &path](lIniFile& ini) {
+    // A file gone or emptied since gives no settings of another client.
+    std::error_code ignored;
+    if (lastFile && lastFile->filePath == path && std::filesystem::file_size(path, ignored) > 0 && !ignored) {
+      UserConfig file;
+      ReadUserConfig(ini, file);
+      TakeUnchangedFrom(*lastFile, file, *this);
+    }
     WriteUserConfig(ini, *this);
-    return ini.updateToFile();
+    if (!ini.updateToFile()) return false;
+    lastFile = FileCopyOf(*this);
+    return true;
   });
 }
 
