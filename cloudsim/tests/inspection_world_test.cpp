@@ -156,5 +156,56 @@ TEST_F(CloudsimInspectionWorld, ASavedDraftComesBackWithItsRemarksScoresPictures
   EXPECT_LE(created, vexbase::Clock().WallTimeMs() / 1000);
 }
 
+// The seeded inspections' details give each item its template's full
+// marks and a score within them, and their figures (in the details and
+// in the lists) are the scored items' sum out of the template's full
+// marks, so no seeded check scores above full marks.
+TEST_F(CloudsimInspectionWorld, TheSeededInspectionsScoreWithinTheirTemplatesFullMarks) {
+  struct Case {
+    const char* path;
+    const char* idKey;
+    const char* id;
+    const char* listPath;
+  } cases[] = {
+      {"/store/examine", "examine_id", "7001", "/examine/page"},
+      {"/store/examine", "examine_id", "7002", "/examine/page"},
+      {"/examine/draft", "draft_id", "7003", "/examine/draft/page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Json::Value detail = GetJson(kExamineService, std::string(c.path) + Query() + "&" + c.idKey + "=" + c.id);
+    ASSERT_EQ(detail["code"].asInt(), 0) << detail;
+    const Json::Value& data = detail["data"];
+    const Json::Value tpl = Template(std::stoi(data["template_id"].asString()))["data"];
+    ASSERT_EQ(tpl["content"].size(), data["content"].size()) << tpl;
+    double scored = 0;
+    double fullMarks = 0;
+    for (Json::ArrayIndex g = 0; g < data["content"].size(); ++g) {
+      const Json::Value& items = data["content"][g]["items"];
+      ASSERT_EQ(items.size(), tpl["content"][g]["items"].size());
+      const bool taboo = data["content"][g]["item_type"].asString() == "3";
+      for (Json::ArrayIndex i = 0; i < items.size(); ++i) {
+        const std::string marks = tpl["content"][g]["items"][i]["score"].asString();
+        EXPECT_EQ(items[i]["total_score"].asString(), marks) << items[i];
+        const std::string score = items[i]["score"].asString();
+        if (!score.empty()) EXPECT_LE(std::stod(score), std::stod(marks)) << items[i];
+        if (taboo) continue;
+        fullMarks += std::stod(marks);
+        if (!score.empty()) scored += std::stod(score);
+      }
+    }
+    EXPECT_DOUBLE_EQ(std::stod(data["score"].asString()), scored);
+    EXPECT_DOUBLE_EQ(std::stod(data["total_score"].asString()), fullMarks);
+    const Json::Value page = GetJson(kExamineService, std::string(c.listPath) + Query() + "&page=1&count=20");
+    const Json::Value* entry = nullptr;
+    for (const Json::Value& item : page["data"]["items"]) {
+      if (item[c.idKey].asString() == c.id) entry = &item;
+    }
+    ASSERT_NE(entry, nullptr) << page;
+    EXPECT_EQ((*entry)["score"].asString(), data["score"].asString());
+    EXPECT_EQ((*entry)["total_score"].asString(), data["total_score"].asString());
+  }
+}
+
 }  // namespace
 }  // namespace cloudsim

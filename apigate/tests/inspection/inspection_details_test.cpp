@@ -27,9 +27,9 @@ TEST_F(ApigateInspectionDetails, CompleteFormReadsHeaderAuditorsAndContent) {
   EXPECT_EQ(detail.nStoreId, 302);
   EXPECT_EQ(detail.nExamineId, 7002);
   EXPECT_EQ(detail.nValueType, 1);
-  // Scoring by percentage: 45 of 50.
-  EXPECT_FLOAT_EQ(detail.fScore, 90.0f);
-  EXPECT_EQ(detail.nFullMark, 50);
+  // Scoring by percentage: 10 of the template's 15.
+  EXPECT_NEAR(detail.fScore, 1000.0 / 15, 0.001);
+  EXPECT_EQ(detail.nFullMark, 15);
   EXPECT_EQ(detail.nPlatform, 1);
   EXPECT_STREQ(detail.achAuditorName, "Bob Clerk");
   EXPECT_STREQ(detail.achAuditRealNames[4], "Auditor 5");

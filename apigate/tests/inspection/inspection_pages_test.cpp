@@ -53,8 +53,8 @@ TEST_F(ApigateInspectionPages, AuditPageIsKeptWithItsCountAndMissionUser) {
   // "5015" names another user, not user 501.
   EXPECT_EQ(kept[1].bLinkEvent, 0);
   EXPECT_STREQ(kept[1].achMissionUser, "");
-  EXPECT_EQ(kept[1].nFullMark, 60);  // scored by points
-  EXPECT_FLOAT_EQ(kept[1].fScore, 75.0f);
+  EXPECT_EQ(kept[1].nFullMark, 15);  // the template's full marks
+  EXPECT_NEAR(kept[1].fScore, 1000.0 / 15, 0.001);  // 10 of them, as a percentage
 }
 
 TEST_F(ApigateInspectionPages, PagesSentWithTheResultByKind) {

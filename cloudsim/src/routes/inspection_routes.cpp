@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -376,14 +377,15 @@ Answer PeopleOfStores(const Request& request, RouteContext& context, bool withRo
 }
 
 
-// What the lists and details give of an inspection's result: a saved
-// one's score (its items' scores added up), full marks (its template's,
-// taboo groups aside), item count, and the items ignored and with
-// pictures; the seeded ones keep figures of their own.
+// What the lists and details give of an inspection's result: its score
+// (a saved one's items' scores added up, a seeded one's scored items'),
+// full marks (its template's, taboo groups aside), item count, and the
+// items ignored and with pictures (the seeded ones keep counts of their
+// own).
 struct InspectionFigures {
   bool saved = false;
-  std::string score = "45";
-  std::string total = "60";
+  std::string score;
+  std::string total;
   std::string items = "4";
   std::string ignored;
   std::string pictured;
@@ -407,8 +409,32 @@ std::map<std::string, Json::Value> SavedItems(const Inspection& e) {
   return byId;
 }
 
+// A seeded inspection's item scored its full marks, but the first of each
+// group, which has no score.
+bool SeededItemScored(int index) { return index != 0; }
+
+// The full marks of a template (taboo groups aside), and what its seeded
+// inspection scored of them.
+std::pair<double, double> SeededScoreAndFullMarks(const ExamTemplate& t) {
+  double score = 0;
+  double total = 0;
+  for (size_t index = 0; index < t.categories.size(); ++index) {
+    if (CategoryItemType(t.categories[index], index) == 3) continue;
+    int position = 0;
+    for (const TemplateItem& item : t.categories[index].items) {
+      const double marks = std::atof(item.score.c_str());
+      total += marks;
+      if (SeededItemScored(position++)) score += marks;
+    }
+  }
+  return {score, total};
+}
+
 InspectionFigures FiguresOf(const Inspection& e, const ExamTemplate& t) {
   InspectionFigures figures;
+  const auto [seededScore, fullMarks] = SeededScoreAndFullMarks(t);
+  figures.score = ScoreText(seededScore);
+  figures.total = ScoreText(fullMarks);
   const std::map<std::string, Json::Value> items = SavedItems(e);
   if (items.empty()) return figures;
   double score = 0;
@@ -419,14 +445,8 @@ InspectionFigures FiguresOf(const Inspection& e, const ExamTemplate& t) {
     ignored += item.get("ignore", "0").asString() == "1" ? 1 : 0;
     pictured += item.get("pic_list", Json::Value()).size() > 0 ? 1 : 0;
   }
-  double total = 0;
-  for (size_t index = 0; index < t.categories.size(); ++index) {
-    if (CategoryItemType(t.categories[index], index) == 3) continue;
-    for (const TemplateItem& item : t.categories[index].items) total += std::atof(item.score.c_str());
-  }
   figures.saved = true;
   figures.score = ScoreText(score);
-  figures.total = ScoreText(total);
   figures.items = std::to_string(items.size());
   figures.ignored = std::to_string(ignored);
   figures.pictured = std::to_string(pictured);
@@ -459,8 +479,8 @@ Json::Value DetailItem(const TemplateItem& item, int index, const std::string& p
   Json::Value entry;
   entry["items_id"] = Text(item.id);
   entry["title"] = item.title;
-  entry["score"] = index == 0 ? std::string() : item.score;
-  entry["total_score"] = "10";
+  entry["score"] = SeededItemScored(index) ? item.score : std::string();
+  entry["total_score"] = item.score;
   entry["ignore"] = "0";
   entry["remark"] = "checked " + std::to_string(index);
   entry["event_id"] = index == 0 ? std::string() : "4400" + std::to_string(index);
@@ -497,8 +517,8 @@ Json::Value DetailData(const Inspection& e, const ExamTemplate& t, const World& 
   }
   data["value_type"] = Text(t.type);
   const InspectionFigures figures = FiguresOf(e, t);
-  data["score"] = figures.saved ? figures.score : "45";
-  data["total_score"] = figures.saved ? figures.total : "50";
+  data["score"] = figures.score;
+  data["total_score"] = figures.total;
   data["item_count"] = figures.items;
   data["ignore_item_count"] = figures.saved ? figures.ignored : "0";
   data["pic_item_count"] = figures.saved ? figures.pictured : "4";

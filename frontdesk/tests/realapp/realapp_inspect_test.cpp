@@ -686,6 +686,51 @@ TEST_F(FrontdeskRealAppInspect, AContinuedDraftIsTitledAssessmentDetails) {
   EXPECT_EQ(title.front().text, "Assessment details") << session_.SaveScreen("draft-title");
 }
 
+// "Modify all", then "all highest": the menu is gone before its question
+// shows, and the answer gives each item its own full marks (the draft's
+// first item is worth 5 points) and the check their sum.
+TEST_F(FrontdeskRealAppInspect, TheModifyAllMenuClosesBeforeItsQuestionAndEachItemGetsItsOwnFullMarks) {
+  ASSERT_NO_FATAL_FAILURE(ContinueTheDraft());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !VisibleNamed("CDlgOnlineCheck", "EditExamScore").empty(); },
+                                 kInspectWaitMs))
+      << "the draft's items; " << session_.SaveScreen("draft-opened");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnCleanUp", "menu_modify_max", true)) << session_.SaveScreen("no-menu");
+  const std::optional<realapp::Control> highest = session_.ShownControl("menu_modify_max");
+  ASSERT_TRUE(highest.has_value());
+  const int x = highest->rect.CentreX();
+  const int y = highest->rect.CentreY();
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) == highest->window; },
+                                 kInspectWaitMs))
+      << "the menu is on top over its item";
+  ASSERT_TRUE(session_.Click("menu_modify_max"));
+  // The question on the screen (its window on top at its middle) ...
+  std::optional<realapp::Control> question;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        question = session_.probe().Window("CMessageBoxDlg");
+        return question && question->visible &&
+               session_.screen().TopWindowAt(question->rect.CentreX(), question->rect.CentreY()) == question->window;
+      },
+      kInspectWaitMs))
+      << "the question; " << session_.SaveScreen("no-question");
+  // ... and the menu's window gone from where it was.
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().TopWindowAt(x, y) != highest->window; },
+                                 kInspectWaitMs))
+      << "the menu still shows behind its question; " << session_.SaveScreen("menu-behind-question");
+  session_.SaveScreen("modify-all-question");
+  ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<realapp::Control> boxes = VisibleNamed("CDlgOnlineCheck", "EditExamScore");
+        return !boxes.empty() && boxes.front().text == "5.00";
+      },
+      kInspectWaitMs))
+      << "the first item at its full marks; " << session_.SaveScreen("not-at-full-marks");
+  EXPECT_EQ(session_.probe().Text("LbScore"), session_.probe().Text("LbTotalScore"))
+      << "every item at its full marks: the check at the template's";
+  session_.SaveScreen("all-at-full-marks");
+}
+
 // A draft saved again from the dialog is confirmed by a notice whose line
 // under the message says where saved drafts are kept, every word of it in
 // the box.

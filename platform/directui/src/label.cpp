@@ -1,5 +1,7 @@
 #include "vexor/directui/label.h"
 
+#include <algorithm>
+
 #include "attributes.h"
 #include "vexor/directui/dpi_manager.h"
 #include "vexor/directui/paint_manager.h"
@@ -9,6 +11,11 @@
 namespace DirectUICore {
 
 using namespace detail;
+
+namespace {
+// The height a measured text may take: far more than any box shows.
+constexpr int kMeasureUnbounded = 1 << 20;
+}  // namespace
 
 LPCWSTR CLabelUI::GetClass() const { return L"LabelUI"; }
 
@@ -44,6 +51,17 @@ void CLabelUI::SetShowHtml(bool on) {
 void CLabelUI::SetAutoCalcWidth(bool on) {
   autoCalcWidth_ = on;
   NeedParentUpdate();
+}
+
+void CLabelUI::SetAutoCalcHeight(bool on) {
+  autoCalcHeight_ = on;
+  NeedParentUpdate();
+}
+
+void CLabelUI::SetText(const UIString& text) {
+  const UIString before = text_;
+  CControlUI::SetText(text);
+  if (autoCalcHeight_ && text_ != before) NeedParentUpdate();
 }
 
 void CLabelUI::DoEvent(TEventUI& event) {
@@ -92,8 +110,20 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
                             vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager_->GetFont(font_));
     sz.cx = measured.Width() + textPadding_.left + textPadding_.right;
   }
-  (void)available;
+  if (autoCalcHeight_ && manager_) sz.cy = TextHeightIn(sz.cx > 0 ? sz.cx : available.cx);
   return sz;
+}
+
+// An empty text still takes a line, so the label never falls back to
+// sharing the free height of its parent.
+int CLabelUI::TextHeightIn(int width) const {
+  const int textWidth = std::max(1, width - textPadding_.left - textPadding_.right);
+  const UINT flags = (textStyle_ & (vexgfx::DT_WORDBREAK | vexgfx::DT_SINGLELINE | vexgfx::DT_EXPANDTABS)) |
+                     vexgfx::DT_NOPREFIX;
+  const vexgfx::Rect measured = vexgfx::MeasureText(text_.empty() ? std::string(" ") : ToUtf8(text_),
+                                                    vexgfx::Rect{0, 0, textWidth, kMeasureUnbounded}, flags,
+                                                    manager_->GetFont(font_));
+  return measured.Height() + textPadding_.top + textPadding_.bottom;
 }
 
 void CLabelUI::DrawLabelText(vexgfx::DrawContext& dc, const UIString& text, DWORD color,
@@ -164,6 +194,8 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     SetShowHtml(ParseBool(value));
   } else if (n == L"autocalcwidth") {
     SetAutoCalcWidth(ParseBool(value));
+  } else if (n == L"autocalcheight") {
+    SetAutoCalcHeight(ParseBool(value));
   } else if (n == L"for") {
     SetFor(value ? value : L"");
   } else {

@@ -269,12 +269,25 @@ bool CMenuWnd::IsMenuOfChain(HWND hwnd) {
 
 void CMenuWnd::OnItemClick(CMenuElementUI* item) {
   CMenuWnd* root = Root();
+  const HWND rootWindow = root->hwnd_;
+  // The choice closes the menu before the owner hears of it: a question
+  // the owner asks about it (a modal box) shows without the menu over
+  // it. The windows stay until the owner is done with the item.
+  root->HideChain();
   // The owner may have gone while the menu was open (a menu without a
   // parent window outlives it); then only the menu's own notifiers hear.
   const bool ownerLive = owner_ && CPaintManagerUI::IsLive(owner_);
   CPaintManagerUI* target = ownerLive ? owner_ : &pm_;
   target->SendNotify(item, L"itemclick", 0, 0);
-  root->Close(1);
+  // The owner's handler may have closed every menu meanwhile.
+  if (::IsWindow(rootWindow)) root->Close(1);
+}
+
+void CMenuWnd::HideChain() {
+  for (CMenuWnd* menu = this; menu; menu = menu->subMenu_) {
+    menu->chosen_ = true;
+    ::ShowWindow(menu->hwnd_, SW_HIDE);
+  }
 }
 
 void CMenuWnd::OpenSubMenu(CMenuElementUI* item) {
@@ -313,7 +326,9 @@ void CMenuWnd::CloseSubMenu() {
 }
 
 LRESULT CMenuWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_KILLFOCUS) {
+  // A menu hidden after a choice closes once the owner has taken it, not
+  // when the focus leaves it.
+  if (msg == WM_KILLFOCUS && !chosen_) {
     HWND next = reinterpret_cast<HWND>(wParam);
     if (!IsMenuOfChain(next)) {
       Root()->Close(2);

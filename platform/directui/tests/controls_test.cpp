@@ -7,6 +7,7 @@
 #include "vexor/directui/animation.h"
 #include "vexor/directui/calendar.h"
 #include "vexor/directui/combo.h"
+#include "vexor/directui/label.h"
 #include "vexor/directui/progress.h"
 #include "vexor/directui/tree_list.h"
 #include "vexor/win32/headless.h"
@@ -227,6 +228,33 @@ TEST_F(DirectUIControlsTest, ADoubleClickOnAnEnabledLabelSendsDbclick) {
   label->SetEnabled(false);
   doubleClick();
   EXPECT_EQ(Count("dbclick:rest"), 1u) << "a disabled label stays silent";
+}
+
+// A label that takes its text's height: as many lines as its text breaks
+// into in its width, padding included, the controls below it moved along
+// when its text changes; an empty text still takes one line.
+TEST_F(DirectUIControlsTest, ALabelOfItsTextsHeightGrowsAndShrinksWithItsText) {
+  RecordingWindow window{L"label_height.xml"};
+  ASSERT_NE(window.CreateShown(), nullptr);
+  auto* text = static_cast<CLabelUI*>(window.FindControl(L"text"));
+  CControlUI* below = window.FindControl(L"below");
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(below, nullptr);
+  const auto height = [&] { return text->GetPos().bottom - text->GetPos().top; };
+  text->SetText(L"one line");
+  Pump();
+  const int oneLine = height();
+  EXPECT_GT(oneLine, 8) << "a line and the padding";
+  std::wstring longText;
+  for (int i = 0; i < 60; ++i) longText += L"word ";
+  text->SetText(longText);
+  Pump();
+  EXPECT_GT(height(), 3 * (oneLine - 8)) << "broken into several lines";
+  EXPECT_EQ(below->GetPos().top, text->GetPos().bottom) << "the next control moved below it";
+  text->SetText(L"");
+  Pump();
+  EXPECT_EQ(height(), oneLine);
+  EXPECT_EQ(below->GetPos().top, text->GetPos().bottom);
 }
 
 }  // namespace

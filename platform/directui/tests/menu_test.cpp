@@ -147,6 +147,34 @@ TEST_F(DirectUIMenuTest, ItemClickGoesToTheOwnerAndClosesTheMenu) {
   EXPECT_EQ(CMenuWnd::GetCurrent(), nullptr);
 }
 
+// The owner hears of the choice with the menu already off the screen (a
+// question it asks then shows alone) and the item still whole.
+TEST_F(DirectUIMenuTest, TheOwnerHearsTheChoiceWithTheMenuHidden) {
+  CMenuWnd* menu = OpenMenu(POINT{400, 300});
+  ASSERT_NE(menu, nullptr);
+  struct ShownReader : INotifyUI {
+    HWND menu = nullptr;
+    int heard = 0;
+    bool menuShown = true;
+    std::wstring item;
+    bool Notify(TNotifyUI& msg) override {
+      if (msg.type != L"itemclick") return false;
+      ++heard;
+      menuShown = IsWindowVisible(menu) != FALSE;
+      item = msg.sender->GetName();
+      return false;
+    }
+  } reader;
+  reader.menu = menu->GetHWND();
+  main_->GetPaintManager().AddNotifier(&reader);
+  ASSERT_TRUE(driver_.Click(L"menu_third"));
+  main_->GetPaintManager().RemoveNotifier(&reader);
+  EXPECT_EQ(reader.heard, 1);
+  EXPECT_FALSE(reader.menuShown);
+  EXPECT_EQ(reader.item, L"menu_third");
+  EXPECT_FALSE(IsWindow(reader.menu)) << "closed once the owner took the choice";
+}
+
 TEST_F(DirectUIMenuTest, FocusLossClosesTheMenuWithoutAnItemClick) {
   CMenuWnd* menu = OpenMenu(POINT{400, 300});
   ASSERT_NE(menu, nullptr);

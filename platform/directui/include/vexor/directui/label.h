@@ -30,9 +30,15 @@ class DUI_API CLabelUI : public CControlUI {
   void SetShowHtml(bool on = true);
   bool IsAutoCalcWidth() const { return autoCalcWidth_; }
   void SetAutoCalcWidth(bool on);
+  // The label is as high as its text laid out in its width (lines broken
+  // as its style asks), so a scrolling box around it scrolls exactly as
+  // far as the text goes; a new text lays its parent out again.
+  bool IsAutoCalcHeight() const { return autoCalcHeight_; }
+  void SetAutoCalcHeight(bool on);
   const UIString& GetFor() const { return for_; }
   void SetFor(const UIString& name) { for_ = name; }
 
+  void SetText(const UIString& text) override;
   SIZE EstimateSize(SIZE available) override;
   void SetAttribute(LPCWSTR name, LPCWSTR value) override;
   void PaintText(vexgfx::DrawContext& dc) override;
@@ -44,6 +50,8 @@ class DUI_API CLabelUI : public CControlUI {
  protected:
   // The text rectangle (item less text padding).
   RECT TextRect() const;
+  // The height of the text laid out `width` pixels wide, padding included.
+  int TextHeightIn(int width) const;
   // Hands a pointer event over the caption to the control it is for, as if
   // over that control's middle; false when it is for none.
   bool PassToCaptioned(const TEventUI& event);
@@ -58,6 +66,7 @@ class DUI_API CLabelUI : public CControlUI {
   RECT textPadding_{};
   bool showHtml_ = false;
   bool autoCalcWidth_ = false;
+  bool autoCalcHeight_ = false;
   UIString for_;
 };
 

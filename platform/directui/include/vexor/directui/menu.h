@@ -106,6 +106,8 @@ class DUI_API CMenuWnd : public CAppWindow {
   CMenuWnd* Root();
   void Show(const PopupAnchor& anchor);
   bool IsMenuOfChain(HWND hwnd);
+  // Hides this menu and the sub-menus open below it, marked as chosen.
+  void HideChain();
   SIZE MenuSize();
 
   CPaintManagerUI* owner_;
@@ -114,6 +116,7 @@ class DUI_API CMenuWnd : public CAppWindow {
   CMenuWnd* subMenu_ = nullptr;
   CMenuElementUI* subMenuItem_ = nullptr;
   int maxHeight_ = 0;
+  bool chosen_ = false;  // an item was chosen: hidden, closing
 };
 
 }  // namespace DirectUICore
