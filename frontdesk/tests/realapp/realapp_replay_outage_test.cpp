@@ -79,6 +79,25 @@ class FrontdeskRealAppReplayOutage : public ::testing::Test {
     session_.SaveScreen("service-down");
   }
 
+  // Yesterday played in the first cell; then the service goes down, and
+  // the picture stops once the cell has played what it held of the
+  // recording.
+  void PlayYesterdayUntilItRunsDryInAnOutage() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+        << problem << "; " << session_.SaveScreen("no-picture");
+    const std::string yesterday = realapp::YesterdayControl();
+    ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+        << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+    ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+    const realapp::Rect cell = FirstCell().Inset(4);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
+        << "the picture stops once what the cell holds of the recording has played; "
+        << session_.SaveScreen("played-on");
+    session_.SaveScreen("past-day-ran-dry");
+  }
+
   realapp::Session session_;
 };
 
@@ -125,21 +144,9 @@ TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevic
 }
 
 TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItselfWhenTheServiceIsBack) {
-  std::string problem;
-  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
-      << problem << "; " << session_.SaveScreen("no-picture");
-  const std::string yesterday = realapp::YesterdayControl();
-  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
-      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+  ASSERT_NO_FATAL_FAILURE(PlayYesterdayUntilItRunsDryInAnOutage());
   const realapp::Rect label = session_.probe().Find("BtnReplayTime").value_or(realapp::Control{}).rect;
   ASSERT_FALSE(label.Empty()) << "the play time";
-
-  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
-  const realapp::Rect cell = FirstCell().Inset(4);
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
-      << "the picture stops once what the cell holds of the recording has played; " << session_.SaveScreen("played-on");
-  session_.SaveScreen("past-day-ran-dry");
 
   std::string error;
   ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
@@ -154,19 +161,10 @@ TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItse
 // once the day plays on. The notice stood under the frozen picture: the
 // player draws the picture over the cell's own controls on every paint.
 TEST_F(FrontdeskRealAppReplayOutage, APastDayThatRanDryInAnOutageSaysOverItsPictureThatItWaits) {
-  std::string problem;
-  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
-      << problem << "; " << session_.SaveScreen("no-picture");
-  const std::string yesterday = realapp::YesterdayControl();
-  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
-      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
-
-  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  ASSERT_NO_FATAL_FAILURE(PlayYesterdayUntilItRunsDryInAnOutage());
   const realapp::Rect cell = FirstCell().Inset(4);
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
-      << "the picture stops once what the cell holds of the recording has played; " << session_.SaveScreen("played-on");
-  ASSERT_TRUE(Shows(kOutageWaitingNotice, true)) << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+  ASSERT_TRUE(Shows(kOutageWaitingNotice, true))
+      << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
   // What the user sees where the notice stands: its light letters on its
   // own dark strip, not the picture.
   const auto noticeSeen = [&] {
