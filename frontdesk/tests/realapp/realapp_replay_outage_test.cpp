@@ -6,7 +6,8 @@
 // device's details could not be had, where it said the device does not
 // support playback; and a past day that plays through an outage plays on
 // by itself once the service is back, where its picture froze for good
-// with the controls saying it played.
+// with the controls saying it played, saying meanwhile over its last
+// picture that it waits.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -27,6 +28,9 @@ constexpr int kOutageRunDryWaitMs = 90000;
 constexpr char kOutageWaitingNotice[] = "Equipment [Entrance] is waiting for the service";
 constexpr char kOutageNoDetails[] = "Equipment information acquisition failed, please try again later.";
 constexpr char kOutageNoPlayback[] = "The device does not support video playback.";
+// The waiting strip's ground and letters.
+constexpr uint32_t kOutageStripGround = 0xFF333333;
+constexpr uint32_t kOutageNoticeInk = 0xFFFFC040;
 
 class FrontdeskRealAppReplayOutage : public ::testing::Test {
  protected:
@@ -75,6 +79,25 @@ class FrontdeskRealAppReplayOutage : public ::testing::Test {
     session_.SaveScreen("service-down");
   }
 
+  // Yesterday played in the first cell; then the service goes down, and
+  // the picture stops once the cell has played what it held of the
+  // recording.
+  void PlayYesterdayUntilItRunsDryInAnOutage() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+        << problem << "; " << session_.SaveScreen("no-picture");
+    const std::string yesterday = realapp::YesterdayControl();
+    ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+    ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+        << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+    ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+    const realapp::Rect cell = FirstCell().Inset(4);
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
+        << "the picture stops once what the cell holds of the recording has played; "
+        << session_.SaveScreen("played-on");
+    session_.SaveScreen("past-day-ran-dry");
+  }
+
   realapp::Session session_;
 };
 
@@ -121,21 +144,9 @@ TEST_F(FrontdeskRealAppReplayOutage, ADayPickedWhileTheServiceIsDownSaysTheDevic
 }
 
 TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItselfWhenTheServiceIsBack) {
-  std::string problem;
-  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
-      << problem << "; " << session_.SaveScreen("no-picture");
-  const std::string yesterday = realapp::YesterdayControl();
-  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
-      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+  ASSERT_NO_FATAL_FAILURE(PlayYesterdayUntilItRunsDryInAnOutage());
   const realapp::Rect label = session_.probe().Find("BtnReplayTime").value_or(realapp::Control{}).rect;
   ASSERT_FALSE(label.Empty()) << "the play time";
-
-  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
-  const realapp::Rect cell = FirstCell().Inset(4);
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.screen().Moves(cell, 3000); }, kOutageRunDryWaitMs))
-      << "the picture stops once what the cell holds of the recording has played; " << session_.SaveScreen("played-on");
-  session_.SaveScreen("past-day-ran-dry");
 
   std::string error;
   ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
@@ -143,6 +154,35 @@ TEST_F(FrontdeskRealAppReplayOutage, APastDayPlayingThroughAnOutagePlaysOnByItse
       << "the past day plays on by itself; " << session_.SaveScreen("frozen");
   EXPECT_TRUE(session_.screen().Moves(label, kOutagePlayAgainWaitMs)) << "the play time moves on";
   session_.SaveScreen("past-day-playing-again");
+}
+
+// A past day whose recording runs dry during an outage says in its cell,
+// over the last picture, that it waits for the service; the notice goes
+// once the day plays on. The notice stood under the frozen picture: the
+// player draws the picture over the cell's own controls on every paint.
+TEST_F(FrontdeskRealAppReplayOutage, APastDayThatRanDryInAnOutageSaysOverItsPictureThatItWaits) {
+  ASSERT_NO_FATAL_FAILURE(PlayYesterdayUntilItRunsDryInAnOutage());
+  const realapp::Rect cell = FirstCell().Inset(4);
+  ASSERT_TRUE(Shows(kOutageWaitingNotice, true))
+      << "the cell says it waits; " << session_.SaveScreen("no-waiting-notice");
+  // What the user sees where the notice stands: its light letters on its
+  // own dark strip, not the picture.
+  const auto noticeSeen = [&] {
+    const std::optional<realapp::Control> notice = session_.probe().FindText(kOutageWaitingNotice);
+    if (!notice || notice->rect.Empty()) return false;
+    const realapp::Image shown = session_.screen().Grab(notice->rect);
+    return shown.Share(kOutageStripGround, 8) > 0.5 && shown.Share(kOutageNoticeInk, 48) > 0.01;
+  };
+  EXPECT_TRUE(realapp::WaitUntil(noticeSeen, kOutageNoticeWaitMs))
+      << "the notice is seen over the picture; " << session_.SaveScreen("notice-under-picture");
+  EXPECT_TRUE(session_.screen().Grab(cell).DistinctColours() > 100) << "the last picture stands";
+  session_.SaveScreen("waiting-over-picture");
+
+  std::string error;
+  ASSERT_TRUE(session_.sim().StartAgain(&error)) << error;
+  EXPECT_TRUE(realapp::WaitUntil([&] { return PlaysOn() && !Shows(kOutageWaitingNotice, false); },
+                                 kOutagePlayAgainWaitMs))
+      << "the day plays on and the notice goes; " << session_.SaveScreen("still-waiting");
 }
 
 // The same day played from the device's own records: the stream server's

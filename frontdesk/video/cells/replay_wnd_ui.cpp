@@ -38,6 +38,7 @@ constexpr CellToolLayout kReplayToolLayouts[] = {
     {L"BtnRecordWnd", L"BTN_RECORD_WND.xml"},
     {L"BtnTymbrWnd", L"BTN_TYMBR_WND.xml"},
     {L"LbName", L"LABEL_WND.xml"},
+    {L"WaitTipWnd", L"WAIT_TIP_WND.xml"},
     {nullptr, nullptr},
 };
 
@@ -86,7 +87,7 @@ DirectUICore::CControlUI* CReplayWndUI::CreateControl(LPCWSTR className) {
 }
 
 DirectUICore::CControlUI* CReplayWndUI::FindControl(const wchar_t* name) const {
-  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}, name);
+  return FindCellControl(*this, {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_, waitWnd_}, name);
 }
 
 void CReplayWndUI::InitWindow() {
@@ -96,13 +97,16 @@ void CReplayWndUI::InitWindow() {
   collectionWnd_ = FindWindowControl(L"BtnCollectionWnd");
   recordWnd_ = FindWindowControl(L"BtnRecordWnd");
   listenWnd_ = FindWindowControl(L"BtnTymbrWnd");
+  waitWnd_ = FindWindowControl(L"WaitTipWnd");
   readyPicture_ = FindWindowControl(L"REVideoShowPic");
   animRow_ = FindWindowControl(L"HtAnim");
   nameText_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbShowName"));
   recordClock_.Bind(recordWnd_, dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim")),
                     dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime")));
   listenButton_ = dynamic_cast<DirectUICore::CButtonUI*>(FindControl(L"BtnTymbr"));
-  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_}) ShowCellTool(tool, false);
+  waitText_ = dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbWaitTip"));
+  for (DirectUICore::CControlUI* tool : {nameWnd_, closeWnd_, collectionWnd_, recordWnd_, listenWnd_, waitWnd_})
+    ShowCellTool(tool, false);
 }
 
 void CReplayWndUI::NotifyPage(const wchar_t* type, WPARAM wParam) {
@@ -138,6 +142,7 @@ void CReplayWndUI::StartLoadingState(bool replay) {
 
 void CReplayWndUI::ShowPlayState(const PlayWndInfo& record, int code) {
   HWND window = GetHWND();
+  EndWaitStrip();
   lastState_ = code;
   stateCode_ = code;
   switch (code) {
@@ -221,11 +226,25 @@ void CReplayWndUI::ShowWaiting(const std::wstring& text) {
   StopLoadingAnimation();
   lastState_ = kCellWaiting;
   stateCode_ = kCellWaiting;
-  SetTipText(text);
+  // A strip of its own: the player draws the last picture of a play that
+  // stopped over the cell's own text.
+  SetTipText(std::wstring());
+  if (!waitWnd_ || !waitText_) return;
+  // The strip names the camera: the name label would lie over it.
+  if (nameWnd_ && nameWnd_->IsVisible()) nameBehindWait_ = true;
+  ShowCellTool(nameWnd_, false);
+  ShowCellWaitStrip(GetHWND(), waitWnd_, waitText_, text);
+}
+
+void CReplayWndUI::EndWaitStrip() {
+  ShowCellTool(waitWnd_, false);
+  if (nameBehindWait_) ShowCellTool(nameWnd_, true);
+  nameBehindWait_ = false;
 }
 
 void CReplayWndUI::StopWaiting() {
   if (lastState_ != kCellWaiting) return;
+  EndWaitStrip();
   lastState_ = kCellClosedQuiet;
   stateCode_ = kCellClosedQuiet;
   SetTipText(std::wstring());

@@ -128,6 +128,7 @@ class CReplayWndUI : public CReplayWndImp {
   void StopToEmpty(const PlayWndInfo& record, int code);
   void StartLoadingState(bool replay);
   void ShowStoreName(const PlayWndInfo& record);
+  void EndWaitStrip();
   void LayoutNameLabel();
   void OnMouseMove(WPARAM wParam, LPARAM lParam);
   bool LeftForGood() const;
@@ -176,4 +177,8 @@ class CReplayWndUI : public CReplayWndImp {
   DirectUICore::CControlUI* recordWnd_ = nullptr;
   DirectUICore::CControlUI* listenWnd_ = nullptr;
   DirectUICore::CButtonUI* listenButton_ = nullptr;
+  DirectUICore::CControlUI* waitWnd_ = nullptr;  // the strip saying the cell waits for its service
+  DirectUICore::CLabelUI* waitText_ = nullptr;
+  // The name label the strip took the place of, shown again after it.
+  bool nameBehindWait_ = false;
 };

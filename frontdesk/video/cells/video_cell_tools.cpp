@@ -240,6 +240,27 @@ void FitCellCaption(DirectUICore::CControlUI& window, DirectUICore::CLabelUI& na
   if (window.GetFixedWidth() != width) window.SetFixedWidth(width);
 }
 
+void ShowCellWaitStrip(HWND cell, DirectUICore::CControlUI* strip, DirectUICore::CLabelUI* label,
+                       const std::wstring& text) {
+  if (!strip || !label) return;
+  constexpr int kStripMargin = 16;
+  constexpr int kCellBorders = 8;
+  label->SetText(text);
+  label->SetToolTip(text);
+  RECT rc{};
+  GetWindowRect(cell, &rc);
+  int wanted = kStripMargin;
+  if (DirectUICore::CPaintManagerUI* manager = label->GetManager()) {
+    const vexgfx::Rect extent =
+        vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
+                            vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
+    wanted += extent.right - extent.left;
+  }
+  const int width = std::max(kStripMargin, std::min(wanted, static_cast<int>(rc.right - rc.left) - kCellBorders));
+  if (strip->GetFixedWidth() != width) strip->SetFixedWidth(width);
+  ShowCellTool(strip, true);
+}
+
 bool CellCursorInside(HWND cell, POINT screen) {
   RECT rc{};
   GetWindowRect(cell, &rc);

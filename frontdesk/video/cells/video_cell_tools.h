@@ -89,6 +89,13 @@ void ShowCellTool(DirectUICore::CControlUI* tool, bool show);
 // (`cellWidth`), where a longer name is shortened in its middle (its
 // tooltip shows it whole). Only a change re-lays the window out.
 void FitCellCaption(DirectUICore::CControlUI& window, DirectUICore::CLabelUI& name, int cellWidth);
+// The strip a cell says what it waits for in (`strip`, a tool window of
+// its own holding `label`): the player draws the cell's last picture over
+// the cell's own controls on every paint, so a notice there would not be
+// seen while a picture stands. Sized to the text (16 for the margin), no
+// wider than the cell within its borders, and shown.
+void ShowCellWaitStrip(HWND cell, DirectUICore::CControlUI* strip, DirectUICore::CLabelUI* label,
+                       const std::wstring& text);
 // Whether a screen point lies on the cell's window.
 bool CellCursorInside(HWND cell, POINT screen);
 // The wheel over a zoomed cell zooms at the cursor: true when it did (the

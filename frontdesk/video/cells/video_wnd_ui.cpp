@@ -11,7 +11,6 @@
 #include <vexor/directui/menu.h>
 #include <vexor/directui/paint_manager.h>
 #include <vexor/directui/progress.h>
-#include <vexor/gfx/draw_context.h>
 #include <vexor/win32/windows.h>
 
 #include <cstdio>
@@ -35,7 +34,6 @@
 
 namespace {
 
-
 // The tool windows of a cell and the layouts they are built from.
 constexpr CellToolLayout kCellToolLayouts[] = {
     {L"BtnWnd", L"BTN_WND.xml"},
@@ -47,16 +45,6 @@ constexpr CellToolLayout kCellToolLayouts[] = {
     {L"WaitTipWnd", L"WAIT_TIP_WND.xml"},
     {nullptr, nullptr},
 };
-
-// The width `text` takes in the label's default font.
-int LabelTextWidth(DirectUICore::CLabelUI& label, const std::wstring& text) {
-  DirectUICore::CPaintManagerUI* manager = label.GetManager();
-  if (!manager) return 0;
-  const vexgfx::Rect extent =
-      vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
-                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
-  return extent.right - extent.left;
-}
 
 }  // namespace
 
@@ -239,16 +227,9 @@ void CVideoWndUI::ShowWaiting(const std::wstring& text) {
   // own text.
   SetTipText(std::wstring());
   if (!waitText_ || !waitWnd_) return;
-  waitText_->SetText(text);
-  waitText_->SetToolTip(text);
-  RECT rc{};
-  GetWindowRect(GetHWND(), &rc);
-  const int wanted = LabelTextWidth(*waitText_, text) + 16;
-  const int width = std::max(16, std::min(wanted, static_cast<int>(rc.right - rc.left) - 8));
-  if (waitWnd_->GetFixedWidth() != width) waitWnd_->SetFixedWidth(width);
   // The strip names the camera: the name label would lie over it.
   ShowCellTool(nameWnd_, false);
-  ShowCellTool(waitWnd_, true);
+  ShowCellWaitStrip(GetHWND(), waitWnd_, waitText_, text);
 }
 
 void CVideoWndUI::EndWaiting() {
