@@ -274,6 +274,9 @@ struct KeptTextCase {
   const char* after;
   void (FrontdeskRealAppLanguageKept::*act)();
   const char* outcome;  // what `act` expects to see, in the new language
+  // The texts are the control's text's beginning (a line that goes on with
+  // what the service sent).
+  bool beginning = false;
 };
 
 // Named by its label in the list of tests.
@@ -284,10 +287,13 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
  public:
   bool StartsInEnglish() const override { return GetParam().english; }
 
-  // The main window's shown control `name` reading `text`.
+  // The main window's shown control `name` reading `text` (or beginning
+  // with it, as the case has it).
   std::optional<realapp::Control> ShownWithText(const std::string& name, const std::string& text) {
+    const bool beginning = GetParam().beginning;
     for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.visible && !control.rect.Empty() && control.name == name && control.text == text) return control;
+      const bool reads = beginning ? control.text.rfind(text, 0) == 0 : control.text == text;
+      if (control.visible && !control.rect.Empty() && control.name == name && reads) return control;
     }
     return std::nullopt;
   }
@@ -309,6 +315,29 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "BtnAlarmSetPage"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
+  }
+
+  // The cashier loss prevention's exceptions, their status filter shown.
+  void ShowCashExceptions() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "BtnCashpExceptPage"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashpExceptPage", "cbCasheStatus"));
+  }
+
+  // The scan-code page.
+  void ShowScanPage() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  }
+
+  // The scan-code page with the whole chain picked in its store picker.
+  void PickTheScanStores() {
+    ASSERT_NO_FATAL_FAILURE(ShowScanPage());
+    const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+    const std::optional<realapp::Control> select = session_.ShownIn("BtnSelect", page);
+    ASSERT_TRUE(select) << "the page's store button";
+    session_.screen().Click(select->rect.CentreX(), select->rect.CentreY());
+    ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kLanguageWaitMs)) << session_.SaveScreen("no-picker");
   }
 
   // The plans searched with the hint left in the box: the service is asked
@@ -431,6 +460,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "please input store name", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
         KeptTextCase{"PlanStateFilterToChinese", true, &Kept::ShowGuardPlans, "cbProtectState", "All", "全部",
                      nullptr, nullptr},
+        // The plans' store summary and a plan row's cameras, notice kind
+        // and state.
+        KeptTextCase{"PlanSummaryToChinese", true, &Kept::ShowGuardPlans, "lbHumanSetStores",
+                     "manage <c #FFFF860D>12</c> stores, open human detect <c #FFFF860D>2</c> stores",
+                     "管理 <c #FFFF860D>12</c> 家门店，开通人形检测 <c #FFFF860D>2</c> 家门店", nullptr, nullptr},
+        KeptTextCase{"PlanSummaryToEnglish", false, &Kept::ShowGuardPlans, "lbHumanSetStores",
+                     "管理 <c #FFFF860D>12</c> 家门店，开通人形检测 <c #FFFF860D>2</c> 家门店",
+                     "manage <c #FFFF860D>12</c> stores, open human detect <c #FFFF860D>2</c> stores", nullptr, nullptr},
+        KeptTextCase{"PlanCamerasToChinese", true, &Kept::ShowGuardPlans, "LbDeviceAddr", "Entrance, Aisles",
+                     "Entrance、Aisles", nullptr, nullptr},
+        KeptTextCase{"PlanNoticeKindToChinese", true, &Kept::ShowGuardPlans, "LbNotifyType", "short message", "短信",
+                     nullptr, nullptr},
+        KeptTextCase{"PlanNoticeKindToEnglish", false, &Kept::ShowGuardPlans, "LbNotifyType", "短信",
+                     "short message", nullptr, nullptr},
+        KeptTextCase{"PlanStateToChinese", true, &Kept::ShowGuardPlans, "btnHumanSetState", "removal", "已撤防",
+                     nullptr, nullptr},
+        // The status filter of the cashier exceptions.
+        KeptTextCase{"CashStatusFilterToChinese", true, &Kept::ShowCashExceptions, "cbCasheStatus", "pending",
+                     "待处理", nullptr, nullptr},
+        KeptTextCase{"CashStatusFilterToEnglish", false, &Kept::ShowCashExceptions, "cbCasheStatus", "待处理",
+                     "pending", nullptr, nullptr},
+        // The scan-code page's month box and its empty store list.
+        KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", "1", "1 月", nullptr, nullptr},
+        KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", "1 月", "1", nullptr, nullptr},
+        KeptTextCase{"ScanNothingHereToEnglish", false, &Kept::ShowScanPage, "LbScanStoresNothing", "暂无内容",
+                     "Nothing here", nullptr, nullptr},
+        // The scan-code page's line naming the stores picked.
+        KeptTextCase{"ScanStoresPickedToChinese", true, &Kept::PickTheScanStores, "LblSelectedStores",
+                     "selected Harbour City Store 1", "已选择Harbour City Store 1", nullptr, nullptr, true},
+        KeptTextCase{"ScanStoresPickedToEnglish", false, &Kept::PickTheScanStores, "LblSelectedStores",
+                     "已选择Harbour City Store 1", "selected Harbour City Store 1", nullptr, nullptr, true},
         // The rows and the paging bar of those lists, made from what the
         // service sent.
         KeptTextCase{"CheckStatusToChinese", true, &Kept::ShowMyChecks, "LbStatus", "unpassed", "未通过", nullptr,
