@@ -367,9 +367,12 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
           return search && search->visible && !search->rect.Empty();
         },
         kLanguageWaitMs));
-    session_.screen().Click(search->rect.CentreX(), search->rect.CentreY());
-    std::string read;
-    ASSERT_TRUE(Reads("EditCommodityId", "", &read)) << "the hint goes while the box is visited: " << read;
+    // A click that came while the dialog was still being shown is clicked
+    // again (a second click in the visited box changes nothing).
+    ASSERT_TRUE(realapp::RepeatUntil(
+        [&] { session_.screen().Click(search->rect.CentreX(), search->rect.CentreY()); },
+        [&] { return session_.probe().Text("EditCommodityId").value_or("?").empty(); }, kLanguageWaitMs, 5000))
+        << "the hint goes while the box is visited: " << session_.probe().Text("EditCommodityId").value_or("?");
     session_.screen().Click(search->rect.left - 200, search->rect.CentreY());
     const realapp::Control dialog = session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{});
     session_.screen().Drag(dialog.rect.CentreX(), dialog.rect.top + 1, dialog.rect.CentreX(), dialog.rect.top + 101);
