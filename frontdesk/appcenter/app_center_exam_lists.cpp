@@ -334,6 +334,9 @@ void CAppCenterPage::ShowInNewLanguage() {
     ShowExamList(kind);
   }
   if (paging_) ShowPagingBar(paging_->totalCount, paging_->pageSize, paging_->pageCount, paging_->currentPage);
+  for (NativeApp* slot : NativeApps()) {
+    if (slot->app.page) slot->app.page->ShowInNewLanguage();
+  }
 }
 
 // --- overdue tasks

@@ -139,11 +139,15 @@ CAppCenterPage::~CAppCenterPage() {
   if (draftListener_ && inspection::CheckDraftStore::Get().Listener() == this) {
     inspection::CheckDraftStore::Get().SetListener(nullptr);
   }
-  for (NativeApp* slot : {&humanAlarm_, &cashOverlay_, &cashProtect_, &scanCodeOverlay_, &faceList_, &licencePlate_,
-                          &muliHot_, &interviewAlarm_}) {
+  for (NativeApp* slot : NativeApps()) {
     if (slot->app.page && m_pPaintManager) UnhostPage(*slot->app.page, *m_pPaintManager);
     slot->app.page.reset();
   }
+}
+
+std::array<CAppCenterPage::NativeApp*, 8> CAppCenterPage::NativeApps() {
+  return {&humanAlarm_, &cashOverlay_,  &cashProtect_, &scanCodeOverlay_,
+          &faceList_,   &licencePlate_, &muliHot_,     &interviewAlarm_};
 }
 
 DirectUICore::CControlUI* CAppCenterPage::Find(const wchar_t* name) const {

@@ -13,6 +13,7 @@
 #include <apigate/inspection_records.h>
 #include <apigate/sdk_records.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -65,8 +66,9 @@ class CAppCenterPage : public CBasePage,
   void ShowCheckDetails(int examId);
   // The online check's rows and paging bar are texts made by code: after a
   // language switch they are shown again from what the page holds, in the
-  // new language (nothing is asked of the service again).
-  void ShowInNewLanguage();
+  // new language (nothing is asked of the service again), and so are the
+  // native applications' pages.
+  void ShowInNewLanguage() override;
   // The rows of the online check: the task row, the row buttons, and what
   // an inspection's arrived details open (app_center_exam_rows.cpp).
   DirectUICore::CControlUI* AddTaskRow(const SdkExamTaskItem& task, int index);
@@ -185,6 +187,8 @@ class CAppCenterPage : public CBasePage,
     DirectUICore::CControlUI* pageControl = nullptr;
     NativeAppPage app;
   };
+  // Every native application's slot.
+  std::array<NativeApp*, 8> NativeApps();
 
   LRESULT OnAppCenterRefresh(WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnStoreEventCreated(WPARAM wParam, LPARAM lParam, bool& handled);

@@ -18,6 +18,10 @@ class CBasePage : public DirectUICore::CNotifyUIImpl {
   ~CBasePage() override = default;
   virtual void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                         DirectUICore::CPaintManagerUI* paintManager) = 0;
+  // After a language switch: the texts the page made by code from language
+  // texts and its own data are made again in the new language, from what
+  // the page holds (the toolkit redraws keyed texts by itself).
+  virtual void ShowInNewLanguage() {}
 
  protected:
   DirectUICore::CContainerUI* m_pRoot = nullptr;

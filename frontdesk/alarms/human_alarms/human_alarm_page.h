@@ -52,6 +52,9 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   bool Notify(DirectUICore::TNotifyUI& msg) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   void OnShow();
+  // The plans' store summary and the plan rows' camera lists and notice
+  // kinds, made again from what the page and the service module hold.
+  void ShowInNewLanguage() override;
   // The launcher of the link tab (default: LaunchEventHost).
   void SetHostLauncher(HostLauncher launcher) { launchHost_ = std::move(launcher); }
 
@@ -110,6 +113,12 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
                                    const wchar_t* layout);
   void FillAlarmRow(DirectUICore::CControlUI* row, const SdkHumanAlarmInfo& alarm, int number);
   void FillPlanRow(DirectUICore::CControlUI* row, const SdkHumanAlarmSet& plan, const std::vector<std::string>& aliases);
+  // The texts of a plan row made from language texts: its cameras joined
+  // and its notice kinds.
+  void FillPlanTexts(DirectUICore::CContainerUI* row, const SdkHumanAlarmSet& plan,
+                     const std::vector<std::string>& aliases);
+  // "manage N stores, open human detect M stores" over the stores with plans.
+  void ShowPlanSummary();
   void FillOpRow(DirectUICore::CControlUI* row, const SdkHumanAlarmOp& entry);
   void ShowAlarmEmpty();
   void ShowSetData(bool withData);
@@ -176,6 +185,7 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   int pendingWebPage_ = 0;
   SdkHumanAlarmCount counts_{};
   std::vector<int> planStores_;
+  bool planStoresKnown_ = false;  // the service has answered with them once
   std::vector<int> chosenStores_;
   std::vector<int> chosenGroups_;
   HumanAlarmPage alarmEntry_{};

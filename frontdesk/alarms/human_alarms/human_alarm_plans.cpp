@@ -55,7 +55,7 @@ std::wstring HumanPeriodText(const SdkHumanAlarmTime& t, const wchar_t* lead) {
 // filter: the layout's own text names the protecting state only.
 void ShowPlanState(DirectUICore::COptionUI* state, bool removed) {
   state->Selected(removed, false);
-  state->SetText(LangText(removed ? "STRING_STATE_REMOVAL" : "STRING_STATE_PROTECTING"));
+  state->SetText(LangKey(removed ? "STRING_STATE_REMOVAL" : "STRING_STATE_PROTECTING"));
 }
 
 // The store ids of an answer: every piece followed by ",".
@@ -217,17 +217,6 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
     name->SetText(store);
     name->SetToolTip(store);
   }
-  std::wstring cameras;
-  if (plan.alias_first > 0 && !aliases.empty()) {
-    for (int k = plan.alias_first; k <= plan.alias_last && k <= static_cast<int>(aliases.size()); ++k)
-      cameras += (cameras.empty() ? std::wstring() : LangText("STRING_LIST_SEPARATOR")) +
-                 Utf8ToCString(aliases[static_cast<size_t>(k - 1)].c_str());
-  }
-  if (DirectUICore::CControlUI* devices = sub(L"LbDeviceAddr")) {
-    devices->SetText(cameras);
-    devices->SetToolTip(cameras);
-    devices->SetToolTipWidth(512);
-  }
   const int periods = std::max(0, std::min(plan.time_count, kHumanAlarmMaxTimes));
   if (periods > 0) {
     std::wstring lines = L"<f 0>";
@@ -240,6 +229,26 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
       time->SetText(lines + L"</f>");
       time->SetToolTip(tip);
     }
+  }
+  FillPlanTexts(box, plan, aliases);
+  if (auto* state = dynamic_cast<DirectUICore::COptionUI*>(sub(L"btnHumanSetState")))
+    ShowPlanState(state, plan.plan_status == 1);
+  if (DirectUICore::CControlUI* remove = sub(L"btnHumanSetDel")) remove->SetEnabled(plan.plan_status != 0);
+}
+
+void CHumanAlarm_AppPage::FillPlanTexts(DirectUICore::CContainerUI* box, const SdkHumanAlarmSet& plan,
+                                        const std::vector<std::string>& aliases) {
+  auto sub = [box](const wchar_t* name) { return box->FindSubControl(name); };
+  std::wstring cameras;
+  if (plan.alias_first > 0 && !aliases.empty()) {
+    for (int k = plan.alias_first; k <= plan.alias_last && k <= static_cast<int>(aliases.size()); ++k)
+      cameras += (cameras.empty() ? std::wstring() : LangText("STRING_LIST_SEPARATOR")) +
+                 Utf8ToCString(aliases[static_cast<size_t>(k - 1)].c_str());
+  }
+  if (DirectUICore::CControlUI* devices = sub(L"LbDeviceAddr")) {
+    devices->SetText(cameras);
+    devices->SetToolTip(cameras);
+    devices->SetToolTipWidth(512);
   }
   const std::string notice = vexbase::FieldText(plan.sms_phone_notice, sizeof(plan.sms_phone_notice));
   const bool sms = notice.find('1') != std::string::npos;
@@ -258,8 +267,6 @@ void CHumanAlarm_AppPage::FillPlanRow(DirectUICore::CControlUI* row, const SdkHu
     kind->SetText(notify);
     kind->SetToolTip(notifyTip);
   }
-  if (auto* state = dynamic_cast<DirectUICore::COptionUI*>(sub(L"btnHumanSetState"))) ShowPlanState(state, plan.plan_status == 1);
-  if (DirectUICore::CControlUI* remove = sub(L"btnHumanSetDel")) remove->SetEnabled(plan.plan_status != 0);
 }
 
 void CHumanAlarm_AppPage::OnPlanState(DirectUICore::TNotifyUI& msg) {
@@ -418,17 +425,39 @@ LRESULT CHumanAlarm_AppPage::OnNewPlanStores(WPARAM, LPARAM lParam, bool& handle
   return 0;
 }
 
+void CHumanAlarm_AppPage::ShowPlanSummary() {
+  auto* summary = dynamic_cast<DirectUICore::CLabelUI*>(Find(L"lbHumanSetStores"));
+  if (!summary || !planStoresKnown_) return;
+  const std::wstring format = LangText("STRING_HUMANSET_STORE_TIP");
+  wchar_t text[512] = {};
+  std::swprintf(text, 512, format.c_str(), OrgTreeCache::GetInstance()->CountStoresWithDevices(),
+                static_cast<int>(planStores_.size()));
+  summary->SetText(text);
+}
+
+void CHumanAlarm_AppPage::ShowInNewLanguage() {
+  ShowPlanSummary();
+  auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listFaceAlarmSet"));
+  HubletMain* main = GetMainPtr();
+  if (!list || !main) return;
+  HumanAlarmPage entry{};
+  main->GetHumanAlarmSetPage(0, &entry);
+  std::vector<std::string> aliases;
+  main->GetHumanSetAliases(&aliases);
+  const auto* plans = static_cast<const SdkHumanAlarmSet*>(entry.pRecords);
+  for (int i = 0; i < list->GetCount(); ++i) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
+    for (int k = 0; row && plans && k < entry.nCount; ++k)
+      if (plans[k].id > 0 && static_cast<uint64_t>(plans[k].id) == row->GetTag()) FillPlanTexts(row, plans[k], aliases);
+  }
+}
+
 LRESULT CHumanAlarm_AppPage::OnPlanStores(WPARAM, LPARAM lParam, bool& handled) {
   if (!RootShown()) return 0;
   handled = true;
   planStores_ = HumanStoreIdsOf(reinterpret_cast<const char*>(lParam));
-  if (auto* summary = dynamic_cast<DirectUICore::CLabelUI*>(Find(L"lbHumanSetStores"))) {
-    const std::wstring format = LangText("STRING_HUMANSET_STORE_TIP");
-    wchar_t text[512] = {};
-    std::swprintf(text, 512, format.c_str(), OrgTreeCache::GetInstance()->CountStoresWithDevices(),
-                  static_cast<int>(planStores_.size()));
-    summary->SetText(text);
-  }
+  planStoresKnown_ = true;
+  ShowPlanSummary();
   if (Shown(L"FaceAlarmMainPage")) {
     ResetAlarmFilters();
     QueryAlarms();

@@ -193,9 +193,9 @@ void CCashProtect_AppPage::InitPage(DirectUICore::CContainerUI* root, DirectUICo
   currentTab_ = L"BtnCashpIntellectPage";
   shownView_ = L"CashEventPage";
   if (auto* status = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheStatus"))) {
-    status->AddItem(LangText("STRING_STATUS_PENDING"), 1);
-    status->AddItem(LangText("STRING_STATUS_SOLVED"), 2);
-    status->AddItem(LangText("STRING_STATUS_ALL"), 0);
+    status->AddItem(LangKey("STRING_STATUS_PENDING"), 1);
+    status->AddItem(LangKey("STRING_STATUS_SOLVED"), 2);
+    status->AddItem(LangKey("STRING_STATUS_ALL"), 0);
     status->SelectItem(0, false, false);
   }
   for (int box = 0; box < cash_protect::kCashCheckOptions; ++box)

@@ -415,7 +415,7 @@ void CScanCodeOverPlayDlg::OnSearchEditFocus(DirectUICore::TNotifyUI&) { OnSearc
 
 void CScanCodeOverPlayDlg::OnSearchEditBlur(DirectUICore::TNotifyUI&) {
   DirectUICore::CControlUI* edit = FindControl(L"EditCommodityId");
-  if (edit && SearchText().empty()) edit->SetText(LangText(kScanSearchPlaceholder));
+  if (edit && SearchText().empty()) edit->SetText(LangKey(kScanSearchPlaceholder));
 }
 
 void CScanCodeOverPlayDlg::OnHistoryItem(DirectUICore::TNotifyUI& msg) {

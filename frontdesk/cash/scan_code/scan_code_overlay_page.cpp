@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "cash/scan_code/scan_report_ui.h"
 #include "ui/empty_list_notice.h"
@@ -203,7 +204,7 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (auto* years = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbYear"))) {
     years->SetEnabled(false);
     for (int i = 0; i < kScanYearsOffered; ++i) {
-      years->AddItem(LangFormat("STRING_SCAN_YEAR_N", today.wYear - i), static_cast<uint64_t>(today.wYear - i));
+      years->AddItem(std::wstring(), static_cast<uint64_t>(today.wYear - i));
     }
     years->SelectItem(0);
     years->SetEnabled(true);
@@ -211,13 +212,34 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (auto* months = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbMonth"))) {
     months->SetEnabled(false);
     for (int month = 1; month <= 12; ++month) {
-      months->AddItem(LangFormat("STRING_SCAN_MONTH_N", month), static_cast<uint64_t>(month));
+      months->AddItem(std::wstring(), static_cast<uint64_t>(month));
     }
     months->SelectItem(0);
     months->SetEnabled(true);
   }
+  NameYearsAndMonths();
   SetCalendarDate(L"CldarFrom", today.wYear, today.wMonth, today.wDay, &fromDate_);
   SetCalendarDate(L"CldarTo", today.wYear, today.wMonth, today.wDay, &toDate_);
+}
+
+// Each year and month item is named by its number (its tag) in the
+// language shown.
+void CScanCodeOverlay_AppPage::NameYearsAndMonths() {
+  for (const auto& [box, key] :
+       {std::pair{L"CbYear", "STRING_SCAN_YEAR_N"}, std::pair{L"CbMonth", "STRING_SCAN_MONTH_N"}}) {
+    auto* combo = dynamic_cast<DirectUICore::CComboUI*>(Find(box));
+    if (!combo) continue;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      DirectUICore::CControlUI* item = combo->GetItemAt(i);
+      item->SetText(LangFormat(key, static_cast<int>(item->GetTag())));
+    }
+    combo->Invalidate();
+  }
+}
+
+void CScanCodeOverlay_AppPage::ShowInNewLanguage() {
+  ShowSelectedStores();
+  NameYearsAndMonths();
 }
 
 void CScanCodeOverlay_AppPage::ResetPage() {
@@ -239,7 +261,7 @@ void CScanCodeOverlay_AppPage::ClearResults() {
   SetText(L"LblChain", L"");
   if (chart_) chart_->Clear();
   if (storeList_) storeList_->RemoveAll();
-  SetText(L"LbScanStoresNothing", LangText("STRING_LIST_NOTHING_HERE"));
+  SetText(L"LbScanStoresNothing", LangKey("STRING_LIST_NOTHING_HERE"));
   ShowListOrItsEmptyNotice(storeList_, Find(L"LbScanStoresNothing"));
   storeStats_.clear();
   pageCache_.clear();

@@ -69,6 +69,9 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   bool Notify(DirectUICore::TNotifyUI& msg) override;
 
   void OnShow();
+  // The picked stores' line and the year and month boxes' items are made
+  // again in the new language.
+  void ShowInNewLanguage() override;
 
   const std::string& FromDate() const { return fromDate_; }
   const std::string& ToDate() const { return toDate_; }
@@ -138,6 +141,7 @@ class CScanCodeOverlay_AppPage : public CBasePage, public DirectUICore::IDialogB
   void ResetPage();
   void ClearResults();
   void ShowSelectedStores();
+  void NameYearsAndMonths();
   void FillStoreRows(const std::vector<SdkScanStoreItem>& stores);
   void AddStoreRow(const SdkScanStoreItem& store);
   void ShowGoodsPage(const SdkScanCommodityListInfo& page);

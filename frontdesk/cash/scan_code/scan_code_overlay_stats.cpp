@@ -115,7 +115,7 @@ LRESULT CScanCodeOverlay_AppPage::OnStoreStatistics(WPARAM wParam, LPARAM lParam
   if (!result || result->nCode != 0 || !answer) {
     // "Nothing here" after a failed search would tell the user the stores
     // had no scans.
-    SetText(L"LbScanStoresNothing", LangText("STRING_ERR_RSP"));
+    SetText(L"LbScanStoresNothing", LangKey("STRING_ERR_RSP"));
     return 0;
   }
   storeStats_ = *answer;

@@ -274,6 +274,10 @@ struct KeptTextCase {
   const char* after;
   void (FrontdeskRealAppLanguageKept::*act)();
   const char* outcome;  // what `act` expects to see, in the new language
+  // The texts are the control's text's beginning (a line that goes on with
+  // what the service sent).
+  bool beginning = false;
+  const char* window = "CMainWnd";  // the window class showing the control
 };
 
 // Named by its label in the list of tests.
@@ -284,10 +288,13 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
  public:
   bool StartsInEnglish() const override { return GetParam().english; }
 
-  // The main window's shown control `name` reading `text`.
+  // The case's window's shown control `name` reading `text` (or beginning
+  // with it, as the case has it).
   std::optional<realapp::Control> ShownWithText(const std::string& name, const std::string& text) {
-    for (const realapp::Control& control : session_.probe().Controls("CMainWnd")) {
-      if (control.visible && !control.rect.Empty() && control.name == name && control.text == text) return control;
+    const bool beginning = GetParam().beginning;
+    for (const realapp::Control& control : session_.probe().Controls(GetParam().window)) {
+      const bool reads = beginning ? control.text.rfind(text, 0) == 0 : control.text == text;
+      if (control.visible && !control.rect.Empty() && control.name == name && reads) return control;
     }
     return std::nullopt;
   }
@@ -309,6 +316,95 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceAlarm"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnFaceAlarm", "BtnAlarmSetPage"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
+  }
+
+  // The cashier loss prevention's exceptions, their status filter shown.
+  void ShowCashExceptions() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "BtnCashpExceptPage"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashpExceptPage", "cbCasheStatus"));
+  }
+
+  // The scan-code page.
+  void ShowScanPage() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnScanCodeOverlay", "ScanCodeOverlayPage"));
+  }
+
+  // The scan-code page with the whole chain picked in its store picker.
+  void PickTheScanStores() {
+    ASSERT_NO_FATAL_FAILURE(ShowScanPage());
+    const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+    const std::optional<realapp::Control> select = session_.ShownIn("BtnSelect", page);
+    ASSERT_TRUE(select) << "the page's store button";
+    session_.screen().Click(select->rect.CentreX(), select->rect.CentreY());
+    ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kLanguageWaitMs)) << session_.SaveScreen("no-picker");
+  }
+
+  // A scan's video dialog from the scan-code page, its search box visited
+  // and left (the box shows its hint again); the dialog made shorter from
+  // its top border, as a user makes room for the main window's menu.
+  void ShowScanVideoWithItsSearchHint() {
+    ASSERT_NO_FATAL_FAILURE(PickTheScanStores());
+    const realapp::Rect page = session_.probe().Find("ScanCodeOverlayPage").value_or(realapp::Control{}).rect;
+    for (const char* button : {"BtnSevenDays", "BtnSearch"}) {
+      const std::optional<realapp::Control> shown = session_.ShownIn(button, page);
+      ASSERT_TRUE(shown) << button;
+      session_.screen().Click(shown->rect.CentreX(), shown->rect.CentreY());
+    }
+    for (const char* row : {"BtnViewDetail", "BtnScanVideo"}) {
+      std::optional<realapp::Control> first;
+      ASSERT_TRUE(realapp::WaitUntil([&] { return (first = session_.ShownIn(row, page)).has_value(); },
+                                     kLanguageWaitMs))
+          << row << "; " << session_.SaveScreen("no-scan-row");
+      session_.screen().Click(first->rect.CentreX(), first->rect.CentreY());
+    }
+    ASSERT_TRUE(session_.WaitForWindow("CScanCodeOverPlayDlg"));
+    std::optional<realapp::Control> search;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          search = session_.probe().Find("EditCommodityId");
+          return search && search->visible && !search->rect.Empty();
+        },
+        kLanguageWaitMs));
+    // A click that came while the dialog was still being shown is clicked
+    // again (a second click in the visited box changes nothing).
+    ASSERT_TRUE(realapp::RepeatUntil(
+        [&] { session_.screen().Click(search->rect.CentreX(), search->rect.CentreY()); },
+        [&] { return session_.probe().Text("EditCommodityId").value_or("?").empty(); }, kLanguageWaitMs, 5000))
+        << "the hint goes while the box is visited: " << session_.probe().Text("EditCommodityId").value_or("?");
+    session_.screen().Click(search->rect.left - 200, search->rect.CentreY());
+    const realapp::Control dialog = session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{});
+    session_.screen().Drag(dialog.rect.CentreX(), dialog.rect.top + 1, dialog.rect.CentreX(), dialog.rect.top + 101);
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{}).rect.top > 90; },
+        kLanguageWaitMs))
+        << "the dialog made shorter; " << session_.SaveScreen("dialog-not-shorter");
+  }
+
+  // The dialog's search with the hint in the box asks the service for no
+  // commodity named as the hint: a commodity typed and searched after it
+  // is the only one asked for.
+  void SearchTheScansAndExpectOnlyTheTypedAsked() {
+    constexpr int kScanService = 12;
+    constexpr char kCommodityPath[] = "/scan/commodity/detail";
+    constexpr char kTyped[] = "6901234567892";
+    ASSERT_TRUE(session_.sim().ClearJournal());
+    ASSERT_TRUE(session_.ClickIn("CScanCodeOverPlayDlg", "BtnScanSearch"));
+    ASSERT_TRUE(session_.ClickIn("CScanCodeOverPlayDlg", "EditCommodityId"));
+    ASSERT_TRUE(session_.screen().Key("a", true));
+    ASSERT_TRUE(session_.screen().Type(kTyped));
+    ASSERT_TRUE(session_.ClickIn("CScanCodeOverPlayDlg", "BtnScanSearch"));
+    std::vector<Json::Value> asked;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          asked = session_.sim().JournalFor(kScanService, kCommodityPath);
+          return !asked.empty() && realapp::RequestValue(asked.back(), "commodity_id") == kTyped;
+        },
+        kLanguageWaitMs))
+        << "the typed commodity asked for; " << session_.SaveScreen("not-asked");
+    for (const Json::Value& request : asked)
+      EXPECT_EQ(realapp::RequestValue(request, "commodity_id"), kTyped) << "a commodity named as the hint was asked for";
   }
 
   // The plans searched with the hint left in the box: the service is asked
@@ -431,6 +527,45 @@ INSTANTIATE_TEST_SUITE_P(
                      "please input store name", &Kept::SearchThePlansAndExpectEveryStoreAsked, nullptr},
         KeptTextCase{"PlanStateFilterToChinese", true, &Kept::ShowGuardPlans, "cbProtectState", "All", "全部",
                      nullptr, nullptr},
+        // The plans' store summary and a plan row's cameras, notice kind
+        // and state.
+        KeptTextCase{"PlanSummaryToChinese", true, &Kept::ShowGuardPlans, "lbHumanSetStores",
+                     "manage <c #FFFF860D>12</c> stores, open human detect <c #FFFF860D>2</c> stores",
+                     "管理 <c #FFFF860D>12</c> 家门店，开通人形检测 <c #FFFF860D>2</c> 家门店", nullptr, nullptr},
+        KeptTextCase{"PlanSummaryToEnglish", false, &Kept::ShowGuardPlans, "lbHumanSetStores",
+                     "管理 <c #FFFF860D>12</c> 家门店，开通人形检测 <c #FFFF860D>2</c> 家门店",
+                     "manage <c #FFFF860D>12</c> stores, open human detect <c #FFFF860D>2</c> stores", nullptr, nullptr},
+        KeptTextCase{"PlanCamerasToChinese", true, &Kept::ShowGuardPlans, "LbDeviceAddr", "Entrance, Aisles",
+                     "Entrance、Aisles", nullptr, nullptr},
+        KeptTextCase{"PlanNoticeKindToChinese", true, &Kept::ShowGuardPlans, "LbNotifyType", "short message", "短信",
+                     nullptr, nullptr},
+        KeptTextCase{"PlanNoticeKindToEnglish", false, &Kept::ShowGuardPlans, "LbNotifyType", "短信",
+                     "short message", nullptr, nullptr},
+        KeptTextCase{"PlanStateToChinese", true, &Kept::ShowGuardPlans, "btnHumanSetState", "removal", "已撤防",
+                     nullptr, nullptr},
+        // The status filter of the cashier exceptions.
+        KeptTextCase{"CashStatusFilterToChinese", true, &Kept::ShowCashExceptions, "cbCasheStatus", "pending",
+                     "待处理", nullptr, nullptr},
+        KeptTextCase{"CashStatusFilterToEnglish", false, &Kept::ShowCashExceptions, "cbCasheStatus", "待处理",
+                     "pending", nullptr, nullptr},
+        // The scan-code page's month box and its empty store list.
+        KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", "1", "1 月", nullptr, nullptr},
+        KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", "1 月", "1", nullptr, nullptr},
+        KeptTextCase{"ScanNothingHereToEnglish", false, &Kept::ShowScanPage, "LbScanStoresNothing", "暂无内容",
+                     "Nothing here", nullptr, nullptr},
+        // The search hint of a scan's video dialog, which the search reads
+        // to know whether a commodity was typed.
+        KeptTextCase{"ScanVideoSearchHintToChinese", true, &Kept::ShowScanVideoWithItsSearchHint, "EditCommodityId",
+                     "input commodity ID", "输入商品ID", &Kept::SearchTheScansAndExpectOnlyTheTypedAsked, nullptr, false,
+                     "CScanCodeOverPlayDlg"},
+        KeptTextCase{"ScanVideoSearchHintToEnglish", false, &Kept::ShowScanVideoWithItsSearchHint, "EditCommodityId",
+                     "输入商品ID", "input commodity ID", &Kept::SearchTheScansAndExpectOnlyTheTypedAsked, nullptr, false,
+                     "CScanCodeOverPlayDlg"},
+        // The scan-code page's line naming the stores picked.
+        KeptTextCase{"ScanStoresPickedToChinese", true, &Kept::PickTheScanStores, "LblSelectedStores",
+                     "selected Harbour City Store 1", "已选择Harbour City Store 1", nullptr, nullptr, true},
+        KeptTextCase{"ScanStoresPickedToEnglish", false, &Kept::PickTheScanStores, "LblSelectedStores",
+                     "已选择Harbour City Store 1", "selected Harbour City Store 1", nullptr, nullptr, true},
         // The rows and the paging bar of those lists, made from what the
         // service sent.
         KeptTextCase{"CheckStatusToChinese", true, &Kept::ShowMyChecks, "LbStatus", "unpassed", "未通过", nullptr,
