@@ -483,8 +483,9 @@ TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
   }
   video.join();
   ASSERT_GE(sleepsBefore, 0);
-  // The last picture (green) is on the server.
-  EXPECT_EQ(ServerPixel(xid, 5, 5), kGreen);
+  // The last picture (green) reaches the server: a put does not wait for
+  // it there.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kGreen; }));
   // Without a connection of their own the loop woke about once a picture.
   EXPECT_LT(sleepsAfter - sleepsBefore, kPictures / 5) << "the loop woke for pictures it had nothing to do with";
 }
