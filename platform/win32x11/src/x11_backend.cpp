@@ -110,6 +110,9 @@ struct Surface {
   // The same shared pixels as an image of the presenting connection.
   XImage* presentImage = nullptr;
   XShmSegmentInfo presentShm{};
+  // The presenting connection's request that last put the pixels; until
+  // the server has done it they must not be drawn again.
+  unsigned long putSerial = 0;
   std::vector<uint32_t> pixels;  // when not shared
   bool colourKeyed = false;
   uint32_t colourKey = 0;  // 0xRRGGBB
@@ -194,7 +197,10 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   // pictures go out through it (see Present).
   X11Backend(::Display* display, ::Display* presenter) : dpy_(display), presenter_(presenter) {
     screen_ = DefaultScreen(dpy_);
-    if (presenter_) presentGc_ = DefaultGC(presenter_, DefaultScreen(presenter_));
+    if (presenter_) {
+      presentGc_ = DefaultGC(presenter_, DefaultScreen(presenter_));
+      completionEvent_ = XShmGetEventBase(presenter_) + ShmCompletion;
+    }
     root_ = RootWindow(dpy_, screen_);
     visual_ = DefaultVisual(dpy_, screen_);
     depth_ = DefaultDepth(dpy_, screen_);
@@ -299,6 +305,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   bool Pixels(HWND hwnd, VexPixelBuffer* out) override {
+    WaitUntilPutDone(hwnd);
     std::lock_guard lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return false;
@@ -308,7 +315,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
   void Present(HWND hwnd, const RECT* dirty) override {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end() || !found->second.image || !found->second.mapped) return;
     Surface& s = found->second;
@@ -319,7 +326,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     }
     if (rc.right <= rc.left || rc.bottom <= rc.top) return;
     if (s.presentImage && !s.colourKeyed) {
-      PresentApart(s, rc, lock);
+      PresentApart(s, rc);
       return;
     }
     const WakeForQueuedEvents wake{dpy_};
@@ -444,28 +451,58 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   }
 
  private:
-  // The sync's reply comes on the presenting connection, which no message
-  // loop waits on: a loop waiting on the window connection's descriptor
-  // would wake for every reply another thread's picture brings and find
+  // A picture goes out on the presenting connection, which no message loop
+  // waits on: a loop waiting on the window connection's descriptor would
+  // wake for every completion another thread's picture brings and find
   // nothing to do. The window connection's requests that changed windows
   // (a move, a resize, a map) and are not yet known to be done are finished
-  // first, so the server does not take the picture before them. The sync is
-  // waited for without the surfaces' lock, which the message loop takes
-  // before every wait: held over every cell's round trip to the server, it
-  // kept the loop waiting behind the pictures, a wake-up each time. The
-  // picture is sent before the lock is let go, and a surface released
-  // meanwhile is detached on the same connection after it, so the server
-  // has read it first.
-  void PresentApart(const Surface& s, const RECT& rc, std::unique_lock<std::mutex>& lock) {
+  // first, so the server does not take the picture before them. The server
+  // tells when it has read the pixels by an event, which the next drawing
+  // into them waits for (see WaitUntilPutDone): the presenting thread does
+  // not wait for a round trip of each picture, and by the time the next
+  // picture is drawn the event has mostly come already. The picture is
+  // sent before the lock is let go, and a surface released meanwhile is
+  // detached on the same connection after it, so the server has read it
+  // first.
+  void PresentApart(Surface& s, const RECT& rc) {
     if (LastKnownRequestProcessed(dpy_) < structureSerial_) {
       const WakeForQueuedEvents wake{dpy_};
       XSync(dpy_, False);
     }
+    TakeCompletions();
     XShmPutImage(presenter_, s.xid, presentGc_, s.presentImage, rc.left, rc.top, rc.left, rc.top,
-                 static_cast<unsigned>(rc.right - rc.left), static_cast<unsigned>(rc.bottom - rc.top), False);
+                 static_cast<unsigned>(rc.right - rc.left), static_cast<unsigned>(rc.bottom - rc.top), True);
+    // Another thread's request may have come in between: waiting for a
+    // later one is safe, for an earlier one would not be.
+    s.putSerial = NextRequest(presenter_) - 1;
     XFlush(presenter_);  // on its way before a later change of the window leaves
-    lock.unlock();
-    XSync(presenter_, False);  // the buffer may be drawn again only once the server read it
+  }
+
+  // Before a window's pixels are drawn again the server must have read the
+  // last picture put from them, or it would show a mix of both. The wait
+  // is without the surfaces' lock, which the message loop takes before
+  // every wait.
+  void WaitUntilPutDone(HWND hwnd) {
+    unsigned long serial = 0;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = surfaces_.find(Value(hwnd));
+      if (found == surfaces_.end()) return;
+      serial = found->second.putSerial;
+    }
+    if (serial == 0) return;
+    TakeCompletions();
+    if (LastKnownRequestProcessed(presenter_) < serial) XSync(presenter_, False);
+  }
+
+  // Reads, without waiting, what the server has sent on the presenting
+  // connection (which tells how far it has got) and drops the completion
+  // events: nothing else reads that connection, and they would pile up.
+  void TakeCompletions() {
+    XEventsQueued(presenter_, QueuedAfterReading);
+    XEvent event;
+    while (XCheckTypedEvent(presenter_, completionEvent_, &event)) {
+    }
   }
 
   // Sends the requests that made, moved, sized, mapped or stacked windows,
@@ -753,6 +790,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
       s.presentImage->data = nullptr;
       XDestroyImage(s.presentImage);
       s.presentImage = nullptr;
+      s.putSerial = 0;
     }
     if (s.shared) {
       XShmDetach(dpy_, &s.shm);
@@ -990,6 +1028,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
   ::Display* dpy_;
   ::Display* presenter_ = nullptr;
   GC presentGc_ = nullptr;
+  int completionEvent_ = 0;  // the type of the presenting connection's put completions
   int screen_ = 0;
   Window root_ = 0;
   Window keyboard_ = 0;  // the top-level X window given the input focus

@@ -483,8 +483,9 @@ TEST_F(X11Test, PicturesAnotherThreadPresentsLeaveTheWaitingMessageLoopAsleep) {
   }
   video.join();
   ASSERT_GE(sleepsBefore, 0);
-  // The last picture (green) is on the server.
-  EXPECT_EQ(ServerPixel(xid, 5, 5), kGreen);
+  // The last picture (green) reaches the server: a put does not wait for
+  // it there.
+  EXPECT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kGreen; }));
   // Without a connection of their own the loop woke about once a picture.
   EXPECT_LT(sleepsAfter - sleepsBefore, kPictures / 5) << "the loop woke for pictures it had nothing to do with";
 }
@@ -512,6 +513,9 @@ TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture
   std::thread video([&] {
     videoThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
     vexwin32::Display().Present(hwnd, nullptr);
+    // The next picture's drawing waits until the server has read this one.
+    VexPixelBuffer pixels{};
+    vexwin32::Display().Pixels(hwnd, &pixels);
     presented.store(true);
   });
   ASSERT_TRUE(vextest::WaitUntil([&] { return videoThread.load() != 0 && StateOfThread(videoThread.load()) == 'S'; }));
@@ -533,6 +537,73 @@ TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture
   video.join();
   EXPECT_TRUE(presented.load());
   EXPECT_TRUE(answeredDuringTheWait) << "the loop waited for another thread's picture";
+}
+
+// Fills the whole of a window's pixels with one colour and presents them.
+void PresentColour(HWND hwnd, uint32_t colour) {
+  VexPixelBuffer pixels{};
+  ASSERT_TRUE(vexwin32::Display().Pixels(hwnd, &pixels));
+  ASSERT_NE(pixels.pixels, nullptr);
+  std::fill_n(pixels.pixels, static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height), colour);
+  vexwin32::Display().Present(hwnd, nullptr);
+}
+
+TEST_F(X11Test, APictureIsPutWithoutARoundTripAndTheNextDrawingWaitsUntilTheServerHasReadIt) {
+  auto* window = Show(new RecolouringWindow, 0, 0, 300, 300);
+  const HWND hwnd = window->GetHWND();
+  const Window xid = vexwin32x11::XWindowOf(hwnd);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; }));
+  // One picture first, shown: the window connection's requests are then
+  // done, and so is this picture's put.
+  PresentColour(hwnd, 0xFF0000u);
+  ASSERT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == 0xFF0000u; }));
+  // The server serves the peer alone until it lets go, as a busy server
+  // keeps a picture waiting.
+  XGrabServer(peer_);
+  XSync(peer_, False);
+  enum Stage { kStarted, kPut, kMayDrawAgain };
+  std::atomic<int> stage{kStarted};
+  std::atomic<pid_t> videoThread{0};
+  std::atomic<bool> drawLast{false};
+  std::thread video([&] {
+    videoThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+    PresentColour(hwnd, kGreen);
+    stage.store(kPut);
+    VexPixelBuffer pixels{};
+    vexwin32::Display().Pixels(hwnd, &pixels);
+    stage.store(kMayDrawAgain);
+    vextest::WaitUntil([&] { return drawLast.load(); }, 60000);
+    PresentColour(hwnd, kBlue);
+  });
+  // The thread sleeps where it waits for the server, or has gone past.
+  const bool settled = vextest::WaitUntil(
+      [&] { return stage.load() == kMayDrawAgain || (videoThread.load() && StateOfThread(videoThread.load()) == 'S'); },
+      60000);
+  const int stageWhileHeld = stage.load();
+  XUngrabServer(peer_);
+  XSync(peer_, False);
+  // The picture put while the server was held is the one it shows, whole.
+  const bool shown = vextest::WaitUntil([&] { return stage.load() == kMayDrawAgain; }, 60000) &&
+                     vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kGreen; });
+  int differing = -1;
+  if (shown) {
+    XImage* shot = XGetImage(peer_, xid, 0, 0, 300, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    differing = 0;
+    for (int row = 0; row < 300; ++row) {
+      for (int col = 0; col < 300; ++col) differing += (XGetPixel(shot, col, row) & 0xFFFFFF) != kGreen;
+    }
+    XDestroyImage(shot);
+  }
+  drawLast.store(true);
+  video.join();
+  ASSERT_TRUE(settled);
+  EXPECT_NE(stageWhileHeld, kStarted)
+      << "drawing after a picture the server had read, or presenting the next, waited for the server";
+  EXPECT_NE(stageWhileHeld, kMayDrawAgain) << "the pixels were given out for drawing before the server read them";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(differing, 0) << "the server shows the picture put while it was held, whole";
+  EXPECT_TRUE(vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kBlue; })) << "the next picture follows";
 }
 
 TEST_F(X11Test, MonitorsComeFromTheServer) {
