@@ -188,7 +188,9 @@ TEST_F(CloudsimInspectionWorld, TheSeededInspectionsScoreWithinTheirTemplatesFul
         const std::string marks = tpl["content"][g]["items"][i]["score"].asString();
         EXPECT_EQ(items[i]["total_score"].asString(), marks) << items[i];
         const std::string score = items[i]["score"].asString();
-        if (!score.empty()) EXPECT_LE(std::stod(score), std::stod(marks)) << items[i];
+        if (!score.empty()) {
+          EXPECT_LE(std::stod(score), std::stod(marks)) << items[i];
+        }
         if (taboo) continue;
         fullMarks += std::stod(marks);
         if (!score.empty()) scored += std::stod(score);

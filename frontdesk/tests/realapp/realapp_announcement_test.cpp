@@ -108,7 +108,9 @@ class FrontdeskRealAppAnnouncement : public ::testing::TestWithParam<Announcemen
 };
 
 TEST_P(FrontdeskRealAppAnnouncement, TheDescriptionIsBrokenIntoLinesAndTheBoxScrollsAsFarAsItGoes) {
-  if (GetParam().longText) ASSERT_TRUE(AnswerOneBulletin(LongDescription()));
+  if (GetParam().longText) {
+    ASSERT_TRUE(AnswerOneBulletin(LongDescription()));
+  }
   realapp::Control box;
   realapp::Control text;
   ASSERT_NO_FATAL_FAILURE(SignInAndWaitForTheAnnouncement(&box, &text));
