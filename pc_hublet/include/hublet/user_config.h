@@ -18,12 +18,16 @@ struct AlarmSoundEntry {
   int32_t openVideoWay = 0;
   int32_t startVolume = 0;
   std::string volumeFile;
+
+  bool operator==(const AlarmSoundEntry&) const = default;
 };
 
 struct MsgSoundEntry {
   int32_t msgType = 0;
   int32_t msgAudio = 0;
   std::string volumeFile;
+
+  bool operator==(const MsgSoundEntry&) const = default;
 };
 
 struct HUBLET_API UserConfig {

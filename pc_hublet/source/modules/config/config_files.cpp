@@ -1,7 +1,9 @@
 #include <corekit/ini_file.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -127,23 +129,13 @@ void WriteUserConfig(lIniFile& ini, UserConfig& c) {
 }
 
 bool SameAlarms(const UserConfig& a, const UserConfig& b) {
-  if (a.alarmCount != b.alarmCount) return false;
-  for (int i = 0; i < kAlarmEntryCount; ++i) {
-    const AlarmSoundEntry &x = a.alarmEntries[i], &y = b.alarmEntries[i];
-    if (x.playContinue != y.playContinue || x.alarmType != y.alarmType || x.openVideoWay != y.openVideoWay ||
-        x.startVolume != y.startVolume || x.volumeFile != y.volumeFile)
-      return false;
-  }
-  return true;
+  return a.alarmCount == b.alarmCount && std::equal(std::begin(a.alarmEntries), std::end(a.alarmEntries),
+                                                    std::begin(b.alarmEntries));
 }
 
 bool SameMessages(const UserConfig& a, const UserConfig& b) {
-  if (a.msgCount != b.msgCount) return false;
-  for (int i = 0; i < kMsgEntryCount; ++i) {
-    const MsgSoundEntry &x = a.msgEntries[i], &y = b.msgEntries[i];
-    if (x.msgType != y.msgType || x.msgAudio != y.msgAudio || x.volumeFile != y.volumeFile) return false;
-  }
-  return true;
+  return a.msgCount == b.msgCount &&
+         std::equal(std::begin(a.msgEntries), std::end(a.msgEntries), std::begin(b.msgEntries));
 }
 
 // Each setting `ours` holds as `before` had it takes `file`'s value: what
@@ -165,11 +157,11 @@ void TakeUnchangedFrom(const UserConfig& before, const UserConfig& file, UserCon
   take(before.orgShowType, file.orgShowType, ours.orgShowType);
   if (SameAlarms(ours, before)) {
     ours.alarmCount = file.alarmCount;
-    for (int i = 0; i < kAlarmEntryCount; ++i) ours.alarmEntries[i] = file.alarmEntries[i];
+    std::copy(std::begin(file.alarmEntries), std::end(file.alarmEntries), std::begin(ours.alarmEntries));
   }
   if (SameMessages(ours, before)) {
     ours.msgCount = file.msgCount;
-    for (int i = 0; i < kMsgEntryCount; ++i) ours.msgEntries[i] = file.msgEntries[i];
+    std::copy(std::begin(file.msgEntries), std::end(file.msgEntries), std::begin(ours.msgEntries));
   }
   take(before.screenX, file.screenX, ours.screenX);
   take(before.screenY, file.screenY, ours.screenY);
