@@ -1,7 +1,8 @@
 // A camera's caption on the live grid belongs to its cell alone: with four
 // cells playing, a change to the 3x3 split leaves no piece of the old
 // bottom-right cell's caption in the new bottom-right cell, which stands
-// where that caption ended.
+// where that caption ended; and a cell that never played shows no caption
+// strip at all.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -67,9 +68,17 @@ TEST_F(FrontdeskRealAppCaption, FourPlayingCellsSplitIntoNineLeaveNoPieceOfACapt
   const realapp::Rect tail{caption->rect.right - 16, caption->rect.top, caption->rect.right, caption->rect.bottom};
 
   ASSERT_TRUE(session_.PickSplit(9)) << session_.Problem();
-  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 9; }, 10000)) << "nine cells";
-  const realapp::Rect last = Cell(8);
-  const realapp::Rect beside = Cell(7);
+  // The cells' places from the answer that found the nine of them.
+  std::vector<realapp::Control> cells;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        cells = session_.VideoCells();
+        return cells.size() == 9;
+      },
+      10000))
+      << "nine cells";
+  const realapp::Rect last = cells[8].rect;
+  const realapp::Rect beside = cells[7].rect;
   // The old caption ended at the old last cell's bottom-right corner,
   // inside the new last cell's.
   ASSERT_TRUE(tail.left >= last.left && tail.right <= last.right && tail.top >= last.top && tail.bottom <= last.bottom)
@@ -89,6 +98,29 @@ TEST_F(FrontdeskRealAppCaption, FourPlayingCellsSplitIntoNineLeaveNoPieceOfACapt
       10000);
   EXPECT_TRUE(alike) << lastCorner.DiffersFrom(besideCorner) << " pixels of the last cell's corner differ from its "
                      << "neighbour's; " << session_.SaveScreen("caption-piece");
+}
+
+// The new cells of a 3x3 split have played nothing (the world's tour, when
+// it runs, fills only the first three): each corner is the cell's black,
+// without the dark strip of a name label that has no name.
+TEST_F(FrontdeskRealAppCaption, TheCellsOfANewSplitThatPlayNothingShowNoCaptionStrip) {
+  ASSERT_TRUE(session_.PickSplit(9)) << session_.Problem();
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.VideoCells().size() == 9; }, 10000)) << "nine cells";
+  for (size_t index = 3; index < 9; ++index) {
+    realapp::Image corner;
+    int lit = 0;
+    const bool black = realapp::WaitUntil(
+        [&] {
+          corner = session_.screen().Grab(Corner(Cell(index)));
+          lit = 0;
+          for (int y = 0; y < corner.height; ++y)
+            for (int x = 0; x < corner.width; ++x) lit += corner.LumaAt(x, y) > 16 ? 1 : 0;
+          return corner.width > 0 && lit == 0;
+        },
+        10000);
+    EXPECT_TRUE(black) << "cell " << index << ": " << lit << " pixels of its corner are not black; "
+                       << session_.SaveScreen("empty-cell-strip");
+  }
 }
 
 }  // namespace

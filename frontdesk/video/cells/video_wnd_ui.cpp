@@ -88,7 +88,8 @@ void CVideoWndUI::InitWindow() {
   slider_ = dynamic_cast<DirectUICore::CSliderUI*>(FindControl(L"MinPlayVolumnSlider"));
   recordClock_.Bind(recordWnd_, dynamic_cast<DirectUICore::CAnimationUI*>(FindControl(L"RecordAnim")),
                     dynamic_cast<DirectUICore::CLabelUI*>(FindControl(L"LbRecordTime")));
-  for (DirectUICore::CControlUI* tool : {closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_, waitWnd_})
+  for (DirectUICore::CControlUI* tool :
+       {nameWnd_, closeWnd_, collectionWnd_, speedWnd_, shortcutWnd_, recordWnd_, waitWnd_})
     ShowCellTool(tool, false);
   if (slider_) slider_->SetEnabled(false);
   ApplyAttributeList(L"bordersize=\"2\" bordercolor=\"#FFD7D7D7\"");
