@@ -16,6 +16,7 @@
 #include "server/json_readers.h"
 #include "server/json_util.h"
 #include "server/service_codes.h"
+#include "world/recent_day.h"
 
 namespace cloudsim {
 namespace {
@@ -137,6 +138,20 @@ Json::Value ListedPictures(const Json::Value& pictures) {
   return listed;
 }
 
+// The title of the check item `propertyId` among the templates' items,
+// nested in their categories; empty when no template has it.
+std::string CheckItemTitle(const Json::Value& node, int64_t propertyId) {
+  if (node.isObject() && node.isMember("items_id") && node["items_id"].asString() == std::to_string(propertyId)) {
+    return node.get("title", "").asString();
+  }
+  if (!node.isArray() && !node.isObject()) return std::string();
+  for (const Json::Value& child : node) {
+    const std::string title = CheckItemTitle(child, propertyId);
+    if (!title.empty()) return title;
+  }
+  return std::string();
+}
+
 Answer AddEvent(const Request& request, RouteContext& context) {
   int64_t storeId = 0;
   if (!NumberParam(request, "store_id", &storeId)) return groups::Missing("store_id");
@@ -152,15 +167,22 @@ Answer AddEvent(const Request& request, RouteContext& context) {
       !FormJson(request, "score", Json::objectValue, &score) || !score.isObject()) {
     return groups::Missing("pic_info must be a JSON array and score a JSON object");
   }
+  int64_t propertyId = 0;
+  NumberParam(request, "property_ids", &propertyId);
+  // A new event is dated now and named by the check item it was raised
+  // for, so that it heads the store's events as the service lists them.
   SeedEvent event;
   event.eventId = world.events.nextEventId++;
   event.storeId = storeId;
+  event.propertyId = propertyId;
+  event.createTime = worldread::LocalTimeText(context.NowSeconds());
+  const std::string title = CheckItemTitle(Parsed(world.events.templatesJson), propertyId);
   Json::Value item(Json::objectValue);
   item["event_id"] = std::to_string(event.eventId);
   item["store_name"] = store->name;
   item["event_status"] = "0";
-  item["create_time"] = "2024-06-01 08:00:00";
-  item["event_type_name"] = "Event type " + request.Value("event_type");
+  item["create_time"] = event.createTime;
+  item["event_type_name"] = title.empty() ? "Event type " + request.Value("event_type") : title;
   item["event_description"] = request.Value("event_description");
   item["pic_info"] = ListedPictures(pictures);
   item["score"] = score;

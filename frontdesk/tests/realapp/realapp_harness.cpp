@@ -30,6 +30,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cloudsim/services.h"
 #include "sim_start.h"
 #include "vexor/base/listen_port.h"
 #include "vexor/testsupport/private_x_server.h"
@@ -1712,6 +1713,22 @@ std::string EditedDemoWorld(const std::string& path, const std::function<void(Js
   std::ofstream out(path);
   out << Json::writeString(Json::StreamWriterBuilder(), world);
   return out.good() ? path : std::string();
+}
+
+std::optional<PortalTable> LastPortalTable(Simulator& sim, const std::string& title) {
+  const std::vector<Json::Value> reports = sim.JournalFor(cloudsim::kWebsiteService, "/portal/event");
+  for (auto report = reports.rbegin(); report != reports.rend(); ++report) {
+    if (RequestValue(*report, "kind") != "table" || RequestValue(*report, "title") != title) continue;
+    PortalTable table{title, Json::Value(), Json::Value()};
+    Json::CharReaderBuilder reader;
+    std::string error;
+    std::istringstream columns(RequestValue(*report, "columns"));
+    std::istringstream cells(RequestValue(*report, "cells"));
+    Json::parseFromStream(reader, columns, &table.columns, &error);
+    Json::parseFromStream(reader, cells, &table.rows, &error);
+    return table;
+  }
+  return std::nullopt;
 }
 
 std::string RequestValue(const Json::Value& entry, const std::string& key) {

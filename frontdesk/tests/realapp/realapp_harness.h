@@ -643,6 +643,16 @@ std::string EditedDemoWorld(const std::string& path, const std::function<void(Js
 // (not a blank or black area).
 bool ShowsTableOnWhite(const Image& shown);
 
+// A table the portal page reported drawing (its reports reach the website
+// service's "/portal/event"): its title, column names and rows.
+struct PortalTable {
+  std::string title;
+  Json::Value columns;
+  Json::Value rows;
+};
+// The last table titled `title` the page reported; none before it drew one.
+std::optional<PortalTable> LastPortalTable(Simulator& sim, const std::string& title);
+
 // A running process (not a zombie) whose program file is named `program`
 // that `ancestor` started, itself or through processes of its own
 // (the client's bin/evhost, that one's web process); -1 when none.

@@ -147,12 +147,6 @@ TEST(FrontdeskRealAppWebApp, AClientSignedInByHandOverShowsThePlateStatisticsAnd
 }
 
 // A table the page drew and reported: its title, columns and rows.
-struct DrawnTable {
-  std::string title;
-  Json::Value columns;
-  Json::Value rows;
-};
-
 Json::Value WebAppJson(const std::string& text) {
   Json::Value value;
   Json::CharReaderBuilder reader;
@@ -160,17 +154,6 @@ Json::Value WebAppJson(const std::string& text) {
   std::string error;
   Json::parseFromStream(reader, in, &value, &error);
   return value;
-}
-
-// The last table the page drew with that title.
-std::optional<DrawnTable> DrawnTableTitled(realapp::Simulator& sim, const std::string& title) {
-  const std::vector<Json::Value> events = sim.JournalFor(kWebsiteServiceIndex, "/portal/event");
-  for (auto event = events.rbegin(); event != events.rend(); ++event) {
-    if (realapp::RequestValue(*event, "kind") != "table" || realapp::RequestValue(*event, "title") != title) continue;
-    return DrawnTable{title, WebAppJson(realapp::RequestValue(*event, "columns")),
-                      WebAppJson(realapp::RequestValue(*event, "cells"))};
-  }
-  return std::nullopt;
 }
 
 // The demonstration world's events as the event centre names them: store,
@@ -204,8 +187,8 @@ void ExpectTheEventCentreListsTheWorldsEvents(const EventCentreCase& c) {
   ASSERT_NO_FATAL_FAILURE(SignInForWebApps(session, c.route, c.english));
   ASSERT_TRUE(session.ClickUntilShown("BtnAppCenter", "BtnEventCenter"));
   ASSERT_TRUE(session.Click("BtnEventCenter"));
-  std::optional<DrawnTable> table;
-  ASSERT_TRUE(realapp::WaitUntil([&] { return (table = DrawnTableTitled(session.sim(), c.title)).has_value(); }, 60000))
+  std::optional<realapp::PortalTable> table;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return (table = realapp::LastPortalTable(session.sim(), c.title)).has_value(); }, 60000))
       << "the event centre drew its table titled " << c.title << " (" << session.SaveScreen("event-centre") << ")";
   std::vector<std::string> columns;
   for (const Json::Value& column : table->columns) columns.push_back(column.asString());
