@@ -444,16 +444,9 @@ bool Usable(realapp::Session& session, const std::string& name) {
 // simulator): each store's name and its plate arrivals.
 std::map<std::string, int> DrawnPlateArrivals(realapp::Simulator& sim) {
   std::map<std::string, int> arrivals;
-  const std::vector<Json::Value> events = sim.JournalFor(kReviewWebsiteService, "/portal/event");
-  for (auto event = events.rbegin(); event != events.rend() && arrivals.empty(); ++event) {
-    if (realapp::RequestValue(*event, "kind") != "table") continue;
-    Json::Value rows;
-    Json::CharReaderBuilder reader;
-    std::istringstream cells(realapp::RequestValue(*event, "cells"));
-    std::string error;
-    if (!Json::parseFromStream(reader, cells, &rows, &error)) continue;
-    for (const Json::Value& row : rows) arrivals[row[0].asString()] = row[1].asInt();
-  }
+  const std::optional<realapp::PortalTable> table = realapp::LastPortalTable(sim, "Licence plate statistics");
+  if (!table) return arrivals;
+  for (const Json::Value& row : table->rows) arrivals[row[0].asString()] = row[1].asInt();
   return arrivals;
 }
 
