@@ -13,6 +13,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <vexor/base/file_lock.h>
+
 #include "cloudsim/camera_media.h"
 
 namespace cloudsim::stream {
