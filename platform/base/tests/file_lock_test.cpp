@@ -98,6 +98,7 @@ TEST(FileLock, ASecondProcessWaitsOrIsRefusedWhileTheFirstHoldsTheLock) {
     }
     EXPECT_EQ(AnswerOf(answer, kLongWaitMs), c.answer);
     close(answer);
+    first.reset();  // a child still waiting ends too
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
   }
