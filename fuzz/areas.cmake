@@ -29,6 +29,7 @@ vexor_fuzz_area(fuzz_base
     platform/base/src/service_settings_path.cpp
     platform/base/src/program_version.cpp
     platform/base/src/locale_language.cpp
+    platform/base/src/file_lock.cpp
   INCLUDES platform/base/include
   LIBS Threads::Threads)
 # The product's version, as the main tree gives it (cmake/VexorFuzz.cmake).

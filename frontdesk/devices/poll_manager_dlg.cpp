@@ -96,22 +96,13 @@ LRESULT CPollManagerDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CPollManagerDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.sender && msg.type == L"itemclick") {
-    if (picker_.tree && picker_.tree->NodeOfRow(msg.sender)) {
-      picker_.tree->ToggleRow(msg.sender);
+  if (picker_.OnTreeRow(msg, [this](DirectUICore::CControlUI* row) { AddTreeRow(row); })) return true;
+  if (msg.sender && msg.type == L"itemclick" && tourList_) {
+    DirectUICore::TreeListNode* node = tourList_->FindNode(msg.sender);
+    if (node && !node->children.empty()) {
+      tourList_->SetChildVisible(node, !node->expanded);
       return true;
     }
-    if (tourList_) {
-      DirectUICore::TreeListNode* node = tourList_->FindNode(msg.sender);
-      if (node && !node->children.empty()) {
-        tourList_->SetChildVisible(node, !node->expanded);
-        return true;
-      }
-    }
-  }
-  if (msg.sender && msg.type == L"itemactivate" && picker_.tree && picker_.tree->NodeOfRow(msg.sender)) {
-    AddTreeRow(msg.sender);
-    return true;
   }
   return CAppWindow::Notify(msg);
 }

@@ -1,11 +1,7 @@
 #include "shell/client_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <vexor/base/file_lock.h>
 #include <vexor/base/folders.h>
-
-#include <cerrno>
 
 std::string ClientLockFile(const std::string& dataFolder) {
   const std::string monitor = vexbase::LauncherMonitor();
@@ -20,17 +16,11 @@ bool HoldClientLock(const std::string& lockFile) {
   if (!held.empty() && held == lockFile) return true;
   // Not inherited: a helper the client starts (vexord restarting it) must
   // not keep the folder taken after the client ended.
-  const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
-  int taken;
-  do {
-    taken = flock(fd, LOCK_EX | LOCK_NB);
-  } while (taken != 0 && errno == EINTR);
-  if (taken == 0) {
+  vexbase::FileLock lock(lockFile, vexbase::FileLock::Kind::kTryExclusive);
+  if (lock.Held()) {
     held = lockFile;
-    return true;  // the descriptor stays open for the run
+    lock.KeepUntilExit();  // for the run
   }
-  const int error = errno;
-  close(fd);
-  return error != EWOULDBLOCK;
+  // A folder where no lock can be taken does not keep the client out.
+  return !lock.HeldElsewhere();
 }

@@ -1,8 +1,6 @@
 #include "cloudsim/stream/stream_media.h"
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include <vexor/base/file_lock.h>
 
 #include "cloudsim/camera_media.h"
 
@@ -129,14 +129,8 @@ std::string FfmpegOnPath() {
 bool MakeFileOnce(std::vector<std::string> args, const std::string& output) {
   // The lock goes with the descriptor, also when the process dies, so a
   // maker that was killed never leaves the others waiting.
-  const int lock = open((output + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock >= 0) {
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  const bool made = IsMadeFile(output) || RunFfmpeg(std::move(args), output);
-  if (lock >= 0) close(lock);
-  return made;
+  const vexbase::FileLock making(output + ".lock", vexbase::FileLock::Kind::kExclusive, 0644);
+  return IsMadeFile(output) || RunFfmpeg(std::move(args), output);
 }
 
 StreamMedia MakeMedia(const MediaRecipe& recipe, const std::string& folder) {

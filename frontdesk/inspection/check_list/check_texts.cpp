@@ -53,10 +53,7 @@ std::wstring KeyWithScore(const char* key, double value) { return KeyWithValue(k
 void FitLabelWidthToText(DirectUICore::CLabelUI* label) {
   if (!label || !label->GetManager()) return;
   const vexgfx::Font font = label->GetManager()->GetFont(label->GetFont());
-  const vexgfx::Rect extent =
-      vexgfx::MeasureText(vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, 100000, 100000},
-                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, font);
-  label->SetFixedWidth(extent.right - extent.left);
+  label->SetFixedWidth(vexgfx::MeasureTextLine(vexbase::WideToUtf8(label->GetText()), font).Width());
 }
 
 }  // namespace inspection

@@ -161,12 +161,7 @@ DirectUICore::CControlUI* CFaceTagDlg::NewTagButton(const std::wstring& text, DW
   button->SetTextStyle(vexgfx::DT_CENTER | vexgfx::DT_VCENTER | vexgfx::DT_SINGLELINE | vexgfx::DT_END_ELLIPSIS |
                        vexgfx::DT_NOPREFIX);
   int measured = 0;
-  if (pm_.GetRoot()) {
-    const vexgfx::Rect extent =
-        vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
-                            vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, pm_.GetFont(kFaceTagFont));
-    measured = extent.right - extent.left;
-  }
+  if (pm_.GetRoot()) measured = vexgfx::MeasureTextLine(vexbase::WideToUtf8(text), pm_.GetFont(kFaceTagFont)).Width();
   button->SetFixedWidth(faceshop::TagButtonWidth(measured));
   return button;
 }

@@ -16,11 +16,6 @@ constexpr vexgfx::Argb kArcRestColor = 0xFFDDDDDD;   // RGB(221, 221, 221)
 constexpr double kArcPenWidth = 10;
 constexpr double kArcPi = 3.1415926;
 
-vexgfx::Rect ArcTextExtent(const std::string& text, const vexgfx::Font& font) {
-  return vexgfx::MeasureText(text, vexgfx::Rect{0, 0, 100000, 100000},
-                             vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, font);
-}
-
 void DrawArcPart(vexgfx::DrawContext& dc, vexgfx::Point centre, int32_t radius, double startDegrees,
                  double sweepDegrees, vexgfx::Argb color) {
   if (!(sweepDegrees > 0 && sweepDegrees <= 360)) return;
@@ -71,7 +66,7 @@ void CArcReportUI::PaintCaptions(vexgfx::DrawContext& dc, int32_t centreX, int32
   if (!manager_) return;
   const std::string percent = PercentText(value_);
   const vexgfx::Font percentFont = manager_->GetFont(4);
-  const vexgfx::Rect percentSize = ArcTextExtent(percent, percentFont);
+  const vexgfx::Rect percentSize = vexgfx::MeasureTextLine(percent, percentFont);
   const int32_t percentWidth = percentSize.right - percentSize.left + 12;
   vexgfx::Rect percentBox{centreX - percentWidth / 2, centreY + 2 - (percentSize.bottom - percentSize.top),
                           centreX - percentWidth / 2 + percentWidth, centreY + 2};
@@ -80,7 +75,7 @@ void CArcReportUI::PaintCaptions(vexgfx::DrawContext& dc, int32_t centreX, int32
 
   const std::string caption = vexbase::WideToUtf8(LangText("STRING_ARC_SPENDING_POWER"));
   const vexgfx::Font captionFont = manager_->GetFont(0);
-  const vexgfx::Rect captionSize = ArcTextExtent(caption, captionFont);
+  const vexgfx::Rect captionSize = vexgfx::MeasureTextLine(caption, captionFont);
   const int32_t captionWidth = captionSize.right - captionSize.left + 10;
   vexgfx::Rect captionBox{centreX - captionWidth / 2, centreY + 2, centreX - captionWidth / 2 + captionWidth,
                           centreY + 2 + captionSize.bottom - captionSize.top + 4};

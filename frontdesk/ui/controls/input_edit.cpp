@@ -12,10 +12,8 @@ namespace {
 constexpr size_t kInputLineMax = 1023;
 
 SIZE InputTextExtent(const std::wstring& text, const vexgfx::Font& font) {
-  const vexgfx::Rect extent = vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
-                                                  vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX,
-                                                  font);
-  return SIZE{extent.right - extent.left, extent.bottom - extent.top};
+  const vexgfx::Rect extent = vexgfx::MeasureTextLine(vexbase::WideToUtf8(text), font);
+  return SIZE{extent.Width(), extent.Height()};
 }
 
 // A span that leaves its bounds is placed 1 pixel inside the edge it

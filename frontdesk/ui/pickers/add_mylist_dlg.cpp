@@ -94,16 +94,7 @@ LRESULT CAddMyListDlg::OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& han
 }
 
 bool CAddMyListDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (picker_.tree && msg.sender && picker_.tree->NodeOfRow(msg.sender)) {
-    if (msg.type == L"itemclick") {
-      picker_.tree->ToggleRow(msg.sender);
-      return true;
-    }
-    if (msg.type == L"itemactivate") {
-      AddRowOf(msg.sender);
-      return true;
-    }
-  }
+  if (picker_.OnTreeRow(msg, [this](DirectUICore::CControlUI* row) { AddRowOf(row); })) return true;
   return CAppWindow::Notify(msg);
 }
 

@@ -52,13 +52,7 @@ void CDeviceSelDlg::Init() {
 }
 
 bool CDeviceSelDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (picker_.tree && msg.sender && picker_.tree->NodeOfRow(msg.sender)) {
-    if (msg.type == L"itemclick") {
-      picker_.tree->ToggleRow(msg.sender);
-      return true;
-    }
-    if (msg.type == L"itemactivate") return true;
-  }
+  if (picker_.OnTreeRow(msg)) return true;
   return CAppWindow::Notify(msg);
 }
 

@@ -104,3 +104,15 @@ void PickerTree::HideAddButton(DirectUICore::CControlUI* sender, int x, int y) {
   if (x >= area.left && x < area.right && y >= area.top && y < area.bottom) return;
   if (DirectUICore::CControlUI* add = PickerAddButtonOf(node)) add->SetVisible(false);
 }
+
+bool PickerTree::OnTreeRow(DirectUICore::TNotifyUI& msg,
+                           const std::function<void(DirectUICore::CControlUI* row)>& activate) {
+  if (!tree || !msg.sender || !tree->NodeOfRow(msg.sender)) return false;
+  if (msg.type == L"itemclick") {
+    tree->ToggleRow(msg.sender);
+    return true;
+  }
+  if (msg.type != L"itemactivate") return false;
+  if (activate) activate(msg.sender);
+  return true;
+}

@@ -1,11 +1,13 @@
 #pragma once
 // What the pickers' search boxes and trees share: the hint text kept in an
 // empty box, the tree or the hint container shown, a search over the tree.
+#include <functional>
 #include <string>
 
 namespace DirectUICore {
 class CControlUI;
 class CAppWindow;
+struct TNotifyUI;
 }  // namespace DirectUICore
 class CMonitorRefList;
 struct RefNode;
@@ -43,4 +45,9 @@ struct PickerTree {
   // own button leaves the row too; the button stays).
   void ShowAddButton(DirectUICore::CControlUI* sender);
   void HideAddButton(DirectUICore::CControlUI* sender, int x, int y);
+  // A tree row's own notifications: a click opens or closes the row, a
+  // double click hands the row to `activate` (without one it is taken and
+  // ignored). True when `msg` came from a row of the tree.
+  bool OnTreeRow(DirectUICore::TNotifyUI& msg,
+                 const std::function<void(DirectUICore::CControlUI* row)>& activate = nullptr);
 };

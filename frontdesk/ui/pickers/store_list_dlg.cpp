@@ -69,10 +69,8 @@ DirectUICore::CControlUI* CStoreListDlg::CreateControl(LPCWSTR className) { retu
 void CStoreListDlg::Init() { picker_.Find(*this); }
 
 bool CStoreListDlg::Notify(DirectUICore::TNotifyUI& msg) {
-  if (msg.type == L"itemclick" && picker_.tree && msg.sender && picker_.tree->NodeOfRow(msg.sender)) {
-    picker_.tree->ToggleRow(msg.sender);
-    return true;
-  }
+  // A double click on a row is left to the window.
+  if (msg.type == L"itemclick" && picker_.OnTreeRow(msg)) return true;
   return CAppWindow::Notify(msg);
 }
 

@@ -66,10 +66,8 @@ void FitLabelText(DirectUICore::CControlUI* label, const std::wstring& text) {
   label->SetToolTip(text);
   DirectUICore::CPaintManagerUI* manager = label->GetManager();
   if (!manager) return;
-  const vexgfx::Rect extent =
-      vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
-                          vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
-  label->SetFixedWidth(extent.right - extent.left + kManagerTextRoom);
+  label->SetFixedWidth(vexgfx::MeasureTextLine(vexbase::WideToUtf8(text), manager->GetFont(-1)).Width() +
+                       kManagerTextRoom);
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ int WidestUserBox(DirectUICore::CContainerUI& tiles) {
     auto* box = dynamic_cast<DirectUICore::CCheckBoxUI*>(tiles.GetItemAt(index));
     if (!box) continue;
     const vexgfx::Rect text =
-        vexgfx::MeasureText(vexbase::WideToUtf8(box->GetText()), vexgfx::Rect{0, 0, 100000, 100000},
-                            vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(box->GetFont()));
+        vexgfx::MeasureTextLine(vexbase::WideToUtf8(box->GetText()), manager->GetFont(box->GetFont()));
     const RECT padding = box->GetTextPadding();
     widest = std::max(widest, text.Width() + padding.left + padding.right);
   }

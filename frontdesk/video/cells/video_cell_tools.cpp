@@ -234,8 +234,7 @@ void FitCellCaption(DirectUICore::CControlUI& window, DirectUICore::CLabelUI& na
   DirectUICore::CPaintManagerUI* manager = name.GetManager();
   if (!manager) return;
   const vexgfx::Rect text =
-      vexgfx::MeasureText(vexbase::WideToUtf8(name.GetText()), vexgfx::Rect{0, 0, 100000, 100000},
-                          vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(name.GetFont()));
+      vexgfx::MeasureTextLine(vexbase::WideToUtf8(name.GetText()), manager->GetFont(name.GetFont()));
   const int width = std::max(kCaptionMargin, std::min(text.Width() + kCaptionMargin, cellWidth));
   if (window.GetFixedWidth() != width) window.SetFixedWidth(width);
 }
@@ -251,10 +250,7 @@ void ShowCellWaitStrip(HWND cell, DirectUICore::CControlUI* strip, DirectUICore:
   GetWindowRect(cell, &rc);
   int wanted = kStripMargin;
   if (DirectUICore::CPaintManagerUI* manager = label->GetManager()) {
-    const vexgfx::Rect extent =
-        vexgfx::MeasureText(vexbase::WideToUtf8(text), vexgfx::Rect{0, 0, 100000, 100000},
-                            vexgfx::DT_SINGLELINE | vexgfx::DT_CALCRECT | vexgfx::DT_NOPREFIX, manager->GetFont(-1));
-    wanted += extent.right - extent.left;
+    wanted += vexgfx::MeasureTextLine(vexbase::WideToUtf8(text), manager->GetFont(-1)).Width();
   }
   const int width = std::max(kStripMargin, std::min(wanted, static_cast<int>(rc.right - rc.left) - kCellBorders));
   if (strip->GetFixedWidth() != width) strip->SetFixedWidth(width);

@@ -59,8 +59,7 @@ void ReceiptLabelWidth(DirectUICore::CLabelUI* label, int least) {
   int width = least;
   if (DirectUICore::CPaintManagerUI* manager = label->GetManager()) {
     const vexgfx::Rect measured =
-        vexgfx::MeasureText(vexbase::WideToUtf8(label->GetText()), vexgfx::Rect{0, 0, 9999, 9999},
-                            vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager->GetFont(label->GetFont()));
+        vexgfx::MeasureTextLine(vexbase::WideToUtf8(label->GetText()), manager->GetFont(label->GetFont()));
     const RECT padding = label->GetTextPadding();
     width = std::max(width, static_cast<int>(measured.Width() + padding.left + padding.right) + kReceiptInkRoom);
   }

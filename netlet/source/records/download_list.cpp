@@ -1,15 +1,12 @@
 #include "download_list.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include <corekit/log_file.h>
 #include <vexor/base/clock.h>
+#include <vexor/base/file_lock.h>
 
 #include "download_list_file.h"
 #include "download_record_codec.h"
@@ -33,24 +30,6 @@ const DownloadRecord* WithId(const std::vector<DownloadRecord>& list, const std:
 }
 
 bool SameRecord(const DownloadRecord& a, const DownloadRecord& b) { return EncodeRecord31(a) == EncodeRecord31(b); }
-
-// Holds the list file's lock (beside it) while it lives, so that two
-// clients of one user folder read and write the list one after the other.
-class ListFileLock {
- public:
-  explicit ListFileLock(const std::string& folder)
-      : fd_(open((folder + kListFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~ListFileLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  ListFileLock(const ListFileLock&) = delete;
-  ListFileLock& operator=(const ListFileLock&) = delete;
-
- private:
-  int fd_;
-};
 
 bool MatchesGroupOrId(const DownloadRecord& r, const std::string& text) {
   return (r.nRecordKind == 1 && FieldText(r.achGroupName) == text) ||
@@ -110,7 +89,8 @@ DownloadRecord* DownloadList::FindLocked(const std::string& id) {
 
 void DownloadList::SaveLocked() {
   if (folder_.empty()) return;
-  ListFileLock fileLock(folder_);
+  // Two clients of one user folder read and write the list one after the other.
+  const vexbase::FileLock fileLock(folder_ + kListFileName + ".lock", vexbase::FileLock::Kind::kExclusive);
   records_ = MergeWithFile();
   if (SaveListFile(folder_, records_)) written_ = records_;
 }

@@ -105,9 +105,7 @@ RECT CLabelUI::TextRect() const {
 SIZE CLabelUI::EstimateSize(SIZE available) {
   SIZE sz = fixed_;
   if (autoCalcWidth_ && manager_) {
-    const vexgfx::Rect measured =
-        vexgfx::MeasureText(ToUtf8(text_), vexgfx::Rect{0, 0, 9999, 9999},
-                            vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, manager_->GetFont(font_));
+    const vexgfx::Rect measured = vexgfx::MeasureTextLine(ToUtf8(text_), manager_->GetFont(font_));
     sz.cx = measured.Width() + textPadding_.left + textPadding_.right;
   }
   if (autoCalcHeight_ && manager_) sz.cy = TextHeightIn(sz.cx > 0 ? sz.cx : available.cx);

@@ -29,9 +29,7 @@ std::vector<int> DrawnStops(const UIString& line, const vexgfx::Font& font) {
 }
 
 int LineHeightOf(const vexgfx::Font& font) {
-  const vexgfx::Rect probe =
-      vexgfx::MeasureText("Ag", vexgfx::Rect{0, 0, 100000, 1000}, kLineStyle | vexgfx::DT_CALCRECT, font);
-  return std::max<int>(1, probe.bottom - probe.top);
+  return std::max<int>(1, vexgfx::MeasureTextLine("Ag", font).Height());
 }
 
 }  // namespace

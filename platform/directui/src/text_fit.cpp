@@ -49,10 +49,7 @@ void FitWindowToText(CWindowWnd& window, CPaintManagerUI& manager, CLabelUI* lab
   const RECT item = label->GetPos();
   const RECT padding = label->GetTextPadding();
   int32_t textWidth = (item.right - item.left) - padding.left - padding.right;
-  const int32_t lineWidth =
-      vexgfx::MeasureText(text, vexgfx::Rect{0, 0, kUnboundedText, kUnboundedText},
-                          vexgfx::DT_SINGLELINE | vexgfx::DT_NOPREFIX, font)
-          .Width();
+  const int32_t lineWidth = vexgfx::MeasureTextLine(text, font).Width();
 
   LONG width = client.cx;
   if (lineWidth > textWidth && maxClientWidth > client.cx) {

@@ -121,6 +121,10 @@ Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const 
   return CalcRect(rect, laid);
 }
 
+Rect MeasureTextLine(std::string_view text, const Font& font) {
+  return MeasureText(text, Rect{}, DT_SINGLELINE | DT_NOPREFIX, font);
+}
+
 std::vector<int32_t> MeasureCaretStops(std::string_view text, const Font& font) {
   std::lock_guard textLock(TextMutex());
   constexpr uint32_t kFlags = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT;

@@ -291,6 +291,35 @@ TEST_F(GfxText, TheTextObserverTellsWhetherTheTextIsWhole) {
   EXPECT_TRUE(seen.empty());
 }
 
+// A line's extent is the box that shows it whole: drawn on one line, '&'
+// as it stands, into a box that wide nothing is cut, into one a pixel
+// narrower it is.
+TEST_F(GfxText, ALinesExtentIsTheNarrowestBoxThatShowsItWhole) {
+  std::string longLine;
+  for (int i = 0; i < 200; ++i) longLine += "Hello ";
+  const std::string texts[] = {"Hello", "a&&b &x", "Hello\r\nHello", longLine};
+  constexpr uint32_t kShown = DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    const Rect extent = MeasureTextLine(text, font_);
+    EXPECT_EQ(extent.left, 0);
+    EXPECT_EQ(extent.top, 0);
+    EXPECT_EQ(extent.Height(), int32_t(std::ceil(kLineHeight20)));
+    Surface s(extent.Width() + 20, extent.Height() + 10);
+    DrawContext dc(s);
+    std::vector<DrawnText> seen;
+    dc.SetTextObserver([&](const DrawnText& drawn) { seen.push_back(drawn); });
+    for (const int32_t narrower : {0, 1}) {
+      Rect box{0, 0, extent.Width() - narrower, extent.Height()};
+      dc.DrawText(text, box, kShown, font_, kTextBlack);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].Cut());
+    EXPECT_TRUE(seen[1].ellipsized);
+  }
+  EXPECT_EQ(MeasureTextLine("Hello", font_).Width(), int32_t(std::ceil(kHelloWidth20)));
+}
+
 // The client's face is the one its layouts are measured with, whatever
 // face a text names and whatever the system would pick: a Latin face the
 // system has measures as the layout face does.

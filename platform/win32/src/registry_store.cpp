@@ -1,13 +1,10 @@
 #include "registry_store.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
 #include "vexor/base/damaged_files.h"
+#include "vexor/base/file_lock.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 
@@ -148,11 +145,9 @@ RegTree Load(const std::string& path) {
   return tree;
 }
 
-int LockFile(int operation) {
+vexbase::FileLock LockFile(vexbase::FileLock::Kind kind) {
   vexbase::EnsureFolder(vexbase::DataFolder());
-  const int fd = open((vexbase::DataFolder() + "registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) flock(fd, operation);
-  return fd;
+  return vexbase::FileLock(vexbase::DataFolder() + "registry.lock", kind);
 }
 
 }  // namespace
@@ -225,20 +220,18 @@ RegTree DecodeRegistry(const std::string& text, RegistryDamage* damage) {
 }
 
 bool ChangeRegistry(const std::function<bool(RegTree&)>& change) {
-  const int lock = LockFile(LOCK_EX);
-  if (lock < 0) return false;
+  const vexbase::FileLock lock = LockFile(vexbase::FileLock::Kind::kExclusive);
+  if (!lock.Opened()) return false;
   RegTree tree = Load(FilePath());
   bool ok = true;
   if (change(tree)) ok = vexbase::ReplaceFileContents(FilePath(), EncodeRegistry(tree));
-  close(lock);
   return ok;
 }
 
 bool ReadRegistry(const std::function<void(const RegTree&)>& reader) {
-  const int lock = LockFile(LOCK_SH);
-  if (lock < 0) return false;
+  const vexbase::FileLock lock = LockFile(vexbase::FileLock::Kind::kShared);
+  if (!lock.Opened()) return false;
   reader(Load(FilePath()));
-  close(lock);
   return true;
 }
 

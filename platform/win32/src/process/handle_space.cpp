@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "messages/ipc_server.h"
 #include "runtime_folder.h"
+#include "vexor/base/file_lock.h"
 
 namespace vexwin32 {
 namespace {
@@ -74,8 +74,7 @@ class Space {
     const std::string endpoint = EnsureIpcServer();
     const uint32_t start = kFirstBlock + (static_cast<uint32_t>(getpid()) * 7919u) % (kBlockCount - kFirstBlock);
     if (endpoint.empty()) return Remember(FirstUnusedLocally(start));
-    const int lockFd = open((RuntimeFolder() + "blocks.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd >= 0) flock(lockFd, LOCK_EX);
+    const vexbase::FileLock claiming(RuntimeFolder() + "blocks.lock", vexbase::FileLock::Kind::kExclusive);
     uint32_t chosen = 0;
     for (uint32_t i = 0; i < kBlockCount - kFirstBlock && !chosen; ++i) {
       const uint32_t block = kFirstBlock + (start - kFirstBlock + i) % (kBlockCount - kFirstBlock);
@@ -87,7 +86,6 @@ class Space {
       if (!WriteBlockFile(block, endpoint)) break;
       chosen = block;
     }
-    if (lockFd >= 0) close(lockFd);
     return Remember(chosen ? chosen : FirstUnusedLocally(start));
   }
 

@@ -17,6 +17,7 @@
 #include "kernel_object.h"
 #include "runtime_folder.h"
 #include "vexor/base/clock.h"
+#include "vexor/base/file_lock.h"
 #include "vexor/base/folders.h"
 #include "vexor/base/text.h"
 #include "vexor/win32/win_system.h"
@@ -103,16 +104,14 @@ std::string LockFileFor(const std::string& name) {
 // taking of the shared lock one step for all processes.
 bool HoldName(const std::string& name, int* fd, bool* existed) {
   const std::string path = LockFileFor(name);
-  const int guard = open((path + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (guard < 0) return false;
-  flock(guard, LOCK_EX);
+  const vexbase::FileLock guard(path + ".guard", vexbase::FileLock::Kind::kExclusive);
+  if (!guard.Opened()) return false;
   *fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   bool ok = *fd >= 0;
   if (ok) {
     *existed = flock(*fd, LOCK_EX | LOCK_NB) != 0;
     ok = flock(*fd, LOCK_SH) == 0;
   }
-  close(guard);
   return ok;
 }
 

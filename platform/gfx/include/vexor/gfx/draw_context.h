@@ -182,6 +182,10 @@ class VEXGFX_API DrawContext {
 
 // Extent of text laid out as DrawText would (DT_CALCRECT) without a surface.
 VEXGFX_API Rect MeasureText(std::string_view text, const Rect& rect, uint32_t flags, const Font& font);
+// Extent of text on one line, '&' as it stands, as DrawText draws it with
+// DT_SINGLELINE | DT_NOPREFIX however wide its box: from 0, 0 to the width
+// and height in whole pixels, rounded up.
+VEXGFX_API Rect MeasureTextLine(std::string_view text, const Font& font);
 // Where a caret stands before each character of a one-line text and after
 // its last (one value per character, counted in code points, and one more),
 // in whole pixels from the text's start, as DrawText draws the line: the
