@@ -79,7 +79,12 @@ class FrontdeskRealAppCaptionWidth : public ::testing::Test {
   void ExpectWholeCaption(size_t index, const std::string& caption) {
     std::optional<realapp::Control> label;
     ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return (label = session_.probe().FindText(caption)).has_value() && label->visible; }, 15000))
+        [&] {
+          // Shown and laid out: a name window shown for the first time
+          // places its label when it first paints.
+          return (label = session_.probe().FindText(caption)).has_value() && label->visible && label->rect.Height() > 4;
+        },
+        15000))
         << caption << "; " << session_.SaveScreen("no-caption");
     const realapp::Rect cell = Cell(index);
     const realapp::Rect band{cell.left + 3, label->rect.top + 2, cell.right - 3, label->rect.bottom - 2};
