@@ -61,10 +61,8 @@ TEST_F(FrontdeskRealAppCaption, FourPlayingCellsSplitIntoNineLeaveNoPieceOfACapt
   ASSERT_TRUE(realapp::OpenDemoStore(session_, "East region", "Harbour City", kCaptionStore, &problem)) << problem;
   for (size_t cell = 0; cell < kCaptionChannels.size(); ++cell)
     ASSERT_NO_FATAL_FAILURE(PlayInCell(cell, kCaptionChannels[cell]));
-  std::optional<realapp::Control> caption;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] { return (caption = session_.probe().FindText(kLastCaption)).has_value() && caption->visible; }, 15000))
-      << "the last cell's caption; " << session_.SaveScreen("no-caption");
+  const std::optional<realapp::Control> caption = session_.ShownText(kLastCaption, 15000);
+  ASSERT_TRUE(caption.has_value()) << "the last cell's caption; " << session_.SaveScreen("no-caption");
   const realapp::Rect tail{caption->rect.right - 16, caption->rect.top, caption->rect.right, caption->rect.bottom};
 
   ASSERT_TRUE(session_.PickSplit(9)) << session_.Problem();

@@ -589,6 +589,10 @@ class Session {
   // Saves the whole screen there as <name>.png; the path.
   std::string SaveScreen(const std::string& name);
 
+  // The first visible, placed control whose text starts with `text`, once
+  // one shows within waitMs.
+  std::optional<Control> ShownText(const std::string& text, int waitMs);
+
  private:
   bool StartClient(bool signIn, std::string* error);
   // The simulator's client settings, or a copy without the CA file or with
@@ -602,9 +606,6 @@ class Session {
   bool ReachablePoint(const Control& control, int* x, int* y);
   // ClickText (once) or DoubleClickText (twice).
   bool ClickTextTimes(const std::string& text, int waitMs, bool twice);
-  // The first visible, placed control whose text starts with `text`, once
-  // one shows within waitMs.
-  std::optional<Control> ShownText(const std::string& text, int waitMs);
   // Clicks `control` (once or twice) where it is uncovered.
   bool ClickShown(const Control& control, bool twice);
   // Clicks the tree row of a group unless `below` (a row under it) shows
