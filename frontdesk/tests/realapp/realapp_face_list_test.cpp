@@ -1,9 +1,11 @@
 // The real client under Xvfb against the simulator: the blacklist page of
 // the app centre, opened by clicks. Over a world whose blacklisted persons
 // all arrived long ago, the week the page opens on holds no arrival, and
-// the page says so ("no data"), never that no blacklist was set up. Over
-// the demonstration world, its store picker offers the stores that
-// recognise faces, and the chosen stores are what the page then asks for.
+// the page says so ("no data"), never that no blacklist was set up; nor
+// does it when the service is out of reach: the search failed, and it says
+// that. Over the demonstration world, its store picker offers the stores
+// that recognise faces, and the chosen stores are what the page then asks
+// for.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -94,6 +96,43 @@ TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsk
   EXPECT_EQ(asked, "2001,2002");
   EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
       << "their arrivals listed; " << session_.SaveScreen("face-list-chosen");
+}
+
+TEST_F(FrontdeskRealAppFaceList, ASearchWhileTheServiceIsOutOfReachSaysItFailedNotThatNoBlacklistExists) {
+  constexpr int kWebsiteService = 9;
+  std::string error;
+  ASSERT_TRUE(session_.Start({}, &error)) << error;
+  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+      << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  // The face service goes away: its connections are refused, the arrivals'
+  // query and the check whether a blacklist exists alike.
+  Json::Value down(Json::objectValue);
+  down["service"] = kWebsiteService;
+  down["method"] = "POST";
+  down["path"] = "/face/get";
+  down["kind"] = "refuse";
+  ASSERT_TRUE(session_.sim().Command("/fault", down));
+  auto searchEnabled = [&] { return session_.probe().Find("btnQueryFaceList").value_or(realapp::Control{}).enabled; };
+  ASSERT_TRUE(realapp::WaitUntil(searchEnabled, kFaceListWaitMs));
+  ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+  const bool answered =
+      realapp::WaitUntil([&] { return Shown("htNoneBlack") || Shown("btnBlackSet"); }, kFaceListWaitMs);
+  const std::string screen = session_.SaveScreen("face-list-service-away");
+  ASSERT_TRUE(answered) << "the page never came to an empty view; " << screen;
+  EXPECT_FALSE(Shown("btnBlackSet")) << "the set-up guide, as if no blacklist existed; " << screen;
+  EXPECT_TRUE(Shown("htNoneBlack")) << screen;
+  EXPECT_EQ(session_.probe().Text("lbNoneBlackTip").value_or(""), "Request failed") << screen;
+  EXPECT_TRUE(session_.ShownTexts("LbBlackTime").empty()) << "no row of the last answer stays";
+
+  // The service back, the next search lists the week again.
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(realapp::WaitUntil(searchEnabled, kFaceListWaitMs));
+  ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+      << "the week's arrivals again; " << session_.SaveScreen("face-list-service-back");
 }
 
 }  // namespace
