@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kFaceListWaitMs = 30000;
+constexpr int kWebsiteService = 9;
 
 class FrontdeskRealAppFaceList : public ::testing::Test {
  protected:
@@ -32,6 +33,21 @@ class FrontdeskRealAppFaceList : public ::testing::Test {
       world["faces"]["arrivals"] = kept;
     });
   }
+  // The client started with `options`, the blacklist page opened from the
+  // app centre.
+  void OpenTheBlacklistPage(const realapp::Session::Options& options) {
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+    ASSERT_TRUE(session_.Click("BtnFaceList"));
+  }
+  // The page over the demonstration world, once it lists the week's arrivals.
+  void OpenTheBlacklistPageOnTheWeeksArrivals() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPage({}));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+        << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  }
   bool Shown(const std::string& name) {
     const std::optional<realapp::Control> control = session_.probe().Find(name);
     return control && control->visible && !control->rect.Empty();
@@ -45,11 +61,7 @@ TEST_F(FrontdeskRealAppFaceList, AWeekWithoutArrivalsShowsNoDataNotTheSetUpGuide
   realapp::Session::Options options;
   options.world = WorldWithoutRecentArrivals();
   ASSERT_FALSE(options.world.empty());
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
-  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPage(options));
   // The page opens on the last seven days: no arrival there, so it asks
   // whether the blacklist holds anyone and shows one of its two empty views.
   const bool answered =
@@ -62,14 +74,7 @@ TEST_F(FrontdeskRealAppFaceList, AWeekWithoutArrivalsShowsNoDataNotTheSetUpGuide
 }
 
 TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsksForThem) {
-  constexpr int kWebsiteService = 9;
-  std::string error;
-  ASSERT_TRUE(session_.Start({}, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
-  ASSERT_TRUE(session_.Click("BtnFaceList"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
-      << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPageOnTheWeeksArrivals());
   ASSERT_TRUE(session_.ClickUntilShown("btnFaceListStores", "chkEmployee"));
   ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kFaceListWaitMs)) << session_.SaveScreen("store-picker");
   // The two stores of the world that recognise faces are chosen under the
@@ -99,14 +104,7 @@ TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsk
 }
 
 TEST_F(FrontdeskRealAppFaceList, ASearchWhileTheServiceIsOutOfReachSaysItFailedNotThatNoBlacklistExists) {
-  constexpr int kWebsiteService = 9;
-  std::string error;
-  ASSERT_TRUE(session_.Start({}, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
-  ASSERT_TRUE(session_.Click("BtnFaceList"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
-      << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPageOnTheWeeksArrivals());
   // The face service goes away: its connections are refused, the arrivals'
   // query and the check whether a blacklist exists alike.
   Json::Value down(Json::objectValue);
