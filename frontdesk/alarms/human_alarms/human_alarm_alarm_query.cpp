@@ -233,10 +233,19 @@ LRESULT CHumanAlarm_AppPage::OnAlarmList(WPARAM wParam, LPARAM, bool& handled) {
     if (index < 0) SetText(L"lbNoneHumanTip", LangText("STRING_ERR_RSP"));
     return 0;
   }
+  // Handling the last alarms of the last page leaves the page asked again
+  // beyond the list's end: an empty page that counted past the last one.
+  // The list's last page is asked for instead.
+  const int last = HumanLastPage(alarmEntry_.nTotal);
+  if (alarmEntry_.nPageNo > last) {
+    SetText(L"edFaceAlarmNum", std::to_wstring(last));
+    QueryAlarms();
+    return 0;
+  }
   if (auto* all = dynamic_cast<DirectUICore::CCheckBoxUI*>(Find(L"chkAlarmSelectAll"))) all->SetCheck(false, false);
   auto* untreated = dynamic_cast<DirectUICore::COptionUI*>(Find(L"chkUnprocess"));
   SetEnabled(L"btnFaceBatch", untreated && untreated->IsSelected());
-  SetAlarmPaging(HumanLastPage(alarmEntry_.nTotal), alarmEntry_.nPageNo);
+  SetAlarmPaging(last, alarmEntry_.nPageNo);
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listFaceAlarm"));
   const auto* records = static_cast<const SdkHumanAlarmInfo*>(alarmEntry_.pRecords);
   for (int i = 0; list && records && i < alarmEntry_.nCount; ++i) {

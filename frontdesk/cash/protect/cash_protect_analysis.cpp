@@ -3,7 +3,6 @@
 // legend), the entries still pending, the stores ranked by exceptions, the
 // per-store report and the paged store ranking view. Every number, row and
 // chart segment leads to the exception or cashier tab with its filter.
-#include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
@@ -326,7 +325,7 @@ LRESULT CCashProtect_AppPage::OnStoreRank(WPARAM wParam, LPARAM lParam, bool& ha
   // The business layer reports a ranking without stores (no trades in the
   // range) with the code of a list it could not read: that is an empty
   // ranking, not a failed analysis.
-  if (wParam != 0 && wParam != static_cast<WPARAM>(kSdkCodeUnknownServiceCode)) {
+  if (ListAnswerFailed(wParam)) {
     ShowNotifyMsg(LangText("STRING_CASHP_ANALYSIS_FAIL"), m_pOwner ? m_pOwner->GetHWND() : nullptr);
     return 0;
   }

@@ -262,7 +262,10 @@ LRESULT CCashProtect_AppPage::OnExceptList(WPARAM wParam, LPARAM lParam, bool& h
   const std::vector<SdkCashExceptItem> entries = wParam == 0 ? CashProtectEntries(&paging) : std::vector<SdkCashExceptItem>{};
   if (list) list->SetVisible(!entries.empty());
   if (none) none->SetVisible(entries.empty());
-  if (entries.empty()) return 0;
+  if (entries.empty()) {
+    ShowEmptyListTip(L"lbNoneCasheTip", L"STRING_CASHE_NONE_TIP", wParam);
+    return 0;
+  }
   paging_ = SetPager(kCashProtectExceptPager, paging);
   FillExceptTiles();
   if (!popup_ && tilesBuilt_) {

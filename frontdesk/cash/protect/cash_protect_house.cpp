@@ -269,7 +269,10 @@ LRESULT CCashProtect_AppPage::OnHouseList(WPARAM wParam, LPARAM, bool& handled) 
     if (HubletMain* main = GetMainPtr()) main->GetCashHouseListData(&paging, &entries);
   if (DirectUICore::CControlUI* list = Find(L"vtHaveCashh")) list->SetVisible(!entries.empty());
   if (DirectUICore::CControlUI* none = Find(L"htNoneCashh")) none->SetVisible(entries.empty());
-  if (entries.empty()) return 0;
+  if (entries.empty()) {
+    ShowEmptyListTip(L"lbNoneCashhTip", L"STRING_CASHH_NONE_TIP", wParam);
+    return 0;
+  }
   paging_ = SetPager(kHousePager, paging);
   ApplyHouseHeader();
   FitHouseTable();

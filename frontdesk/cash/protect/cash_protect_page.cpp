@@ -5,6 +5,7 @@
 // cash_protect_trade_actions.cpp.
 #include "cash/protect/cash_protect_page.h"
 
+#include <apigate/sdk_result.h>
 #include <hublet/hublet.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/app_window.h>
@@ -167,6 +168,15 @@ CCashProtect_AppPage::~CCashProtect_AppPage() = default;
 
 DirectUICore::CControlUI* CCashProtect_AppPage::Find(const wchar_t* name) const {
   return m_pPaintManager ? m_pPaintManager->FindControl(name) : nullptr;
+}
+
+bool CCashProtect_AppPage::ListAnswerFailed(WPARAM code) {
+  return code != 0 && code != static_cast<WPARAM>(kSdkCodeUnknownServiceCode);
+}
+
+void CCashProtect_AppPage::ShowEmptyListTip(const wchar_t* tipName, const wchar_t* emptyKey, WPARAM code) {
+  // The keys themselves are set, so the tip follows a change of language.
+  if (DirectUICore::CControlUI* tip = Find(tipName)) tip->SetText(ListAnswerFailed(code) ? L"STRING_ERR_RSP" : emptyKey);
 }
 
 bool CCashProtect_AppPage::RootShown() const { return m_pRoot && m_pRoot->IsVisible(); }

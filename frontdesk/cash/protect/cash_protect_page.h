@@ -141,6 +141,14 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void OnHouseChooserBlur(DirectUICore::TNotifyUI& msg);
   void OnHouseColumn(DirectUICore::TNotifyUI& msg);
   LRESULT OnHouseList(WPARAM wParam, LPARAM lParam, bool& handled);
+  // Whether a list answer failed. The business layer gives a list the
+  // service answered without entries the code of a list it could not read:
+  // that is an empty list, not a failure.
+  static bool ListAnswerFailed(WPARAM code);
+  // The empty view's tip `tipName` of a list answered with `code`: the
+  // list's own "none" text `emptyKey` for a list without entries, "Request
+  // failed" for one the service did not give.
+  void ShowEmptyListTip(const wchar_t* tipName, const wchar_t* emptyKey, WPARAM code);
   // A row of a list from its layout, parsed once per builder.
   DirectUICore::CControlUI* BuildRow(DirectUICore::CDialogBuilder& builder, bool& parsed, const wchar_t* layout);
   SdkLossPreventParam AnalysisQuery() const;

@@ -290,8 +290,17 @@ LRESULT CFaceList_AppPage::OnFaceUser(WPARAM wParam, LPARAM lParam, bool& handle
   blacklistCheckPending_ = false;
   EnableControls(true);
   const auto* info = reinterpret_cast<const SdkFaceUserInfo*>(lParam);
-  if (wParam == 0 && info && info->count > 0) ShowView(false, true, false);
-  else ShowView(false, false, true);
+  // A check that failed tells nothing of the blacklist: the set-up guide
+  // would tell the user none was set up while the service was only out of
+  // reach.
+  const bool failed = wParam != 0;
+  if (failed || (info && info->count > 0)) {
+    ShowView(false, true, false);
+    if (DirectUICore::CControlUI* tip = Find(L"lbNoneBlackTip"))
+      tip->SetText(failed ? L"STRING_ERR_RSP" : L"STRING_NONE_BLACK_ARRIVE_FL");
+  } else {
+    ShowView(false, false, true);
+  }
   return 0;
 }
 

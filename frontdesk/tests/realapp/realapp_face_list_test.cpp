@@ -1,9 +1,11 @@
 // The real client under Xvfb against the simulator: the blacklist page of
 // the app centre, opened by clicks. Over a world whose blacklisted persons
 // all arrived long ago, the week the page opens on holds no arrival, and
-// the page says so ("no data"), never that no blacklist was set up. Over
-// the demonstration world, its store picker offers the stores that
-// recognise faces, and the chosen stores are what the page then asks for.
+// the page says so ("no data"), never that no blacklist was set up; nor
+// does it when the service is out of reach: the search failed, and it says
+// that. Over the demonstration world, its store picker offers the stores
+// that recognise faces, and the chosen stores are what the page then asks
+// for.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kFaceListWaitMs = 30000;
+constexpr int kWebsiteService = 9;
 
 class FrontdeskRealAppFaceList : public ::testing::Test {
  protected:
@@ -30,6 +33,21 @@ class FrontdeskRealAppFaceList : public ::testing::Test {
       world["faces"]["arrivals"] = kept;
     });
   }
+  // The client started with `options`, the blacklist page opened from the
+  // app centre.
+  void OpenTheBlacklistPage(const realapp::Session::Options& options) {
+    std::string error;
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
+    ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+    ASSERT_TRUE(session_.Click("BtnFaceList"));
+  }
+  // The page over the demonstration world, once it lists the week's arrivals.
+  void OpenTheBlacklistPageOnTheWeeksArrivals() {
+    ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPage({}));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+        << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  }
   bool Shown(const std::string& name) {
     const std::optional<realapp::Control> control = session_.probe().Find(name);
     return control && control->visible && !control->rect.Empty();
@@ -43,11 +61,7 @@ TEST_F(FrontdeskRealAppFaceList, AWeekWithoutArrivalsShowsNoDataNotTheSetUpGuide
   realapp::Session::Options options;
   options.world = WorldWithoutRecentArrivals();
   ASSERT_FALSE(options.world.empty());
-  std::string error;
-  ASSERT_TRUE(session_.Start(options, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
-  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPage(options));
   // The page opens on the last seven days: no arrival there, so it asks
   // whether the blacklist holds anyone and shows one of its two empty views.
   const bool answered =
@@ -60,14 +74,7 @@ TEST_F(FrontdeskRealAppFaceList, AWeekWithoutArrivalsShowsNoDataNotTheSetUpGuide
 }
 
 TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsksForThem) {
-  constexpr int kWebsiteService = 9;
-  std::string error;
-  ASSERT_TRUE(session_.Start({}, &error)) << error;
-  ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
-  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
-  ASSERT_TRUE(session_.Click("BtnFaceList"));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
-      << "the week's arrivals; " << session_.SaveScreen("face-list-week");
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPageOnTheWeeksArrivals());
   ASSERT_TRUE(session_.ClickUntilShown("btnFaceListStores", "chkEmployee"));
   ASSERT_TRUE(session_.ChooseWholeChainInStorePicker(kFaceListWaitMs)) << session_.SaveScreen("store-picker");
   // The two stores of the world that recognise faces are chosen under the
@@ -94,6 +101,36 @@ TEST_F(FrontdeskRealAppFaceList, TheStorePickerOffersTheFaceStoresAndTheQueryAsk
   EXPECT_EQ(asked, "2001,2002");
   EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
       << "their arrivals listed; " << session_.SaveScreen("face-list-chosen");
+}
+
+TEST_F(FrontdeskRealAppFaceList, ASearchWhileTheServiceIsOutOfReachSaysItFailedNotThatNoBlacklistExists) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPageOnTheWeeksArrivals());
+  // The face service goes away: its connections are refused, the arrivals'
+  // query and the check whether a blacklist exists alike.
+  Json::Value down(Json::objectValue);
+  down["service"] = kWebsiteService;
+  down["method"] = "POST";
+  down["path"] = "/face/get";
+  down["kind"] = "refuse";
+  ASSERT_TRUE(session_.sim().Command("/fault", down));
+  auto searchEnabled = [&] { return session_.probe().Find("btnQueryFaceList").value_or(realapp::Control{}).enabled; };
+  ASSERT_TRUE(realapp::WaitUntil(searchEnabled, kFaceListWaitMs));
+  ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+  const bool answered =
+      realapp::WaitUntil([&] { return Shown("htNoneBlack") || Shown("btnBlackSet"); }, kFaceListWaitMs);
+  const std::string screen = session_.SaveScreen("face-list-service-away");
+  ASSERT_TRUE(answered) << "the page never came to an empty view; " << screen;
+  EXPECT_FALSE(Shown("btnBlackSet")) << "the set-up guide, as if no blacklist existed; " << screen;
+  EXPECT_TRUE(Shown("htNoneBlack")) << screen;
+  EXPECT_EQ(session_.probe().Text("lbNoneBlackTip").value_or(""), "Request failed") << screen;
+  EXPECT_TRUE(session_.ShownTexts("LbBlackTime").empty()) << "no row of the last answer stays";
+
+  // The service back, the next search lists the week again.
+  ASSERT_TRUE(session_.sim().Command("/clear"));
+  ASSERT_TRUE(realapp::WaitUntil(searchEnabled, kFaceListWaitMs));
+  ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+      << "the week's arrivals again; " << session_.SaveScreen("face-list-service-back");
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 // the ▶ over its (empty) thumbnail, clicked through the X server; an alarm
 // of June 2024, older than the cameras' recorded days, plays its recording
 // in the detail; an alarm's offline note keeps the spaces typed between
-// its words.
+// its words. Over a world with a second page of alarms: handling every
+// alarm of that last page shows the list's last page, not an empty page
+// past it.
 #include <gtest/gtest.h>
+#include <json/json.h>
+#include <vexor/testsupport/temp_dir.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +27,13 @@ constexpr int kHumanPlayBaseService = 14;
 
 class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
  protected:
+  // The start's options: the demonstration world unless a suite says otherwise.
+  virtual realapp::Session::Options StartOptions() { return {}; }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(session_.Start(realapp::Session::Options{}, &error)) << error;
+    const realapp::Session::Options options = StartOptions();
+    ASSERT_FALSE(options.world.empty());
+    ASSERT_TRUE(session_.Start(options, &error)) << error;
     ASSERT_TRUE(session_.WaitForWindow("CMainWnd"));
     ASSERT_TRUE(session_.WaitForControl("BtnAppCenter"));
   }
@@ -130,7 +139,47 @@ class FrontdeskRealAppHumanAlarmPlay : public ::testing::Test {
     ASSERT_TRUE(session_.screen().Key("Return"));
     ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text(box) == date; }, kHumanPlayWaitMs)) << box;
   }
+  // The note typed into the offline processing dialog and submitted.
+  void SubmitOfflineNote(const std::string& note) {
+    ASSERT_TRUE(session_.WaitForWindow("COfflineProcessDlg", kHumanPlayWaitMs));
+    ASSERT_TRUE(session_.WaitForControl("EditProcessInfo"));
+    ASSERT_TRUE(session_.Click("EditProcessInfo"));
+    ASSERT_TRUE(session_.screen().Type(note));
+    std::string typed;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& control : Shown("EditProcessInfo", "COfflineProcessDlg")) typed = control.text;
+          return typed == note;
+        },
+        kHumanPlayWaitMs))
+        << "the note taken: \"" << typed << "\"";
+    ASSERT_TRUE(session_.Click("BtnSubmit"));
+  }
   realapp::Session session_;
+};
+
+// The demonstration world with twenty untreated alarms more of yesterday
+// evening: the week's untreated alarms fill a page and three rows of a
+// second.
+class FrontdeskRealAppHumanAlarmPages : public FrontdeskRealAppHumanAlarmPlay {
+ protected:
+  realapp::Session::Options StartOptions() override {
+    realapp::Session::Options options;
+    options.world = realapp::EditedDemoWorld(temp_.File("world.json"), [](Json::Value& world) {
+      Json::Value& alarms = world["human_alarms"]["alarms"];
+      Json::Value yesterday;
+      for (const Json::Value& alarm : alarms)
+        if (alarm["id"].asInt() == 7004) yesterday = alarm;
+      for (int i = 0; i < 20; ++i) {
+        Json::Value more = yesterday;
+        more["id"] = 7100 + i;
+        more["alarm_time"] = "20:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00";
+        alarms.append(more);
+      }
+    });
+    return options;
+  }
+  vextest::TempDir temp_;
 };
 
 TEST_F(FrontdeskRealAppHumanAlarmPlay, AnAlarmWhosePictureDidNotComePlaysFromItsPlayMark) {
@@ -185,6 +234,32 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, AnOfflineNoteKeepsTheSpacesBetweenItsWord
       kHumanPlayWaitMs))
       << "the processing sent";
   EXPECT_EQ(realapp::RequestValue(deals.back(), "contents"), "called the guard") << "sent trimmed";
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPages, HandlingEveryAlarmOfTheLastPageShowsTheListsLastPage) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
+  ASSERT_EQ(session_.probe().Text("lbFaceAlarmTotalPage").value_or(""), "2") << session_.SaveScreen("two-pages");
+  ASSERT_TRUE(session_.Click("btnFaceAlarmNext"));
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.ShownTexts("LbIndex") == std::set<std::string>{"21", "22", "23"}; }, kHumanPlayWaitMs))
+      << "the second page's three alarms; " << session_.SaveScreen("second-page");
+  ASSERT_TRUE(session_.Click("chkAlarmSelectAll"));
+  ASSERT_TRUE(session_.Click("btnFaceBatch")) << "the checked alarms' offline processing";
+  ASSERT_NO_FATAL_FAILURE(SubmitOfflineNote("all three seen to"));
+  // Twenty untreated alarms are left: one page, listed whole.
+  std::set<std::string> numbers;
+  const bool listed = realapp::WaitUntil(
+      [&] {
+        numbers = session_.ShownTexts("LbIndex");
+        return numbers.count("1") == 1 && session_.probe().Find("btnFaceBatch").value_or(realapp::Control{}).enabled;
+      },
+      kHumanPlayWaitMs);
+  const std::string screen = session_.SaveScreen("after-the-last-page");
+  EXPECT_TRUE(listed) << "the list's first and last page, not an empty page past it; " << screen;
+  EXPECT_EQ(session_.probe().Text("edFaceAlarmNum").value_or(""), "1") << screen;
+  EXPECT_EQ(session_.probe().Text("lbFaceAlarmTotalPage").value_or(""), "1") << screen;
+  EXPECT_FALSE(session_.probe().Find("btnFaceAlarmNext").value_or(realapp::Control{}).enabled)
+      << "no page to step to; " << screen;
 }
 
 }  // namespace
