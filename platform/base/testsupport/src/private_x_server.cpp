@@ -1,6 +1,5 @@
 #include "vexor/testsupport/private_x_server.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "vexor/testsupport/end_watcher.h"
 #include "vexor/testsupport/marked_processes.h"
 #include "vexor/testsupport/scoped_env.h"
 #include "vexor/testsupport/x_cookie.h"
@@ -58,45 +58,6 @@ void StopChild(pid_t pid) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-}
-
-// The watcher of this process's end (x_server_reaper_main.cpp), with the
-// pipe's reading end for its input; the writing end, which no program this
-// process starts inherits, is returned. -1 when it cannot start.
-int StartReaper(pid_t server, const std::string& cookie, const std::string& folder) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
-  std::vector<std::string> args{VEXOR_X_SERVER_REAPER, std::to_string(server), cookie, folder};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  // Without the cookie in its environment: it is not one of the processes
-  // it ends.
-  char* noEnvironment[] = {nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), noEnvironment);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  int status = 0;
-  // The first process ends once its watcher has left this process's tree.
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    close(fds[1]);
-    return -1;
-  }
-  return fds[1];
-}
-
-// The server is stopped: the watcher goes without doing anything.
-void DismissReaper(int reaper) {
-  const char stopped = 1;
-  while (write(reaper, &stopped, 1) < 0 && errno == EINTR) {
-  }
-  close(reaper);
 }
 
 std::string PrivateFolder() {
@@ -149,9 +110,10 @@ bool PrivateXServer::Start(const std::string& screen, const std::vector<std::str
     error_ = pid_ ? "Xvfb named no display" : "Xvfb could not be started (Debian package xvfb)";
     return false;
   }
-  reaper_ = StartReaper(pid_, authority_, folder_);
-  if (reaper_ < 0) {
-    error_ = "the watcher of the test's end could not be started (" VEXOR_X_SERVER_REAPER ")";
+  // The server's own command line names its cookie file.
+  watcher_ = std::make_unique<EndWatcher>();
+  if (!watcher_->Watch(pid_, authority_, "XAUTHORITY=" + authority_, folder_)) {
+    error_ = "the watcher of the test's end could not be started";
     return false;
   }
   display = ":" + number;
@@ -169,8 +131,7 @@ void PrivateXServer::Stop() {
   folder_.clear();
   authority_.clear();
   display.clear();
-  if (reaper_ >= 0) DismissReaper(reaper_);
-  reaper_ = -1;
+  watcher_.reset();
 }
 
 }  // namespace vextest

@@ -20,6 +20,7 @@
 
 namespace vextest {
 
+class EndWatcher;
 class ScopedEnv;
 
 class PrivateXServer {
@@ -43,10 +44,9 @@ class PrivateXServer {
   void Stop();
 
   pid_t pid_ = 0;
-  // The writing end of the pipe a watcher process reads: a test that ends
-  // without stopping its server (an abort, a crash, a kill) closes it
-  // unwritten, and the watcher ends the server and its processes.
-  int reaper_ = -1;
+  // Ends the server and its processes when the test ends without stopping
+  // them (an abort, a crash, a kill).
+  std::unique_ptr<EndWatcher> watcher_;
   std::string folder_;
   std::string authority_;
   std::string error_;
