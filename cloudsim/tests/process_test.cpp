@@ -463,4 +463,41 @@ TEST_F(CloudsimProcess, WithoutAutomaticToursNoTourGroupNamesATimeWindow) {
   }
 }
 
+// A test that aborts (a failed check with a thread still running ends its
+// process at once) leaves neither the program it started nor its folder.
+TEST(CloudsimProcessLeft, ATestThatAbortsWithTheProgramRunningLeavesNeitherItNorItsFolder) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t test = fork();
+  if (test == 0) {
+    close(fds[0]);
+    auto* program = new testing::ProgramProcess;  // never destroyed: the test aborts
+    if (!program->Launch(testing::WorldFile("small"))) _exit(1);
+    const std::string told = std::to_string(program->pid()) + " " + program->Folder() + "\n";
+    if (write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size())) _exit(1);
+    std::abort();
+  }
+  close(fds[1]);
+  std::string told;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') told += c;
+  close(fds[0]);
+  ASSERT_GT(test, 0);
+  waitpid(test, nullptr, 0);
+  const size_t blank = told.find(' ');
+  ASSERT_NE(blank, std::string::npos) << "the test did not start the program";
+  const pid_t left = static_cast<pid_t>(std::atol(told.substr(0, blank).c_str()));
+  const std::string folder = told.substr(blank + 1);
+  // Gone, or a zombie no parent waits for.
+  const auto runs = [&] {
+    const std::string stat = vextest::ReadFile("/proc/" + std::to_string(left) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
+  };
+  EXPECT_TRUE(vextest::WaitUntil([&] { return !runs() && !std::filesystem::exists(folder); }, 60000))
+      << "the program " << (runs() ? "still runs" : "ended") << ", its folder " << folder
+      << (std::filesystem::exists(folder) ? " is left" : " is gone");
+  if (runs()) kill(left, SIGKILL);
+}
+
 }  // namespace cloudsim

@@ -165,6 +165,15 @@ bool ProgramProcess::Launch(const std::string& worldFile, std::vector<std::strin
     if (error) *error = "cannot start " + args[0];
     return false;
   }
+  // Its run folder, an argument of its own, tells it from a program that
+  // took its number later.
+  if (!watcher_.Watch(pid_, files_->File("run"), "", files_->path)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (error) *error = "the watcher of the test's end could not be started";
+    return false;
+  }
   bool exited = false;
   const bool written = PollUntil(
       [&] {
@@ -172,7 +181,10 @@ bool ProgramProcess::Launch(const std::string& worldFile, std::vector<std::strin
         return exited || std::ifstream(ready).good();
       },
       waitMs);
-  if (exited) pid_ = -1;
+  if (exited) {
+    pid_ = -1;
+    watcher_.Dismiss();
+  }
   const char* why = exited     ? "the program ended before it wrote its ready file"
                     : !written ? "the program wrote no ready file in time"
                                : "the program's ready file is not JSON";
@@ -188,6 +200,7 @@ int ProgramProcess::WaitForExit(int waitMs) {
   int status = 0;
   if (!PollUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, waitMs)) return -2;
   pid_ = -1;
+  watcher_.Dismiss();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cloudsim/simulator.h"
+#include "vexor/testsupport/end_watcher.h"
 #include "cloudsim/world_record_server.h"
 
 namespace cloudsim::testing {
@@ -96,6 +97,9 @@ class ProgramProcess {
   std::unique_ptr<Files> files_;
   pid_t pid_ = -1;
   Json::Value ready_;
+  // Ends the program and removes its folder when the test ends without
+  // stopping it (an abort, a crash, a kill).
+  vextest::EndWatcher watcher_;
 };
 
 }  // namespace cloudsim::testing

@@ -13,6 +13,7 @@
 #include <vexor/base/folders.h>
 #include <vexor/directui/control.h>
 #include <vexor/base/text.h>
+#include <vexor/testsupport/end_watcher.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
 
@@ -300,6 +301,9 @@ class ProgramOnXvfb {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);
+    // The server and the program carry the data folder in their
+    // environment: they go with a test that ends without its destructors.
+    if (pid_ > 0) watcher_.Watch(pid_, args.back(), "VEXOR_DATA_DIR=" + dataFolder, "");
     const std::string line = password + "\n";
     // A short write leaves the program without its password: it signs in
     // nobody and the test sees no main window.
@@ -311,11 +315,13 @@ class ProgramOnXvfb {
     kill(-pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    watcher_.Dismiss();
   }
   bool started() const { return pid_ > 0; }
 
  private:
   pid_t pid_ = 0;
+  vextest::EndWatcher watcher_;
 };
 
 TEST_F(FrontdeskE2eTest, TheProgramOnAPrivateXServerSignsInByHandOver) {

@@ -86,14 +86,19 @@ class FrontdeskRealAppCaptionWidth : public ::testing::Test {
         },
         15000))
         << caption << "; " << session_.SaveScreen("no-caption");
-    const realapp::Rect cell = Cell(index);
-    const realapp::Rect band{cell.left + 3, label->rect.top + 2, cell.right - 3, label->rect.bottom - 2};
-    ASSERT_FALSE(band.Empty()) << band.Text();
+    realapp::Rect band;
     int stripStart = -1;
     int inkStart = -1;
     std::vector<Column> columns;
+    // The label's place is read again with each look: a caption shown at
+    // once may be laid out in its strip a moment later.
     const bool drawn = realapp::WaitUntil(
         [&] {
+          label = session_.probe().FindText(caption);
+          if (!label || !label->visible) return false;
+          const realapp::Rect cell = Cell(index);
+          band = realapp::Rect{cell.left + 3, label->rect.top + 2, cell.right - 3, label->rect.bottom - 2};
+          if (band.Empty()) return false;
           columns = Columns(session_.screen().Grab(band));
           stripStart = static_cast<int>(columns.size());
           while (stripStart > 0 && columns[static_cast<size_t>(stripStart - 1)].strip) --stripStart;
@@ -102,7 +107,8 @@ class FrontdeskRealAppCaptionWidth : public ::testing::Test {
           return inkStart < static_cast<int>(columns.size());
         },
         10000);
-    ASSERT_TRUE(drawn) << caption << ": no text in its strip; " << session_.SaveScreen("caption-band");
+    ASSERT_TRUE(drawn) << caption << ": no text in its strip (label " << (label ? label->rect.Text() : "gone")
+                       << ", band " << band.Text() << "); " << session_.SaveScreen("caption-band");
     EXPECT_GT(stripStart, 0) << caption << ": the strip fills the cell's width from its left border (" << band.Text()
                              << "); " << session_.SaveScreen("caption-wide");
     EXPECT_GE(inkStart - stripStart, 6) << caption << ": the text begins at the strip's edge, cut; "

@@ -17,6 +17,10 @@ using namespace detail;
 
 namespace {
 
+// The layout passes one update runs at most: a control that asks for
+// another pass every time does not hold the window's thread.
+constexpr int kLayoutPasses = 4;
+
 struct ProcessState {
   std::mutex mutex;
   HINSTANCE instance = nullptr;
@@ -299,9 +303,14 @@ void CPaintManagerUI::SetOpacity(BYTE opacity) {
 void CPaintManagerUI::UpdateLayout() {
   if (!root_ || !hwnd_) return;
   if (!updateNeeded_ && !root_->IsUpdateNeeded()) return;
-  updateNeeded_ = false;
+  // A pass in which a control asks for another (a bar that grows to hold
+  // what it opened) is followed by it at once: what is painted, and what a
+  // click is aimed at, is the settled layout, never the one in between.
   const SIZE client = GetClientSize();
-  root_->SetPos(RECT{0, 0, client.cx, client.cy}, false);
+  for (int pass = 0; pass < kLayoutPasses && (updateNeeded_ || root_->IsUpdateNeeded()); ++pass) {
+    updateNeeded_ = false;
+    root_->SetPos(RECT{0, 0, client.cx, client.cy}, false);
+  }
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

@@ -1,12 +1,15 @@
 // Combo, slider, progress, splitter, calendar, tree list and animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ui_driver.h"
 #include "vexor/directui/animation.h"
+#include "vexor/directui/button.h"
 #include "vexor/directui/calendar.h"
 #include "vexor/directui/combo.h"
+#include "vexor/directui/container.h"
 #include "vexor/directui/label.h"
 #include "vexor/directui/progress.h"
 #include "vexor/directui/tree_list.h"
@@ -255,6 +258,61 @@ TEST_F(DirectUIControlsTest, ALabelOfItsTextsHeightGrowsAndShrinksWithItsText) {
   Pump();
   EXPECT_EQ(height(), oneLine);
   EXPECT_EQ(below->GetPos().top, text->GetPos().bottom);
+}
+
+// A bar at the window's foot that grows by a line to hold its chooser when
+// the chooser opens, as the live page's bottom bar does: the height it asks
+// for in a layout pass takes a pass of its parent more.
+class GrowingBar : public CVerticalLayoutUI {
+ public:
+  static constexpr int kLine = 40;
+  void SetPos(RECT rc, bool needInvalidate = true) override {
+    const CControlUI* chooser = GetItemAt(0);
+    const int wanted = chooser && chooser->IsVisible() ? 2 * kLine : kLine;
+    if (GetFixedHeight() != wanted) SetFixedHeight(wanted);
+    CVerticalLayoutUI::SetPos(rc, needInvalidate);
+  }
+};
+
+CButtonUI* LineButton(const wchar_t* name, bool visible) {
+  auto* button = new CButtonUI;
+  button->SetName(name);
+  button->SetFixedHeight(GrowingBar::kLine);
+  button->SetVisible(visible);
+  return button;
+}
+
+// A window lays itself out whole before it paints: a click where a control
+// that just opened is drawn reaches that control, though its opening made a
+// bar grow and so moved it.
+TEST_F(DirectUIControlsTest, AClickWhereAnOpenedControlIsDrawnReachesItThoughItsBarGrew) {
+  RecordingWindow window{L"driver_main.xml"};
+  ASSERT_NE(window.Create(nullptr, L"main", WS_POPUP, 0, 100, 100, 400, 400), nullptr);
+  window.ShowWindow(true);
+  auto* root = static_cast<CContainerUI*>(window.FindControl(L"root"));
+  ASSERT_NE(root, nullptr);
+  root->Add(new CControlUI);  // takes the room left, so the bar lies at the foot
+  auto* bar = new GrowingBar;
+  CButtonUI* chooser = LineButton(L"Chooser", false);
+  bar->Add(chooser);
+  bar->Add(LineButton(L"Row", true));
+  root->Add(bar);
+  Pump();
+  chooser->SetVisible(true);
+  // The layout the next paint draws; the click's own layout comes after.
+  window.GetPaintManager().UpdateLayout();
+  const RECT drawn = chooser->GetPos();
+  ASSERT_GT(drawn.bottom - drawn.top, 0) << "the chooser is laid out once shown";
+  const int x = (drawn.left + drawn.right) / 2, y = (drawn.top + drawn.bottom) / 2;
+  window.seen.clear();
+  ASSERT_TRUE(hl::InjectMouse(window.GetHWND(), WM_MOUSEMOVE, x, y, 0));
+  ASSERT_TRUE(hl::InjectMouse(window.GetHWND(), WM_LBUTTONDOWN, x, y, MK_LBUTTON));
+  ASSERT_TRUE(hl::InjectMouse(window.GetHWND(), WM_LBUTTONUP, x, y, 0));
+  Pump();
+  EXPECT_NE(std::find(window.seen.begin(), window.seen.end(), "click:Chooser"), window.seen.end())
+      << "clicked at " << x << "," << y << " where the chooser was drawn (" << drawn.top << "-" << drawn.bottom
+      << "); it lies at " << chooser->GetPos().top << "-" << chooser->GetPos().bottom << " now";
+  EXPECT_EQ(chooser->GetPos().top, drawn.top) << "the chooser moved after it was drawn";
 }
 
 }  // namespace

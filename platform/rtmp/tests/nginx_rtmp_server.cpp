@@ -101,17 +101,18 @@ bool Exited(pid_t pid) {
 }  // namespace
 
 NginxRtmpServer::~NginxRtmpServer() {
-  End(ffmpeg_);
-  End(nginx_);
+  End(ffmpeg_, ffmpegWatcher_);
+  End(nginx_, nginxWatcher_);
 }
 
-void NginxRtmpServer::End(pid_t& pid) {
+void NginxRtmpServer::End(pid_t& pid, vextest::EndWatcher& watcher) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   for (int i = 0; i < 200 && !Exited(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   pid = -1;
+  watcher.Dismiss();
 }
 
 bool NginxRtmpServer::Start() {
@@ -138,12 +139,13 @@ bool NginxRtmpServer::Start() {
     vextest::WriteFile(dir + "nginx.conf", conf);
     nginx_ = Spawn({kNginx, "-p", dir, "-c", dir + "nginx.conf", "-e", dir + "logs/error.log"}, dir + "nginx.out");
     if (nginx_ < 0) break;
+    nginxWatcher_.Watch(nginx_, dir + "nginx.conf", "", dir);
     for (int i = 0; i < 300; ++i) {
       if (Accepts(port_) && Accepts(statPort_)) return true;
       if (Exited(nginx_)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    End(nginx_);
+    End(nginx_, nginxWatcher_);
   }
   error_ = "nginx did not start: " + vextest::ReadFile(dir + "logs/error.log");
   return false;
@@ -168,6 +170,7 @@ bool NginxRtmpServer::Publish(const std::string& stream, const std::string& vide
   ffmpeg_ = Spawn({"/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1",
                    "-i", clip, "-c", "copy", "-f", "flv", Url(stream)},
                   folder_.File("publish.out"));
+  if (ffmpeg_ > 0) ffmpegWatcher_.Watch(ffmpeg_, Url(stream), "", "");
   // The publish is up once nginx shows the stream with its media; a player
   // that came earlier would wait for it with nothing to read. The bound
   // only ends a publish that never comes up.

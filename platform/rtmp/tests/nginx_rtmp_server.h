@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "vexor/testsupport/end_watcher.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace rtmptest {
@@ -30,7 +31,7 @@ class NginxRtmpServer {
 
  private:
   bool MakeClip(const std::string& videoCodec, const std::string& clip);
-  static void End(pid_t& pid);
+  static void End(pid_t& pid, vextest::EndWatcher& watcher);
 
   vextest::TempDir folder_;
   std::string error_;
@@ -38,6 +39,10 @@ class NginxRtmpServer {
   int statPort_ = 0;  // nginx's statistics page, which tells when a publish is up
   pid_t nginx_ = -1;
   pid_t ffmpeg_ = -1;
+  // Each ends its program (nginx's with its folder) when the test ends
+  // without stopping it (an abort, a crash, a kill).
+  vextest::EndWatcher nginxWatcher_;
+  vextest::EndWatcher ffmpegWatcher_;
 };
 
 }  // namespace rtmptest

@@ -518,7 +518,10 @@ TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture
     vexwin32::Display().Pixels(hwnd, &pixels);
     presented.store(true);
   });
-  ASSERT_TRUE(vextest::WaitUntil([&] { return videoThread.load() != 0 && StateOfThread(videoThread.load()) == 'S'; }));
+  // Checked once both threads are joined: a test that returned with them
+  // running would end its process, and the server held, at once.
+  const bool waiting = vextest::WaitUntil(
+      [&] { return videoThread.load() != 0 && StateOfThread(videoThread.load()) == 'S'; }, 60000);
   // Let go once the loop has looked, or after a long while for a loop that
   // waits.
   std::atomic<bool> looked{false}, letGo{false};
@@ -535,6 +538,7 @@ TEST_F(X11Test, TheLoopGoesOnWhileAnotherThreadWaitsForTheServerToTakeItsPicture
   looked.store(true);
   release.join();
   video.join();
+  EXPECT_TRUE(waiting) << "the picture's thread never waited for the held server";
   EXPECT_TRUE(presented.load());
   EXPECT_TRUE(answeredDuringTheWait) << "the loop waited for another thread's picture";
 }
@@ -587,13 +591,14 @@ TEST_F(X11Test, APictureIsPutWithoutARoundTripAndTheNextDrawingWaitsUntilTheServ
                      vextest::WaitUntil([&] { return ServerPixel(xid, 5, 5) == kGreen; });
   int differing = -1;
   if (shown) {
-    XImage* shot = XGetImage(peer_, xid, 0, 0, 300, 300, AllPlanes, ZPixmap);
-    ASSERT_NE(shot, nullptr);
-    differing = 0;
-    for (int row = 0; row < 300; ++row) {
-      for (int col = 0; col < 300; ++col) differing += (XGetPixel(shot, col, row) & 0xFFFFFF) != kGreen;
+    // No check returns here: the drawing thread still runs.
+    if (XImage* shot = XGetImage(peer_, xid, 0, 0, 300, 300, AllPlanes, ZPixmap)) {
+      differing = 0;
+      for (int row = 0; row < 300; ++row) {
+        for (int col = 0; col < 300; ++col) differing += (XGetPixel(shot, col, row) & 0xFFFFFF) != kGreen;
+      }
+      XDestroyImage(shot);
     }
-    XDestroyImage(shot);
   }
   drawLast.store(true);
   video.join();

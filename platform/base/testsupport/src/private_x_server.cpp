@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "vexor/testsupport/end_watcher.h"
 #include "vexor/testsupport/marked_processes.h"
 #include "vexor/testsupport/scoped_env.h"
 #include "vexor/testsupport/x_cookie.h"
@@ -109,6 +110,12 @@ bool PrivateXServer::Start(const std::string& screen, const std::vector<std::str
     error_ = pid_ ? "Xvfb named no display" : "Xvfb could not be started (Debian package xvfb)";
     return false;
   }
+  // The server's own command line names its cookie file.
+  watcher_ = std::make_unique<EndWatcher>();
+  if (!watcher_->Watch(pid_, authority_, "XAUTHORITY=" + authority_, folder_)) {
+    error_ = "the watcher of the test's end could not be started";
+    return false;
+  }
   display = ":" + number;
   xauthority_ = std::make_unique<ScopedEnv>("XAUTHORITY", authority_);
   return true;
@@ -124,6 +131,7 @@ void PrivateXServer::Stop() {
   folder_.clear();
   authority_.clear();
   display.clear();
+  watcher_.reset();
 }
 
 }  // namespace vextest

@@ -2,6 +2,7 @@
 // cookie, and ends the test's processes before it goes, whoever their
 // parent is by then.
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,9 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vexor/testsupport/marked_processes.h"
 #include "vexor/testsupport/private_x_server.h"
@@ -166,6 +171,74 @@ TEST(PrivateXServer, EndsEveryProcessOfItsTestBeforeItGoesAndNoOther) {
   kill(before, SIGKILL);
   waitpid(before, nullptr, 0);
   if (orphan > 0 && Running(orphan)) kill(orphan, SIGKILL);
+}
+
+// What a test that ends without stopping its server leaves: the server's
+// process and one process of the test's, both ended afterwards, and the
+// server's private folder removed.
+struct Left {
+  pid_t server = -1;
+  pid_t child = -1;
+  std::string folder;
+};
+
+// A test process (forked) that starts a server and a process of its own,
+// tells the parent of them and ends by `end` without any destructor.
+std::optional<Left> RunATestThatEnds(void (*end)()) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t test = fork();
+  if (test == 0) {
+    close(fds[0]);
+    PrivateXServer* server = new PrivateXServer;
+    const pid_t child = Spawn({"sleep", "600"});
+    const std::string told = std::to_string(server->pid()) + " " + std::to_string(child) + " " +
+                             std::filesystem::path(server->authority()).parent_path().string() + "\n";
+    if (server->display.empty() || child <= 0 || !RunsSleep(child) ||
+        write(fds[1], told.data(), told.size()) != static_cast<ssize_t>(told.size())) {
+      _exit(1);
+    }
+    end();
+  }
+  close(fds[1]);
+  std::string told;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') told += c;
+  close(fds[0]);
+  if (test > 0) waitpid(test, nullptr, 0);
+  Left left;
+  char folder[4096] = {};
+  if (std::sscanf(told.c_str(), "%d %d %4095s", &left.server, &left.child, folder) != 3) return std::nullopt;
+  left.folder = folder;
+  return left;
+}
+
+TEST(PrivateXServer, ATestThatEndsWithoutStoppingItsServerLeavesNeitherItNorItsProcesses) {
+  struct Case {
+    const char* how;
+    void (*end)();
+  };
+  const Case cases[] = {Case{"an abort", [] { std::abort(); }}, Case{"an exit without destructors", [] { _exit(3); }},
+                        Case{"a kill", [] { kill(getpid(), SIGKILL); }}};
+  std::vector<Left> lefts;
+  for (const Case& c : cases) {
+    const std::optional<Left> left = RunATestThatEnds(c.end);
+    ASSERT_TRUE(left) << c.how << ": the test did not start its server and process";
+    lefts.push_back(*left);
+  }
+  const auto gone = [](const Left& left) {
+    return !Running(left.server) && !Running(left.child) && !std::filesystem::exists(left.folder);
+  };
+  vextest::WaitUntil([&] { return std::all_of(lefts.begin(), lefts.end(), gone); }, 60000);
+  for (size_t i = 0; i < lefts.size(); ++i) {
+    const Left& left = lefts[i];
+    EXPECT_TRUE(gone(left)) << cases[i].how << ": the server " << (Running(left.server) ? "still runs" : "ended")
+                            << ", the test's process " << (Running(left.child) ? "still runs" : "ended")
+                            << ", its folder " << (std::filesystem::exists(left.folder) ? "is left" : "is gone");
+    for (const pid_t pid : {left.server, left.child}) {
+      if (Running(pid)) kill(pid, SIGKILL);
+    }
+  }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // process, and so in every process it starts, for the server's life. When
 // the object goes it ends every process that carries that cookie file
 // (whoever its parent is now) before the server, then removes the file and
-// puts XAUTHORITY back. `display` stays empty when Xvfb cannot start
-// (error() says why).
+// puts XAUTHORITY back. A test that ends without its destructors (an abort,
+// a crash, a kill) leaves this to a watcher process started with the
+// server. `display` stays empty when Xvfb cannot start (error() says why).
 #include <sys/types.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 
 namespace vextest {
 
+class EndWatcher;
 class ScopedEnv;
 
 class PrivateXServer {
@@ -42,6 +44,9 @@ class PrivateXServer {
   void Stop();
 
   pid_t pid_ = 0;
+  // Ends the server and its processes when the test ends without stopping
+  // them (an abort, a crash, a kill).
+  std::unique_ptr<EndWatcher> watcher_;
   std::string folder_;
   std::string authority_;
   std::string error_;
