@@ -351,6 +351,21 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
   }
 
+  // The cash overlay page on yesterday's trades.
+  void ShowCashOverlay() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashOverlay", "lbCashStore"));
+  }
+
+  // The plate records of the last seven days.
+  void ShowPlateRecords() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
+    ASSERT_TRUE(session_.Click("BtnLicenseRecog"));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarVideo"); },
+                                   kLanguageWaitMs))
+        << "the plate records; " << session_.SaveScreen("no-plates");
+  }
+
   // The scan-code page.
   void ShowScanPage() {
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnScanCodeOverlay"));
@@ -634,6 +649,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeptTextCase{"CashProductHintToEnglish", false, &Kept::ShowCashExceptions, "etProductName", "请输入商品全称",
                      "Please enter the full name of the product", &Kept::SearchTheExceptionsAndExpectNoHintAsked,
                      nullptr},
+        // The cash overlay page's day, stores chosen, store counts, trades
+        // and paging line.
+        KeptTextCase{"CashOverlayDayToChinese", true, &Kept::ShowCashOverlay, "lbOverlayTimeName", "yesterday cash",
+                     "昨天收银", nullptr, nullptr},
+        KeptTextCase{"CashOverlayNoStoresToChinese", true, &Kept::ShowCashOverlay, "lbCashStore",
+                     "none selected store", "未选择门店", nullptr, nullptr},
+        KeptTextCase{"CashOverlayStoreCountToChinese", true, &Kept::ShowCashOverlay, "lbOpenCashStore",
+                     "<f 6><c #333333>1</c></f><f 0><c #525252> stores</c></f>",
+                     "<f 6><c #333333>1</c></f><f 0><c #525252> 家</c></f>", nullptr, nullptr},
+        KeptTextCase{"CashOverlayTradesToEnglish", false, &Kept::ShowCashOverlay, "LbOverlayNum",
+                     "<f 6><c #ff860d>2</c></f><f 0><c #525252> 单</c></f>",
+                     "<f 6><c #ff860d>2</c></f><f 0><c #525252> orders</c></f>", nullptr, nullptr},
+        KeptTextCase{"CashOverlayPagingToEnglish", false, &Kept::ShowCashOverlay, "LbCashQueryCount",
+                     "共2条 每页10条", "total2 each page 10", nullptr, nullptr},
+        // The plate records' arrival filter, the places chosen and a
+        // record's arrivals and store.
+        KeptTextCase{"PlateArrivalFilterToChinese", true, &Kept::ShowPlateRecords, "cbCarArrive", "All", "全部",
+                     nullptr, nullptr},
+        KeptTextCase{"PlatePlacesToChinese", true, &Kept::ShowPlateRecords, "lbCarStores",
+                     "select 2 stores 2 devices 2 cars", "已选2个门店2个设备2个车位", nullptr, nullptr},
+        KeptTextCase{"PlateArrivalsToChinese", true, &Kept::ShowPlateRecords, "btnCarArrive", "for 1 times", "第1次",
+                     nullptr, nullptr},
+        KeptTextCase{"PlateStoreToEnglish", false, &Kept::ShowPlateRecords, "lbCarStore", "门店-Harbour City Store 1",
+                     "Store-Harbour City Store 1", nullptr, nullptr},
         // The scan-code page's month box and its empty store list.
         KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", "1", "1 月", nullptr, nullptr},
         KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", "1 月", "1", nullptr, nullptr},
