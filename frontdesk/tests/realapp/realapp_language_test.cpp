@@ -266,22 +266,34 @@ TEST_F(FrontdeskRealAppLanguage, TheOverdueTasksSwitchShownBeforeTheSwitchIsChin
       << "the overdue tasks shown: " << read << "; " << session_.SaveScreen("not-turned");
 }
 
-// The cashier exceptions' date range (the last seven days up to today) is
-// written again in the new language: the same days, joined as Chinese
-// joins them.
-TEST_F(FrontdeskRealAppLanguage, TheCashExceptionsDateRangeIsWrittenAgainInChinese) {
+// A page's date range (the last seven days up to today) is written again in
+// the new language: the same days, joined as Chinese joins them.
+class FrontdeskRealAppLanguageRange : public FrontdeskRealAppLanguage {
+ protected:
+  void ExpectTheRangeWrittenAgainInChinese(const std::string& calendar) {
+    std::string english;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          english = session_.probe().Text(calendar).value_or("");
+          return english.find(" to ") != std::string::npos;
+        },
+        kLanguageWaitMs))
+        << "the range reads " << english;
+    const size_t to = english.find(" to ");
+    const std::string chinese = english.substr(0, to) + " 至 " + english.substr(to + 4);
+    ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs(calendar, chinese));
+  }
+};
+
+TEST_F(FrontdeskRealAppLanguageRange, TheCashExceptionsRangeIsWrittenAgain) {
   ASSERT_NO_FATAL_FAILURE(ShowCashExceptions());
-  std::string english;
-  ASSERT_TRUE(realapp::WaitUntil(
-      [&] {
-        english = session_.probe().Text("btnCasheDate").value_or("");
-        return english.find(" to ") != std::string::npos;
-      },
-      kLanguageWaitMs))
-      << "the range reads " << english;
-  const size_t to = english.find(" to ");
-  const std::string chinese = english.substr(0, to) + " 至 " + english.substr(to + 4);
-  ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs("btnCasheDate", chinese));
+  ExpectTheRangeWrittenAgainInChinese("btnCasheDate");
+}
+
+TEST_F(FrontdeskRealAppLanguageRange, TheFaceArrivalsRangeIsWrittenAgain) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ExpectTheRangeWrittenAgainInChinese("btnFaceTimeCustom");
 }
 
 // A control of the main window whose text the code set from a language key,
@@ -302,8 +314,8 @@ struct KeptTextCase {
   // The texts are the control's text's beginning (a line that goes on with
   // what the service sent).
   bool beginning = false;
-  // The window class showing the control; none for a live cell's own
-  // window, where the control is found by its text alone.
+  // The window class showing the control; none for the first live cell's
+  // own window, where the control is found by its text alone.
   const char* window = "CMainWnd";
 };
 
@@ -355,6 +367,12 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
   void ShowCashOverlay() {
     ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashOverlay"));
     ASSERT_TRUE(session_.ClickUntilShown("BtnCashOverlay", "lbCashStore"));
+  }
+
+  // The blacklist's arrivals of the last seven days.
+  void ShowFaceArrivals() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+    ASSERT_TRUE(session_.Click("BtnFaceList"));
   }
 
   // The plate records of the last seven days.
@@ -448,22 +466,27 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
       EXPECT_EQ(realapp::RequestValue(request, "commodity_id"), kTyped) << "a commodity named as the hint was asked for";
   }
 
+  // The last request to `path` of `service` after a click on `button` (the
+  // journal cleared first); null when none came.
+  Json::Value AskedAfterClicking(const std::string& button, int service, const std::string& path) {
+    std::vector<Json::Value> asked;
+    if (!session_.sim().ClearJournal() || !session_.Click(button)) return Json::Value();
+    realapp::WaitUntil(
+        [&] {
+          asked = session_.sim().JournalFor(service, path);
+          return !asked.empty();
+        },
+        kLanguageWaitMs);
+    return asked.empty() ? Json::Value() : asked.back();
+  }
+
   // The plans searched with the hint left in the box: the service is asked
   // for every store's plans, not for a store named as the hint.
   void SearchThePlansAndExpectEveryStoreAsked() {
     constexpr int kHumanService = 14;
-    constexpr char kPlansPath[] = "/Human/list_store_alarm";
-    ASSERT_TRUE(session_.sim().ClearJournal());
-    ASSERT_TRUE(session_.Click("BtnHumanStoreSearch"));
-    std::vector<Json::Value> asked;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          asked = session_.sim().JournalFor(kHumanService, kPlansPath);
-          return !asked.empty();
-        },
-        kLanguageWaitMs))
-        << "the plans asked again";
-    EXPECT_EQ(realapp::RequestValue(asked.back(), "store_name"), "") << "the plans asked for a store named as the hint";
+    const Json::Value asked = AskedAfterClicking("BtnHumanStoreSearch", kHumanService, "/Human/list_store_alarm");
+    ASSERT_FALSE(asked.isNull()) << "the plans asked again";
+    EXPECT_EQ(realapp::RequestValue(asked, "store_name"), "") << "the plans asked for a store named as the hint";
   }
 
   // The first cell plays the entrance and records it.
@@ -518,19 +541,11 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
   // service is asked for no trade, card or product named as a hint.
   void SearchTheExceptionsAndExpectNoHintAsked() {
     constexpr int kPosService = 16;
-    constexpr char kExceptionsPath[] = "/pos/loss_prevent/get_unusual_cashier_list";
-    ASSERT_TRUE(session_.sim().ClearJournal());
-    ASSERT_TRUE(session_.Click("btnCasheQuery"));
-    std::vector<Json::Value> asked;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          asked = session_.sim().JournalFor(kPosService, kExceptionsPath);
-          return !asked.empty();
-        },
-        kLanguageWaitMs))
-        << "the exceptions asked again; " << session_.SaveScreen("not-asked");
+    const Json::Value asked =
+        AskedAfterClicking("btnCasheQuery", kPosService, "/pos/loss_prevent/get_unusual_cashier_list");
+    ASSERT_FALSE(asked.isNull()) << "the exceptions asked again; " << session_.SaveScreen("not-asked");
     for (const char* field : {"trade_no", "vip_card_no", "commodity_title"})
-      EXPECT_EQ(realapp::RequestValue(asked.back(), field), "") << field << " asked as the hint";
+      EXPECT_EQ(realapp::RequestValue(asked, field), "") << field << " asked as the hint";
   }
 
   // A click on the control read in the new language; the notice it brings
@@ -563,14 +578,18 @@ TEST_P(FrontdeskRealAppLanguageKept, AKeyedTextShownBeforeTheSwitchFollowsItAndS
       },
       kLanguageWaitMs))
       << kept.name << " reading " << kept.before << "; " << session_.SaveScreen("not-shown");
-  const realapp::Image before = session_.screen().Grab(shown->rect);
+  // A cell's tip is laid out in the middle of its cell only when the cell
+  // paints, maybe after the probe first saw it: its pixels are the cell's.
+  const realapp::Rect place =
+      kept.window ? shown->rect : session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).rect;
+  const realapp::Image before = session_.screen().Grab(place);
 
   ASSERT_NO_FATAL_FAILURE(SwitchTo(kept.english ? "简体中文" : "English"));
 
   EXPECT_TRUE(realapp::WaitUntil([&] { return ShownWithText(kept.name, kept.after).has_value(); }, kLanguageWaitMs))
       << kept.name << " reads " << (ShownWithText(kept.name, kept.before) ? kept.before : "neither") << "; "
       << session_.SaveScreen("not-turned");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(shown->rect).DiffersFrom(before) > 20; },
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(place).DiffersFrom(before) > 20; },
                                  kLanguageWaitMs))
       << kept.name << " drawn anew; " << session_.SaveScreen("not-drawn");
   if (kept.act) {
@@ -663,6 +682,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "<f 6><c #ff860d>2</c></f><f 0><c #525252> orders</c></f>", nullptr, nullptr},
         KeptTextCase{"CashOverlayPagingToEnglish", false, &Kept::ShowCashOverlay, "LbCashQueryCount",
                      "共2条 每页10条", "total2 each page 10", nullptr, nullptr},
+        // An arrival's sex and count on the blacklist's page.
+        KeptTextCase{"FaceSexToChinese", true, &Kept::ShowFaceArrivals, "lbSex", "woman", "女", nullptr, nullptr},
+        KeptTextCase{"FaceArrivalsToEnglish", false, &Kept::ShowFaceArrivals, "btnBlackCount", "第3次", "for 3 times",
+                     nullptr, nullptr},
         // The plate records' arrival filter, the places chosen and a
         // record's arrivals and store.
         KeptTextCase{"PlateArrivalFilterToChinese", true, &Kept::ShowPlateRecords, "cbCarArrive", "All", "全部",
