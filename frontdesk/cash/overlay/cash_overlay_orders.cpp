@@ -72,6 +72,7 @@ void CCashOverlay_AppPage::UpdatePageButtons(int totalPages, int page) {
 }
 
 void CCashOverlay_AppPage::ResetPaging(int totalPages, int page) {
+  shownPaging_ = {};
   SetText(L"LbCashQueryCount", L"");
   SetText(L"EditCashQueryNum", std::to_wstring(page));
   SetText(L"LbCashQueryTotalPage", totalPages == 0 ? std::wstring() : std::to_wstring(totalPages));
@@ -115,9 +116,15 @@ void CCashOverlay_AppPage::OnTradeListDone(const SdkTradePageInfo* paging) {
   for (const TradeInfo& trade : trades) AddOrderRow(trade);
   if (!paging) return;
   UpdatePageButtons(paging->nPages, paging->nCurrentPage);
-  SetText(L"LbCashQueryCount", OverlayFormatTwo("STRING_EXAM_PAGE_SHOW_AEP", paging->nTotalCount, paging->nPageSize));
+  shownPaging_ = *paging;
+  ShowPagingCount();
   SetText(L"EditCashQueryNum", std::to_wstring(paging->nCurrentPage));
   SetText(L"LbCashQueryTotalPage", std::to_wstring(paging->nPages));
+}
+
+void CCashOverlay_AppPage::ShowPagingCount() {
+  SetText(L"LbCashQueryCount",
+          OverlayFormatTwo("STRING_EXAM_PAGE_SHOW_AEP", shownPaging_.nTotalCount, shownPaging_.nPageSize));
 }
 
 void CCashOverlay_AppPage::AddOrderRow(const TradeInfo& trade) {

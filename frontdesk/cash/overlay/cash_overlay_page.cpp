@@ -178,6 +178,18 @@ void CCashOverlay_AppPage::OnShow() {
   QueryOrders();
 }
 
+// The day's label, the stores chosen, the store counts, the day's trades
+// and the paging line are written again; a page never shown has none.
+void CCashOverlay_AppPage::ShowInNewLanguage() {
+  if (queryTime_ == 0) return;
+  SetQueryDate(queryTime_);
+  ShowStoreSelection();
+  ShowStoreCounts();
+  DirectUICore::CControlUI* trades = Find(L"LbOverlayNum");
+  if (trades && !trades->GetText().empty()) SetText(L"LbOverlayNum", LangFormat("STRING_CASH_HTML_NUM_SY", dayStats_.nTradeTotal));
+  if (shownPaging_.nPageSize != 0) ShowPagingCount();
+}
+
 // --- stores
 
 std::string CCashOverlay_AppPage::StoreIdsText() const {

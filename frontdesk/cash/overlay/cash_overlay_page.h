@@ -55,6 +55,7 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
                 DirectUICore::CPaintManagerUI* paintManager) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  void ShowInNewLanguage() override;
 
   void OnShow();
   void RequestAnalysis();
@@ -124,6 +125,8 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   int PageEditNumber() const;
   void ResetPaging(int totalPages, int page);
   void UpdatePageButtons(int totalPages, int page);
+  // "total N each page M" for the trades shown.
+  void ShowPagingCount();
 
   DirectUICore::CControlUI* selectedDay_ = nullptr;
   std::vector<int32_t> selectedStores_;
@@ -133,6 +136,7 @@ class CCashOverlay_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   SdkTradeListParam orderQuery_{};
   std::string tradeId_;
   SdkCashStatisticsInfo dayStats_{};
+  SdkTradePageInfo shownPaging_{};  // the paging of the trades shown
   CashAnalysisSummary summary_;
   int64_t queryTime_ = 0;  // the calendar's date and time
   CCashReportUI* chart_ = nullptr;

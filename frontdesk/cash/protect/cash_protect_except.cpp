@@ -76,7 +76,7 @@ void CCashProtect_AppPage::ResetExceptFilters() {
   if (auto* status = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCasheStatus"))) status->SelectItem(0, false, false);
   for (const CashProtectField& field : kCashProtectFields) {
     if (auto* edit = dynamic_cast<DirectUICore::CLabelUI*>(Find(field.name))) {
-      edit->SetText(LangText(field.placeholder));
+      edit->SetText(LangKey(field.placeholder));
       edit->SetTextColor(kCashProtectHint);
     }
   }
@@ -121,7 +121,7 @@ void CCashProtect_AppPage::FillCountCombo() {
   if (counts->GetCount() == 0) {
     const int kinds = KindCount();
     const int n = kinds > 0 ? kinds + 1 : 8;
-    counts->AddItem(LangText("STRING_SEL_PL_DGP"), 0);
+    counts->AddItem(LangKey("STRING_SEL_PL_DGP"), 0);
     for (int k = 1; k < n; ++k) counts->AddItem(std::to_wstring(k), static_cast<uint64_t>(k));
   }
   if (DirectUICore::CControlUI* countRow = Find(L"htCasheCount")) countRow->SetVisible(true);
@@ -322,6 +322,16 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
       picture->extra = head.nType == 6 ? 1 : 0;
     }
   }
+  ShowExceptTileTexts(tile, entry);
+  for (const wchar_t* name : {L"BtnCasheInfo", L"BtnCasheMark", L"btnCasheVideoOk"})
+    if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));
+  if (DirectUICore::CControlUI* mark = sub(L"HtMark"))
+    mark->SetVisible(KindMask() == ListedKindsMask() && head.nStatus != 2);
+}
+
+void CCashProtect_AppPage::ShowExceptTileTexts(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry) {
+  const auto sub = [&](const wchar_t* name) { return m_pPaintManager->FindSubControlByName(tile, name); };
+  const SdkCashUnusualInfo& head = entry.stHead;
   const int unusual = std::max(0, entry.nUnusualSubTradeCount);
   if (DirectUICore::CControlUI* count = sub(L"LbCount")) {
     count->SetVisible(unusual >= 2);
@@ -341,10 +351,18 @@ void CCashProtect_AppPage::FillExceptTile(DirectUICore::CControlUI* tile, const 
     const char* key = head.nStatus == 1 ? "STRING_STATUS_PENDING" : head.nStatus == 2 ? "STRING_STATUS_SOLVED" : "STRING_STATUS_ALL";
     status->SetText(LangText("STRING_PROCESS_STATE_AE") + LangText("STRING_FIELD_COLON") + LangText(key));
   }
-  for (const wchar_t* name : {L"BtnCasheInfo", L"BtnCasheMark", L"btnCasheVideoOk"})
-    if (DirectUICore::CControlUI* button = sub(name)) button->SetTag(static_cast<uint64_t>(index));
-  if (DirectUICore::CControlUI* mark = sub(L"HtMark"))
-    mark->SetVisible(KindMask() == ListedKindsMask() && head.nStatus != 2);
+}
+
+void CCashProtect_AppPage::ShowExceptTilesInNewLanguage() {
+  HideExceptPopup();
+  auto* tiles = dynamic_cast<DirectUICore::CContainerUI*>(Find(L"TtCashe"));
+  if (!tiles) return;
+  const std::vector<SdkCashExceptItem> entries = CashProtectEntries(nullptr);
+  for (int i = 0; i < tiles->GetCount(); ++i) {
+    DirectUICore::CControlUI* tile = tiles->GetItemAt(i);
+    const size_t index = static_cast<size_t>(tile->GetTag());
+    if (index < entries.size()) ShowExceptTileTexts(tile, entries[index]);
+  }
 }
 
 bool CCashProtect_AppPage::InExceptTile(DirectUICore::CControlUI* control) {

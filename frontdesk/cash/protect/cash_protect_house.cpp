@@ -61,7 +61,7 @@ void CCashProtect_AppPage::ResetHouseFilters() {
   paging_ = {};
   for (const wchar_t* name : {L"etCashhPos", L"etCashhCard"}) {
     if (auto* edit = dynamic_cast<DirectUICore::CLabelUI*>(Find(name))) {
-      edit->SetText(LangText("STRING_INPUT_PLEASE"));
+      edit->SetText(LangKey("STRING_INPUT_PLEASE"));
       edit->SetTextColor(kCashProtectHint);
     }
   }

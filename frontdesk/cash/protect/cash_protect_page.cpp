@@ -272,6 +272,17 @@ void CCashProtect_AppPage::SetDateRange(const cash_protect::DateRange& range) {
   }
 }
 
+// The hints, the store buttons and the count choice keep their keys; the
+// range, the kinds chosen and the tiles' lines are made again.
+void CCashProtect_AppPage::ShowInNewLanguage() {
+  SetDateRange(range_);
+  for (const wchar_t* name : {L"BtnCasheStateType", L"BtnCashhStateType"}) {
+    DirectUICore::CControlUI* button = Find(name);
+    if (button && !button->GetText().empty()) ShowKindMask(button, static_cast<uint32_t>(button->GetTag()));
+  }
+  ShowExceptTilesInNewLanguage();
+}
+
 // A range chosen in one calendar: the three always show the same range.
 void CCashProtect_AppPage::OnDateSelect(DirectUICore::TNotifyUI& msg) {
   const auto* chosen = reinterpret_cast<const DirectUICore::UIDateRange*>(msg.wParam);
@@ -370,7 +381,7 @@ void CCashProtect_AppPage::UpdateStoresButton(const wchar_t* name) {
   if (!button) return;
   if (cash_protect::StoresButtonShowsAll(chosenStores_.size(), chosenGroups_.size(), widgetStores_.size(),
                                          widgetGroups_.size())) {
-    button->SetText(LangText("STRING_ALL_STORES_AE"));
+    button->SetText(LangKey("STRING_ALL_STORES_AE"));
     button->SetTextColor(kCashProtectHint);
     return;
   }
@@ -426,7 +437,7 @@ void CCashProtect_AppPage::OnFieldBlur(DirectUICore::TNotifyUI& msg) {
   const char* placeholder = CashProtectPlaceholderOf(msg.sender->GetName());
   if (!edit || !placeholder) return;
   if (!cash_protect::FieldTextIsSent(CashProtectU16(edit->GetText()), u"")) {
-    edit->SetText(LangText(placeholder));
+    edit->SetText(LangKey(placeholder));
     edit->SetTextColor(kCashProtectHint);
   }
 }

@@ -48,6 +48,7 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                 DirectUICore::CPaintManagerUI* paintManager) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
+  void ShowInNewLanguage() override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
 
   void OnShow();
@@ -195,6 +196,10 @@ class CCashProtect_AppPage : public CBasePage, public DirectUICore::IDialogBuild
   void EnableExceptControls(bool on);
   void FillExceptTiles();
   void FillExceptTile(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry, int index);
+  // A tile's lines made from language texts and the trade: the count of
+  // flagged trades, the store, the time and the state.
+  void ShowExceptTileTexts(DirectUICore::CControlUI* tile, const SdkCashExceptItem& entry);
+  void ShowExceptTilesInNewLanguage();
   void OnTab(DirectUICore::TNotifyUI& msg);
   void OnDateSelect(DirectUICore::TNotifyUI& msg);
   // Shows the range on the three calendars and keeps it for the queries.

@@ -73,6 +73,8 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   void OnClose(DirectUICore::TNotifyUI& msg) override;
   LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
   void OnFinalMessage(HWND hwnd) override;
+  // The title names the store in the new language.
+  void OnLanguageChange() override;
 
   // Event table handlers.
   void OnTitleClose(DirectUICore::TNotifyUI& msg);
@@ -124,6 +126,7 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   CScanWndUI* CellOf(HWND window) const;
   bool HasPlayRecord(CScanWndUI* cell) const;
   std::wstring SearchText() const;
+  void ShowTitle();
 
   DirectUICore::CTileLayoutUI* videoLayout_ = nullptr;
   DirectUICore::CContainerUI* deviceContainer_ = nullptr;
@@ -139,6 +142,7 @@ class CScanCodeOverPlayDlg : public DirectUICore::CAppWindow {
   std::shared_ptr<std::vector<ScanCodeRecord>> records_;
   std::vector<OptionItem> devices_;
   std::vector<std::string> history_;
+  std::wstring storeName_;
   // The record each cell plays.
   std::array<ScanCodeRecord, kScanPlayCellCount> cellRecords_{};
   // A goods list waits for its store's devices when they come after it;

@@ -80,14 +80,23 @@ void CScanCodeOverPlayDlg::SetScanData(const std::vector<ScanCodeRecord>& record
   std::stable_sort(records_->begin(), records_->end(), [](const ScanCodeRecord& a, const ScanCodeRecord& b) {
     return scancode::ScanCreateSeconds(a) < scancode::ScanCreateSeconds(b);
   });
-  const std::wstring name = Utf8ToCString(store.store_name.c_str());
-  if (DirectUICore::CControlUI* title = FindControl(L"lbTitleName"))
-    title->SetText(name + L"-" + LangText("STRING_CASH_OVERLAY_VIDEO"));
-  if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(name);
+  storeName_ = Utf8ToCString(store.store_name.c_str());
+  ShowTitle();
+  if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(storeName_);
   if (DirectUICore::CControlUI* count = FindControl(L"LbOverlayNum")) count->SetText(Utf8ToCString(store.count.c_str()));
   startPending_ = !devicesFresh_;
   devicesFresh_ = false;
   if (!startPending_) StartFirstRecord();
+}
+
+void CScanCodeOverPlayDlg::ShowTitle() {
+  if (DirectUICore::CControlUI* title = FindControl(L"lbTitleName"))
+    title->SetText(storeName_ + L"-" + LangText("STRING_CASH_OVERLAY_VIDEO"));
+}
+
+void CScanCodeOverPlayDlg::OnLanguageChange() {
+  DirectUICore::CAppWindow::OnLanguageChange();
+  if (!storeName_.empty()) ShowTitle();
 }
 
 void CScanCodeOverPlayDlg::StartFirstRecord() {

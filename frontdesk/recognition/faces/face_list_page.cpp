@@ -176,10 +176,28 @@ void CFaceList_AppPage::ShowRange(int64_t start, int32_t days) {
     highlighted_->SetBkImage(kFaceListSelectedImage);
     if (auto* label = dynamic_cast<DirectUICore::CLabelUI*>(highlighted_)) label->SetTextColor(kFaceListSelectedText);
   }
-  const DirectUICore::UIDate first = FaceListDate(start), last = FaceListDate(start + days * kFaceListDay);
+  ShowRangeText();
+}
+
+void CFaceList_AppPage::ShowRangeText() {
+  const DirectUICore::UIDate first = FaceListDate(rangeStart_);
+  const DirectUICore::UIDate last = FaceListDate(rangeStart_ + rangeDays_ * kFaceListDay);
   if (auto* calendar = dynamic_cast<DirectUICore::CCalendarExUI*>(Find(L"btnFaceTimeCustom"))) {
     calendar->SetText(FaceListRangeText(first, last));
     calendar->SetDateRange(first, last);
+  }
+}
+
+// The range, the stores chosen and the arrivals' rows are written again in
+// the new language; a page never shown has none.
+void CFaceList_AppPage::ShowInNewLanguage() {
+  DirectUICore::CControlUI* calendar = Find(L"btnFaceTimeCustom");
+  if (!calendar || calendar->GetText().empty()) return;
+  ShowRangeText();
+  ShowSelectedStores();
+  if (list_ && list_->GetCount() > 0) {
+    list_->RemoveAll();
+    FillList();
   }
 }
 
@@ -322,6 +340,13 @@ void CFaceList_AppPage::AddRow(const SdkFaceListItem& item) {
 
 // --- stores
 
+void CFaceList_AppPage::ShowSelectedStores() {
+  if (DirectUICore::CControlUI* label = Find(L"lbFaceListStores"))
+    label->SetText(selectedStores_.empty()
+                       ? std::wstring()
+                       : LangFormat("STRING_HUMAN_SEL_STORE_AE", static_cast<int>(selectedStores_.size())));
+}
+
 std::string CFaceList_AppPage::StoreIdsText() const {
   std::string text;
   for (int32_t id : selectedStores_) {
@@ -368,10 +393,7 @@ LRESULT CFaceList_AppPage::OnFaceStores(WPARAM wParam, LPARAM lParam, bool& hand
   if (!PickStores(faceStores_, &stores, &groups)) return 0;
   selectedStores_ = std::move(stores);
   secondStores_ = std::move(groups);
-  if (DirectUICore::CControlUI* label = Find(L"lbFaceListStores"))
-    label->SetText(selectedStores_.empty()
-                       ? std::wstring()
-                       : LangFormat("STRING_HUMAN_SEL_STORE_AE", static_cast<int>(selectedStores_.size())));
+  ShowSelectedStores();
   SetPager(0, 1);
   Query();
   return 0;

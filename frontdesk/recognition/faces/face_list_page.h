@@ -39,6 +39,7 @@ class CFaceList_AppPage : public CBasePage, public DirectUICore::IDialogBuilderC
                 DirectUICore::CPaintManagerUI* paintManager) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  void ShowInNewLanguage() override;
 
   void OnShow();
   // The query the page's filters make now (page from the page box).
@@ -75,6 +76,9 @@ class CFaceList_AppPage : public CBasePage, public DirectUICore::IDialogBuilderC
   void EnableControls(bool on);
   void FillList();
   void AddRow(const SdkFaceListItem& item);
+  // The range held as the calendar's text and dates.
+  void ShowRangeText();
+  void ShowSelectedStores();
   void ShowView(bool list, bool noData, bool guide);
   std::string StoreIdsText() const;
   HWND OwnerWindow() const;

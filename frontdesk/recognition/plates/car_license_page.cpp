@@ -104,7 +104,7 @@ void CarFillCombo(DirectUICore::CControlUI* control, std::initializer_list<std::
   if (!combo) return;
   combo->RemoveAll();
   for (const auto& [key, tag] : items) {
-    const int at = combo->AddItem(LangText(key), static_cast<uint64_t>(tag));
+    const int at = combo->AddItem(LangKey(key), static_cast<uint64_t>(tag));
     if (DirectUICore::CControlUI* item = combo->GetItemAt(at)) item->SetFixedHeight(30);
   }
   combo->SelectItem(0, false, false);
@@ -216,6 +216,22 @@ void CCarLicense_AppPage::ShowStatisticsTab() {
 }
 
 void CCarLicense_AppPage::OnShow() { ShowStatisticsTab(); }
+
+// The filter choices keep their keys; the range, the places chosen and the
+// records' rows are written again.
+void CCarLicense_AppPage::ShowInNewLanguage() {
+  DirectUICore::CControlUI* calendar = RangeCalendar();
+  if (calendar && !calendar->GetText().empty()) {
+    const DirectUICore::UIDateRange range = ChosenRange();
+    ShowRangeText(range.first, range.last);
+  }
+  DirectUICore::CControlUI* places = Find(L"lbCarStores");
+  if (places && !places->GetText().empty()) UpdateSelectionLabel();
+  if (list_ && list_->GetCount() > 0) {
+    list_->RemoveAll();
+    ShowCarList();
+  }
+}
 
 void CCarLicense_AppPage::OnBtnCarStatistics(DirectUICore::TNotifyUI&) {
   if (currentTab_ == L"BtnCarStatistics") return;
@@ -557,7 +573,7 @@ void CCarLicense_AppPage::FillTagCombo() {
   auto* combo = dynamic_cast<DirectUICore::CComboUI*>(Find(L"cbCarTag"));
   if (!combo) return;
   combo->RemoveAll();
-  combo->AddItem(LangText("STRING_ALL_MD"), 0);
+  combo->AddItem(LangKey("STRING_ALL_MD"), 0);
   std::vector<SdkCheliuTagInfo> tags;
   if (HubletMain* main = GetMainPtr()) main->GetCheliuTagListData(&tags);
   int selected = 0;

@@ -47,6 +47,7 @@ class CCarLicense_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                 DirectUICore::CPaintManagerUI* paintManager) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
+  void ShowInNewLanguage() override;
   void SetHostLauncher(HostLauncher launcher) { launchHost_ = std::move(launcher); }
 
   void OnShow();

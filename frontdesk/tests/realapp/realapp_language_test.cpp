@@ -100,6 +100,13 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
         << name << " drawn anew; " << session_.SaveScreen(name + "-drawn");
   }
 
+  // The cashier loss prevention's exceptions, their status filter shown.
+  void ShowCashExceptions() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "BtnCashpExceptPage"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashpExceptPage", "cbCasheStatus"));
+  }
+
   realapp::Session session_;
 };
 
@@ -259,6 +266,36 @@ TEST_F(FrontdeskRealAppLanguage, TheOverdueTasksSwitchShownBeforeTheSwitchIsChin
       << "the overdue tasks shown: " << read << "; " << session_.SaveScreen("not-turned");
 }
 
+// A page's date range (the last seven days up to today) is written again in
+// the new language: the same days, joined as Chinese joins them.
+class FrontdeskRealAppLanguageRange : public FrontdeskRealAppLanguage {
+ protected:
+  void ExpectTheRangeWrittenAgainInChinese(const std::string& calendar) {
+    std::string english;
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          english = session_.probe().Text(calendar).value_or("");
+          return english.find(" to ") != std::string::npos;
+        },
+        kLanguageWaitMs))
+        << "the range reads " << english;
+    const size_t to = english.find(" to ");
+    const std::string chinese = english.substr(0, to) + " 至 " + english.substr(to + 4);
+    ASSERT_NO_FATAL_FAILURE(SwitchAndExpectShownAs(calendar, chinese));
+  }
+};
+
+TEST_F(FrontdeskRealAppLanguageRange, TheCashExceptionsRangeIsWrittenAgain) {
+  ASSERT_NO_FATAL_FAILURE(ShowCashExceptions());
+  ExpectTheRangeWrittenAgainInChinese("btnCasheDate");
+}
+
+TEST_F(FrontdeskRealAppLanguageRange, TheFaceArrivalsRangeIsWrittenAgain) {
+  ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+  ASSERT_TRUE(session_.Click("BtnFaceList"));
+  ExpectTheRangeWrittenAgainInChinese("btnFaceTimeCustom");
+}
+
 // A control of the main window whose text the code set from a language key,
 // shown before the switch (`show` brings it up), found by its name and its
 // text in the language the client starts in. After the switch in the
@@ -277,7 +314,9 @@ struct KeptTextCase {
   // The texts are the control's text's beginning (a line that goes on with
   // what the service sent).
   bool beginning = false;
-  const char* window = "CMainWnd";  // the window class showing the control
+  // The window class showing the control; none for the first live cell's
+  // own window, where the control is found by its text alone.
+  const char* window = "CMainWnd";
 };
 
 // Named by its label in the list of tests.
@@ -287,10 +326,16 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
                                      public ::testing::WithParamInterface<KeptTextCase> {
  public:
   bool StartsInEnglish() const override { return GetParam().english; }
+  using FrontdeskRealAppLanguage::ShowCashExceptions;
 
   // The case's window's shown control `name` reading `text` (or beginning
   // with it, as the case has it).
   std::optional<realapp::Control> ShownWithText(const std::string& name, const std::string& text) {
+    if (!GetParam().window) {
+      const std::optional<realapp::Control> found = session_.probe().FindText(text);
+      if (found && found->visible && !found->rect.Empty()) return found;
+      return std::nullopt;
+    }
     const bool beginning = GetParam().beginning;
     for (const realapp::Control& control : session_.probe().Controls(GetParam().window)) {
       const bool reads = beginning ? control.text.rfind(text, 0) == 0 : control.text == text;
@@ -318,11 +363,25 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.ClickUntilShown("BtnAlarmSetPage", "btnHumanSetEdit", true));
   }
 
-  // The cashier loss prevention's exceptions, their status filter shown.
-  void ShowCashExceptions() {
-    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashProtect"));
-    ASSERT_TRUE(session_.ClickUntilShown("BtnCashProtect", "BtnCashpExceptPage"));
-    ASSERT_TRUE(session_.ClickUntilShown("BtnCashpExceptPage", "cbCasheStatus"));
+  // The cash overlay page on yesterday's trades.
+  void ShowCashOverlay() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnCashOverlay"));
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCashOverlay", "lbCashStore"));
+  }
+
+  // The blacklist's arrivals of the last seven days.
+  void ShowFaceArrivals() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnFaceList"));
+    ASSERT_TRUE(session_.Click("BtnFaceList"));
+  }
+
+  // The plate records of the last seven days.
+  void ShowPlateRecords() {
+    ASSERT_TRUE(session_.ClickUntilShown("BtnAppCenter", "BtnLicenseRecog"));
+    ASSERT_TRUE(session_.Click("BtnLicenseRecog"));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.ClickUntilShown("BtnCarRegco", "btnCarVideo"); },
+                                   kLanguageWaitMs))
+        << "the plate records; " << session_.SaveScreen("no-plates");
   }
 
   // The scan-code page.
@@ -407,22 +466,27 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
       EXPECT_EQ(realapp::RequestValue(request, "commodity_id"), kTyped) << "a commodity named as the hint was asked for";
   }
 
+  // The last request to `path` of `service` after a click on `button` (the
+  // journal cleared first); null when none came.
+  Json::Value AskedAfterClicking(const std::string& button, int service, const std::string& path) {
+    std::vector<Json::Value> asked;
+    if (!session_.sim().ClearJournal() || !session_.Click(button)) return Json::Value();
+    realapp::WaitUntil(
+        [&] {
+          asked = session_.sim().JournalFor(service, path);
+          return !asked.empty();
+        },
+        kLanguageWaitMs);
+    return asked.empty() ? Json::Value() : asked.back();
+  }
+
   // The plans searched with the hint left in the box: the service is asked
   // for every store's plans, not for a store named as the hint.
   void SearchThePlansAndExpectEveryStoreAsked() {
     constexpr int kHumanService = 14;
-    constexpr char kPlansPath[] = "/Human/list_store_alarm";
-    ASSERT_TRUE(session_.sim().ClearJournal());
-    ASSERT_TRUE(session_.Click("BtnHumanStoreSearch"));
-    std::vector<Json::Value> asked;
-    ASSERT_TRUE(realapp::WaitUntil(
-        [&] {
-          asked = session_.sim().JournalFor(kHumanService, kPlansPath);
-          return !asked.empty();
-        },
-        kLanguageWaitMs))
-        << "the plans asked again";
-    EXPECT_EQ(realapp::RequestValue(asked.back(), "store_name"), "") << "the plans asked for a store named as the hint";
+    const Json::Value asked = AskedAfterClicking("BtnHumanStoreSearch", kHumanService, "/Human/list_store_alarm");
+    ASSERT_FALSE(asked.isNull()) << "the plans asked again";
+    EXPECT_EQ(realapp::RequestValue(asked, "store_name"), "") << "the plans asked for a store named as the hint";
   }
 
   // The first cell plays the entrance and records it.
@@ -457,6 +521,33 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
     ASSERT_TRUE(session_.Click("BtnReRecord"));
   }
 
+  // The first cell plays the entrance and is turned off with the others:
+  // the cell says the camera has closed.
+  void TurnOffTheFirstCellsCamera() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+    ASSERT_TRUE(session_.Click("BtnStopAll"));
+  }
+
+  // The first cell plays the entrance and is selected: the stream button
+  // names the stream it plays.
+  void PlayAndSelectTheFirstCell() {
+    std::string problem;
+    ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+    ASSERT_TRUE(session_.Click("VideoWnd0"));
+  }
+
+  // The exceptions searched with the hints left in their fields: the
+  // service is asked for no trade, card or product named as a hint.
+  void SearchTheExceptionsAndExpectNoHintAsked() {
+    constexpr int kPosService = 16;
+    const Json::Value asked =
+        AskedAfterClicking("btnCasheQuery", kPosService, "/pos/loss_prevent/get_unusual_cashier_list");
+    ASSERT_FALSE(asked.isNull()) << "the exceptions asked again; " << session_.SaveScreen("not-asked");
+    for (const char* field : {"trade_no", "vip_card_no", "commodity_title"})
+      EXPECT_EQ(realapp::RequestValue(asked, field), "") << field << " asked as the hint";
+  }
+
   // A click on the control read in the new language; the notice it brings
   // says `outcome`.
   void ClickAndExpectTheNotice() {
@@ -487,14 +578,18 @@ TEST_P(FrontdeskRealAppLanguageKept, AKeyedTextShownBeforeTheSwitchFollowsItAndS
       },
       kLanguageWaitMs))
       << kept.name << " reading " << kept.before << "; " << session_.SaveScreen("not-shown");
-  const realapp::Image before = session_.screen().Grab(shown->rect);
+  // A cell's tip is laid out in the middle of its cell only when the cell
+  // paints, maybe after the probe first saw it: its pixels are the cell's.
+  const realapp::Rect place =
+      kept.window ? shown->rect : session_.probe().Find("VideoWnd0").value_or(realapp::Control{}).rect;
+  const realapp::Image before = session_.screen().Grab(place);
 
   ASSERT_NO_FATAL_FAILURE(SwitchTo(kept.english ? "简体中文" : "English"));
 
   EXPECT_TRUE(realapp::WaitUntil([&] { return ShownWithText(kept.name, kept.after).has_value(); }, kLanguageWaitMs))
       << kept.name << " reads " << (ShownWithText(kept.name, kept.before) ? kept.before : "neither") << "; "
       << session_.SaveScreen("not-turned");
-  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(shown->rect).DiffersFrom(before) > 20; },
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(place).DiffersFrom(before) > 20; },
                                  kLanguageWaitMs))
       << kept.name << " drawn anew; " << session_.SaveScreen("not-drawn");
   if (kept.act) {
@@ -548,6 +643,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "待处理", nullptr, nullptr},
         KeptTextCase{"CashStatusFilterToEnglish", false, &Kept::ShowCashExceptions, "cbCasheStatus", "待处理",
                      "pending", nullptr, nullptr},
+        // The exceptions' store button while every store is chosen, their
+        // kinds and count choices, and a tile's store, time and state.
+        KeptTextCase{"CashAllStoresToChinese", true, &Kept::ShowCashExceptions, "btnCasheStores", "all the stores",
+                     "全部门店", nullptr, nullptr},
+        KeptTextCase{"CashAllStoresToEnglish", false, &Kept::ShowCashExceptions, "btnCasheStores", "全部门店",
+                     "all the stores", nullptr, nullptr},
+        KeptTextCase{"CashKindsChosenToChinese", true, &Kept::ShowCashExceptions, "BtnCasheStateType",
+                     "2 types selected", "已选2种类型", nullptr, nullptr},
+        KeptTextCase{"CashKindsChosenToEnglish", false, &Kept::ShowCashExceptions, "BtnCasheStateType", "已选2种类型",
+                     "2 types selected", nullptr, nullptr},
+        KeptTextCase{"CashCountChoiceToChinese", true, &Kept::ShowCashExceptions, "cbCasheCount", "please select",
+                     "请选择", nullptr, nullptr, true},
+        KeptTextCase{"CashTileStoreToChinese", true, &Kept::ShowCashExceptions, "LbStore",
+                     "name: Harbour City Store 2", "门店：Harbour City Store 2", nullptr, nullptr},
+        KeptTextCase{"CashTileTimeToEnglish", false, &Kept::ShowCashExceptions, "LbTime", "交易时间：",
+                     "Trading hours: ", nullptr, nullptr, true},
+        KeptTextCase{"CashTileStateToChinese", true, &Kept::ShowCashExceptions, "LbEventStatus", "state: pending",
+                     "状态：待处理", nullptr, nullptr},
+        // The exceptions' search hints, which a search reads to know
+        // whether a trade, a card or a product was typed.
+        KeptTextCase{"CashTradeHintToChinese", true, &Kept::ShowCashExceptions, "etCashePos", "please input", "请输入",
+                     &Kept::SearchTheExceptionsAndExpectNoHintAsked, nullptr},
+        KeptTextCase{"CashProductHintToEnglish", false, &Kept::ShowCashExceptions, "etProductName", "请输入商品全称",
+                     "Please enter the full name of the product", &Kept::SearchTheExceptionsAndExpectNoHintAsked,
+                     nullptr},
+        // The cash overlay page's day, stores chosen, store counts, trades
+        // and paging line.
+        KeptTextCase{"CashOverlayDayToChinese", true, &Kept::ShowCashOverlay, "lbOverlayTimeName", "yesterday cash",
+                     "昨天收银", nullptr, nullptr},
+        KeptTextCase{"CashOverlayNoStoresToChinese", true, &Kept::ShowCashOverlay, "lbCashStore",
+                     "none selected store", "未选择门店", nullptr, nullptr},
+        KeptTextCase{"CashOverlayStoreCountToChinese", true, &Kept::ShowCashOverlay, "lbOpenCashStore",
+                     "<f 6><c #333333>1</c></f><f 0><c #525252> stores</c></f>",
+                     "<f 6><c #333333>1</c></f><f 0><c #525252> 家</c></f>", nullptr, nullptr},
+        KeptTextCase{"CashOverlayTradesToEnglish", false, &Kept::ShowCashOverlay, "LbOverlayNum",
+                     "<f 6><c #ff860d>2</c></f><f 0><c #525252> 单</c></f>",
+                     "<f 6><c #ff860d>2</c></f><f 0><c #525252> orders</c></f>", nullptr, nullptr},
+        KeptTextCase{"CashOverlayPagingToEnglish", false, &Kept::ShowCashOverlay, "LbCashQueryCount",
+                     "共2条 每页10条", "total2 each page 10", nullptr, nullptr},
+        // An arrival's sex and count on the blacklist's page.
+        KeptTextCase{"FaceSexToChinese", true, &Kept::ShowFaceArrivals, "lbSex", "woman", "女", nullptr, nullptr},
+        KeptTextCase{"FaceArrivalsToEnglish", false, &Kept::ShowFaceArrivals, "btnBlackCount", "第3次", "for 3 times",
+                     nullptr, nullptr},
+        // The plate records' arrival filter, the places chosen and a
+        // record's arrivals and store.
+        KeptTextCase{"PlateArrivalFilterToChinese", true, &Kept::ShowPlateRecords, "cbCarArrive", "All", "全部",
+                     nullptr, nullptr},
+        KeptTextCase{"PlatePlacesToChinese", true, &Kept::ShowPlateRecords, "lbCarStores",
+                     "select 2 stores 2 devices 2 cars", "已选2个门店2个设备2个车位", nullptr, nullptr},
+        KeptTextCase{"PlateArrivalsToChinese", true, &Kept::ShowPlateRecords, "btnCarArrive", "for 1 times", "第1次",
+                     nullptr, nullptr},
+        KeptTextCase{"PlateStoreToEnglish", false, &Kept::ShowPlateRecords, "lbCarStore", "门店-Harbour City Store 1",
+                     "Store-Harbour City Store 1", nullptr, nullptr},
         // The scan-code page's month box and its empty store list.
         KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", "1", "1 月", nullptr, nullptr},
         KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", "1 月", "1", nullptr, nullptr},
@@ -574,6 +722,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "共2条 每页16条", nullptr, nullptr},
         KeptTextCase{"TaskRowToEnglish", false, &Kept::ShowMyTasks, "LbCheckStore", "3家", "3 stores", nullptr,
                      nullptr},
+        // The title of a scan's video dialog, naming its store.
+        KeptTextCase{"ScanVideoTitleToChinese", true, &Kept::ShowScanVideoWithItsSearchHint, "lbTitleName",
+                     "Harbour City Store 1-Overlay video", "Harbour City Store 1-叠加视频", nullptr, nullptr, false,
+                     "CScanCodeOverPlayDlg"},
+        // A live cell's tip naming the camera turned off.
+        KeptTextCase{"ClosedCellTipToChinese", true, &Kept::TurnOffTheFirstCellsCamera, "TipText",
+                     "Equipment [Entrance] has closed", "设备[Entrance]已关闭", nullptr, nullptr, false, nullptr},
+        KeptTextCase{"ClosedCellTipToEnglish", false, &Kept::TurnOffTheFirstCellsCamera, "TipText",
+                     "设备[Entrance]已关闭", "Equipment [Entrance] has closed", nullptr, nullptr, false, nullptr},
+        // The live view's stream button naming the selected cell's stream.
+        KeptTextCase{"StreamButtonToChinese", true, &Kept::PlayAndSelectTheFirstCell, "BtnVideoRate", "HD", "高清",
+                     nullptr, nullptr},
+        KeptTextCase{"StreamButtonToEnglish", false, &Kept::PlayAndSelectTheFirstCell, "BtnVideoRate", "高清", "HD",
+                     nullptr, nullptr},
         // The playback page's recording label while it records.
         KeptTextCase{"PlaybackRecordingLabelToChinese", true, &Kept::RecordThePlayback, "LbReRecordVideo",
                      "stop the video", "停止录像", nullptr, nullptr},

@@ -156,6 +156,8 @@ void CVideoWndUI::SetTipText(const std::wstring& text) {
   tipLabel_->SetVisible(!text.empty());
 }
 
+bool CVideoWndUI::ShowsTip() const { return tipLabel_ && tipLabel_->IsVisible() && !tipLabel_->GetText().empty(); }
+
 void CVideoWndUI::SetFullScreen(bool on) {
   HWND window = GetHWND();
   if (on) {

@@ -48,6 +48,8 @@ class CVideoWndUI : public DirectUICore::CControlWndUI {
   bool IsSelected() const { return selected_ != 0; }
   void SetFullScreen(bool on);
   void SetTipText(const std::wstring& text);
+  // Whether the cell's tip shows a text.
+  bool ShowsTip() const;
   void StartRecordBadge();
   // Hides the recording badge and stops its clock (nothing when none shows).
   void StopRecordBadge();

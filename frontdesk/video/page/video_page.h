@@ -57,6 +57,7 @@ class CVideoPage : public CBasePage {
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                 DirectUICore::CPaintManagerUI* paintManager) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
+  void ShowInNewLanguage() override;
 
   // What the main window asks of the page.
   void SetReplayPage(CVideoReplayPage* page) { replay_ = page; }

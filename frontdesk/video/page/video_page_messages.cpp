@@ -165,12 +165,14 @@ void NameStartedCell(CVideoWndUI* cell, const PlayWndInfo& record) {
 
 // The tip of a closed cell: a time-out and the viewing limit say so, a
 // quiet close says nothing, any other close names the camera.
-std::wstring ClosedCellTip(int code, const PlayWndInfo& record) {
-  if (code == kCellTimedOut) return MsgTextWithName("STRING_DEV_CLOSE_TIMEOUT_VDP", record);
+std::wstring ClosedCellTip(int code, const std::wstring& camera) {
+  if (code == kCellTimedOut) return LangFormatText("STRING_DEV_CLOSE_TIMEOUT_VDP", camera);
   if (code == kCellViewLimit) return LangText("STRING_DEV_LIMIT_CHECK_TIP_VDP");
   if (code == kCellClosedQuiet) return std::wstring();
-  return MsgTextWithName("STRING_DEV_CLOSE_VDP", record);
+  return LangFormatText("STRING_DEV_CLOSE_VDP", camera);
 }
+
+bool ClosedWithTip(int code) { return code == kCellClosed || code == kCellTimedOut || code == kCellViewLimit; }
 
 }  // namespace
 
@@ -223,10 +225,23 @@ void CVideoPage::ShowCellState(CVideoWndUI* cell, int code, const PlayWndInfo& r
       break;
     default:
       ResetCellDisplay(cell);
-      cell->SetTipText(ClosedCellTip(code, record));
+      cell->SetTipText(ClosedCellTip(code, cell->shownAlias));
       break;
   }
   cell->playStateCode = code;
+}
+
+// A closed cell's tip and a waiting cell's strip name the camera in the
+// new language.
+void CVideoPage::ShowInNewLanguage() {
+  for (int i = 0; i < kCells; ++i) {
+    CVideoWndUI* cell = Cell(i);
+    if (!cell) continue;
+    if (ClosedWithTip(cell->playStateCode) && cell->ShowsTip())
+      cell->SetTipText(ClosedCellTip(cell->playStateCode, cell->shownAlias));
+    if (cell->playStateCode == kCellWaiting)
+      cell->ShowWaiting(LangFormatText("STRING_DEV_WAIT_SERVICE_VDP", cell->shownAlias));
+  }
 }
 
 void CVideoPage::ShowCellStateOfWindow(WPARAM window, int code) {
@@ -337,7 +352,7 @@ LRESULT CVideoPage::OnStreamQuality(WPARAM, LPARAM, bool& handled) {
     return 0;
   }
   ShowCellTool(rate, true);
-  if (rate) rate->SetText(LangText(record.nRate == kMsgRateHigh ? "STRING_HD_VEP" : "STRING_SD_VEP"));
+  if (rate) rate->SetText(LangKey(record.nRate == kMsgRateHigh ? "STRING_HD_VEP" : "STRING_SD_VEP"));
   return 0;
 }
 
