@@ -661,11 +661,12 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
 // The texts the layouts name follow the language by themselves; the device
 // tree's rows are made by code, so they are bound again in the new one;
 // the web page shown is opened again in the new language, and the online
-// check's rows are shown again.
+// check's rows and the download views' counted names are shown again.
 void CMainWnd::OnLanguageChange() {
   DirectUICore::CAppWindow::OnLanguageChange();
   if (monitorPage_ && monitorPage_->tree()) monitorPage_->tree()->Refresh(false);
   if (appCenterPage_) appCenterPage_->ShowInNewLanguage();
+  if (downloadPage_) downloadPage_->ShowInNewLanguage();
   ReopenEventHostPage();
 }
 

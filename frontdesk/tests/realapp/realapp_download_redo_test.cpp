@@ -5,8 +5,6 @@
 // nothing: the row stood failed, and its Start did nothing either.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "realapp_export_fixture.h"
@@ -16,19 +14,7 @@ namespace {
 constexpr int64_t kSpanSeconds = 30;
 constexpr char kFailureTitle[] = "Watermark Synthesis Failed";
 
-class FrontdeskRealAppDownloadRedo : public FrontdeskRealAppExport {
- protected:
-  // The running download's side files, gone from the folder as a user's
-  // clean-up would take them: what it writes from then on reaches no file.
-  void RemoveTheSideFiles() {
-    for (const char* ending : {".h264", "_video.dat", ".g711a", "_g711a.dat"}) {
-      const std::optional<std::string> side = FileEndingIn(ending);
-      ASSERT_TRUE(side) << "no side file ending in " << ending;
-      std::error_code ec;
-      ASSERT_TRUE(std::filesystem::remove(*side, ec)) << *side << ": " << ec.message();
-    }
-  }
-};
+class FrontdeskRealAppDownloadRedo : public FrontdeskRealAppExport {};
 
 TEST_F(FrontdeskRealAppDownloadRedo, ReDownloadAfterAFailedCompositionDownloadsTheTaskAgain) {
   int64_t from = 0, to = 0;

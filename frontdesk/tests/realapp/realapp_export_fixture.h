@@ -364,6 +364,18 @@ class FrontdeskRealAppExport : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(StartTheDownload());
   }
 
+  // The running download's side files, gone from the folder as a user's
+  // clean-up would take them: what it writes from then on reaches no file,
+  // and its composition fails.
+  void RemoveTheSideFiles() {
+    for (const char* ending : {".h264", "_video.dat", ".g711a", "_g711a.dat"}) {
+      const std::optional<std::string> side = FileEndingIn(ending);
+      ASSERT_TRUE(side) << "no side file ending in " << ending;
+      std::error_code ec;
+      ASSERT_TRUE(std::filesystem::remove(*side, ec)) << *side << ": " << ec.message();
+    }
+  }
+
   bool NoticeShown(const char* text) {
     const std::optional<realapp::Control> notice = session_.probe().FindText(text);
     return notice && notice->visible;
