@@ -16,7 +16,6 @@ namespace {
 
 constexpr int64_t kLanguageSpanSeconds = 30;
 constexpr int kLanguageSwitchWaitMs = 60000;
-constexpr char kFailedCompositionTitle[] = "Watermark Synthesis Failed";
 
 class FrontdeskRealAppDownloadLanguage : public FrontdeskRealAppExport {
  protected:
@@ -30,19 +29,10 @@ class FrontdeskRealAppDownloadLanguage : public FrontdeskRealAppExport {
 
 TEST_F(FrontdeskRealAppDownloadLanguage, AFailedTasksViewCountAndStateFollowASwitchToChinese) {
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(kLanguageSpanSeconds, &from, &to));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 5; }, 120000))
-      << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
-  ASSERT_NO_FATAL_FAILURE(RemoveTheSideFiles());
-  Json::Value unpaced(Json::objectValue);
-  unpaced["pictures_per_second"] = 0;
-  ASSERT_TRUE(session_.sim().Command("/record/pace", unpaced)) << "the record server's pace lifted";
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NoticeShown(kFailedCompositionTitle) && NoticeShown("ReDownload"); },
-                                 120000))
-      << "no box of the failed composition: " << session_.SaveScreen("no-failure-box");
+  ASSERT_NO_FATAL_FAILURE(DownloadASpanWhoseCompositionFails(kLanguageSpanSeconds, &from, &to));
   ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "Cancel")) << "the box's cancel";
   ASSERT_TRUE(Reading("BtnDownLoading", "Downloading (1)")) << Read("BtnDownLoading");
-  ASSERT_TRUE(Reading("LbSpeed", kFailedCompositionTitle)) << Read("LbSpeed");
+  ASSERT_TRUE(Reading("LbSpeed", kExportFailedCompositionTitle)) << Read("LbSpeed");
   const std::optional<realapp::Control> view = session_.ShownControl("BtnDownLoading");
   const std::optional<realapp::Control> state = session_.ShownControl("LbSpeed");
   ASSERT_TRUE(view && state);

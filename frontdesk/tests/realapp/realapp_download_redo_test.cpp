@@ -12,22 +12,12 @@
 namespace {
 
 constexpr int64_t kSpanSeconds = 30;
-constexpr char kFailureTitle[] = "Watermark Synthesis Failed";
 
 class FrontdeskRealAppDownloadRedo : public FrontdeskRealAppExport {};
 
 TEST_F(FrontdeskRealAppDownloadRedo, ReDownloadAfterAFailedCompositionDownloadsTheTaskAgain) {
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(kSpanSeconds, &from, &to));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 5; }, 120000))
-      << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
-  ASSERT_NO_FATAL_FAILURE(RemoveTheSideFiles());
-  Json::Value unpaced(Json::objectValue);
-  unpaced["pictures_per_second"] = 0;
-  ASSERT_TRUE(session_.sim().Command("/record/pace", unpaced)) << "the record server's pace lifted";
-
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NoticeShown(kFailureTitle) && NoticeShown("ReDownload"); }, 120000))
-      << "no box of the failed composition: " << session_.SaveScreen("no-failure-box");
+  ASSERT_NO_FATAL_FAILURE(DownloadASpanWhoseCompositionFails(kSpanSeconds, &from, &to));
   session_.SaveScreen("composition-failed");
   ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK")) << "the box's ReDownload";
 
