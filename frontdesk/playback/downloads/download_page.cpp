@@ -269,8 +269,7 @@ DirectUICore::CControlUI* CDownLoadPage::AddDownloadingRow(const RecordTaskView&
   const float p = TaskPercent(record, watermarked_);
   parts.Text(L"LbPer", PercentText(p, true));
   SetProgress(parts, p);
-  parts.Text(L"LbSpeed", watermarking ? LangText("STRING_DOWNLOAD_STAT_COMPOSE")
-                                      : SpeedText(record.speed));
+  parts.Text(L"LbSpeed", watermarking ? LangKey("STRING_DOWNLOAD_STAT_COMPOSE") : SpeedText(record.speed));
   AppendRecordRow(View::kDownloading, row);
   RefreshDownloadingTab();
   return row;
@@ -294,9 +293,9 @@ DirectUICore::CControlUI* CDownLoadPage::UpdateDownloadingRow(const RecordTaskVi
     SetProgress(parts, p);
   }
   if (state == kWatermarkState) {
-    parts.Text(L"LbSpeed", LangText("STRING_DOWNLOAD_STAT_COMPOSE"));
+    parts.Text(L"LbSpeed", LangKey("STRING_DOWNLOAD_STAT_COMPOSE"));
   } else if (state == 7) {
-    parts.Text(L"LbSpeed", LangText("STRING_COMPOSE_FAILD_TITLE"));
+    parts.Text(L"LbSpeed", LangKey("STRING_COMPOSE_FAILD_TITLE"));
   } else {
     parts.Text(L"LbSpeed", SpeedText(record.speed));
   }
@@ -459,13 +458,28 @@ constexpr DownloadViewNames kDownloadViews[] = {
 
 }  // namespace
 
-// The view button's text with the row count; a lone row is selected.
-void CDownLoadPage::RefreshTab(View view) {
-  ListState& state = StateOf(view);
+// The view button's text with the row count, in the language shown.
+void CDownLoadPage::ShowViewButtonText(View view) {
+  const ListState& state = StateOf(view);
   const int rows = state.list ? state.list->GetCount() : 0;
   const std::wstring text = LangText(kDownloadViews[Index(view)].text);
   if (DirectUICore::CControlUI* button = Control(kDownloadViews[Index(view)].button))
     button->SetText(rows > 0 ? DownloadFormat(LangText("STRING_DOWNLOAD_VIEW_COUNT").c_str(), text.c_str(), rows) : text);
+}
+
+// The view buttons write their counts into a language text, which the
+// toolkit cannot show again by itself after a language switch; the rows'
+// state texts are keyed and follow the language on their own. Nothing
+// else changes: selection and buttons stay as they are.
+void CDownLoadPage::ShowInNewLanguage() {
+  for (View view : {View::kDownloading, View::kFinished, View::kDustbin}) ShowViewButtonText(view);
+}
+
+// The view button's text with the row count; a lone row is selected.
+void CDownLoadPage::RefreshTab(View view) {
+  ListState& state = StateOf(view);
+  const int rows = state.list ? state.list->GetCount() : 0;
+  ShowViewButtonText(view);
   if (rows == 0) {
     state.recordKey.clear();
     state.urlKey.clear();

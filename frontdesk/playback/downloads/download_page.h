@@ -37,6 +37,7 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   void InitPage(DirectUICore::CContainerUI* root, DirectUICore::CAppWindow* owner,
                 DirectUICore::CPaintManagerUI* paintManager) override;
   bool Notify(DirectUICore::TNotifyUI& msg) override;
+  void ShowInNewLanguage() override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR) override { return nullptr; }
 
   static std::wstring RecordKey(const RecordTaskView& record, KeyUse use);
@@ -123,6 +124,7 @@ class CDownLoadPage : public CBasePage, public DirectUICore::IDialogBuilderCallb
   void InsertUrlRow(View view, DirectUICore::CControlUI* row);
   void RemoveRow(View view, const std::wstring& key, bool url);
   void RefreshTab(View view);
+  void ShowViewButtonText(View view);
   void ShowView(View view);
   void ApplyFinishedRule();
   bool DustbinShown() const;

@@ -662,12 +662,13 @@ void CMainWnd::ShowTip(const std::wstring& text, int position) {
 // tree's rows are made by code, so they are bound again in the new one, and
 // so are the live cells' closed tips;
 // the web page shown is opened again in the new language, and the online
-// check's rows are shown again.
+// check's rows and the download views' counted names are shown again.
 void CMainWnd::OnLanguageChange() {
   DirectUICore::CAppWindow::OnLanguageChange();
   if (monitorPage_ && monitorPage_->tree()) monitorPage_->tree()->Refresh(false);
   if (appCenterPage_) appCenterPage_->ShowInNewLanguage();
   if (videoPage_) videoPage_->ShowInNewLanguage();
+  if (downloadPage_) downloadPage_->ShowInNewLanguage();
   ReopenEventHostPage();
 }
 

@@ -5,8 +5,6 @@
 // nothing: the row stood failed, and its Start did nothing either.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "realapp_export_fixture.h"
@@ -14,34 +12,12 @@
 namespace {
 
 constexpr int64_t kSpanSeconds = 30;
-constexpr char kFailureTitle[] = "Watermark Synthesis Failed";
 
-class FrontdeskRealAppDownloadRedo : public FrontdeskRealAppExport {
- protected:
-  // The running download's side files, gone from the folder as a user's
-  // clean-up would take them: what it writes from then on reaches no file.
-  void RemoveTheSideFiles() {
-    for (const char* ending : {".h264", "_video.dat", ".g711a", "_g711a.dat"}) {
-      const std::optional<std::string> side = FileEndingIn(ending);
-      ASSERT_TRUE(side) << "no side file ending in " << ending;
-      std::error_code ec;
-      ASSERT_TRUE(std::filesystem::remove(*side, ec)) << *side << ": " << ec.message();
-    }
-  }
-};
+class FrontdeskRealAppDownloadRedo : public FrontdeskRealAppExport {};
 
 TEST_F(FrontdeskRealAppDownloadRedo, ReDownloadAfterAFailedCompositionDownloadsTheTaskAgain) {
   int64_t from = 0, to = 0;
-  ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(kSpanSeconds, &from, &to));
-  ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 5; }, 120000))
-      << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
-  ASSERT_NO_FATAL_FAILURE(RemoveTheSideFiles());
-  Json::Value unpaced(Json::objectValue);
-  unpaced["pictures_per_second"] = 0;
-  ASSERT_TRUE(session_.sim().Command("/record/pace", unpaced)) << "the record server's pace lifted";
-
-  ASSERT_TRUE(realapp::WaitUntil([&] { return NoticeShown(kFailureTitle) && NoticeShown("ReDownload"); }, 120000))
-      << "no box of the failed composition: " << session_.SaveScreen("no-failure-box");
+  ASSERT_NO_FATAL_FAILURE(DownloadASpanWhoseCompositionFails(kSpanSeconds, &from, &to));
   session_.SaveScreen("composition-failed");
   ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK")) << "the box's ReDownload";
 

@@ -46,6 +46,8 @@ constexpr char kExportRecordName[] = "VXD0000001_1_";
 // stream it starts in a window.
 constexpr char kExportPlayRequest[] = "[StartPlayWindow] hPlayWnd=";
 constexpr char kExportStreamStart[] = "[StartPlay] hPlayWnd=";
+// The title of the box and the row's state of a failed composition.
+constexpr char kExportFailedCompositionTitle[] = "Watermark Synthesis Failed";
 // The texts of a row of the Downloads page's running tasks.
 const std::vector<std::string> kExportRowTexts = {"LbFileName", "LbStartTime", "LbEndTime",
                                                   "LbFileSize", "LbPer",       "LbSpeed"};
@@ -362,6 +364,34 @@ class FrontdeskRealAppExport : public ::testing::Test {
     pace["pictures_per_second"] = static_cast<int>(kExportFrameRate);
     ASSERT_TRUE(session_.sim().Command("/record/pace", pace)) << "the record server's pace";
     ASSERT_NO_FATAL_FAILURE(StartTheDownload());
+  }
+
+  // The running download's side files, gone from the folder as a user's
+  // clean-up would take them: what it writes from then on reaches no file,
+  // and its composition fails.
+  void RemoveTheSideFiles() {
+    for (const char* ending : {".h264", "_video.dat", ".g711a", "_g711a.dat"}) {
+      const std::optional<std::string> side = FileEndingIn(ending);
+      ASSERT_TRUE(side) << "no side file ending in " << ending;
+      std::error_code ec;
+      ASSERT_TRUE(std::filesystem::remove(*side, ec)) << *side << ": " << ec.message();
+    }
+  }
+
+  // A paced download of `seconds` whose side files go while it runs, let
+  // run to its end at once: it ends with the box that says its composition
+  // failed and offers "ReDownload" (left open for the test to answer).
+  void DownloadASpanWhoseCompositionFails(int64_t seconds, int64_t* from, int64_t* to) {
+    ASSERT_NO_FATAL_FAILURE(StartAPacedSpanDownload(seconds, from, to));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return ShownPercent() >= 5; }, 120000))
+        << "the download does not run: " << session_.probe().Text("LbPer").value_or("");
+    ASSERT_NO_FATAL_FAILURE(RemoveTheSideFiles());
+    Json::Value unpaced(Json::objectValue);
+    unpaced["pictures_per_second"] = 0;
+    ASSERT_TRUE(session_.sim().Command("/record/pace", unpaced)) << "the record server's pace lifted";
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] { return NoticeShown(kExportFailedCompositionTitle) && NoticeShown("ReDownload"); }, 120000))
+        << "no box of the failed composition: " << session_.SaveScreen("no-failure-box");
   }
 
   bool NoticeShown(const char* text) {

@@ -1250,6 +1250,21 @@ bool Session::OpenSettingsFromMenu(int waitMs) {
   return opened && WaitForControl("BtnParamSet", waitMs);
 }
 
+bool Session::SwitchLanguageInSettings(const std::string& entry, int waitMs, std::string* problem) {
+  const auto fail = [&](const std::string& step) {
+    *problem = step;
+    return false;
+  };
+  if (!OpenSettingsFromMenu(waitMs)) return fail("the settings dialog, its tabs laid out; " + SaveScreen("no-settings"));
+  if (!ClickUntilShown("BtnParamSet", "CbLang")) return fail("the other settings");
+  if (!Click("CbLang")) return fail("the language list");
+  if (!ClickText(entry, waitMs)) return fail("the language list's entry " + entry);
+  if (!WaitUntil([&] { return probe_.Text("CbLang").value_or("") == entry; }, waitMs))
+    return fail("the language list reading " + entry);
+  if (!ClickIn("CCfgContainerDlg", "BtnApply")) return fail("the settings dialog's OK");
+  return true;
+}
+
 bool Session::WaitForControl(const std::string& name, int waitMs) { return ShownControl(name, waitMs).has_value(); }
 
 std::optional<Control> Session::ShownControl(const std::string& name, int waitMs) {

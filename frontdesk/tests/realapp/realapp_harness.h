@@ -492,6 +492,11 @@ class Session {
   // has not come (a click can be taken as a hover); true once the dialog's
   // tab buttons are laid out (its window shows before its first layout).
   bool OpenSettingsFromMenu(int waitMs = 30000);
+  // The language switched as a user switches it: the settings dialog from
+  // the menu, its other-settings tab, the language list's entry `entry` (as
+  // the list names it, "简体中文" or "English"), then OK. False with the
+  // step that did not happen in `problem`.
+  bool SwitchLanguageInSettings(const std::string& entry, int waitMs, std::string* problem);
   // A control of that name is visible (with a non-empty rectangle).
   bool WaitForControl(const std::string& name, int waitMs = 30000);
   // That control as it shows once visible, waited for as WaitForControl;

@@ -49,14 +49,8 @@ class FrontdeskRealAppLanguage : public ::testing::Test {
   // The settings dialog from the title menu, its other-settings tab, the
   // language list's entry (as the list names it), then OK.
   void SwitchTo(const std::string& language) {
-    ASSERT_TRUE(session_.OpenSettingsFromMenu(kLanguageWaitMs))
-        << "the settings dialog, its tabs laid out; " << session_.SaveScreen("no-settings");
-    ASSERT_TRUE(session_.ClickUntilShown("BtnParamSet", "CbLang")) << "the other settings";
-    ASSERT_TRUE(session_.Click("CbLang"));
-    ASSERT_TRUE(session_.ClickText(language, kLanguageWaitMs)) << "the language list's entry " << language;
-    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbLang").value_or("") == language; },
-                                   kLanguageWaitMs));
-    ASSERT_TRUE(session_.ClickIn("CCfgContainerDlg", "BtnApply"));
+    std::string problem;
+    ASSERT_TRUE(session_.SwitchLanguageInSettings(language, kLanguageWaitMs, &problem)) << problem;
   }
   void SwitchToChinese() { SwitchTo("简体中文"); }
 
