@@ -57,7 +57,11 @@
 // read from /proc); and per round the times a second a cell's video thread
 // was preempted (switches that were not its waits, from /proc: the cores
 // given are shared with any program not held off them, whose load the round
-// then measures too) beside the machine's load.
+// then measures too) beside the machine's load; and per round, without a
+// target, the client's processor load second by second from the first open
+// to the end of the windows as its processor-load rule reads it (its own
+// time over the cores given), with its highest second, where that second's
+// time went by thread name, and the seconds above the rule's 80 %.
 //
 // `client_live_bench memory` judges memory where it settles instead: a live
 // cell keeps a minute of its stream for its replay, so 16 cells are opened
@@ -99,6 +103,7 @@
 
 #include "bench_support.h"
 #include "client_steps.h"
+#include "load_trace.h"
 #include "own_processors_load.h"
 #include "realapp_harness.h"
 #include "vexor/testsupport/temp_dir.h"
@@ -222,6 +227,10 @@ struct Round {
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
   std::string screen;  // the screen after the window
+  // The client's load second by second from the first open to the end of
+  // the windows, and the seconds the open took (to the last first picture).
+  std::vector<clientbench::LoadSecond> loads;
+  double openSeconds = 0;
   // The window's CPU seconds and wake-ups of the client's threads, by
   // thread name.
   std::map<std::string, double> threadCpu;
@@ -342,7 +351,12 @@ class ClientBench {
     round->beforeParts = beforeParts_;
     const benchsupport::DecodeCost mainBefore = benchsupport::RemeasuredCost(references_.main);
     const benchsupport::DecodeCost subBefore = benchsupport::RemeasuredCost(references_.sub);
-    if (!PickAndOpen(cells, round, error)) return false;
+    if (!Pick(cells, error)) return false;
+    // From the first open: the seconds the client's rule reads while the
+    // cells open and play.
+    const clientbench::LoadTrace trace(session_.client().Pid(), benchsupport::GivenCores().size());
+    if (!Open(cells, round, error)) return false;
+    round->openSeconds = trace.Elapsed();
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();
     round->openMb = benchsupport::ResidentMb(pid);
@@ -370,6 +384,7 @@ class ClientBench {
       if (round->switchedCells == 0) break;
       ++round->windowsSwitched;
     }
+    round->loads = trace.Seconds();
     Count(start, end, round);
     round->screen = session_.SaveScreen("client-bench-" + std::to_string(cells) + "-cells");
     if (!clientbench::TurnOffAll(session_, usualWindows_)) {
@@ -383,9 +398,8 @@ class ClientBench {
     return true;
   }
 
-  // Picks the split of `cells` and fills it (Open), from a grid where no
-  // camera plays.
-  bool PickAndOpen(int cells, Round* round, std::string* error) {
+  // Picks the split of `cells`, its grid left with no camera playing.
+  bool Pick(int cells, std::string* error) {
     if (!session_.PickSplit(cells)) return Failed(session_.Problem(), error);
     if (!realapp::WaitUntil([&] { return static_cast<int>(session_.VideoCells().size()) == cells; }, 10000)) {
       return Failed("the split of " + std::to_string(cells) + " shows " +
@@ -402,7 +416,7 @@ class ClientBench {
         !clientbench::TurnOffAll(session_, usualWindows_)) {
       return Failed("a camera opened by the tree's layout went on", error);
     }
-    return Open(cells, round, error);
+    return true;
   }
 
   // The memory where it settles: kSettleCells cells played until their
@@ -412,7 +426,7 @@ class ClientBench {
     figures->beforeParts = beforeParts_;
     Round round;
     round.cells = kSettleCells;
-    if (!PickAndOpen(kSettleCells, &round, error)) return false;
+    if (!Pick(kSettleCells, error) || !Open(kSettleCells, &round, error)) return false;
     const auto opened = Clock::now();
     const pid_t pid = session_.client().Pid();
     while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
@@ -434,7 +448,7 @@ class ClientBench {
       clientbench::DismissPrompts(session_, usualWindows_);
       Round again;
       again.cells = kOpenAllCells;
-      if (!PickAndOpen(kOpenAllCells, &again, error)) return false;
+      if (!Pick(kOpenAllCells, error) || !Open(kOpenAllCells, &again, error)) return false;
       Wait(kWarmUp);
       if (!clientbench::TurnOffAll(session_, usualWindows_)) {
       return Failed("the cells went on after \"turn off all\"", error);
@@ -707,6 +721,23 @@ std::string PartsGrowth(const benchsupport::ResidentParts& from, const benchsupp
   return text;
 }
 
+// So many thread names are printed for the round's highest second.
+constexpr size_t kThreadsOfHighestSecond = 5;
+
+// The round's load second by second as the client's rule reads it, its
+// highest second with where that second went, and the seconds above the
+// rule's 80 %.
+void PrintLoads(const Round& round) {
+  const clientbench::LoadSecond* highest = clientbench::HighestSecond(round.loads);
+  if (!highest) return;
+  std::printf("   the client's load a second (%% of its cores): %s; highest %d %% at %.0f s (%s the open: %s); %d"
+              " seconds above 80 %%\n",
+              clientbench::LoadSeries(round.loads, round.openSeconds).c_str(), highest->percent, highest->sinceStart,
+              highest->sinceStart > round.openSeconds ? "after" : "in",
+              clientbench::ThreadShares(*highest, kThreadsOfHighestSecond).c_str(),
+              clientbench::SecondsOverRule(round.loads));
+}
+
 void PrintRound(int number, const Round& round) {
   std::printf("round %2d, %2d cells: CPU %.2f s = %.2f of the reference, %.2f of the paced decode (%llu main, %llu sub"
               " pictures decoded",
@@ -731,6 +762,7 @@ void PrintRound(int number, const Round& round) {
               round.openMb, round.closedMb, round.closedMb - round.beforeMb,
               PartsGrowth(round.beforeParts, round.closedParts).c_str(), round.VideoPreemptionsPerCell(),
               benchsupport::MachineNote().c_str());
+  PrintLoads(round);
   std::fflush(stdout);
 }
 
