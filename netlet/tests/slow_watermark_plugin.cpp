@@ -36,7 +36,11 @@ class SlowStart final : public IVEXWaterMarks {
   int32_t setParam(WaterMarkParam param) override { return real_->setParam(param); }
   int32_t pushFrame(WaterMarkFrame frame) override {
     const int32_t result = real_->pushFrame(frame);
-    if (result == kWaterMarkPushQueueFull) ++SlowPlugin().refusedPushes;
+    if (result == kWaterMarkPushQueueFull) {
+      ++SlowPlugin().refusedPushes;
+    } else {
+      ++SlowPlugin().acceptedPushes;
+    }
     return result;
   }
   AVPacket* getPacket() override {

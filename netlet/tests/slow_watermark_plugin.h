@@ -16,6 +16,7 @@ struct SlowPluginControl {
   // What the host did.
   int polls = 0;
   int refusedPushes = 0;
+  int acceptedPushes = 0;
   int pollsAfterWorkCleared = 0;
 };
 

@@ -15,6 +15,7 @@ extern "C" {
 #include "media_check.h"
 #include "slow_watermark_plugin.h"
 #include "url_fixture.h"
+#include <vexor/testsupport/full_disk.h>
 
 namespace netlet {
 namespace {
@@ -111,6 +112,32 @@ TEST_F(NetletSlowWatermark, ClearingTheWorkFlagEndsTheWaitForASlowPlugin) {
   EXPECT_EQ(control.polls, kStarvedPolls) << "no poll once the flag was cleared";
   EXPECT_EQ(control.pollsAfterWorkCleared, 0);
   EXPECT_TRUE(FilteredEntries(record).empty());
+}
+
+// A disk that fills during the pass (the filtered file may hold a sixteenth
+// of what the pass writes): the pass reports the failure at the first
+// frame it cannot write, without encoding the rest of the record.
+TEST_F(NetletSlowWatermark, APassOntoAFullDiskEndsAtItsFirstFailedWrite) {
+  const std::string watermark = userDir_.File("watermark.png");
+  ASSERT_TRUE(testing::MakePicture(watermark, 1920, 1080, 960, 540, "red"));
+  const std::atomic<bool> work{true};
+  DownloadRecord whole = Record("VXT0000009_1_whole", 0, 8);
+  ASSERT_TRUE(WriteSideFiles(&whole));
+  ASSERT_EQ(FilterVideo(&whole, SidePathsOf(whole), watermark, work), 0);
+  ASSERT_EQ(testing::SlowPlugin().acceptedPushes, kFrames);
+  const int64_t filteredBytes = FileBytes(SidePathsOf(whole).filterVideo);
+  ASSERT_GT(filteredBytes, 0);
+
+  DownloadRecord record = Record("VXT0000009_1_full", 0, 8);
+  ASSERT_TRUE(WriteSideFiles(&record));
+  testing::SlowPlugin() = testing::SlowPluginControl{};
+  int result = 0;
+  {
+    vextest::FullDisk full(static_cast<rlim_t>(filteredBytes / 16));
+    result = FilterVideo(&record, SidePathsOf(record), watermark, work);
+  }
+  EXPECT_EQ(result, 1) << "a pass whose writes failed reports it";
+  EXPECT_LT(testing::SlowPlugin().acceptedPushes, kFrames) << "every frame was encoded after the disk was full";
 }
 
 }  // namespace

@@ -102,7 +102,10 @@ class WatermarkPass {
     indexBytes_ = FileBytes(paths_.videoIndex);
     progressOn_ = !watermarkPath_.empty();
     record_.emRecordState = kRecordComposing;
-    while (work_ && NextFrame()) {
+    // A write that failed (a full disk) ends the pass: the frames after it
+    // could not reach the file either, and encoding them would keep the
+    // user waiting minutes for the same failure.
+    while (work_ && !writeFailed_ && NextFrame()) {
     }
     FinalDrain();
     filtered_.Close();
@@ -268,7 +271,7 @@ class WatermarkPass {
   // plug-in is stopped, which works through every frame it still holds
   // (queued, or in its decoder and encoder), and those are collected too.
   void FinalDrain() {
-    if (!setUp_ || !work_) return;
+    if (!setUp_ || !work_ || writeFailed_) return;
     for (int quiet = 0; work_ && Pending() > 0 && quiet < kFinalQuietTries;) {
       const int collected = CollectReady();
       if (collected < 0) break;
@@ -286,7 +289,7 @@ class WatermarkPass {
   }
 
   void Write(const WaterMarkVideoFrame& packet) {
-    if (packet.size <= 0) return;
+    if (packet.size <= 0 || writeFailed_) return;
     const bool key = (packet.flags & 1u) != 0;
     const MediaIndexEntry last = filtered_.Last();
     if (!filtered_.Append(1, key, packet.data, static_cast<size_t>(packet.size), packet.pts)) {
@@ -296,6 +299,7 @@ class WatermarkPass {
                         last.frameIndex + 1, packet.pts, key ? 1 : 0, static_cast<long long>(filtered_.FailedBefore()),
                         static_cast<long long>(filtered_.FailedAfter()), packet.size);
       failed_ = true;
+      writeFailed_ = true;
       return;
     }
     ++written_;
@@ -327,6 +331,7 @@ class WatermarkPass {
   int pushed_ = 0, written_ = 0, frameNumber_ = 0;
   bool progressOn_ = false;
   bool failed_ = false;
+  bool writeFailed_ = false;
   int64_t bytesRead_ = 0;
   int lastProgress_ = 0;
 };

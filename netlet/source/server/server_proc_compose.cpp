@@ -65,7 +65,9 @@ int ComposeVideoAndAudio(::DownloadRecord* record, const SidePaths& paths, const
   inputs.audio = audio;
   inputs.audioIndex = audioIndex;
   inputs.videoOnly = audio.empty();
-  r |= SwitchToShow(*record, inputs, work);
+  // A watermark pass that failed (a full disk) fails the record: an MP4
+  // made of the part it filtered would only be removed.
+  if (r == 0) r = SwitchToShow(*record, inputs, work);
   // A cancelled or failed run (a full disk) leaves no file that holds only
   // part of the record.
   if (!work || r != 0) RemoveIfPresent(paths.mp4);
