@@ -7,6 +7,7 @@
 // alarm of that last page shows the list's last page, not an empty page
 // past it. An alarm dealt with in a batch while its detail is open greys
 // the detail's create-event and offline buttons, grey to their corners.
+// The alarm tab's own texts follow a switch to Chinese.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -318,6 +319,28 @@ TEST_F(FrontdeskRealAppHumanAlarmPlay, ABatchDealGreysTheOpenDetailsButtonsForAn
       EXPECT_EQ(face.At(x, y) & 0xFFFFFF, grey) << name << " corner " << x << "," << y << "; " << screen;
     }
   }
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, TheAlarmTabsOwnTextsFollowASwitchToChinese) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.ShownTexts("LbProcessState") == std::set<std::string>{"unsettled"}; }, kHumanPlayWaitMs))
+      << "the untreated alarms listed; " << session_.SaveScreen("untreated-in-english");
+  const std::string caption = session_.probe().Text("ctlAlarmStatis").value_or("");
+  ASSERT_EQ(caption.rfind("alarm statistics(", 0), 0u) << caption;
+
+  std::string problem;
+  ASSERT_TRUE(session_.SwitchLanguageInSettings("简体中文", kHumanPlayWaitMs, &problem)) << problem;
+  std::string now;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        now = session_.probe().Text("ctlAlarmStatis").value_or("");
+        return now.rfind("报警统计(", 0) == 0;
+      },
+      kHumanPlayWaitMs))
+      << "the statistics' caption reads \"" << now << "\"; " << session_.SaveScreen("caption-not-chinese");
+  EXPECT_EQ(session_.ShownTexts("LbProcessState"), std::set<std::string>{"未处理"})
+      << "the rows' state; " << session_.SaveScreen("rows-not-chinese");
 }
 
 }  // namespace
