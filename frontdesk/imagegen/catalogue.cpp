@@ -203,7 +203,10 @@ void AddControls(std::vector<Picture>& all) {
                         }});
   all.push_back(BoxPicture("RGN_BK.png", 60, 30, kAccent, 15));
   all.push_back(BoxPicture("RGN_GREY_BK.png", 60, 30, kLine, 15));
-  all.push_back(BoxPicture("RGN_GRAY_BK.png", 60, 30, kLine, 4));
+  // The face of a greyed button, stretched whole over it: square, since
+  // rounded corners would bend with the stretch and let the button's own
+  // colour show beneath them.
+  all.push_back(BoxPicture("RGN_GRAY_BK.png", 60, 30, kLine, 0));
   all.push_back(BoxPicture("ASTERISK_SMALL.png", 4, 2, kLine, 0));
   all.push_back(BoxPicture("Msg_mgr/BtnMsgNumSmall.png", 14, 14, kRed, 7));
   all.push_back(BoxPicture("Msg_mgr/BtnMsgNumBig.png", 25, 14, kRed, 7));

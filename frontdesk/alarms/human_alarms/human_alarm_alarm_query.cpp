@@ -24,6 +24,11 @@ namespace {
 
 using human_alarm::QuickRange;
 
+// "processed" or "unsettled" in the current language.
+std::wstring AlarmStateText(const SdkHumanAlarmInfo& alarm) {
+  return LangText(alarm.is_deal != 0 ? "STRING_TREATED_MD" : "STRING_UNTREATED_MD");
+}
+
 struct HumanQuickButton {
   const wchar_t* name;
   QuickRange range;
@@ -163,11 +168,15 @@ void CHumanAlarm_AppPage::OnStores(DirectUICore::TNotifyUI&) {
   if (picker.ShowModal() != 1) return;
   chosenStores_ = picker.chosenStores;
   chosenGroups_ = picker.chosenGroups;
+  ShowChosenStores();
+  SetAlarmPaging(0, 1);
+  QueryAlarms();
+}
+
+void CHumanAlarm_AppPage::ShowChosenStores() {
   if (DirectUICore::CControlUI* label = Find(L"lbHumanStores"))
     label->SetText(chosenStores_.empty() ? std::wstring()
                                          : LangFormat("STRING_HUMAN_SEL_STORE_AE", static_cast<int>(chosenStores_.size())));
-  SetAlarmPaging(0, 1);
-  QueryAlarms();
 }
 
 void CHumanAlarm_AppPage::OnStateFilter(DirectUICore::TNotifyUI&) {
@@ -214,7 +223,28 @@ void CHumanAlarm_AppPage::ShowAlarmEmpty() {
       anyPlan = anyPlan || std::find(planStores_.begin(), planStores_.end(), id) != planStores_.end();
   }
   const bool askToOpen = untreated && untreated->IsSelected() && !anyPlan;
-  SetText(L"lbNoneHumanTip", LangText(askToOpen ? "STRING_HUMAN_ALARM_TIP_AE" : "STRING_HUMAN_NONE_DATA"));
+  ShowNoneTip(askToOpen ? "STRING_HUMAN_ALARM_TIP_AE" : "STRING_HUMAN_NONE_DATA");
+}
+
+void CHumanAlarm_AppPage::ShowNoneTip(const char* key) {
+  noneTipKey_ = key;
+  SetText(L"lbNoneHumanTip", LangText(key));
+}
+
+void CHumanAlarm_AppPage::ShowAlarmsInNewLanguage() {
+  if (countsKnown_) RenderCaption();
+  ShowChosenStores();
+  if (noneTipKey_) ShowNoneTip(noneTipKey_);
+  auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listFaceAlarm"));
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    auto* row = dynamic_cast<DirectUICore::CContainerUI*>(list->GetItemAt(i));
+    const SdkHumanAlarmInfo* alarm = row ? FindAlarm(static_cast<int>(row->GetTag())) : nullptr;
+    DirectUICore::CControlUI* state = alarm ? row->FindSubControl(L"LbProcessState") : nullptr;
+    if (!state) continue;
+    const std::wstring text = AlarmStateText(*alarm);
+    state->SetText(text);
+    state->SetToolTip(text);
+  }
 }
 
 LRESULT CHumanAlarm_AppPage::OnAlarmList(WPARAM wParam, LPARAM, bool& handled) {
@@ -230,7 +260,7 @@ LRESULT CHumanAlarm_AppPage::OnAlarmList(WPARAM wParam, LPARAM, bool& handled) {
     ShowAlarmEmpty();
     // "No data" after a failed query would tell the user the stores had
     // no alarms.
-    if (index < 0) SetText(L"lbNoneHumanTip", LangText("STRING_ERR_RSP"));
+    if (index < 0) ShowNoneTip("STRING_ERR_RSP");
     return 0;
   }
   // Handling the last alarms of the last page leaves the page asked again
@@ -282,7 +312,7 @@ void CHumanAlarm_AppPage::FillAlarmRow(DirectUICore::CControlUI* row, const SdkH
   textAndTip(L"LbStoreName", human_alarm_parts::FieldText(alarm.store_name, sizeof(alarm.store_name)));
   textAndTip(L"LbDeviceAddr", human_alarm_parts::FieldText(alarm.alias, sizeof(alarm.alias)));
   textAndTip(L"LbAlarmTime", human_alarm_parts::FieldText(alarm.alarm_time, sizeof(alarm.alarm_time)));
-  textAndTip(L"LbProcessState", LangText(alarm.is_deal != 0 ? "STRING_TREATED_MD" : "STRING_UNTREATED_MD"));
+  textAndTip(L"LbProcessState", AlarmStateText(alarm));
   for (const wchar_t* name : {L"btnCreateEvent", L"btnDeal"})
     if (DirectUICore::CControlUI* control = sub(name)) control->SetVisible(alarm.is_deal != 1);
   if (DirectUICore::CControlUI* look = sub(L"btnLookUp")) look->SetVisible(alarm.is_deal == 1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alarms/human_alarms/human_alarm_marked_picture.h"
+#include "alarms/human_alarms/human_deal_dlgs.h"
 #include "alarms/human_alarms/human_scale_ui.h"
 #include "alarms/human_alarms/human_wnd_ui.h"
 #include "ui/controls/cash_scale_ui.h"
@@ -337,7 +338,7 @@ void CHumanAlarmDetailDlg::OnPlayFailed(const PlayWndInfo* record, LPARAM kind) 
 }
 
 void CHumanAlarmDetailDlg::OnDealt(int code, const SdkHumanAlarmDeal* deal) {
-  if (code == 0 && deal && deal->alarm_id == alarm_.id) MarkDealt();
+  if (code == 0 && deal && COfflineProcessDlg::Covers(*deal, alarm_.id)) MarkDealt();
 }
 
 void CHumanAlarmDetailDlg::OnCreateEvent(DirectUICore::TNotifyUI&) {

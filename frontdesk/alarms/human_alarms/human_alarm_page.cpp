@@ -295,6 +295,7 @@ LRESULT CHumanAlarm_AppPage::OnCount(WPARAM wParam, LPARAM lParam, bool& handled
   const auto* counts = reinterpret_cast<const SdkHumanAlarmCount*>(lParam);
   if (!result || result->nCode != 0 || !counts) return 0;
   counts_ = *counts;
+  countsKnown_ = true;
   SetText(L"lbOpeningStore", std::to_wstring(counts_.open_store));
   SetText(L"lbStoreCount", std::to_wstring(counts_.count_store));
   SetText(L"lbOpenRateSto", HumanRate(counts_.open_store, counts_.count_store));

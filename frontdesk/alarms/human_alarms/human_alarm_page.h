@@ -52,8 +52,10 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   bool Notify(DirectUICore::TNotifyUI& msg) override;
   DirectUICore::CControlUI* CreateControl(LPCWSTR className) override;
   void OnShow();
-  // The plans' store summary and the plan rows' camera lists and notice
-  // kinds, made again from what the page and the service module hold.
+  // The texts the page writes itself, made again from what the page and the
+  // service module hold: the alarm statistics' caption, the chosen stores'
+  // count, the empty list's tip, the alarm rows' states, the plans' store
+  // summary and the plan rows' camera lists and notice kinds.
   void ShowInNewLanguage() override;
   // The launcher of the link tab (default: LaunchEventHost).
   void SetHostLauncher(HostLauncher launcher) { launchHost_ = std::move(launcher); }
@@ -108,6 +110,11 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   void KillLinkTimer();
   void HighlightDate(const wchar_t** buttons, const wchar_t* chosen, const wchar_t** highlighted);
   void RenderCaption();
+  void ShowChosenStores();
+  // The empty list's tip, by its language key.
+  void ShowNoneTip(const char* key);
+  void ShowAlarmsInNewLanguage();
+  void ShowPlansInNewLanguage();
   // Rows.
   DirectUICore::CControlUI* NewRow(std::unique_ptr<DirectUICore::CDialogBuilder>& builder, bool& built,
                                    const wchar_t* layout);
@@ -184,6 +191,8 @@ class CHumanAlarm_AppPage : public CBasePage, public DirectUICore::IDialogBuilde
   HostLauncher launchHost_;
   int pendingWebPage_ = 0;
   SdkHumanAlarmCount counts_{};
+  bool countsKnown_ = false;  // a count answer has come
+  const char* noneTipKey_ = nullptr;
   std::vector<int> planStores_;
   bool planStoresKnown_ = false;  // the service has answered with them once
   std::vector<int> chosenStores_;

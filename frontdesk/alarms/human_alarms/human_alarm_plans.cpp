@@ -158,7 +158,7 @@ void CHumanAlarm_AppPage::ShowSetData(bool withData) {
     SetShown(L"htNoneHuman", false);
     return;
   }
-  SetText(L"lbNoneHumanTip", LangText("STRING_HUMAN_NONE_DATA"));
+  ShowNoneTip("STRING_HUMAN_NONE_DATA");
   SetShown(L"htNoneHuman", true);
   for (const wchar_t* name : {L"htHumanSetPageMark", L"htHumanBatchSet", L"listFaceAlarmSet", L"listHumanOp"})
     SetShown(name, false);
@@ -436,6 +436,11 @@ void CHumanAlarm_AppPage::ShowPlanSummary() {
 }
 
 void CHumanAlarm_AppPage::ShowInNewLanguage() {
+  ShowAlarmsInNewLanguage();
+  ShowPlansInNewLanguage();
+}
+
+void CHumanAlarm_AppPage::ShowPlansInNewLanguage() {
   ShowPlanSummary();
   auto* list = dynamic_cast<DirectUICore::CListUI*>(Find(L"listFaceAlarmSet"));
   HubletMain* main = GetMainPtr();

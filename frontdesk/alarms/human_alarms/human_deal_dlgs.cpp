@@ -5,6 +5,8 @@
 #include <vexor/directui/label.h>
 #include <vexor/win32/windows.h>
 
+#include <algorithm>
+
 #include "ui/lang_text.h"
 #include "base/helpers/text_convert.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr DWORD kHumanDealStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 
 COfflineProcessDlg* g_openOfflineDlg = nullptr;
+// The alarms of the last offline submission, whatever dialog sent it.
+std::vector<int32_t> g_submittedIds;
 
 std::wstring HumanDealTrim(const std::wstring& text) {
   const size_t first = text.find_first_not_of(L" \t\r\n");
@@ -42,6 +46,12 @@ COfflineProcessDlg::~COfflineProcessDlg() {
 }
 
 COfflineProcessDlg* COfflineProcessDlg::Open() { return g_openOfflineDlg; }
+
+bool COfflineProcessDlg::Covers(const SdkHumanAlarmDeal& deal, int32_t alarmId) {
+  if (deal.alarm_id == alarmId) return true;
+  if (deal.deal_way != 0 || deal.alarm_id != 0) return false;
+  return std::find(g_submittedIds.begin(), g_submittedIds.end(), alarmId) != g_submittedIds.end();
+}
 
 void COfflineProcessDlg::CloseOpen() {
   COfflineProcessDlg* open = g_openOfflineDlg;
@@ -95,6 +105,7 @@ void COfflineProcessDlg::OnSubmit(DirectUICore::TNotifyUI&) {
   const std::wstring text = HumanDealTrim(edit_->GetText());
   if (text.empty()) return;
   const SdkHumanAlarmDeal deal = BuildDeal(text);
+  g_submittedIds = alarmIds_;
   if (HubletMain* main = GetMainPtr()) main->DealHumanAlarm(IdsText().c_str(), &deal);
 }
 

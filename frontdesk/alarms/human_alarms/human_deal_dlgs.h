@@ -23,6 +23,11 @@ class COfflineProcessDlg : public DirectUICore::CAppWindow {
   // when it goes).
   static void CloseOpen();
   static COfflineProcessDlg* Open();
+  // Whether a successful answer `deal` dealt with `alarmId`. An offline
+  // deal of several alarms names none of them in its record, so the ids of
+  // the last submission (kept past the dialog's close, which the page does
+  // on that very answer) tell which it covered.
+  static bool Covers(const SdkHumanAlarmDeal& deal, int32_t alarmId);
 
  protected:
   LPCWSTR GetWindowClassName() const override { return L"COfflineProcessDlg"; }

@@ -290,6 +290,7 @@ LRESULT CFaceList_AppPage::OnFaceList(WPARAM wParam, LPARAM lParam, bool& handle
     // A failed or empty answer: is there a blacklist at all?
     SdkFaceUserParam check{};
     blacklistCheckPending_ = true;
+    searchFailed_ = wParam != kFaceListNoArrival;
     if (HubletMain* main = GetMainPtr()) main->HaveFaceUser(&check);
     return 0;
   }
@@ -310,12 +311,13 @@ LRESULT CFaceList_AppPage::OnFaceUser(WPARAM wParam, LPARAM lParam, bool& handle
   const auto* info = reinterpret_cast<const SdkFaceUserInfo*>(lParam);
   // A check that failed tells nothing of the blacklist: the set-up guide
   // would tell the user none was set up while the service was only out of
-  // reach.
-  const bool failed = wParam != 0;
-  if (failed || (info && info->count > 0)) {
+  // reach. Persons on the blacklist and a search that failed: the range
+  // was never searched, so "no arrival" would be untrue.
+  const bool checkFailed = wParam != 0;
+  if (checkFailed || (info && info->count > 0)) {
     ShowView(false, true, false);
     if (DirectUICore::CControlUI* tip = Find(L"lbNoneBlackTip"))
-      tip->SetText(failed ? L"STRING_ERR_RSP" : L"STRING_NONE_BLACK_ARRIVE_FL");
+      tip->SetText(checkFailed || searchFailed_ ? L"STRING_ERR_RSP" : L"STRING_NONE_BLACK_ARRIVE_FL");
   } else {
     ShowView(false, false, true);
   }

@@ -88,6 +88,8 @@ class CFaceList_AppPage : public CBasePage, public DirectUICore::IDialogBuilderC
   DirectUICore::CControlUI* highlighted_ = nullptr;
   const FaceListPage* answer_ = nullptr;  // hublet's cache of the main list
   bool blacklistCheckPending_ = false;
+  // The search the pending check follows failed, rather than found no arrival.
+  bool searchFailed_ = false;
   std::vector<int32_t> selectedStores_;
   std::vector<int32_t> secondStores_;
   std::vector<int> faceStores_;

@@ -6,6 +6,7 @@
 // folder that the queries keep.
 #include <apigate/account_records.h>
 #include <apigate/message_records.h>
+#include <hublet/face_list_page.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/list.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -269,7 +270,7 @@ TEST_F(FrontdeskFaceListPageTest, ThePagerAsksTheChosenPageAndAnEmptyBoxAsksPage
 TEST_F(FrontdeskFaceListPageTest, AFailedAnswerLeadsToNoDataOrToTheGuideWhoseConsoleAddressIsEncoded) {
   SetNow(FaceTestSeconds(2023, 11, 14, 15));
   page().OnShow();
-  SendMessageW(Owner(), WM_UI_FACE_LIST, 2, 0);
+  SendMessageW(Owner(), WM_UI_FACE_LIST, kFaceListNoArrival, 0);
   ASSERT_EQ(hub().main().faceUserChecks.size(), 1u) << "is there a blacklist at all?";
   EXPECT_EQ(hub().main().faceUserChecks[0].mode, 0);
   EXPECT_EQ(hub().main().faceUserChecks[0].user_id[0], '\0');
@@ -312,6 +313,43 @@ TEST_F(FrontdeskFaceListPageTest, AFailedAnswerLeadsToNoDataOrToTheGuideWhoseCon
   })) << ::testing::PrintToString(shell().Calls());
   unsetenv("VEXOR_SERVICE_INI");
   EXPECT_EQ(BlacklistConsoleAddress(), "") << "no host, no token sent";
+}
+
+// What the empty view says after a search without rows, by how the search
+// and the blacklist check went.
+TEST_F(FrontdeskFaceListPageTest, TheEmptyViewTellsWhichOfTheSearchAndTheCheckFailed) {
+  struct Case {
+    const char* what;
+    WPARAM search;
+    WPARAM check;
+    int32_t persons;
+    bool guide;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {"no arrival in the range", kFaceListNoArrival, 0, 2, false, "STRING_NONE_BLACK_ARRIVE_FL"},
+      {"the search unsent", 1, 0, 2, false, "STRING_ERR_RSP"},
+      {"the search's answer unreadable", 2, 0, 2, false, "STRING_ERR_RSP"},
+      {"the service refused the search", 27, 0, 2, false, "STRING_ERR_RSP"},
+      {"the check failed", kFaceListNoArrival, 1, 0, false, "STRING_ERR_RSP"},
+      {"no blacklist, the search failed", 1, 0, 0, true, nullptr},
+      {"no blacklist", kFaceListNoArrival, 0, 0, true, nullptr},
+  };
+  SetNow(FaceTestSeconds(2023, 11, 14, 15));
+  page().OnShow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page().Query();
+    SendMessageW(Owner(), WM_UI_FACE_LIST, c.search, 0);
+    SdkFaceUserInfo info{};
+    info.count = c.persons;
+    SendMessageW(Owner(), WM_UI_FACE_USER, c.check, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(Shown(L"htNoneBlackSet"), c.guide);
+    EXPECT_EQ(Shown(L"htNoneBlack"), !c.guide);
+    if (c.tip) {
+      EXPECT_EQ(host_->FindControl(L"lbNoneBlackTip")->GetText(), LangText(c.tip));
+    }
+  }
 }
 
 TEST_F(FrontdeskFaceListPageTest, TheStorePickerOffersTheFaceStoresAndItsChoiceIsQueried) {

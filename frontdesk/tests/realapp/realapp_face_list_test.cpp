@@ -2,8 +2,9 @@
 // the app centre, opened by clicks. Over a world whose blacklisted persons
 // all arrived long ago, the week the page opens on holds no arrival, and
 // the page says so ("no data"), never that no blacklist was set up; nor
-// does it when the service is out of reach: the search failed, and it says
-// that. Over the demonstration world, its store picker offers the stores
+// does it when the service is out of reach, or when it fails the search
+// alone and answers that the blacklist holds persons: the search failed,
+// and it says that. Over the demonstration world, its store picker offers the stores
 // that recognise faces, and the chosen stores are what the page then asks
 // for.
 #include <gtest/gtest.h>
@@ -131,6 +132,42 @@ TEST_F(FrontdeskRealAppFaceList, ASearchWhileTheServiceIsOutOfReachSaysItFailedN
   ASSERT_TRUE(session_.Click("btnQueryFaceList"));
   EXPECT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
       << "the week's arrivals again; " << session_.SaveScreen("face-list-service-back");
+}
+
+TEST_F(FrontdeskRealAppFaceList, ASearchTheServiceFailsWhileItsBlacklistAnswersSaysTheSearchFailed) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheBlacklistPageOnTheWeeksArrivals());
+  // Only the arrivals' query fails, once each way; the check whether a
+  // blacklist exists is answered, and says it does.
+  struct Case {
+    const char* kind;
+    int code;
+  };
+  const Case cases[] = {{"html404", 0}, {"non-json", 0}, {"service-code", 300001}};
+  auto searchEnabled = [&] { return session_.probe().Find("btnQueryFaceList").value_or(realapp::Control{}).enabled; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Json::Value fault(Json::objectValue);
+    fault["service"] = kWebsiteService;
+    fault["method"] = "POST";
+    fault["path"] = "/face/get";
+    fault["kind"] = c.kind;
+    if (c.code != 0) fault["code"] = c.code;
+    fault["times"] = 1;
+    ASSERT_TRUE(realapp::WaitUntil(searchEnabled, kFaceListWaitMs));
+    ASSERT_TRUE(session_.sim().Command("/fault", fault));
+    ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+    const bool answered = realapp::WaitUntil(
+        [&] { return (Shown("htNoneBlack") || Shown("btnBlackSet")) && searchEnabled(); }, kFaceListWaitMs);
+    const std::string screen = session_.SaveScreen(std::string("face-list-search-") + c.kind);
+    ASSERT_TRUE(answered) << "the page never came to an empty view; " << screen;
+    EXPECT_TRUE(Shown("htNoneBlack")) << screen;
+    EXPECT_EQ(session_.probe().Text("lbNoneBlackTip").value_or(""), "Request failed")
+        << "the range was never searched: no arrival is not known; " << screen;
+    // The next search is answered and lists the week again.
+    ASSERT_TRUE(session_.Click("btnQueryFaceList"));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return !session_.ShownTexts("LbBlackTime").empty(); }, kFaceListWaitMs))
+        << "the week's arrivals again; " << session_.SaveScreen(std::string("face-list-back-") + c.kind);
+  }
 }
 
 }  // namespace

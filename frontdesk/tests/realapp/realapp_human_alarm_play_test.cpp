@@ -5,7 +5,9 @@
 // in the detail; an alarm's offline note keeps the spaces typed between
 // its words. Over a world with a second page of alarms: handling every
 // alarm of that last page shows the list's last page, not an empty page
-// past it.
+// past it. An alarm dealt with in a batch while its detail is open greys
+// the detail's create-event and offline buttons, grey to their corners.
+// The alarm tab's own texts follow a switch to Chinese.
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -260,6 +262,85 @@ TEST_F(FrontdeskRealAppHumanAlarmPages, HandlingEveryAlarmOfTheLastPageShowsTheL
   EXPECT_EQ(session_.probe().Text("lbFaceAlarmTotalPage").value_or(""), "1") << screen;
   EXPECT_FALSE(session_.probe().Find("btnFaceAlarmNext").value_or(realapp::Control{}).enabled)
       << "no page to step to; " << screen;
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, ABatchDealGreysTheOpenDetailsButtonsForAnAlarmItHandled) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
+  std::vector<realapp::Control> plays;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return !(plays = Shown("btnVideoOk")).empty(); }, kHumanPlayWaitMs))
+      << "the untreated alarms listed";
+  ASSERT_GE(plays.size(), 2u) << "a batch needs two alarms or more; " << session_.SaveScreen("untreated");
+  session_.screen().Click(plays.front().rect.CentreX(), plays.front().rect.CentreY());
+  ASSERT_TRUE(session_.WaitForWindow("CHumanAlarmDetailDlg", kHumanPlayWaitMs)) << "the play mark opens the detail";
+  // The detail's own buttons (the rows' are spelt with a small b).
+  auto detailButton = [&](const std::string& name) {
+    std::optional<realapp::Control> found = session_.probe().Find(name);
+    return found && found->visible ? found : std::nullopt;
+  };
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return detailButton("BtnOfflineProcess").value_or(realapp::Control{}).enabled; }, kHumanPlayWaitMs))
+      << "an untreated alarm's detail can deal with it; " << session_.SaveScreen("detail-untreated");
+
+  // The detail stays open; below it, every listed alarm is checked and
+  // dealt with at once.
+  ASSERT_TRUE(session_.ClickIn("CMainWnd", "chkAlarmSelectAll"));
+  ASSERT_TRUE(session_.ClickIn("CMainWnd", "btnFaceBatch")) << "the checked alarms' offline processing";
+  ASSERT_NO_FATAL_FAILURE(SubmitOfflineNote("all seen to"));
+  std::vector<Json::Value> deals;
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return !(deals = session_.sim().JournalFor(kHumanPlayBaseService, "/Human/alarm_deal")).empty(); },
+      kHumanPlayWaitMs))
+      << "the processing sent";
+  EXPECT_NE(realapp::RequestValue(deals.back(), "id").find(','), std::string::npos) << "one request for them all";
+
+  const bool greyed = realapp::WaitUntil(
+      [&] {
+        for (const char* name : {"BtnOfflineProcess", "BtnCreateEvent"}) {
+          const std::optional<realapp::Control> button = detailButton(name);
+          if (!button || button->enabled) return false;
+        }
+        return true;
+      },
+      kHumanPlayWaitMs);
+  const std::string screen = session_.SaveScreen("detail-after-batch");
+  EXPECT_TRUE(greyed) << "the detail's alarm was dealt with: it cannot be dealt with twice; " << screen;
+
+  // A greyed button is grey to its corners: the colour it had when it could
+  // be clicked shows nowhere.
+  for (const char* name : {"BtnOfflineProcess", "BtnCreateEvent"}) {
+    const std::optional<realapp::Control> button = detailButton(name);
+    ASSERT_TRUE(button) << name;
+    const realapp::Image face = session_.screen().Grab(button->rect);
+    ASSERT_FALSE(face.Empty()) << name;
+    const uint32_t grey = face.At(face.width / 2, 1) & 0xFFFFFF;  // above the text
+    const std::pair<int, int> corners[] = {
+        {0, 0}, {face.width - 1, 0}, {0, face.height - 1}, {face.width - 1, face.height - 1}};
+    for (const auto& [x, y] : corners) {
+      EXPECT_EQ(face.At(x, y) & 0xFFFFFF, grey) << name << " corner " << x << "," << y << "; " << screen;
+    }
+  }
+}
+
+TEST_F(FrontdeskRealAppHumanAlarmPlay, TheAlarmTabsOwnTextsFollowASwitchToChinese) {
+  ASSERT_NO_FATAL_FAILURE(OpenTheHumanAlarmPage());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] { return session_.ShownTexts("LbProcessState") == std::set<std::string>{"unsettled"}; }, kHumanPlayWaitMs))
+      << "the untreated alarms listed; " << session_.SaveScreen("untreated-in-english");
+  const std::string caption = session_.probe().Text("ctlAlarmStatis").value_or("");
+  ASSERT_EQ(caption.rfind("alarm statistics(", 0), 0u) << caption;
+
+  std::string problem;
+  ASSERT_TRUE(session_.SwitchLanguageInSettings("简体中文", kHumanPlayWaitMs, &problem)) << problem;
+  std::string now;
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        now = session_.probe().Text("ctlAlarmStatis").value_or("");
+        return now.rfind("报警统计(", 0) == 0;
+      },
+      kHumanPlayWaitMs))
+      << "the statistics' caption reads \"" << now << "\"; " << session_.SaveScreen("caption-not-chinese");
+  EXPECT_EQ(session_.ShownTexts("LbProcessState"), std::set<std::string>{"未处理"})
+      << "the rows' state; " << session_.SaveScreen("rows-not-chinese");
 }
 
 }  // namespace

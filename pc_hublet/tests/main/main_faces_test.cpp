@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hublet/face_list_page.h"
 #include "hublet/wm_hub_ids.h"
 #include "main_test_support.h"
 
@@ -58,6 +59,23 @@ TEST_F(MainFaces, ArrivalsFillListZeroAndOneUsersArrivalsListOne) {
   EXPECT_EQ(one.lParam, 1) << "one user's arrivals go to list 1";
   EXPECT_EQ(Main().GetFaceListItem(0)->nCount, 2) << "list 0 keeps its page";
   EXPECT_FALSE(Main().GetFaceListItem(1)->entries.empty());
+}
+
+TEST_F(MainFaces, AnEmptyPageIsToldApartFromAnAnswerThatCouldNotBeRead) {
+  ASSERT_TRUE(SignIn());
+  SdkFaceListParam query{};
+  query.limit = 20;
+  query.page = 1;
+  query.start_time = maintest::LocalMidnight(2020, 1, 6);
+  query.days = 1;
+  ASSERT_EQ(Main().GetFaceList(&query, "301"), 0);
+  EXPECT_EQ(WaitFor(WM_HUB_FACE_LIST_RSP).wParam, kFaceListNoArrival) << "a range without arrivals";
+
+  sim_->InjectFault({cloudsim::kWebsiteService, "POST", "/face/get"}, cloudsim::Fault::NonJson());
+  ASSERT_EQ(Main().GetFaceList(&query, "301"), 0);
+  const WPARAM unreadable = WaitFor(WM_HUB_FACE_LIST_RSP, 2).wParam;
+  EXPECT_NE(unreadable, 0u);
+  EXPECT_NE(unreadable, kFaceListNoArrival) << "an answer that could not be read is no empty page";
 }
 
 TEST_F(MainFaces, HeldDetailsAreAnsweredInsideTheCallAndForceAsksAgain) {

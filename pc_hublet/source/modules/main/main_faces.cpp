@@ -23,9 +23,8 @@ using mainmodule::ResultOf;
 CDataCache* FaceCache() { return CDataCache::GetInstance(); }
 uintptr_t FaceCode(const void* data) { return static_cast<uintptr_t>(CodeOf(ResultOf(data))); }
 
-// The face list answer's wParam besides a failure code.
+// The face list answer's wParam when the main module has no list to fill.
 constexpr uintptr_t kFaceListUnavailable = 1;
-constexpr uintptr_t kFaceListWithoutRecord = 2;
 // More entries than a page can sensibly hold are not taken.
 constexpr int32_t kFaceListMaxEntries = 10000;
 
@@ -143,7 +142,7 @@ int CMain::OnGetFaceListRsp(void* data, void* extra) {
     if (!page) {
       outcome = kFaceListUnavailable;
     } else if (!block || block->item_count < 0 || block->item_count > kFaceListMaxEntries) {
-      outcome = kFaceListWithoutRecord;
+      outcome = kFaceListNoArrival;
     } else {
       const auto* first = reinterpret_cast<const SdkFaceListItem*>(block + 1);
       page->nPageNo = block->page;
