@@ -120,6 +120,7 @@ void CDeviceConfigDlg::StartAcceptancePage() {
     std::string serial = vexbase::WideToUtf8(item->serial);
     if (serial.size() >= kAcceptanceSerialBytes) serial.resize(kAcceptanceSerialBytes - 1);
     if (HubletDevice* device = GetDevicePtr()) device->SetDeviceRateType(serial.c_str(), 0);
+    NoteLiveWindowOfChannel(serial);
     player->StartPlayWindow(serial.c_str(), cell->GetHWND(), 1, 0, 0);
   }
   AreaDrawState::GetInstance()->tool = kAreaToolNone;

@@ -546,5 +546,6 @@ void CDeviceConfigDlg::StartCellPreview(const wchar_t* cellName) {
   if (!item) return;
   std::string serial = vexbase::WideToUtf8(item->serial);
   if (serial.size() >= kPreviewSerialBytes) serial.resize(kPreviewSerialBytes - 1);
+  NoteLiveWindowOfChannel(serial);
   player->StartPlayWindow(serial.c_str(), cell->GetHWND(), kLiveMode, 0, 0);
 }

@@ -186,6 +186,12 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   void ShowAiParams();
   void EnableAiParams(bool enable);
   void StartCellPreview(const wchar_t* cellName) override;
+  // A channel plays in one window at a time, so a preview takes the
+  // channel from the live window showing it; that window gets it back
+  // when the dialog is closed or hidden (device_config_live_return.cpp).
+  void NoteLiveWindowOfChannel(const std::string& serial);
+  void ReturnChannelToLiveWindow();
+  bool IsOwnCell(HWND window);
   void SetOverlayPoints(const SdkSettingPoint* points, int count) override;
   void ShowOverlayShape(const wchar_t* cellName, int mode) override;
 
@@ -207,6 +213,8 @@ class CDeviceConfigDlg : public DirectUICore::CAppWindow, public DeviceConfigFra
   int currentPage_ = -1;
   DeviceConfigChannel channel_;
   DeviceSettingView request_{};
+  HWND takenLiveWindow_ = nullptr;
+  std::string takenSerial_;
   std::map<int, SdkDeviceSettingParam> values_;
   DeviceConfigButtons buttons_;
   int32_t aiCapability_ = 0;

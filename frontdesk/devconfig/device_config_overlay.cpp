@@ -88,9 +88,12 @@ LRESULT CDeviceConfigDlg::OnPlacementMessage(WPARAM, LPARAM, bool&) {
 LRESULT CDeviceConfigDlg::OnShowMessage(WPARAM shown, LPARAM, bool&) {
   if (shown) {
     PlaceOverlayWindow();
-  } else if (overlay_ && ::IsWindow(overlay_->GetHWND())) {
-    ::ShowWindow(overlay_->GetHWND(), SW_HIDE);
+    return 0;
   }
+  if (overlay_ && ::IsWindow(overlay_->GetHWND())) ::ShowWindow(overlay_->GetHWND(), SW_HIDE);
+  // Closed or hidden by another window, the dialog shows no preview: the
+  // live window it took the channel from plays it again.
+  ReturnChannelToLiveWindow();
   return 0;
 }
 

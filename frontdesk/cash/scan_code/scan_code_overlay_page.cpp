@@ -199,8 +199,9 @@ void CScanCodeOverlay_AppPage::OnShow() {
   if (DirectUICore::CControlUI* detail = Find(L"overlayDetail")) detail->SetVisible(false);
   Highlight(Find(L"BtnToday"));
   const LocalSystemTime today = LocalTimeAt(ClockNowSeconds());
-  // Selecting the first items here is no month choice: the boxes are off
-  // while it happens, so their notifications change nothing.
+  // The boxes show the current year and month. Selecting them here is no
+  // month choice: the boxes are off while it happens, so their
+  // notifications change nothing.
   if (auto* years = dynamic_cast<DirectUICore::CComboUI*>(Find(L"CbYear"))) {
     years->SetEnabled(false);
     for (int i = 0; i < kScanYearsOffered; ++i) {
@@ -214,7 +215,7 @@ void CScanCodeOverlay_AppPage::OnShow() {
     for (int month = 1; month <= 12; ++month) {
       months->AddItem(std::wstring(), static_cast<uint64_t>(month));
     }
-    months->SelectItem(0);
+    months->SelectItem(today.wMonth - 1);
     months->SetEnabled(true);
   }
   NameYearsAndMonths();

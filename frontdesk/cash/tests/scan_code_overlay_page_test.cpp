@@ -230,6 +230,8 @@ TEST_F(FrontdeskScanCodePageTest, ShowingThePageOffersTodayAndThreeYears) {
   ASSERT_EQ(years->GetCount(), 3);
   EXPECT_EQ(years->GetItemAt(2)->GetText(), LangFormat("STRING_SCAN_YEAR_N", 2024));
   EXPECT_EQ(months->GetCount(), 12);
+  EXPECT_EQ(years->GetCurSel(), 0) << "the current year shown";
+  EXPECT_EQ(months->GetCurSel(), 11) << "December shown in December";
   EXPECT_EQ(page().FromDate(), "2026-12-16") << "filling the boxes is no month choice";
 
   ASSERT_TRUE(PickComboItem(months, 1));  // February of the current year

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -664,5 +665,62 @@ TEST_F(FrontdeskRealAppDevconf, TheMessageCentreOpenedOverAHeatMapLiesAboveIt) {
       << "the message centre lies above the heat map";
   session_.SaveScreen("message-centre-over-heat-map");
 }
+
+// The motion page's preview takes the camera from the live cell showing
+// it (a channel plays in one window at a time); when the dialog goes, by
+// its close button or hidden as the settings dialog opens, the cell gets
+// the camera back and is given pictures again.
+class FrontdeskRealAppDevconfGone;
+struct DevconfGoneCase {
+  const char* name;
+  void (FrontdeskRealAppDevconfGone::*makeItGo)();
+};
+void PrintTo(const DevconfGoneCase& gone, std::ostream* out) { *out << gone.name; }
+
+class FrontdeskRealAppDevconfGone : public FrontdeskRealAppDevconf,
+                                    public ::testing::WithParamInterface<DevconfGoneCase> {
+ public:
+  void CloseByItsButton() { ASSERT_TRUE(session_.ClickIn("DeviceConfigDlg", "BtnClose")); }
+  void OpenTheSettings() { ASSERT_TRUE(session_.OpenSettingsFromMenu()) << session_.SaveScreen("no-settings"); }
+
+ protected:
+  // The pictures the players gave the window so far.
+  uint64_t LiveCellPictures(uint32_t window) {
+    for (const realapp::PictureCount& count : session_.probe().Pictures())
+      if (count.window == window) return count.presented;
+    return 0;
+  }
+};
+
+TEST_P(FrontdeskRealAppDevconfGone, TheLiveCellGetsItsCameraBack) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstCell(session_, &problem)) << problem;
+  const std::vector<realapp::PictureCount> drawn = session_.probe().Pictures();
+  ASSERT_FALSE(drawn.empty()) << "the live cell was given pictures";
+  const uint32_t liveCell = drawn.front().window;
+  ASSERT_NO_FATAL_FAILURE(OpenTheConfigurationOfShown(kDevconfCameraRow));
+  ASSERT_NO_FATAL_FAILURE(OpenPage("BtnMoveSet", "BtnMStart"));
+  const realapp::Rect preview = RectOf("VideoMove").Inset(4);
+  ASSERT_TRUE(realapp::WaitUntil([&] { return session_.screen().Moves(preview, 1500); }, kDevconfWaitMs))
+      << "the motion page's preview plays";
+  ASSERT_NO_FATAL_FAILURE((this->*GetParam().makeItGo)());
+  ASSERT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::optional<realapp::Control> dialog = session_.probe().Window("DeviceConfigDlg");
+        return !dialog || !dialog->visible;
+      },
+      kDevconfWaitMs))
+      << "the configuration is gone";
+  const uint64_t gone = LiveCellPictures(liveCell);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return LiveCellPictures(liveCell) > gone + 25; }, kDevconfWaitMs))
+      << "the live cell is given the camera's pictures again; " << session_.SaveScreen("live-cell-without-camera");
+  session_.SaveScreen("live-cell-after-configuration");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FrontdeskRealAppDevconfGone,
+                         ::testing::Values(DevconfGoneCase{"Closed", &FrontdeskRealAppDevconfGone::CloseByItsButton},
+                                           DevconfGoneCase{"HiddenBySettings",
+                                                           &FrontdeskRealAppDevconfGone::OpenTheSettings}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

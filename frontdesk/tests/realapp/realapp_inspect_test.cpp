@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "realapp_harness.h"
@@ -684,6 +685,45 @@ TEST_F(FrontdeskRealAppInspect, AContinuedDraftIsTitledAssessmentDetails) {
       kInspectWaitMs))
       << "the dialog's title; " << session_.SaveScreen("draft-title");
   EXPECT_EQ(title.front().text, "Assessment details") << session_.SaveScreen("draft-title");
+}
+
+// A pass/fail template's items offer their three results, eligible chosen
+// at first; the chosen one is an orange pill with its word in white on it,
+// the others orange words.
+TEST_F(FrontdeskRealAppInspect, APassFailItemsChosenResultShowsItsWordOnItsMark) {
+  constexpr uint32_t kChoiceOrange = 0xFF860D;
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the online check dialog opens";
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnByTemplate"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle("Template 1 ", "EditExamScore").has_value(); },
+                                 kInspectWaitMs))
+      << "the first template's items";
+  ASSERT_NO_FATAL_FAILURE(PickTemplate("Template 2"));
+  const auto first = [&](const char* name) {
+    const std::vector<realapp::Control> shown = VisibleNamed("CDlgOnlineCheck", name);
+    return shown.empty() ? std::optional<realapp::Control>() : std::optional<realapp::Control>(shown.front());
+  };
+  ASSERT_TRUE(realapp::WaitUntil([&] { return first("BtnEligible") && first("BtnIneligible"); }, kInspectWaitMs))
+      << "the first item's results; " << session_.SaveScreen("no-results");
+  // The shares of orange and of white in the control.
+  std::pair<double, double> shares;
+  const auto chosenLooks = [&](const char* name) {
+    const realapp::Image mark = session_.screen().Grab(first(name)->rect);
+    shares = {mark.Share(kChoiceOrange, 24), mark.Share(0xFFFFFF, 24)};
+    return shares.first > 0.4 && shares.second > 0.004;
+  };
+  EXPECT_TRUE(realapp::WaitUntil([&] { return chosenLooks("BtnEligible"); }, 10000))
+      << "white on orange, not " << shares.first << " orange and " << shares.second << " white in "
+      << first("BtnEligible")->rect.Text() << "; " << session_.SaveScreen("eligible-chosen");
+  EXPECT_FALSE(chosenLooks("BtnIneligible")) << "an orange word on white";
+
+  Click(*first("BtnIneligible"));
+  EXPECT_TRUE(realapp::WaitUntil([&] { return chosenLooks("BtnIneligible") && !chosenLooks("BtnEligible"); },
+                                 10000))
+      << "the mark moved with the choice; " << session_.SaveScreen("ineligible-chosen");
+  session_.SaveScreen("pass-fail-results");
 }
 
 // "Modify all", then "all highest": the menu is gone before its question

@@ -27,6 +27,19 @@ constexpr int kLanguageWebsiteService = 9;
 constexpr int kLanguageCloudRecordService = 2;
 constexpr char kLanguageCloudHistory[] = "/video/history";
 
+// The scan-code page's month box shows the current month: its number, in
+// Chinese followed by " 月".
+const char* CurrentMonthText(bool chinese) {
+  static const std::string number = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::to_string(local.tm_mon + 1);
+  }();
+  static const std::string inChinese = number + " 月";
+  return chinese ? inChinese.c_str() : number.c_str();
+}
+
 // Whether the portal page reported drawing a table with that title.
 bool PageDrewTableTitled(realapp::Simulator& sim, const std::string& title) {
   for (const Json::Value& event : sim.JournalFor(kLanguageWebsiteService, "/portal/event"))
@@ -691,8 +704,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeptTextCase{"PlateStoreToEnglish", false, &Kept::ShowPlateRecords, "lbCarStore", "门店-Harbour City Store 1",
                      "Store-Harbour City Store 1", nullptr, nullptr},
         // The scan-code page's month box and its empty store list.
-        KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", "1", "1 月", nullptr, nullptr},
-        KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", "1 月", "1", nullptr, nullptr},
+        KeptTextCase{"ScanMonthToChinese", true, &Kept::ShowScanPage, "CbMonth", CurrentMonthText(false),
+                     CurrentMonthText(true), nullptr, nullptr},
+        KeptTextCase{"ScanMonthToEnglish", false, &Kept::ShowScanPage, "CbMonth", CurrentMonthText(true),
+                     CurrentMonthText(false), nullptr, nullptr},
         KeptTextCase{"ScanNothingHereToEnglish", false, &Kept::ShowScanPage, "LbScanStoresNothing", "暂无内容",
                      "Nothing here", nullptr, nullptr},
         // The search hint of a scan's video dialog, which the search reads

@@ -10,9 +10,11 @@
 // service refuses says that the request failed where the stores' counts
 // stand, not that there is nothing, and the next search lists them; the
 // chart says so too when its figures fail; and the week's chart labels
-// its days with labels that stand apart.
+// its days with labels that stand apart; the year and month boxes show
+// the current year and month.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +110,24 @@ TEST_P(FrontdeskRealAppScanRow, TheTopRowAndItsActionsFitASmallScreensWindowWith
     for (const realapp::TextCut& cut : session_.probe().TextCutsIn("CMainWnd", row)) ADD_FAILURE() << cut.Describe();
   }
   session_.SaveScreen(GetParam() ? "english" : "chinese");
+}
+
+// The year and month boxes name today's year and month, in the words of
+// the client's language.
+TEST_P(FrontdeskRealAppScanRow, TheYearAndMonthBoxesShowTheCurrentYearAndMonth) {
+  ASSERT_NO_FATAL_FAILURE(OpenScanPage(false));
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ASSERT_TRUE(localtime_r(&now, &local));
+  const std::string year = std::to_string(local.tm_year + 1900);
+  const std::string month = std::to_string(local.tm_mon + 1);
+  const std::string yearShown = GetParam() ? year : year + " 年";
+  const std::string monthShown = GetParam() ? month : month + " 月";
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbYear") == yearShown; }, 10000))
+      << "the year box shows " << session_.probe().Text("CbYear").value_or("nothing");
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("CbMonth") == monthShown; }, 10000))
+      << "the month box shows " << session_.probe().Text("CbMonth").value_or("nothing") << ", not " << monthShown;
+  session_.SaveScreen(std::string("year-and-month-") + (GetParam() ? "english" : "chinese"));
 }
 
 // A scan's video on the same screen: the playback dialog (900 pixels high in
