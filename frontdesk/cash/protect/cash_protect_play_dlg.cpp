@@ -342,8 +342,8 @@ LRESULT CCashProtectPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled
   if (eventButton_) {
     const bool shown = case_.nCaseStatus == 1 || (case_.nCaseStatus == 2 && case_.nEventId != 0);
     eventButton_->SetVisible(shown);
-    if (case_.nCaseStatus == 1) eventButton_->SetText(LangText("STRING_CREATE_EVENT"));
-    if (case_.nCaseStatus == 2) eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
+    if (case_.nCaseStatus == 1) eventButton_->SetText(LangKey("STRING_CREATE_EVENT"));
+    if (case_.nCaseStatus == 2) eventButton_->SetText(LangKey("STRING_CREATE_EVEVT_MGPEX"));
   }
   if (timerHost_) timerHost_->SetVisible(true);
   return 0;
@@ -516,7 +516,7 @@ LRESULT CCashProtectPlayDlg::OnEventCreated(WPARAM, LPARAM, bool& handled) {
   handled = true;
   case_.nCaseStatus = 2;
   if (eventButton_) {
-    eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
+    eventButton_->SetText(LangKey("STRING_CREATE_EVEVT_MGPEX"));
     eventButton_->SetVisible(true);
   }
   Notice(LangText("STRING_EVENT_SUC_MRP"));
