@@ -120,12 +120,12 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   CGroup* store = cache->FindStore(case_.nStoreId);
   CDeviceItem* device = store ? cache->FindStoreDevice(case_.nStoreId, case_.nDeviceId, case_.nChannel) : nullptr;
-  std::wstring title;
+  std::wstring storeAndCamera;
   if (device) {
     if (scale_) scale_->SetDeviceSn(CashTimelineKey(device->serial));
-    title = store->name + L" - " + device->name + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO");
+    storeAndCamera = store->name + L" - " + device->name;
   }
-  if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
+  ShowTitle(storeAndCamera);
   if (!scale_) return;
   scale_->selectedTradeStart = static_cast<uint32_t>(case_.llTradeTime - advanceSeconds_);
   scale_->SetDayTime(scale_->selectedTradeStart);
