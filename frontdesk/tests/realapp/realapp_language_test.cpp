@@ -829,7 +829,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeptTextCase{"CashCaseTitleToEnglish", false, &Kept::PlayTheFirstCashException, "lbTitleName",
                      "Harbour City Store 2 - Tills - 叠加视频", "Harbour City Store 2 - Tills - Overlay video", nullptr,
                      nullptr, false, "CCashProtectPlayDlg"},
-        // That dialog's trade search hint, which a click in the box clears.
+        // The cash overlay dialog's trade search hint, which a click in the box
+        // clears.
         KeptTextCase{"CashDaySearchHintToChinese", true, &Kept::PlayTheCashCameraDay, "EditPosSearch", "please input",
                      "请输入", &Kept::ClickAndExpectItReads, "", false, "CCashOverPlayDlg"},
         KeptTextCase{"CashDaySearchHintToEnglish", false, &Kept::PlayTheCashCameraDay, "EditPosSearch", "请输入",
