@@ -58,7 +58,7 @@ void CCashOverPlayDlg::Init() {
   tradeGroup_ = FindControl(L"HtCashDevice");
   orderLabel_ = FindControl(L"LbCashOrderNum");
   timeLabel_ = FindControl(L"LbCashTime");
-  if (searchEdit_) searchEdit_->SetText(LangText("STRING_CASH_SEARCH_TIP"));
+  if (searchEdit_) searchEdit_->SetText(LangKey("STRING_CASH_SEARCH_TIP"));
   if (storeGroup_) storeGroup_->SetVisible(DeviceDayMode());
   if (tradeGroup_) tradeGroup_->SetVisible(!DeviceDayMode());
   ShowTradeLabels();

@@ -50,7 +50,7 @@ std::string PlayAnsiKey(const std::wstring& text, size_t limit) {
 
 void SetPlayButtonLook(DirectUICore::CControlUI* control, const char* textKey, const wchar_t* image) {
   if (!control) return;
-  control->SetText(LangText(textKey));
+  control->SetText(LangKey(textKey));
   if (auto* button = dynamic_cast<DirectUICore::CButtonUI*>(control)) button->SetNormalImage(image);
 }
 
@@ -72,12 +72,12 @@ void CCashOverPlayDlg::ShowStoreAndCameras() {
   CDeviceItem* device = store ? OrgTreeCache::GetInstance()->FindStoreDevice(query_.nStoreId, QueryDeviceId(query_),
                                                                             QueryChannelId(query_))
                               : nullptr;
-  std::wstring title;
+  std::wstring storeAndCamera;
   if (device) {
     if (scale_) scale_->SetDeviceSn(PlayAnsiKey(device->serial, kPlayTimelineKeyBytes));
-    title = store->name + L" - " + device->name + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO");
+    storeAndCamera = store->name + L" - " + device->name;
   }
-  if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
+  ShowTitle(storeAndCamera);
   if (store) {
     if (DirectUICore::CControlUI* label = FindControl(L"LbStoreName")) label->SetText(store->name);
   }
@@ -302,7 +302,7 @@ void CCashOverPlayDlg::OnSearchFocus(DirectUICore::TNotifyUI&) {
 }
 
 void CCashOverPlayDlg::OnSearchBlur(DirectUICore::TNotifyUI&) {
-  if (searchEdit_ && TrimmedText(searchEdit_).empty()) searchEdit_->SetText(LangText("STRING_CASH_SEARCH_TIP"));
+  if (searchEdit_ && TrimmedText(searchEdit_).empty()) searchEdit_->SetText(LangKey("STRING_CASH_SEARCH_TIP"));
 }
 
 void CCashOverPlayDlg::OnPlayClick(DirectUICore::TNotifyUI&) {

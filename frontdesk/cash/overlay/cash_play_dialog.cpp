@@ -12,6 +12,7 @@
 #include "cash/overlay/cash_controls.h"
 #include "cash/overlay/cash_wnd_ui.h"
 #include "playback/scale_time_tip_dlg.h"
+#include "ui/lang_text.h"
 #include "ui/controls/cash_scale_ui.h"
 #include "video/cells/video_wnd_imp.h"
 
@@ -70,6 +71,22 @@ void CCashPlayDialog::DestroyTimeTip() {
 
 bool CCashPlayDialog::FollowTimeTip(DirectUICore::TNotifyUI& msg) {
   return FollowScaleTimeTip(msg, GetHWND(), timeTip_);
+}
+
+void CCashPlayDialog::ShowTitle(const std::wstring& storeAndCamera) {
+  storeAndCamera_ = storeAndCamera;
+  DirectUICore::CControlUI* label = FindControl(L"lbTitleName");
+  if (!label) return;
+  if (storeAndCamera_.empty()) {
+    label->SetText(L"");
+    return;
+  }
+  label->SetText(storeAndCamera_ + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO"));
+}
+
+void CCashPlayDialog::OnLanguageChange() {
+  DirectUICore::CAppWindow::OnLanguageChange();
+  ShowTitle(storeAndCamera_);
 }
 
 // The application's record of the open cash playback and its cell: taken

@@ -56,6 +56,11 @@ class CCashPlayDialog : public DirectUICore::CAppWindow {
   // Whether the tip followed a notification of the timeline.
   bool FollowTimeTip(DirectUICore::TNotifyUI& msg);
   void TellAppContext(bool open);
+  // The title naming the store and camera played ("store - camera"; none
+  // when the camera is not known), followed by the dialog's own word in the
+  // current language and written again when the language changes.
+  void ShowTitle(const std::wstring& storeAndCamera);
+  void OnLanguageChange() override;
 
   bool IsCellRecord(const PlayWndInfo& record) const;
   // Zero when the player module has nothing for the cell.
@@ -84,6 +89,7 @@ class CCashPlayDialog : public DirectUICore::CAppWindow {
   void DestroyTimeTip();
 
   ForgetWindow forgetWindow_;
+  std::wstring storeAndCamera_;
   HWND window_ = nullptr;  // kept: the handle is gone when the object is freed
   HWND cellWindow_ = nullptr;
 };

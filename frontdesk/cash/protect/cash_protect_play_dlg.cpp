@@ -120,12 +120,12 @@ void CCashProtectPlayDlg::ShowCaseTitle() {
   OrgTreeCache* cache = OrgTreeCache::GetInstance();
   CGroup* store = cache->FindStore(case_.nStoreId);
   CDeviceItem* device = store ? cache->FindStoreDevice(case_.nStoreId, case_.nDeviceId, case_.nChannel) : nullptr;
-  std::wstring title;
+  std::wstring storeAndCamera;
   if (device) {
     if (scale_) scale_->SetDeviceSn(CashTimelineKey(device->serial));
-    title = store->name + L" - " + device->name + L" - " + LangText("STRING_CASH_OVERLAY_VIDEO");
+    storeAndCamera = store->name + L" - " + device->name;
   }
-  if (DirectUICore::CControlUI* label = FindControl(L"lbTitleName")) label->SetText(title);
+  ShowTitle(storeAndCamera);
   if (!scale_) return;
   scale_->selectedTradeStart = static_cast<uint32_t>(case_.llTradeTime - advanceSeconds_);
   scale_->SetDayTime(scale_->selectedTradeStart);
@@ -342,8 +342,8 @@ LRESULT CCashProtectPlayDlg::OnPlayerLoaded(WPARAM wParam, LPARAM, bool& handled
   if (eventButton_) {
     const bool shown = case_.nCaseStatus == 1 || (case_.nCaseStatus == 2 && case_.nEventId != 0);
     eventButton_->SetVisible(shown);
-    if (case_.nCaseStatus == 1) eventButton_->SetText(LangText("STRING_CREATE_EVENT"));
-    if (case_.nCaseStatus == 2) eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
+    if (case_.nCaseStatus == 1) eventButton_->SetText(LangKey("STRING_CREATE_EVENT"));
+    if (case_.nCaseStatus == 2) eventButton_->SetText(LangKey("STRING_CREATE_EVEVT_MGPEX"));
   }
   if (timerHost_) timerHost_->SetVisible(true);
   return 0;
@@ -516,7 +516,7 @@ LRESULT CCashProtectPlayDlg::OnEventCreated(WPARAM, LPARAM, bool& handled) {
   handled = true;
   case_.nCaseStatus = 2;
   if (eventButton_) {
-    eventButton_->SetText(LangText("STRING_CREATE_EVEVT_MGPEX"));
+    eventButton_->SetText(LangKey("STRING_CREATE_EVEVT_MGPEX"));
     eventButton_->SetVisible(true);
   }
   Notice(LangText("STRING_EVENT_SUC_MRP"));

@@ -8,6 +8,8 @@
 #include <hublet/record_segment_info.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
+#include <vexor/directui/ui_defs.h>
+#include <vexor/langsel/language_table.h>
 #include <vexor/win32/windows.h>
 
 #include <cstring>
@@ -411,6 +413,32 @@ TEST_F(FrontdeskCashProtectPlay, EventCreationFollowsTheWidgetAnswerAndPollsTheS
   EXPECT_TRUE(refreshed);
   EXPECT_EQ(OpenCashProtectPlayWindow(), nullptr);
   EXPECT_EQ(GetAppContext()->hCashPlayDlg, nullptr);
+}
+
+// The language switched while the case plays: the event button offers to
+// create the event in the new language, and the widget's answer to its
+// click creates it (what the button reads tells a creation from a look at
+// an event made before).
+TEST_F(FrontdeskCashProtectPlay, TheEventButtonFollowsALanguageSwitchAndStillCreatesTheEvent) {
+  CCashProtectPlayDlg* dialog = Open(ProtectPlayHead("LP-7", 0, 1, 0));
+  ASSERT_NE(dialog, nullptr);
+  CellPlays(dialog);
+  Send(dialog, WM_UI_PLAYER_LOADED, VexHandleValue(dialog->Cell()->GetHWND()));
+  ASSERT_EQ(ui().Text(L"btnCashEvent"), L"Create event");
+  ASSERT_TRUE(langsel::CurrentLanguage().Load(std::string(FRONTDESK_PROGRAM_DIR) + "I18N", "chinese"));
+  Send(dialog, DirectUICore::UIMSG_LANGUAGE_CHANGED);
+  EXPECT_EQ(ui().Text(L"btnCashEvent"), L"创建事件");
+
+  ui().Click(L"btnCashEvent");
+  ui().Pump();
+  ASSERT_EQ(hub().qzsdk().widgetChecks.size(), 1u);
+  hub().Script("HubletLogin.HasRight", 1);
+  std::filesystem::create_directories(hub().config().GetSnapshotPath());
+  SdkResult ok = ProtectWidgetResult(0);
+  SdkStoreWidgetParam open = hub().qzsdk().widgetChecks[0];
+  Send(dialog, WM_UI_WIDGET_STATE_CASH, reinterpret_cast<WPARAM>(&ok), reinterpret_cast<LPARAM>(&open));
+  EXPECT_EQ(hub().qzsdk().screenShots.size(), 1u) << "the event's snapshot taken";
+  EXPECT_NE(OpenCashProtectPlayWindow(), nullptr) << "the playback stays open";
 }
 
 TEST_F(FrontdeskCashProtectPlay, ASecondCaseClosesTheFirstAndClosingStopsTheCell) {

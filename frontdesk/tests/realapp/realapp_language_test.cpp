@@ -440,12 +440,87 @@ class FrontdeskRealAppLanguageKept : public FrontdeskRealAppLanguage,
         [&] { return session_.probe().Text("EditCommodityId").value_or("?").empty(); }, kLanguageWaitMs, 5000))
         << "the hint goes while the box is visited: " << session_.probe().Text("EditCommodityId").value_or("?");
     session_.screen().Click(search->rect.left - 200, search->rect.CentreY());
-    const realapp::Control dialog = session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{});
+    ASSERT_NO_FATAL_FAILURE(MakeRoomAbove("CScanCodeOverPlayDlg"));
+  }
+
+  // A dialog made shorter from its top border, as a user makes room for the
+  // main window's menu above it.
+  void MakeRoomAbove(const std::string& windowClass) {
+    const realapp::Control dialog = session_.probe().Window(windowClass).value_or(realapp::Control{});
     session_.screen().Drag(dialog.rect.CentreX(), dialog.rect.top + 1, dialog.rect.CentreX(), dialog.rect.top + 101);
     ASSERT_TRUE(realapp::WaitUntil(
-        [&] { return session_.probe().Window("CScanCodeOverPlayDlg").value_or(realapp::Control{}).rect.top > 90; },
+        [&] { return session_.probe().Window(windowClass).value_or(realapp::Control{}).rect.top > 90; },
         kLanguageWaitMs))
         << "the dialog made shorter; " << session_.SaveScreen("dialog-not-shorter");
+  }
+
+  // The cash overlay page's camera tile opened: its dialog plays the
+  // camera's day, its search, play and loop controls shown.
+  void PlayTheCashCameraDay() {
+    ASSERT_NO_FATAL_FAILURE(ShowCashOverlay());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.Click("CashVideoPic"); }, kLanguageWaitMs))
+        << "the page's camera tile; " << session_.SaveScreen("no-camera-tile");
+    ASSERT_TRUE(session_.WaitForWindow("CCashOverPlayDlg"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& control : session_.probe().Controls("CCashOverPlayDlg"))
+            if (control.name == "BtnCashLoop" && control.visible && !control.rect.Empty()) return true;
+          return false;
+        },
+        kLanguageWaitMs))
+        << "the day's trades come; " << session_.SaveScreen("no-day-trades");
+    ASSERT_NO_FATAL_FAILURE(MakeRoomAbove("CCashOverPlayDlg"));
+  }
+
+  // The first cashier exception's video played in its dialog.
+  void PlayTheFirstCashException() {
+    ASSERT_NO_FATAL_FAILURE(ShowCashExceptions());
+    ASSERT_TRUE(realapp::WaitUntil([&] { return session_.Click("btnCasheVideoOk"); }, kLanguageWaitMs))
+        << "the exception's video; " << session_.SaveScreen("no-exception");
+    ASSERT_TRUE(session_.WaitForWindow("CCashProtectPlayDlg"));
+    ASSERT_NO_FATAL_FAILURE(MakeRoomAbove("CCashProtectPlayDlg"));
+  }
+
+  // Clicks the dialog's `button` until it reads `text`.
+  void ClickInCashPlayUntil(const std::string& button, const std::string& text) {
+    const auto reads = [&] {
+      for (const realapp::Control& control : session_.probe().Controls("CCashOverPlayDlg"))
+        if (control.name == button && control.text == text) return true;
+      return false;
+    };
+    ASSERT_TRUE(realapp::RepeatUntil([&] { session_.ClickIn("CCashOverPlayDlg", button); }, reads, kLanguageWaitMs,
+                                     5000))
+        << button << " reading " << text << "; " << session_.SaveScreen("not-clicked");
+  }
+
+  // The camera's day paused in that dialog.
+  void PauseTheCashCameraDay() {
+    ASSERT_NO_FATAL_FAILURE(PlayTheCashCameraDay());
+    ASSERT_NO_FATAL_FAILURE(ClickInCashPlayUntil("BtnCashPlay", GetParam().english ? "Play" : "播放"));
+  }
+
+  // The camera's day looped in that dialog.
+  void LoopTheCashCameraDay() {
+    ASSERT_NO_FATAL_FAILURE(PlayTheCashCameraDay());
+    ASSERT_NO_FATAL_FAILURE(ClickInCashPlayUntil("BtnCashLoop", GetParam().english ? "no loop" : "不循环"));
+  }
+
+  // A click on the case's control read in the new language turns it to
+  // `outcome`: what the click reads of it is the text it shows.
+  void ClickAndExpectItReads() {
+    const KeptTextCase& kept = GetParam();
+    const std::optional<realapp::Control> control = ShownWithText(kept.name, kept.after);
+    ASSERT_TRUE(control);
+    session_.screen().Click(control->rect.CentreX(), control->rect.CentreY());
+    std::string read;
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          for (const realapp::Control& shown : session_.probe().Controls(kept.window))
+            if (shown.visible && shown.name == kept.name) read = shown.text;
+          return read == kept.outcome;
+        },
+        kLanguageWaitMs))
+        << kept.name << " reads \"" << read << "\" after the click; " << session_.SaveScreen("not-turned");
   }
 
   // The dialog's search with the hint in the box asks the service for no
@@ -751,6 +826,30 @@ INSTANTIATE_TEST_SUITE_P(
         // The live view's start-check label put back when a check closes.
         KeptTextCase{"StartCheckLabelToChinese", true, &Kept::StartAndCloseACheck, "LblVideoStartCheck",
                      "evaluation", "开始考评", nullptr, nullptr},
+        // The play and loop buttons of a camera's day in the cash overlay's
+        // dialog, which a click reads to know whether the day plays or loops.
+        KeptTextCase{"CashDayPlayToChinese", true, &Kept::PauseTheCashCameraDay, "BtnCashPlay", "Play", "播放",
+                     &Kept::ClickAndExpectItReads, "暂停", false, "CCashOverPlayDlg"},
+        KeptTextCase{"CashDayPlayToEnglish", false, &Kept::PauseTheCashCameraDay, "BtnCashPlay", "播放", "Play",
+                     &Kept::ClickAndExpectItReads, "suspended", false, "CCashOverPlayDlg"},
+        KeptTextCase{"CashDayLoopToChinese", true, &Kept::LoopTheCashCameraDay, "BtnCashLoop", "no loop", "不循环",
+                     &Kept::ClickAndExpectItReads, "循环", false, "CCashOverPlayDlg"},
+        KeptTextCase{"CashDayLoopToEnglish", false, &Kept::LoopTheCashCameraDay, "BtnCashLoop", "不循环", "no loop",
+                     &Kept::ClickAndExpectItReads, "loop", false, "CCashOverPlayDlg"},
+        // That dialog's title, naming the camera played.
+        KeptTextCase{"CashDayTitleToChinese", true, &Kept::PlayTheCashCameraDay, "lbTitleName",
+                     "Harbour City Store 2 - Tills - Overlay video", "Harbour City Store 2 - Tills - 叠加视频", nullptr,
+                     nullptr, false, "CCashOverPlayDlg"},
+        // The title of a cashier exception's video dialog.
+        KeptTextCase{"CashCaseTitleToEnglish", false, &Kept::PlayTheFirstCashException, "lbTitleName",
+                     "Harbour City Store 2 - Tills - 叠加视频", "Harbour City Store 2 - Tills - Overlay video", nullptr,
+                     nullptr, false, "CCashProtectPlayDlg"},
+        // The cash overlay dialog's trade search hint, which a click in the box
+        // clears.
+        KeptTextCase{"CashDaySearchHintToChinese", true, &Kept::PlayTheCashCameraDay, "EditPosSearch", "please input",
+                     "请输入", &Kept::ClickAndExpectItReads, "", false, "CCashOverPlayDlg"},
+        KeptTextCase{"CashDaySearchHintToEnglish", false, &Kept::PlayTheCashCameraDay, "EditPosSearch", "请输入",
+                     "please input", &Kept::ClickAndExpectItReads, "", false, "CCashOverPlayDlg"},
         // The live view's recording label while the cell records.
         KeptTextCase{"RecordingLabelToChinese", true, &Kept::RecordTheFirstCell, "LbRecordVideo", "stop the video",
                      "停止录像", nullptr, nullptr},
