@@ -166,6 +166,10 @@ TEST_F(PlayEvents, AnAudioLinkTellsItsPictureAndItsMissingFramesOnly) {
   StateCode(400, audio);
   EXPECT_EQ(Told(), (std::vector<UINT>{WM_HUB_PLAYER_LOADED, WM_HUB_HLS_NO_FRAME}));
   EXPECT_EQ(Record().nPosition, 0) << "the video's record is the video's picture's";
+  // The source gave the clip up: that is no clip that ran out.
+  const std::vector<playerbed::Told> missing = relay().Of(WM_HUB_HLS_NO_FRAME);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].lParam, kHlsNoFrameSourceFailed);
 }
 
 TEST_F(PlayEvents, OneMinuteProgressIsAPercentOfTheBufferedDurationAndZeroWithoutOne) {
