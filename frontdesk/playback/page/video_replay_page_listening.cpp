@@ -5,6 +5,7 @@
 #include <hublet/audio_list_item.h>
 #include <hublet/hublet.h>
 #include <hublet/play_wnd_info.h>
+#include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -224,12 +225,15 @@ void CVideoReplayPage::MarkPlayingTymbrItems(UINT_PTR tag, const wchar_t* image,
   }
 }
 
-// The sound of the current clip ran out: the next clip follows.
-LRESULT CVideoReplayPage::OnHlsNoFrame(WPARAM wParam, LPARAM, bool& handled) {
+// The sound of the current clip ran out: the next clip follows. A clip
+// whose sound could not be had did not run out: the clip after it would
+// sound over the picture of the failed clip's time.
+LRESULT CVideoReplayPage::OnHlsNoFrame(WPARAM wParam, LPARAM lParam, bool& handled) {
   const HWND window = reinterpret_cast<HWND>(wParam);
   CReplayWndUI* cell = CellOfWindow(window);
   if (!cell) return 0;
   handled = true;
+  if (lParam == kHlsNoFrameSourceFailed) return 0;
   playback::CReplayScaleUI* scale = Scale(cell->cellIndex);
   if (!scale || scale->GetDeviceSn().empty() || scale->GetAudioState() < 0) return 0;
   const SdkTymbrAudioItem current = scale->GetCurrentAudio();

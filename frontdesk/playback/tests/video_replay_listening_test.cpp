@@ -1,6 +1,7 @@
 // The playback page's listening clips: the clip that follows one that ran
 // out, where it starts, the bar's sizes and the sound played with a seek.
 #include <apigate/tymbr_api.h>
+#include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
 #include <vexor/directui/button.h>
 #include <vexor/directui/container.h>
@@ -118,6 +119,24 @@ TEST_F(FrontdeskReplayListeningTest, AClipThatRunsOutQueuesTheNextOneAndItBecome
   EXPECT_STREQ(scale->GetCurrentAudio().id, "c1");
   Send(WM_UI_REPLAY_LOADING, reinterpret_cast<WPARAM>(Cell(1)->GetHWND()));
   EXPECT_STREQ(scale->GetCurrentAudio().id, "c2");
+}
+
+// A clip whose sound could not be had did not run out: the clip after it
+// would sound over the picture of the failed one's time.
+TEST_F(FrontdeskReplayListeningTest, AClipWhoseSoundCouldNotBeHadQueuesNoOtherClip) {
+  CVideoReplayPage& page = ShownPage();
+  (void)page;
+  playback::CReplayScaleUI* scale = Scale(1);
+  scale->SetDeviceSn(kListenCamera);
+  scale->SetAudioState(0);
+  const SdkTymbrAudioItem current = ListenClipOf("c1", kListenEnd - 300, kListenEnd, "BT-1");
+  GetTymbrCache().MergeAudio(kListenCamera, {current, ListenClipOf("c2", kListenEnd + 1, kListenEnd + 200, "BT-1")});
+  scale->SetCurrentAudio(current);
+  scale->SetAudioChoice(current);
+  Send(WM_UI_HLS_NO_FRAME, reinterpret_cast<WPARAM>(Cell(1)->GetHWND()), kHlsNoFrameSourceFailed);
+  EXPECT_TRUE(hub().qzsdk().audioPlays.empty()) << "no clip queued";
+  EXPECT_STREQ(scale->GetAudioChoice().id, "c1");
+  EXPECT_STREQ(scale->GetCurrentAudio().id, "c1");
 }
 
 TEST_F(FrontdeskReplayListeningTest, ALoadedPlaybackWithClipsShowsTheBarOverItsTimelineWithThePlayingItemMarked) {

@@ -185,6 +185,37 @@ TEST_F(FrontdeskRealAppReplayOutage, APastDayThatRanDryInAnOutageSaysOverItsPict
       << "the day plays on and the notice goes; " << session_.SaveScreen("still-waiting");
 }
 
+// A seek along the timeline of a past day while the service is down is
+// refused (no token comes), and the day the cell shows plays on from what
+// it holds: the play time follows that picture, where it stood still at
+// the refused seek's time while the picture played on.
+TEST_F(FrontdeskRealAppReplayOutage, ASeekRefusedInAnOutageLeavesThePlayTimeFollowingThePictureThatPlaysOn) {
+  std::string problem;
+  ASSERT_TRUE(realapp::PlayDemoEntranceInFirstReplayCell(session_, &problem))
+      << problem << "; " << session_.SaveScreen("no-picture");
+  ASSERT_TRUE(session_.ClickUntilShown("BtnReVideoSource", "Cloud_Source")) << "the source menu";
+  ASSERT_TRUE(session_.Click("Cloud_Source"));
+  const std::string yesterday = realapp::YesterdayControl();
+  ASSERT_TRUE(session_.Click(yesterday)) << yesterday;
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Playing(1500); }, kOutagePlayAgainWaitMs))
+      << "yesterday plays; " << session_.SaveScreen("yesterday-not-playing");
+  const realapp::Rect label = session_.probe().Find("BtnReplayTime").value_or(realapp::Control{}).rect;
+  const realapp::Rect timeline = session_.probe().Find("scaleBody").value_or(realapp::Control{}).rect;
+  ASSERT_FALSE(label.Empty()) << "the play time";
+  ASSERT_FALSE(timeline.Empty()) << "the timeline";
+
+  ASSERT_TRUE(session_.sim().Kill()) << "the service is down";
+  session_.screen().Drag(timeline.left + timeline.Width() * 2 / 3, timeline.CentreY(),
+                         timeline.left + timeline.Width() / 3, timeline.CentreY());
+  ASSERT_TRUE(realapp::WaitUntil([&] { return Shows(kOutageNoDetails, false); }, kOutageNoticeWaitMs))
+      << "the seek is refused; " << session_.SaveScreen("seek-not-refused");
+  ASSERT_TRUE(Playing(3000)) << "the day shown plays on; " << session_.SaveScreen("day-stopped");
+  const realapp::Image shown = session_.screen().Grab(label);
+  EXPECT_TRUE(realapp::WaitUntil([&] { return session_.screen().Grab(label).DiffersFrom(shown) > 10; }, 5000))
+      << "the play time follows the picture; " << session_.SaveScreen("play-time-still");
+  session_.SaveScreen("refused-seek-playing-on");
+}
+
 // The same day played from the device's own records: the stream server's
 // reconnects run out during the outage, and the cell goes on with the
 // past day once the service is back, where it turned to the camera's live

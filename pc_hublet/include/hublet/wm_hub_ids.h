@@ -273,6 +273,12 @@ enum HubNotification : int {
 };
 inline constexpr int kHubNotificationCount = 258;
 
+// lParam of WM_HUB_HLS_NO_FRAME for a window's audio link: its clip ran
+// out (the player wants the next one), or its source gave the clip up
+// (the clip could not be had: no later clip belongs in its place).
+inline constexpr int kHlsNoFrameClipEnded = 0;
+inline constexpr int kHlsNoFrameSourceFailed = 1;
+
 // Messages of the hidden driver window.
 enum HubDriverMessage : int {
   WM_HUB_TALK_EVENT = 2893,

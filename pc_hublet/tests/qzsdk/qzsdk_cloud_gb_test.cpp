@@ -361,7 +361,8 @@ TEST_F(DeviceSpeed, ThePlayerTellsThePositionOnceThePictureShowsStopsAForcedWind
   EXPECT_EQ(module().PlayRecordOf(kGbWnd).nPosition, 1700000100);
 
   fire(508, "");
-  EXPECT_EQ(relay().Of(WM_HUB_HLS_NO_FRAME).size(), 1u);
+  ASSERT_EQ(relay().Of(WM_HUB_HLS_NO_FRAME).size(), 1u);
+  EXPECT_EQ(relay().Of(WM_HUB_HLS_NO_FRAME)[0].lParam, kHlsNoFrameClipEnded) << "the player wants the next clip";
   fire(507, "");
   const std::vector<playerbed::Told> stopped = relay().Of(WM_HUB_PLAY_STOPPED);
   ASSERT_EQ(stopped.size(), 1u);

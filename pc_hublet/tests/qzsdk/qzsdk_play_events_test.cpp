@@ -17,6 +17,7 @@
 #include "hub/notify_queue.h"
 #include "hublet/hublet_login.h"
 #include "hublet/wm_hub_ids.h"
+#include "modules/login/store_registry.h"
 #include "modules/qzsdk/qzsdk_connectivity.h"
 #include "modules/qzsdk/play/qzsdk_play_events.h"
 #include "player_bed/player_bed.h"
@@ -166,6 +167,10 @@ TEST_F(PlayEvents, AnAudioLinkTellsItsPictureAndItsMissingFramesOnly) {
   StateCode(400, audio);
   EXPECT_EQ(Told(), (std::vector<UINT>{WM_HUB_PLAYER_LOADED, WM_HUB_HLS_NO_FRAME}));
   EXPECT_EQ(Record().nPosition, 0) << "the video's record is the video's picture's";
+  // The source gave the clip up: that is no clip that ran out.
+  const std::vector<playerbed::Told> missing = relay().Of(WM_HUB_HLS_NO_FRAME);
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing[0].lParam, kHlsNoFrameSourceFailed);
 }
 
 TEST_F(PlayEvents, OneMinuteProgressIsAPercentOfTheBufferedDurationAndZeroWithoutOne) {
@@ -363,6 +368,38 @@ TEST_F(PlayEvents, AnEventOfAWindowThatHasGoneSinceIsNotAppliedToItsSuccessor) {
   bed_.loop().Pump();
   EXPECT_EQ(Told(), (std::vector<UINT>{WM_HUB_PLAY_FAILED}));
   EXPECT_EQ(module().GetHwndPlayState(WindowHandle(kEventWnd), nullptr), em_NoPlay);
+}
+
+}  // namespace
+
+namespace {
+
+// A seek of the playing window to another time asks for a token; until a
+// new play replaces the one shown, that play's progress goes on counting:
+// a seek whose token never comes (the service down) left the play it
+// shows without a position, its time no longer told, and the restart after
+// the outage went back to where that play had been asked for.
+TEST_F(PlayEvents, ASeekAwaitingItsTokenLeavesTheShownPlaysProgressCounting) {
+  SdkChannelInfo channel{};
+  std::strcpy(channel.achSerial, "sn-7");
+  std::strcpy(channel.achDeviceId, "cam-7");
+  channel.nStoreId = 11;
+  channel.nDeviceAutoId = 7;
+  channel.nChannelId = 1;
+  CStoreRegistry::GetInstance()->AddChannel(channel);
+  PlayWndInfo record = Playing(em_Playback);
+  record.nPosition = static_cast<int32_t>(kEventPlayFrom + 30);
+  module().Registry().UpdatePlayWnd(record);
+  relay().Clear();
+  module().SeekAndPlayInSource("sn-7", WindowHandle(kEventWnd), kEventPlayFrom + 600, 2, 0);
+  bed_.loop().Pump();
+  EXPECT_EQ(Record().nPosition, kEventPlayFrom + 30);
+  PlayerCode(504, "1700000031");
+  const std::vector<playerbed::Told> told = relay().Of(WM_HUB_PLAY_STATE);
+  ASSERT_EQ(told.size(), 1u) << "the shown play's time is told";
+  EXPECT_EQ(told[0].lParam, kEventPlayFrom + 31);
+  EXPECT_EQ(Record().nPosition, kEventPlayFrom + 31);
+  CStoreRegistry::GetInstance()->ClearChannels();
 }
 
 }  // namespace

@@ -235,4 +235,25 @@ TEST_F(PlayerSimRoad, AListeningClipPlaysFromItsServerThroughTheAudioLinkBesideT
   server.Stop();
 }
 
+// A listening clip its server does not have: the audio link's source gives
+// it up, and the window is told so, not that the clip ran out (which would
+// have the page queue the clip after it over this clip's picture).
+TEST_F(PlayerSimRoad, AListeningClipItsServerDoesNotHaveIsToldAsGivenUpNotAsRunOut) {
+  vextest::TempDir clips;
+  cloudsim::MediaServer server(clips.path());
+  ASSERT_TRUE(server.Start());
+  SdkAudioListItem clip{};
+  std::strcpy(clip.id, "audio-door-gone");
+  clip.start_time = kDoorRecordStart;
+  clip.end_time = clip.start_time + 30;
+  std::snprintf(clip.url, sizeof clip.url, "%s", server.Url("gone.mp3").c_str());
+
+  const std::string door = KeyOf(kDoorDevice);
+  ASSERT_EQ(player_->StartAudioWindow(door.c_str(), window_, kDoorRecordStart + 2, 1, &clip), 0);
+  ASSERT_TRUE(Told(WM_HUB_HLS_NO_FRAME)) << "the audio link's source gave up";
+  EXPECT_EQ(RelayOf(WM_HUB_HLS_NO_FRAME).front().lParam, kHlsNoFrameSourceFailed);
+  player_->StopPlayerWindow(window_, 0);
+  server.Stop();
+}
+
 }  // namespace

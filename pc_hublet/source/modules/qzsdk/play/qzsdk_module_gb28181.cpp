@@ -267,6 +267,6 @@ int CQzSdk::OnPlayerStopNtf(void* data, void*) {
 
 int CQzSdk::OnPlayerNoFrameNtf(void* data, void*) {
   std::optional<PlayWndInfo> record = RecordOfKey(data);
-  if (record) Tell(WM_HUB_HLS_NO_FRAME, static_cast<WPARAM>(record->hWnd), 0);
+  if (record) Tell(WM_HUB_HLS_NO_FRAME, static_cast<WPARAM>(record->hWnd), kHlsNoFrameClipEnded);
   return 0;
 }

@@ -139,10 +139,10 @@ void CQzSdk::FreeWindowsFor(const PlayRequest& request, int32_t state, const Pla
   HWND deviceWindow = FindPlayWndBySn(play_request::DeviceSerial(request));
   PlayWndInfo shown{};
   if (GetHwndPlayState(deviceWindow, &shown) == em_NoPlay) return;
-  if (inSource && shown.nPosition != 0) {
-    shown.nPosition = 0;
-    registry_->UpdatePlayWnd(shown);
-  }
+  // The shown play keeps its position until a new play replaces it (the
+  // new one's record starts without one): a seek whose token never comes
+  // leaves that play running, and its time and its restart after an
+  // outage go by the position.
   if (shown.nDeviceType == kGb28181DeviceTypeId && shown.hWnd != window) {
     StopPlayerWindow3(deviceWindow, kAskReasonReuse);
   } else if (shown.nAudioState > 0) {

@@ -336,7 +336,7 @@ int CQzSdk::OnHlsNoframe(void* data, void*) {
   std::optional<PlayWndInfo> record = RecordOfKey(data);
   if (!record) return 0;
   if (key.upload_rate == QZ_LINK_AUDIO && record->nAudioState > 0) {
-    EventTellWindow(WM_HUB_HLS_NO_FRAME, record->hWnd);
+    EventTellWindow(WM_HUB_HLS_NO_FRAME, record->hWnd, kHlsNoFrameSourceFailed);
   } else if (EventIsGb28181(*record)) {
     CActReport::GetInstance()->CloseGbSessionByHandle(static_cast<int32_t>(record->hWnd));
   } else if (key.upload_rate != QZ_LINK_AUDIO && record->emState == em_Playback && TakeReplayTurn(key)) {
