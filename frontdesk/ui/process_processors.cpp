@@ -121,7 +121,7 @@ std::optional<double> QuotaOf(const std::string& root) {
 
 }  // namespace
 
-int32_t ProcessProcessorCount(const std::string& root) {
+std::set<unsigned> ProcessProcessors(const std::string& root) {
   const std::optional<std::set<unsigned>> affinity = AffinityOf(root);
   const std::optional<std::string> onlineText = ProcessorFileText(root + "sys/devices/system/cpu/online");
   std::set<unsigned> usable;
@@ -134,7 +134,11 @@ int32_t ProcessProcessorCount(const std::string& root) {
   } else if (onlineText) {
     usable = ProcessorsOfList(*onlineText);
   }
-  int32_t count = static_cast<int32_t>(usable.size());
+  return usable;
+}
+
+int32_t ProcessProcessorCount(const std::string& root) {
+  int32_t count = static_cast<int32_t>(ProcessProcessors(root).size());
   if (count == 0) return 0;
   if (const std::optional<double> quota = QuotaOf(root)) {
     // A share of a processor still runs the process: at least one.

@@ -5,6 +5,7 @@
 // container's quota is a 3-processor machine to the client, however many the
 // machine itself has online.
 #include <cstdint>
+#include <set>
 #include <string>
 
 // Read under `root` ("/" on a real system): <root>proc/self/status
@@ -14,3 +15,8 @@
 // controller's). A quota of 2.5 processors gives 3. 0 when neither the mask
 // nor the online list can be read.
 int32_t ProcessProcessorCount(const std::string& root);
+
+// The processors of the affinity mask that are online (the mask alone, or
+// the online list alone, where only one can be read); empty when neither
+// can be read.
+std::set<unsigned> ProcessProcessors(const std::string& root);

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -89,6 +91,44 @@ struct CpuTimes {
   uint64_t user = 0;
 };
 
+// One processor line's times ("cpu" or "cpuN", then user nice system idle
+// iowait irq softirq and, where the kernel counts it, steal); the kernel
+// time includes the idle time, as the load formula expects.
+std::optional<CpuTimes> TimesOfStatLine(std::istringstream& fields) {
+  uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+  if (!(fields >> user >> nice >> system >> idle >> iowait >> irq >> softirq)) return std::nullopt;
+  fields >> steal;
+  return CpuTimes{idle + iowait, system + irq + softirq + steal + idle + iowait, user + nice};
+}
+
+// The summed times of the file's lines of `processors`; its machine line
+// where it has none of them. The processor lines come first in the file.
+std::optional<CpuTimes> StatTimesOf(const std::string& path, const std::set<unsigned>& processors) {
+  std::ifstream in(path);
+  std::optional<CpuTimes> machine;
+  std::optional<CpuTimes> given;
+  std::string line;
+  while (std::getline(in, line) && line.rfind("cpu", 0) == 0) {
+    std::istringstream fields(line);
+    std::string label;
+    fields >> label;
+    const std::optional<CpuTimes> times = TimesOfStatLine(fields);
+    if (!times) continue;
+    if (label == "cpu") {
+      machine = times;
+      continue;
+    }
+    char* end = nullptr;
+    const unsigned long processor = std::strtoul(label.c_str() + 3, &end, 10);
+    if (end == label.c_str() + 3 || *end != '\0' || processors.count(static_cast<unsigned>(processor)) == 0) continue;
+    if (!given) given = CpuTimes{};
+    given->idle += times->idle;
+    given->kernel += times->kernel;
+    given->user += times->user;
+  }
+  return given ? given : machine;
+}
+
 }  // namespace
 
 CapabilityReadings MachineCapabilityProbe::Read() {
@@ -161,20 +201,15 @@ SystemCapability* GetSystemCapability() { return CapabilityInstance(); }
 
 void SetSystemCapability(SystemCapability* capability) { CapabilityInstance() = capability; }
 
-int32_t CpuRateFromStatFile(const std::string& path) {
+int32_t CpuRateFromStatFile(const std::string& path, const std::set<unsigned>& processors) {
   static std::mutex mutex;
   static CpuTimes previous;
-  std::ifstream in(path);
-  std::string label;
-  uint64_t user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
-  if (!(in >> label >> user >> nice >> system >> idle >> iowait >> irq >> softirq) || label != "cpu") return 0;
-  in >> steal;
-  // Kernel time includes the idle time, as the load formula expects.
-  const CpuTimes now{idle + iowait, system + irq + softirq + steal + idle + iowait, user + nice};
+  const std::optional<CpuTimes> now = StatTimesOf(path, processors);
+  if (!now) return 0;
   std::lock_guard<std::mutex> lock(mutex);
-  const uint64_t idleDelta = now.idle - previous.idle;
-  const uint64_t total = (now.kernel - previous.kernel) + (now.user - previous.user);
-  previous = now;
+  const uint64_t idleDelta = now->idle - previous.idle;
+  const uint64_t total = (now->kernel - previous.kernel) + (now->user - previous.user);
+  previous = *now;
   const int32_t load = total == 0 ? 0 : static_cast<int32_t>((total - idleDelta) * 100 / total);
   char line[32];
   std::snprintf(line, sizeof line, "getCpuRate =%d\n", load);
@@ -182,4 +217,4 @@ int32_t CpuRateFromStatFile(const std::string& path) {
   return load;
 }
 
-int32_t getCpuRate() { return CpuRateFromStatFile("/proc/stat"); }
+int32_t getCpuRate() { return CpuRateFromStatFile("/proc/stat", ProcessProcessors("/")); }

@@ -7,6 +7,7 @@
 #include <vexor/win32/win_types.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,9 @@ SystemCapability* GetSystemCapability();
 void SetSystemCapability(SystemCapability* capability);
 
 // Processor load in percent since the previous call (the first call measures
-// since boot); 0 when /proc/stat cannot be read or no time has passed.
+// since boot) over the processors this process is given (ProcessProcessors);
+// 0 when /proc/stat cannot be read or no time has passed.
 int32_t getCpuRate();
-// The same over another stat file (tests).
-int32_t CpuRateFromStatFile(const std::string& path);
+// The same over another stat file: the sum of its lines of `processors`, or
+// its machine line where it has none of them (or none are named).
+int32_t CpuRateFromStatFile(const std::string& path, const std::set<unsigned>& processors = {});

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/crash_dumper.h"
+#include "ui/process_processors.h"
 #include "ui/system_capability.h"
 
 namespace {
@@ -174,6 +176,34 @@ TEST(FrontdeskCapabilityTest, TheProcessorLoadIsTheBusyShareSinceThePreviousRead
   WriteProbeFile(stat, "garbage\n");
   EXPECT_EQ(CpuRateFromStatFile(stat), 0);
   EXPECT_GE(getCpuRate(), 0);
+}
+
+// A client held to some of the machine's processors reads the load of
+// those: the others' work (another program's build, say) is not its own.
+TEST(FrontdeskCapabilityTest, TheProcessorLoadIsReadOverTheProcessorsGiven) {
+  vextest::TempDir dir;
+  const std::string stat = dir.path() + "stat";
+  // user nice system idle iowait irq softirq steal, per processor
+  WriteProbeFile(stat,
+                 "cpu 400 0 0 3600 0 0 0 0\ncpu0 100 0 0 900 0 0 0 0\ncpu1 100 0 0 900 0 0 0 0\n"
+                 "cpu2 100 0 0 900 0 0 0 0\ncpu3 100 0 0 900 0 0 0 0\n");
+  CpuRateFromStatFile(stat, {2, 3});
+  WriteProbeFile(stat,
+                 "cpu 580 0 0 3820 0 0 0 0\ncpu0 100 0 0 1000 0 0 0 0\ncpu1 100 0 0 1000 0 0 0 0\n"
+                 "cpu2 190 0 0 910 0 0 0 0\ncpu3 190 0 0 910 0 0 0 0\n");
+  EXPECT_EQ(CpuRateFromStatFile(stat, {2, 3}), 90) << "180 busy of 200 on processors 2 and 3";
+  // A file that lists none of the processors given gives the machine's line.
+  WriteProbeFile(stat, "cpu 680 0 0 3920 0 0 0 0\n");
+  CpuRateFromStatFile(stat, {2, 3});
+  WriteProbeFile(stat, "cpu 780 0 0 4020 0 0 0 0\n");
+  EXPECT_EQ(CpuRateFromStatFile(stat, {2, 3}), 50);
+}
+
+TEST(FrontdeskCapabilityTest, TheProcessorsGivenAreTheOnlineOnesOfTheAffinityMask) {
+  vextest::TempDir root;
+  WriteProbeFile(root.path() + "sys/devices/system/cpu/online", "0-13\n");
+  WriteProbeFile(root.path() + "proc/self/status", "Name:\tvexor\nCpus_allowed_list:\t2,12-14\n");
+  EXPECT_EQ(ProcessProcessors(root.path()), (std::set<unsigned>{2, 12, 13}));
 }
 
 struct CrashCase {
