@@ -13,15 +13,16 @@
 #include "base/helpers/text_convert.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
+#include "shell/account_lock.h"
 #include "shell/check_update_dlg.h"
 #include "shell/login_failure_text.h"
 #include "shell/msg_recver.h"
 #include "shell/session.h"
+#include "shell/sign_in_failure_box.h"
 #include "shell/start_state.h"
 #include "shell/update_launch.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "ui/message_box_dlg.h"
 #include "ui/tip_dialogs.h"
 
 namespace {
@@ -77,22 +78,18 @@ LRESULT CMsgRecver::OnLoginFailed(UINT, WPARAM wParam, LPARAM lParam, bool& hand
   handled = true;
   AppContext* context = GetAppContext();
   if (!InTokenLoginMode()) {
-    if (context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_FAILED, wParam, lParam);
+    // The dialog's user may try another account: this one is left to
+    // other clients meanwhile.
+    if (context && context->hLoginDlg) {
+      DropAccountLock();
+      ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_FAILED, wParam, lParam);
+    }
     return 1;
   }
   // A token login has no dialog to tell: the reason goes into a box, and
   // the run ends when it is closed.
-  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  const std::wstring reason =
-      LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam));
-  box.SetMsgInfo(MsgBoxParam{reason, LangText("STRING_TIP"), nullptr, 1});
-  if (box.Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                 WS_EX_TOOLWINDOW)) {
-    SetWindowPos(box.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    box.CenterWindow();
-    box.ShowModal();
-  }
-  PostQuitMessage(0);
+  ShowSignInFailureAndQuit(
+      LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam)));
   return 1;
 }
 
