@@ -127,9 +127,7 @@ TEST_F(FrontdeskLoginDlgTest, AnAccountAnotherClientIsSignedInWithIsRefusedUntil
   ui().Key(VK_RETURN);
   vexwin32::headless::PumpUntilIdle();
   EXPECT_EQ(hub().ExportLoginCount(), 0);
-  EXPECT_EQ(TipText(),
-            L"This account is signed in on another client of this computer. Close that client or sign in with another "
-            L"account");
+  EXPECT_EQ(TipText(), L"This account is signed in on another client of this computer");
   EXPECT_TRUE(ui().Visible(L"LoginPage"));
 
   other.reset();

@@ -63,8 +63,7 @@ realapp::Rect FieldStart(int centreY) {
 }
 // What a client is told when another client of the computer is signed in
 // with its account.
-constexpr char kAccountInUse[] =
-    "This account is signed in on another client of this computer. Close that client or sign in with another account";
+constexpr char kAccountInUse[] = "This account is signed in on another client of this computer";
 // What the login dialog says when the service cannot be reached.
 constexpr char kServiceUnreachable[] = "The server has been running for a while. Please refresh and try to login again";
 // The tile's state line ("待启动" ready, "待投屏" started) above its account.
