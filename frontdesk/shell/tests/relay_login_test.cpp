@@ -3,6 +3,7 @@
 #include <apigate/account_records.h>
 #include <hublet/wm_hub_ids.h>
 #include <sys/stat.h>
+#include <vexor/base/file_lock.h>
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "base/app_context.h"
+#include "shell/account_lock.h"
 #include "shell/msg_recver.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -91,6 +93,19 @@ TEST_F(FrontdeskRelayLoginTest, AFailedLoginGoesToTheDialogWithItsRecord) {
   ASSERT_EQ(dialog.received().size(), 1u);
   EXPECT_EQ(dialog.received()[0].msg, WM_UI_LOGIN_FAILED);
   EXPECT_NE(dialog.received()[0].wParam, 0u);
+}
+
+TEST_F(FrontdeskRelayLoginTest, AFailedLoginInTheDialogLeavesItsAccountToOtherClients) {
+  RecordingTarget dialog;
+  GetAppContext()->hLoginDlg = dialog.hwnd();
+  ASSERT_TRUE(TakeAccountLock("frank"));
+  const std::string lockFile = AccountLockFile(vexbase::DataFolder(), "frank");
+  ASSERT_TRUE(vexbase::FileLock(lockFile, vexbase::FileLock::Kind::kTryExclusive).HeldElsewhere());
+  const SdkResult result{10, 0, {}};
+  hub().EmitRecords(WM_HUB_LOGIN_FAILED, result, SdkLoginInfo{});
+  ASSERT_EQ(dialog.received().size(), 1u);
+  EXPECT_TRUE(vexbase::FileLock(lockFile, vexbase::FileLock::Kind::kTryExclusive).Held())
+      << "another client may sign in with the account";
 }
 
 TEST_F(FrontdeskRelayLoginTest, AFailedTokenLoginShowsItsReasonOnceAndEndsTheRun) {
