@@ -32,6 +32,13 @@ bool InTokenLoginMode() {
   return login && login->GetKefuMode() != 0;
 }
 
+// The account text the user folder is named by (`GetUserDataPath`).
+std::string SignedInFolderName() {
+  HubletLogin* login = GetLoginPtr();
+  const char* record = login ? login->GetLoginParam() : nullptr;
+  return record ? vexbase::FieldText(record, sizeof(SdkLoginParam::achUser)) : std::string();
+}
+
 int ResultCode(WPARAM wParam) {
   const auto* result = reinterpret_cast<const SdkResult*>(wParam);
   return result ? result->nCode : -1;
@@ -54,6 +61,13 @@ LRESULT CMsgRecver::OnLoginSuccess(UINT, WPARAM wParam, LPARAM lParam, bool& han
   handled = true;
   AppContext* context = GetAppContext();
   const bool tokenLogin = InTokenLoginMode();
+  // A token names the folder it signs in to only now (a hand-over took its
+  // account's lock before it asked): a folder another client of this
+  // computer holds stays that client's, and this run ends.
+  if (tokenLogin && !TakeAccountLock(SignedInFolderName())) {
+    ShowSignInFailureAndQuit(LangText("STRING_ACCOUNT_IN_USE"));
+    return 1;
+  }
   CreateUserFolders();
   if (!tokenLogin && context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_SUCCESS, wParam, lParam);
   CreateMainWnd();

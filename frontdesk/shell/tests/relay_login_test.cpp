@@ -85,6 +85,23 @@ TEST_F(FrontdeskRelayLoginTest, ATokenLoginOpensTheMainWindowWithoutDialogOrRemi
   EXPECT_EQ(FindWindowW(L"CModifyTipDlg", nullptr), nullptr);
 }
 
+TEST_F(FrontdeskRelayLoginTest, ATokenLoginToAFolderAnotherClientHoldsSaysSoAndEndsTheRun) {
+  SignInAs(hub(), "link");
+  hub().login().kefuMode = 2;
+  vexbase::FileLock other(AccountLockFile(vexbase::DataFolder(), "link"), vexbase::FileLock::Kind::kTryExclusive);
+  ASSERT_TRUE(other.Held());
+  std::wstring shown;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& box) {
+    shown = ui().Text(L"note");
+    box.Close(1);
+  });
+  hub().Emit(WM_HUB_LOGIN_SUCCESS, 0, 0);
+  EXPECT_EQ(shown, L"This account is signed in on another client of this computer");
+  EXPECT_EQ(GetAppContext()->hMainWnd, nullptr) << "no main window beside the other client's";
+  EXPECT_FALSE(IsFolder(DataFolder() + "Users/link/recordsave"));
+  EXPECT_TRUE(QuitPosted());
+}
+
 TEST_F(FrontdeskRelayLoginTest, AFailedLoginGoesToTheDialogWithItsRecord) {
   RecordingTarget dialog;
   GetAppContext()->hLoginDlg = dialog.hwnd();
