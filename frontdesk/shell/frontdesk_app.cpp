@@ -13,10 +13,12 @@
 #include <vexor/win32/windows.h>
 
 #include "base/app_context.h"
+#include "shell/account_lock.h"
 #include "shell/area_services.h"
 #include "shell/client_lock.h"
 #include "shell/login_dlg.h"
 #include "shell/msg_recver.h"
+#include "shell/sign_in_failure_box.h"
 #include "shell/start_dlg.h"
 #include "shell/start_state.h"
 #include "devices/device_view.h"
@@ -265,12 +267,17 @@ bool CFrontdeskApp::GoNormalLoginCmd() {
   SdkLoginParam param{};
   std::string monitor;
   const bool usable = ParseHandOverLogin(argument, password_, &param, &monitor);
-  if (usable) {
+  // An account another client of this computer is signed in with (the
+  // user's own, or another monitor's) would share its folder: this monitor
+  // is told so and its client ends instead.
+  const bool free = !usable || TakeAccountLock(vexbase::FieldText(param.achUser));
+  if (usable && free) {
     if (!monitor.empty()) HandMonitorToPlayer(monitor);
     Login(&param);
   }
   std::memset(param.achPwd, 0, sizeof(param.achPwd));
   if (HubletLogin* login = GetLoginPtr()) login->SetKefuMode(mode);
+  if (!free) ShowSignInFailureAndQuit(LangText("STRING_ACCOUNT_IN_USE"));
   vexbase::OutputDebugText("CFrontdeskApp::GoNormalLoginCmd leave");
   if (!usable) {
     // A hand-over that signs nobody in would leave the user without a

@@ -20,6 +20,7 @@
 #include <corekit/ini_file.h>
 
 #include "base/app_context.h"
+#include "shell/account_lock.h"
 #include "shell/clear_account_dlg.h"
 #include "shell/login_failure_text.h"
 #include "base/notify_boxes.h"
@@ -219,9 +220,15 @@ void CLoginDlg::LogIn() {
     ShowInputHint(password_, "STRING_LOGIN_AFTER_INPUT_PWD");
     return;
   }
-  SetPending(true);
   SdkLoginParam param{};
   CStringToUtf8(account, param.achUser, sizeof(param.achUser));
+  // Signed in beside another client of this computer with the same
+  // account, both would write its folder.
+  if (!TakeAccountLock(vexbase::FieldText(param.achUser))) {
+    ShowTip(LangText("STRING_ACCOUNT_IN_USE"), true);
+    return;
+  }
+  SetPending(true);
   CStringToUtf8(password, param.achPwd, sizeof(param.achPwd));
   param.bRememberMe = save_ && save_->GetCheck() ? 1 : 0;
   param.bAutoLogin = autoLogin_ && autoLogin_->GetCheck() ? 1 : 0;

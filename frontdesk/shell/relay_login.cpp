@@ -13,15 +13,16 @@
 #include "base/helpers/text_convert.h"
 #include "base/notify_boxes.h"
 #include "base/wm_ui_ids.h"
+#include "shell/account_lock.h"
 #include "shell/check_update_dlg.h"
 #include "shell/login_failure_text.h"
 #include "shell/msg_recver.h"
 #include "shell/session.h"
+#include "shell/sign_in_failure_box.h"
 #include "shell/start_state.h"
 #include "shell/update_launch.h"
 #include "ui/error_texts.h"
 #include "ui/lang_text.h"
-#include "ui/message_box_dlg.h"
 #include "ui/tip_dialogs.h"
 
 namespace {
@@ -29,6 +30,13 @@ namespace {
 bool InTokenLoginMode() {
   HubletLogin* login = GetLoginPtr();
   return login && login->GetKefuMode() != 0;
+}
+
+// The account text the user folder is named by (`GetUserDataPath`).
+std::string SignedInFolderName() {
+  HubletLogin* login = GetLoginPtr();
+  const char* record = login ? login->GetLoginParam() : nullptr;
+  return record ? vexbase::FieldText(record, sizeof(SdkLoginParam::achUser)) : std::string();
 }
 
 int ResultCode(WPARAM wParam) {
@@ -53,6 +61,13 @@ LRESULT CMsgRecver::OnLoginSuccess(UINT, WPARAM wParam, LPARAM lParam, bool& han
   handled = true;
   AppContext* context = GetAppContext();
   const bool tokenLogin = InTokenLoginMode();
+  // A token names the folder it signs in to only now (a hand-over took its
+  // account's lock before it asked): a folder another client of this
+  // computer holds stays that client's, and this run ends.
+  if (tokenLogin && !TakeAccountLock(SignedInFolderName())) {
+    ShowSignInFailureAndQuit(LangText("STRING_ACCOUNT_IN_USE"));
+    return 1;
+  }
   CreateUserFolders();
   if (!tokenLogin && context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_SUCCESS, wParam, lParam);
   CreateMainWnd();
@@ -77,22 +92,18 @@ LRESULT CMsgRecver::OnLoginFailed(UINT, WPARAM wParam, LPARAM lParam, bool& hand
   handled = true;
   AppContext* context = GetAppContext();
   if (!InTokenLoginMode()) {
-    if (context && context->hLoginDlg) ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_FAILED, wParam, lParam);
+    // The dialog's user may try another account: this one is left to
+    // other clients meanwhile.
+    if (context && context->hLoginDlg) {
+      DropAccountLock();
+      ::SendMessageW(context->hLoginDlg, WM_UI_LOGIN_FAILED, wParam, lParam);
+    }
     return 1;
   }
   // A token login has no dialog to tell: the reason goes into a box, and
   // the run ends when it is closed.
-  CMessageBoxDlg box(L"MSG_NOTIFY_DLG.xml", false);
-  const std::wstring reason =
-      LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam));
-  box.SetMsgInfo(MsgBoxParam{reason, LangText("STRING_TIP"), nullptr, 1});
-  if (box.Create(nullptr, LangText("STRING_TIP").c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                 WS_EX_TOOLWINDOW)) {
-    SetWindowPos(box.GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    box.CenterWindow();
-    box.ShowModal();
-  }
-  PostQuitMessage(0);
+  ShowSignInFailureAndQuit(
+      LoginFailureText(reinterpret_cast<const SdkResult*>(wParam), reinterpret_cast<const SdkLoginInfo*>(lParam)));
   return 1;
 }
 

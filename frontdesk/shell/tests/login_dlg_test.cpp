@@ -1,6 +1,7 @@
 // The login dialog on the fake business layer.
 #include <apigate/account_records.h>
 #include <sys/stat.h>
+#include <vexor/base/file_lock.h>
 #include <vexor/base/folders.h>
 #include <vexor/directui/combo.h>
 #include <vexor/testsupport/temp_dir.h>
@@ -8,8 +9,10 @@
 #include <vexor/win32/windows.h>
 
 #include <cstring>
+#include <memory>
 
 #include "base/app_context.h"
+#include "shell/account_lock.h"
 #include "shell/frontdesk_app.h"
 #include "shell/login_dlg.h"
 #include "base/upload_statistics.h"
@@ -112,6 +115,29 @@ TEST_F(FrontdeskLoginDlgTest, AnEmptyFieldGetsTheHintAndNoRequest) {
   EXPECT_TRUE(IsWindowVisible(const_cast<CTipDlg*>(dialog->InputHint())->GetHWND()));
   ui().Advance(10000);
   EXPECT_FALSE(IsWindowVisible(const_cast<CTipDlg*>(dialog->InputHint())->GetHWND()));
+}
+
+TEST_F(FrontdeskLoginDlgTest, AnAccountAnotherClientIsSignedInWithIsRefusedUntilThatClientEnds) {
+  ASSERT_NE(Open(), nullptr);
+  auto other = std::make_unique<vexbase::FileLock>(AccountLockFile(vexbase::DataFolder(), "dave"),
+                                                   vexbase::FileLock::Kind::kTryExclusive);
+  ASSERT_TRUE(other->Held());
+  ASSERT_TRUE(ui().Type(L"CbAccount", L"dave"));
+  ASSERT_TRUE(ui().Type(L"EditPwd", L"secret"));
+  ui().Key(VK_RETURN);
+  vexwin32::headless::PumpUntilIdle();
+  EXPECT_EQ(hub().ExportLoginCount(), 0);
+  EXPECT_EQ(TipText(), L"This account is signed in on another client of this computer");
+  EXPECT_TRUE(ui().Visible(L"LoginPage"));
+
+  other.reset();
+  ui().Key(VK_RETURN);
+  vexwin32::headless::PumpUntilIdle();
+  ASSERT_EQ(hub().ExportLoginCount(), 1);
+  EXPECT_STREQ(hub().LastExportLogin()->achUser, "dave");
+  vexbase::FileLock later(AccountLockFile(vexbase::DataFolder(), "dave"), vexbase::FileLock::Kind::kTryExclusive);
+  EXPECT_TRUE(later.HeldElsewhere()) << "the signing-in client holds the account";
+  DropAccountLock();
 }
 
 struct FailureCase {

@@ -3,6 +3,7 @@
 #include <apigate/account_records.h>
 #include <hublet/wm_hub_ids.h>
 #include <sys/stat.h>
+#include <vexor/base/file_lock.h>
 #include <vexor/base/folders.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/headless.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "base/app_context.h"
+#include "shell/account_lock.h"
 #include "shell/msg_recver.h"
 #include "base/wm_ui_ids.h"
 #include "testkit/fake_fixture.h"
@@ -83,6 +85,23 @@ TEST_F(FrontdeskRelayLoginTest, ATokenLoginOpensTheMainWindowWithoutDialogOrRemi
   EXPECT_EQ(FindWindowW(L"CModifyTipDlg", nullptr), nullptr);
 }
 
+TEST_F(FrontdeskRelayLoginTest, ATokenLoginToAFolderAnotherClientHoldsSaysSoAndEndsTheRun) {
+  SignInAs(hub(), "link");
+  hub().login().kefuMode = 2;
+  vexbase::FileLock other(AccountLockFile(vexbase::DataFolder(), "link"), vexbase::FileLock::Kind::kTryExclusive);
+  ASSERT_TRUE(other.Held());
+  std::wstring shown;
+  ui().AnswerModal([&](DirectUICore::CWindowWnd& box) {
+    shown = ui().Text(L"note");
+    box.Close(1);
+  });
+  hub().Emit(WM_HUB_LOGIN_SUCCESS, 0, 0);
+  EXPECT_EQ(shown, L"This account is signed in on another client of this computer");
+  EXPECT_EQ(GetAppContext()->hMainWnd, nullptr) << "no main window beside the other client's";
+  EXPECT_FALSE(IsFolder(DataFolder() + "Users/link/recordsave"));
+  EXPECT_TRUE(QuitPosted());
+}
+
 TEST_F(FrontdeskRelayLoginTest, AFailedLoginGoesToTheDialogWithItsRecord) {
   RecordingTarget dialog;
   GetAppContext()->hLoginDlg = dialog.hwnd();
@@ -91,6 +110,19 @@ TEST_F(FrontdeskRelayLoginTest, AFailedLoginGoesToTheDialogWithItsRecord) {
   ASSERT_EQ(dialog.received().size(), 1u);
   EXPECT_EQ(dialog.received()[0].msg, WM_UI_LOGIN_FAILED);
   EXPECT_NE(dialog.received()[0].wParam, 0u);
+}
+
+TEST_F(FrontdeskRelayLoginTest, AFailedLoginInTheDialogLeavesItsAccountToOtherClients) {
+  RecordingTarget dialog;
+  GetAppContext()->hLoginDlg = dialog.hwnd();
+  ASSERT_TRUE(TakeAccountLock("frank"));
+  const std::string lockFile = AccountLockFile(vexbase::DataFolder(), "frank");
+  ASSERT_TRUE(vexbase::FileLock(lockFile, vexbase::FileLock::Kind::kTryExclusive).HeldElsewhere());
+  const SdkResult result{10, 0, {}};
+  hub().EmitRecords(WM_HUB_LOGIN_FAILED, result, SdkLoginInfo{});
+  ASSERT_EQ(dialog.received().size(), 1u);
+  EXPECT_TRUE(vexbase::FileLock(lockFile, vexbase::FileLock::Kind::kTryExclusive).Held())
+      << "another client may sign in with the account";
 }
 
 TEST_F(FrontdeskRelayLoginTest, AFailedTokenLoginShowsItsReasonOnceAndEndsTheRun) {

@@ -9,8 +9,10 @@
 // box that says so in the login dialog's words, at its own size, which a
 // one-click cast leaves as it is (only a main window is cast). A client of
 // another X session marked with the same monitor's name is not taken for
-// the tile's. The tile's account dialog shows the password's placeholder
-// readable and what is typed masked. Positions come from the clients'
+// the tile's. A tile given the account the user's own client is signed in
+// with is told so on its monitor and its client ends, rather than write
+// that account's folder beside the user's. The tile's account dialog shows
+// the password's placeholder readable and what is typed masked. Positions come from the clients'
 // probes, as the X server shows the windows; the launcher's from its pixels.
 #include <gtest/gtest.h>
 #include <vexor/testsupport/scoped_env.h>
@@ -59,6 +61,9 @@ constexpr int kPasswordFieldY = kHeight / 2 + 35;
 realapp::Rect FieldStart(int centreY) {
   return realapp::Rect{kMonitorWidth / 2 - 83, centreY - 13, kMonitorWidth / 2 + 15, centreY + 13};
 }
+// What a client is told when another client of the computer is signed in
+// with its account.
+constexpr char kAccountInUse[] = "This account is signed in on another client of this computer";
 // What the login dialog says when the service cannot be reached.
 constexpr char kServiceUnreachable[] = "The server has been running for a while. Please refresh and try to login again";
 // The tile's state line ("待启动" ready, "待投屏" started) above its account.
@@ -85,7 +90,8 @@ class FrontdeskRealAppLauncher : public ::testing::Test {
     ASSERT_TRUE(monitors_->ok());
     {
       vextest::ScopedEnv data("VEXOR_DATA_DIR", session_.client().DataFolder());
-      SaveAccounts({MakeScreenAccount("wall", session_.sim().Account(1), session_.sim().Password(1))});
+      SaveAccounts(
+          {MakeScreenAccount("wall", session_.sim().Account(tileAccount_), session_.sim().Password(tileAccount_))});
     }
     realapp::ClientOptions launcher;
     launcher.display = session_.x().Display();
@@ -151,6 +157,15 @@ class FrontdeskRealAppLauncher : public ::testing::Test {
   std::unique_ptr<vextest::TwoMonitors> monitors_;
   realapp::Client launcher_;
   pid_t own_ = 0;
+  // The simulator's account the tile is given (the user's own client signs
+  // in with its first).
+  int tileAccount_ = 1;
+};
+
+// The tile is given the account the user's own client is signed in with.
+class FrontdeskRealAppLauncherOnTheUsersAccount : public FrontdeskRealAppLauncher {
+ protected:
+  FrontdeskRealAppLauncherOnTheUsersAccount() { tileAccount_ = 0; }
 };
 
 TEST_F(FrontdeskRealAppLauncher, ATilesClientStartsBesideTheUsersOwnClientAndOpensOnItsMonitor) {
@@ -316,6 +331,29 @@ TEST_F(FrontdeskRealAppLauncher, TheTilesClientKeepsItsDialogsAndItsSignInAgainO
                                    [&] { return Shown("CMainWnd").Text() == full.Text(); }, 30000, 5000))
       << "the tile casts the client signed in again: " << Shown("CMainWnd").Text();
   session_.SaveScreen("cast-again");
+}
+
+TEST_F(FrontdeskRealAppLauncherOnTheUsersAccount, ATileOnTheAccountOfTheUsersOwnClientIsToldItIsInUseAndEnds) {
+  const pid_t tile = StartTheTilesClient();
+  ASSERT_NE(tile, 0);
+  EXPECT_TRUE(ShowsOnSecondary("CMessageBoxDlg", kStartWaitMs))
+      << "the tile's client tells on its monitor that it does not sign in: " << Shown("CMessageBoxDlg").Text();
+  const std::optional<realapp::Control> reason = session_.probe().FindText(kAccountInUse);
+  EXPECT_TRUE(reason && reason->visible && OnSecondaryMonitor(reason->rect))
+      << "the box says the account is in use by another client";
+  EXPECT_FALSE(session_.probe().Window("CMainWnd").value_or(realapp::Control{}).visible)
+      << "the tile's client does not sign in beside the user's own";
+  session_.SaveScreen("account-in-use");
+
+  ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK"));
+  EXPECT_TRUE(realapp::WaitUntil(
+      [&] {
+        const std::vector<pid_t> clients = realapp::ProbedClients(session_.client().RuntimeFolder());
+        return std::find(clients.begin(), clients.end(), tile) == clients.end();
+      },
+      30000))
+      << "the tile's client ends once its box is closed";
+  EXPECT_TRUE(session_.client().Running()) << "the user's own client still runs";
 }
 
 }  // namespace
