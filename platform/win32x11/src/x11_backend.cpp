@@ -98,11 +98,20 @@ int EndOnLostServer(::Display*) {
   std::_Exit(1);
 }
 
+// A window's rows are a whole number of cache lines long, so in the shared
+// segment (which starts on a page) every row starts on a line: a picture
+// drawn into them streams whole lines past the cache from each row's first
+// pixel, whatever the window's width, where a row starting inside a line
+// was drawn in part plainly, or staged and copied.
+constexpr int kRowAlignPixels = 64 / 4;
+int RowPixels(int width) { return (width + kRowAlignPixels - 1) / kRowAlignPixels * kRowAlignPixels; }
+
 struct Surface {
   Window xid = 0;
   uint32_t parent = 0;
   int width = 0;
   int height = 0;
+  int stride = 0;  // pixels from one row to the next
   bool mapped = false;
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
@@ -310,7 +319,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     auto found = surfaces_.find(Value(hwnd));
     if (found == surfaces_.end()) return false;
     Surface& s = found->second;
-    *out = {s.width > 0 && s.height > 0 ? s.Data() : nullptr, s.width, s.height, s.width * 4};
+    *out = {s.width > 0 && s.height > 0 ? s.Data() : nullptr, s.width, s.height, s.stride * 4};
     return true;
   }
 
@@ -587,7 +596,7 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     const uint32_t* pixels = s.Data();
     for (int y = 0; y < s.height; ++y) {
       for (int x = 0; x < s.width; ++x) {
-        if ((pixels[static_cast<size_t>(y) * s.width + x] & 0xFFFFFF) == s.colourKey) continue;
+        if ((pixels[static_cast<size_t>(y) * s.stride + x] & 0xFFFFFF) == s.colourKey) continue;
         bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<char>(1 << (x % 8));
       }
     }
@@ -867,15 +876,17 @@ class X11Backend final : public vexwin32::IDisplayBackend {
     Release(s);
     s.width = std::max(width, 0);
     s.height = std::max(height, 0);
+    s.stride = RowPixels(s.width);
     if (s.width == 0 || s.height == 0) return;
-    if (shmAvailable_ && AttachShared(s, s.width, s.height)) {
-      std::fill_n(s.Data(), static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0u);
+    // The image is as wide as its rows; only the window's width of it is put.
+    if (shmAvailable_ && AttachShared(s, s.stride, s.height)) {
+      std::fill_n(s.Data(), static_cast<size_t>(s.stride) * static_cast<size_t>(s.height), 0u);
       return;
     }
-    s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0);
+    s.pixels.assign(static_cast<size_t>(s.stride) * static_cast<size_t>(s.height), 0);
     s.image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                           reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.width),
-                           static_cast<unsigned>(s.height), 32, s.width * 4);
+                           reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.stride),
+                           static_cast<unsigned>(s.height), 32, s.stride * 4);
   }
 
   void Translate(const XEvent& event, std::vector<Posted>* out) {

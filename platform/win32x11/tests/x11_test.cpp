@@ -219,6 +219,38 @@ TEST_F(X11Test, TheWindowShownOnTheServerMatchesItsRender) {
   EXPECT_TRUE(driver_.SavePng(hwnd, dir.File("/shot.png")));
 }
 
+// Widths that are no whole number of cache lines of pixels: the rows still
+// start on lines, and the server shows exactly the window's pixels.
+TEST_F(X11Test, AWindowOfAnyWidthHasRowsOnWholeCacheLinesAndShowsItsRender) {
+  for (const int width : {301, 317, 322}) {
+    // Its layout gives the window a size of its own: the width is set after.
+    const HWND hwnd = Show(new RecordingWindow(L"driver_main.xml"), 10, 10, width, 200)->GetHWND();
+    SetWindowPos(hwnd, nullptr, 10, 10, width, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    ASSERT_EQ(driver_.Pixel(hwnd, 5, 5), 0xFF0000FFu) << "painted and presented";
+    VexPixelBuffer render{};
+    ASSERT_TRUE(VexGetWindowPixels(hwnd, &render));
+    ASSERT_EQ(render.width, width);
+    EXPECT_EQ(render.strideBytes % 64, 0) << width;
+    EXPECT_GE(render.strideBytes, width * 4);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(render.pixels) % 64, 0u) << width;
+    XImage* shot = XGetImage(peer_, vexwin32x11::XWindowOf(hwnd), 0, 0, static_cast<unsigned>(width), 200, AllPlanes,
+                             ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    int differing = 0;
+    for (int row = 0; row < 200; ++row) {
+      for (int col = 0; col < width; ++col) {
+        const uint32_t drawn = render.pixels[row * (render.strideBytes / 4) + col] & 0xFFFFFF;
+        if ((XGetPixel(shot, col, row) & 0xFFFFFF) != drawn) ++differing;
+      }
+    }
+    XDestroyImage(shot);
+    EXPECT_EQ(differing, 0) << width;
+    DestroyWindow(hwnd);
+    Pump();
+  }
+}
+
 TEST_F(X11Test, PointerAndKeysOnTheServerBecomeWindowMessages) {
   auto* window = Show(new RecordingWindow(L"driver_main.xml"), 0, 0, 300, 300);
   window->GetPaintManager().UpdateLayout();
@@ -548,7 +580,10 @@ void PresentColour(HWND hwnd, uint32_t colour) {
   VexPixelBuffer pixels{};
   ASSERT_TRUE(vexwin32::Display().Pixels(hwnd, &pixels));
   ASSERT_NE(pixels.pixels, nullptr);
-  std::fill_n(pixels.pixels, static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height), colour);
+  for (int row = 0; row < pixels.height; ++row) {
+    std::fill_n(pixels.pixels + static_cast<size_t>(row) * static_cast<size_t>(pixels.strideBytes / 4),
+                pixels.width, colour);
+  }
   vexwin32::Display().Present(hwnd, nullptr);
 }
 
