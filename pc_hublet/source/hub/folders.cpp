@@ -21,9 +21,11 @@ void CopyBounded(const std::string& text, char* out, size_t size) {
   out[count] = '\0';
 }
 
+// Asks only what exists: the folders are wanted on worker threads too, which
+// must never build the manager and its modules (no manager, no sign-in).
 std::string SignedInAccount() {
-  if (!GetMainManager()) return {};
-  HubletLogin* login = CModuleSet::Existing()->GetLogin();
+  if (!ExistingMainManager()) return {};
+  HubletLogin* login = CModuleSet::Existing()->LoginIfAny();
   const char* record = login ? login->GetLoginParam() : nullptr;
   if (!record) return {};
   return std::string(record, vexbase::FieldLength(record, kAccountBytes));

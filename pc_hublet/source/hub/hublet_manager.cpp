@@ -19,7 +19,10 @@ namespace {
 
 constexpr int kManagerChannel = 0;
 
+// The manager as soon as it is made, for the modules its creation builds;
+// and the manager once they are all built, for everyone else.
 std::atomic<CHubletManager*> g_manager{nullptr};
+std::atomic<CHubletManager*> g_built{nullptr};
 
 }  // namespace
 
@@ -58,16 +61,20 @@ int CHubletManager::InitService() {
 
 CHubletManager* GetMainManager() {
   static std::recursive_mutex creating;
-  if (CHubletManager* manager = g_manager.load()) return manager;
+  if (CHubletManager* manager = g_built.load()) return manager;
+  // Another thread waits here until the modules are built: handed the
+  // manager earlier, it would find a half-built module set and build the
+  // missing modules a second time, beside the creating thread.
   std::lock_guard lock(creating);
   if (CHubletManager* manager = g_manager.load()) return manager;
   auto* manager = new (std::nothrow) CHubletManager;
   if (!manager) return nullptr;
   // Published before the modules are built, so that a module constructor
-  // reaching for the manager finds this one.
+  // reaching for the manager (on this thread, holding the lock) finds this one.
   g_manager = manager;
   CModuleSet::Create();
+  g_built = manager;
   return manager;
 }
 
-CHubletManager* ExistingMainManager() { return g_manager.load(); }
+CHubletManager* ExistingMainManager() { return g_built.load(); }

@@ -24,7 +24,8 @@ class CHubletManager final : public BaseManager {
 };
 
 // The singleton, created on first call with its modules and the driver
-// window on the calling thread; null only when memory runs out.
+// window on the calling thread; null only when memory runs out. Another
+// thread asking meanwhile waits until the modules are built.
 CHubletManager* GetMainManager();
-// The singleton when it exists, without creating it.
+// The singleton once it and its modules are built, without creating it.
 CHubletManager* ExistingMainManager();

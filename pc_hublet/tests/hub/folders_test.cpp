@@ -8,6 +8,8 @@
 #include <vexor/testsupport/temp_dir.h>
 
 #include "hub/folders.h"
+#include "hub/hublet_manager.h"
+#include "hub_test_support.h"
 #include "hublet/hublet.h"
 
 namespace {
@@ -49,6 +51,7 @@ TEST(HubletFolders, ADataFolderThatWouldNotFitIsRefusedNotCut) {
 }
 
 TEST(HubletFolders, TheUserFolderFollowsTheSignedInAccount) {
+  ASSERT_NE(GetMainManager(), nullptr) << "the client makes it first";
   std::string users = vexbase::DataFolder() + "Users/";
   EXPECT_EQ(GetUserFolder(), users) << "before a login";
   SdkLoginParam bob = FolderLoginOf("bob");
@@ -60,6 +63,15 @@ TEST(HubletFolders, TheUserFolderFollowsTheSignedInAccount) {
   std::string folder = GetUserFolder();
   EXPECT_EQ(folder.rfind(users, 0), 0u);
   EXPECT_EQ(folder.find('/', users.size()), folder.size() - 1) << "one component: " << folder;
+}
+
+// The record worker asks for the user folder off the GUI thread: that must
+// never build the manager and its modules there.
+TEST(HubletFolders, AskingForTheUserFolderBuildsNoManager) {
+  hubtest::InFreshProcess([&] {
+    EXPECT_EQ(GetUserFolder(), vexbase::DataFolder() + "Users/");
+    EXPECT_EQ(ExistingMainManager(), nullptr);
+  });
 }
 
 TEST(HubletFolders, BoundedConversionsKeepWhatFits) {
