@@ -771,6 +771,58 @@ TEST_F(FrontdeskRealAppInspect, TheModifyAllMenuClosesBeforeItsQuestionAndEachIt
   session_.SaveScreen("all-at-full-marks");
 }
 
+// "Modify all", then "all lowest", on a new check of each scored kind. A
+// taboo item's full marks are its deduction, negative in a points check as
+// in a check with taboo items, so its lowest result is that deduction and
+// its highest 0: the points template's taboo group takes the check below 0.
+TEST_F(FrontdeskRealAppInspect, AllLowestTakesEachTabooItemDownToItsDeductionInEveryScoredCheck) {
+  const struct {
+    const char* templateTitle;
+    const char* firstItem;
+    const char* score;
+    const char* total;
+  } cases[] = {{"Template 1", "Template 1 area 1 check 1", "-15.00", "15.00"},
+               {kTabooTemplate, "Hands washed", "-20.00", "20.00"}};
+  ASSERT_NO_FATAL_FAILURE(PlayTheFirstCamera());
+  ASSERT_TRUE(session_.Click("BtnVideoStartCheck"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return WindowShown("CDlgOnlineCheck"); }, kInspectWaitMs))
+      << "the online check dialog opens";
+  ASSERT_TRUE(ClickIn("CDlgOnlineCheck", "BtnByTemplate"));
+  ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle("Template 1 ", "EditExamScore").has_value(); },
+                                 kInspectWaitMs))
+      << "the first template's items";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templateTitle);
+    ASSERT_NO_FATAL_FAILURE(PickTemplate(c.templateTitle));
+    ASSERT_TRUE(realapp::WaitUntil([&] { return BelowTitle(c.firstItem, "EditExamScore").has_value(); },
+                                   kInspectWaitMs))
+        << "the template's items";
+    ASSERT_TRUE(session_.ClickUntilShown("BtnCleanUp", "menu_modify_min", true)) << session_.SaveScreen("no-menu");
+    ASSERT_TRUE(session_.Click("menu_modify_min"));
+    ASSERT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> question = session_.probe().Window("CMessageBoxDlg");
+          return question && question->visible;
+        },
+        kInspectWaitMs))
+        << "the question; " << session_.SaveScreen("no-question");
+    ASSERT_TRUE(session_.ClickIn("CMessageBoxDlg", "OK"));
+    EXPECT_TRUE(realapp::WaitUntil(
+        [&] {
+          const std::optional<realapp::Control> first = BelowTitle(c.firstItem, "EditExamScore");
+          return first && first->text == "0.00";
+        },
+        kInspectWaitMs))
+        << "the first item at 0; " << session_.SaveScreen("not-at-lowest");
+    EXPECT_TRUE(realapp::WaitUntil([&] { return session_.probe().Text("LbScore").value_or("") == c.score; },
+                                   kInspectWaitMs))
+        << "the check's score, not " << session_.probe().Text("LbScore").value_or("(none)") << "; "
+        << session_.SaveScreen("lowest-score");
+    EXPECT_EQ(session_.probe().Text("LbTotalScore").value_or(""), c.total);
+    session_.SaveScreen("all-lowest");
+  }
+}
+
 // A draft saved again from the dialog is confirmed by a notice whose line
 // under the message says where saved drafts are kept, every word of it in
 // the box.
