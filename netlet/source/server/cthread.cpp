@@ -1,5 +1,7 @@
 #include "cthread.h"
 
+#include <pthread.h>
+
 namespace netlet {
 
 CThread::~CThread() { Stop(true); }
@@ -14,6 +16,7 @@ bool CThread::Start() {
 }
 
 void CThread::Body() {
+  pthread_setname_np(pthread_self(), name_);
   if (!stop_) {
     while (Run() && !stop_) {
     }
@@ -23,6 +26,7 @@ void CThread::Body() {
 
 void CThread::Stop(bool wait) {
   stop_ = true;
+  WakeToStop();
   if (wait && thread_.joinable() && !OnThread()) thread_.join();
 }
 

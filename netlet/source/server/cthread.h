@@ -1,6 +1,7 @@
 #pragma once
 // netlet's thread base: Run is one pass of the thread's work, called again
-// and again until it returns false or Stop asks the thread to end.
+// and again until it returns false or Stop asks the thread to end. The
+// thread carries the name its class gives (at most 15 characters).
 #include <atomic>
 #include <thread>
 
@@ -8,6 +9,7 @@ namespace netlet {
 
 class CThread {
  public:
+  explicit CThread(const char* name) : name_(name) {}
   virtual ~CThread();
   // False when the thread is running already.
   virtual bool Start();
@@ -22,10 +24,14 @@ class CThread {
   // Derived classes call this first in their destructor, so no pass runs on
   // a half-destroyed object.
   void StopAndJoin() { Stop(true); }
+  // Called once the stop flag is set, before the join: a thread that waits
+  // for work without a deadline is woken here to see the flag.
+  virtual void WakeToStop() {}
 
  private:
   void Body();
 
+  const char* name_;
   std::atomic<bool> stop_{false};
   std::atomic<int> runState_{0};  // 0 never run, 1 running, -1 ended
   std::thread thread_;

@@ -20,7 +20,7 @@ CTCPClientSocketEngine& CTCPClientSocketEngine::Instance() {
   return *engine;
 }
 
-CTCPClientSocketEngine::CTCPClientSocketEngine() = default;
+CTCPClientSocketEngine::CTCPClientSocketEngine() : CThread("netlet sockets") {}
 
 CTCPClientSocketEngine::~CTCPClientSocketEngine() { StopAndJoin(); }
 
@@ -50,7 +50,13 @@ bool CTCPClientSocketEngine::ConnectServer(const ServerKey& key, uint32_t addres
     std::lock_guard<std::mutex> guard(tableLock_);
     socket = FindLocked(key, true);
   }
-  return socket && socket->Connect(address, port);
+  if (!socket || !socket->Connect(address, port)) return false;
+  {
+    std::lock_guard<std::mutex> guard(connectsLock_);
+    ++connects_;
+  }
+  connectStarted_.notify_all();
+  return true;
 }
 
 bool CTCPClientSocketEngine::SendToServer(const ServerKey& key, int tag, const void* bytes, size_t length) {
@@ -78,7 +84,17 @@ void CTCPClientSocketEngine::CloseServer(const ServerKey& key) {
   if (socket) socket->Close();
 }
 
+void CTCPClientSocketEngine::WakeToStop() {
+  { std::lock_guard<std::mutex> guard(connectsLock_); }
+  connectStarted_.notify_all();
+}
+
 bool CTCPClientSocketEngine::Run() {
+  uint64_t connectsBefore = 0;
+  {
+    std::lock_guard<std::mutex> guard(connectsLock_);
+    connectsBefore = connects_;
+  }
   std::vector<CTCPClientSocket*> sockets;
   {
     std::lock_guard<std::mutex> guard(tableLock_);
@@ -95,7 +111,10 @@ bool CTCPClientSocketEngine::Run() {
     owners.emplace_back(socket, generation);
   }
   if (fds.empty()) {
-    poll(nullptr, 0, kPollMs);
+    // No socket is connecting or connected: nothing can come in, time out or
+    // go out until a session starts a connect.
+    std::unique_lock<std::mutex> lock(connectsLock_);
+    connectStarted_.wait(lock, [&] { return connects_ != connectsBefore || StopRequested(); });
   } else if (poll(fds.data(), fds.size(), kPollMs) > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].revents) owners[i].first->OnPoll(fds[i].fd, owners[i].second, fds[i].revents);

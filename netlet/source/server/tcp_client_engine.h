@@ -1,10 +1,12 @@
 #pragma once
 // The process-wide socket engine: up to kMaxSockets client sockets, one
 // thread that polls them (20 ms a pass, real time) and fails connects that
-// pass their deadline on the process clock. Sockets are found by their
-// session's key; a closed socket is kept and reused, with its id, for the
-// next key.
+// pass their deadline on the process clock. With no socket connecting or
+// connected the thread waits for the next connect instead. Sockets are
+// found by their session's key; a closed socket is kept and reused, with
+// its id, for the next key.
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,7 @@ class CTCPClientSocketEngine final : public CThread {
  private:
   CTCPClientSocketEngine();
   CTCPClientSocket* FindLocked(const ServerKey& key, bool create);
+  void WakeToStop() override;
 
   std::atomic<ISocketEventReceiver*> receiver_{nullptr};
   std::mutex tableLock_;
@@ -43,6 +46,11 @@ class CTCPClientSocketEngine final : public CThread {
     CTCPClientSocket* socket;
   };
   std::vector<InUse> inUse_;
+  // Connects started so far: a pass that found no socket to poll waits for
+  // the count to move.
+  std::mutex connectsLock_;
+  std::condition_variable connectStarted_;
+  uint64_t connects_ = 0;
 };
 
 }  // namespace netlet

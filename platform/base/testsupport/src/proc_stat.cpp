@@ -1,5 +1,7 @@
 #include "vexor/testsupport/proc_stat.h"
 
+#include <dirent.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -65,6 +67,35 @@ std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder) {
     }
   }
   return switches;
+}
+
+std::vector<pid_t> ThreadsNamed(const std::string& name) {
+  std::vector<pid_t> threads;
+  DIR* folder = opendir("/proc/self/task");
+  if (!folder) return threads;
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    const pid_t thread = static_cast<pid_t>(std::stol(entry->d_name));
+    const std::optional<ProcStat> stat = ReadProcStat(ThreadFolder(thread));
+    if (stat && stat->name == name) threads.push_back(thread);
+  }
+  closedir(folder);
+  return threads;
+}
+
+bool AsleepWithoutDeadline(pid_t thread) {
+  const std::string folder = ThreadFolder(thread);
+  const std::optional<ContextSwitches> before = ReadContextSwitches(folder);
+  const std::optional<ProcStat> stat = ReadProcStat(folder);
+  // The call the thread is in and its arguments: futex's fourth is the
+  // time-out, 0 for none.
+  std::ifstream call(folder + "/syscall");
+  long number = -1;
+  std::string address, operation, value, timeout;
+  const bool read = static_cast<bool>(call >> number >> address >> operation >> value >> timeout);
+  const std::optional<ContextSwitches> after = ReadContextSwitches(folder);
+  return before && after && stat && read && stat->state == 'S' && number == SYS_futex && timeout == "0x0" &&
+         before->voluntary == after->voluntary && before->involuntary == after->involuntary;
 }
 
 }  // namespace vextest

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vextest {
 
@@ -34,5 +35,14 @@ struct ContextSwitches {
 
 // The switches so far of the status file in `folder`; nullopt when gone.
 std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder);
+
+// The threads of this process whose name is `name`.
+std::vector<pid_t> ThreadsNamed(const std::string& name);
+
+// Whether the thread of this process sleeps in a wait without a deadline:
+// asleep in a futex wait (a condition's or a lock's) given no time-out, its
+// switches unchanged around the look. Such a thread wakes only when another
+// one wakes it; a timed wait, a poll or a sleep ends again on its own.
+bool AsleepWithoutDeadline(pid_t thread);
 
 }  // namespace vextest
