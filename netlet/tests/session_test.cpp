@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <cloudsim/record_server.h>
+#include <vexor/testsupport/proc_stat.h>
 #include <vexor/testsupport/scoped_clock.h>
 #include <vexor/testsupport/temp_dir.h>
 #include <vexor/win32/windows.h>
@@ -151,6 +152,18 @@ TEST_F(NetletSession, PushLoginKeepAliveAndOneMessageOfEverySubType) {
   for (size_t i = 0; i < pushed.size(); ++i) EXPECT_EQ(pushed[i].kind, kinds[i]) << subTypes[i];
   EXPECT_TRUE(KeepAliveAfterInterval());
   EXPECT_TRUE(SeenOf(NET_NTF_KEEPALIVE_FAILED).empty());
+}
+
+// A logged-in session with nothing asked sleeps until its next message: the
+// keepalive tick wakes it, it sends the keepalive and sleeps again.
+TEST_F(NetletSession, AnIdleSessionSleepsUntilItsNextMessage) {
+  ASSERT_TRUE(LoginPush());
+  const std::vector<pid_t> sessions = vextest::ThreadsNamed("netlet session");
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(sessions[0]); }))
+      << "the session wakes again on its own with nothing queued";
+  EXPECT_TRUE(KeepAliveAfterInterval());
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(sessions[0]); }));
 }
 
 TEST_F(NetletSession, RefusedTokenIsAFailureAndTheNextLoginConnectsAgain) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -24,7 +23,6 @@ namespace netlet {
 namespace {
 
 constexpr int kServerChannel = kSessionLogChannel;
-constexpr int kRealWaitMs = 20;
 constexpr char kPushLoginCommand[] = "client_login_pushmessage_req";
 constexpr char kRecordLoginCommand[] = "client_login_download_req";
 
@@ -35,7 +33,7 @@ std::mutex g_windowLinks;
 }  // namespace
 
 CServerProc::CServerProc(uint32_t address, uint16_t port)
-    : urlBudget_(std::make_unique<VEX_Common_HLS::InterruptBudget>()) {
+    : CThread("netlet session"), urlBudget_(std::make_unique<VEX_Common_HLS::InterruptBudget>()) {
   window_ = CreateWindowExW(0, L"Static", L"CServerProc", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (window_) {
     std::lock_guard<std::mutex> guard(g_windowLinks);
@@ -165,6 +163,11 @@ void CServerProc::PostRequest(int id, std::string block) {
   queued_.notify_one();
 }
 
+void CServerProc::WakeToStop() {
+  { std::lock_guard<std::mutex> guard(queueLock_); }
+  queued_.notify_one();
+}
+
 void CServerProc::PostSocketEvent(const SocketEvent& event, const void* data) {
   Message message;
   message.isEvent = true;
@@ -197,7 +200,9 @@ void WriteQueueLine(size_t requests, size_t answers, size_t media) {
 bool CServerProc::TakeNext(Message* message) {
   std::unique_lock<std::mutex> guard(queueLock_);
   auto pending = [this] { return !queues_[0].empty() || !queues_[1].empty() || !queues_[2].empty(); };
-  if (!pending()) queued_.wait_for(guard, std::chrono::milliseconds(kRealWaitMs), pending);
+  // Every request, timer tick and socket event arrives through the queues,
+  // so an empty pass has nothing to look at until one is posted.
+  queued_.wait(guard, [&] { return pending() || StopRequested(); });
   if (pending()) WriteQueueLine(queues_[0].size(), queues_[1].size(), queues_[2].size());
   for (auto& queue : queues_) {
     if (queue.empty()) continue;

@@ -94,6 +94,8 @@ class CServerProc final : public CThread {
   bool doUrlDownload();
 
  private:
+  void WakeToStop() override;
+
   struct Message {
     bool isEvent = false;
     int request = 0;
