@@ -1,5 +1,6 @@
 #include "corekit/log_file.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr size_t kMessageBytes = 2048;
 constexpr size_t kLineBytes = 2560;
-constexpr uint32_t kIdleSleepMs = 20;
+constexpr uint32_t kGatherMs = 20;
 constexpr int kChannelCount = 9;
 constexpr int kDebugFile = 9, kInfoFile = 10, kErrorFile = 11;
 constexpr const char* kLineEnd = " \r\n";
@@ -90,6 +91,10 @@ LogFile::~LogFile() {
   }
   if (m_hWriteThread) {
     m_bRunning = false;
+    {
+      std::lock_guard<std::mutex> wake(m_wakeLock);
+    }
+    m_linesQueued.notify_one();
     m_hWriteThread->join();
     m_hWriteThread.reset();
   }
@@ -110,7 +115,10 @@ void LogFile::SetLogIsActive(bool active) {
   if (!active || m_hWriteThread) return;
   m_bRunning = true;
   try {
-    m_hWriteThread = std::make_unique<std::thread>([this] { FuncWriteLog(); });
+    m_hWriteThread = std::make_unique<std::thread>([this] {
+      pthread_setname_np(pthread_self(), "log writer");
+      FuncWriteLog();
+    });
   } catch (const std::exception&) {
     m_bRunning = false;  // no writer: lines are formatted and dropped
   }
@@ -219,9 +227,20 @@ void LogFile::WriteLogFunc(const char* srcFile, int line, const char* levelWord,
   const std::string body = head + message;
   std::string finished = corekit::CutText(body, kLineBytes - 1 - std::char_traits<char>::length(kLineEnd)) + kLineEnd;
 
-  vex_AutoLock guard(&m_lock);
-  if (!m_hWriteThread) return;
-  m_mapPendingLines[path].push_back(std::move(finished));
+  bool first = false;
+  {
+    vex_AutoLock guard(&m_lock);
+    if (!m_hWriteThread) return;
+    first = m_mapPendingLines.empty();
+    m_mapPendingLines[path].push_back(std::move(finished));
+  }
+  // Only the first line of a pass can find the writer waiting.
+  if (first) {
+    {
+      std::lock_guard<std::mutex> wake(m_wakeLock);
+    }
+    m_linesQueued.notify_one();
+  }
 }
 
 namespace {
@@ -325,19 +344,29 @@ void LogFile::WritePass(std::map<std::string, std::list<std::string>>& lines) {
   }
 }
 
+bool LogFile::WaitForLines() {
+  std::unique_lock<std::mutex> wake(m_wakeLock);
+  m_linesQueued.wait(wake, [this] {
+    if (!m_bRunning) return true;
+    vex_AutoLock guard(&m_lock);
+    return !m_mapPendingLines.empty();
+  });
+  return m_bRunning;
+}
+
 void LogFile::FuncWriteLog() {
-  while (m_bRunning) {
+  while (WaitForLines()) {
+    // The first line waits the writer's pause for the lines that follow it,
+    // so a burst goes out in one pass and no line waits longer than that.
+    // Real time, not the process clock: the pause has nothing to do with
+    // the time the program keeps, and a test's manual clock must not hold
+    // log lines back or count the writer among its sleepers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
+    if (!m_bRunning) break;
     std::map<std::string, std::list<std::string>> taken;
     {
       vex_AutoLock guard(&m_lock);
       taken.swap(m_mapPendingLines);
-    }
-    if (taken.empty()) {
-      // Real time, not the process clock: the writer's pause has nothing to
-      // do with the time the program keeps, and a test's manual clock must
-      // not hold log lines back or count the writer among its sleepers.
-      std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
-      continue;
     }
     WritePass(taken);
   }

@@ -18,6 +18,7 @@
 
 #include "corekit/log_file.h"
 #include "vexor/base/clock.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -232,6 +233,23 @@ TEST_F(corekitLog, LinesOfEachThreadKeepTheirOrder) {
     ASSERT_LT(t, kThreads);
     EXPECT_EQ(n, next[t]++);
   }
+}
+
+// With nothing queued the writer sleeps until a line comes, and wakes for
+// the next one.
+TEST_F(corekitLog, AnIdleWriterSleepsUntilTheNextLine) {
+  log_->SetLogIsActive(true);
+  log_->WriteInfoLog("x.cpp", 1, 0, "first");
+  ASSERT_EQ(WaitForLines("20261215_main_log.txt", 1).size(), 1u);
+  const std::vector<pid_t> writers = vextest::ThreadsNamed("log writer");
+  ASSERT_EQ(writers.size(), 1u);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(writers[0]); }))
+      << "the writer wakes again on its own with nothing to write";
+  log_->WriteInfoLog("x.cpp", 2, 0, "second");
+  const auto lines = WaitForLines("20261215_main_log.txt", 2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(" second \r\n"), std::string::npos);
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(writers[0]); }));
 }
 
 // Sets a file's last write `daysAgo` days before the manual clock's now.

@@ -7,17 +7,17 @@
 // error) take no channel. A day file's name is fixed the first time it is
 // needed and kept for the life of the process.
 //
-// Writes never touch a file and never throw. The writer sleeps 20 ms of the
-// process clock (vexbase::Clock()) when a pass found nothing: a test that
-// installs a ManualClock while the log is active must keep that clock alive
-// and, before the process ends, restore the system clock and advance the
-// manual one so the writer wakes.
+// Writes never touch a file and never throw. The writer (a thread named
+// "log writer") waits for the first line of a pass, lets the lines that
+// follow gather for 20 ms of real time and appends them all in one pass.
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,6 +85,8 @@ class COREKIT_API LogFile {
   // none for another name or a day that does not exist.
   static std::optional<int64_t> GetDataTime(const char* text);
   void WritePass(std::map<std::string, std::list<std::string>>& lines);
+  // Returns once a line is queued (true) or the writer is to end (false).
+  bool WaitForLines();
 
   std::string m_strBasePath;
   std::atomic<int> m_nLogLevel{-1};
@@ -94,6 +96,9 @@ class COREKIT_API LogFile {
   lMutex m_lock;
   std::atomic<bool> m_bRunning{false};
   std::map<std::string, std::list<std::string>> m_mapPendingLines;
+  // Wakes the writer for the first line queued after a pass.
+  std::mutex m_wakeLock;
+  std::condition_variable m_linesQueued;
   std::string m_astrPaths[kPathCount];
 
   class MGarbo {
