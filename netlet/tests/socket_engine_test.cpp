@@ -43,7 +43,12 @@ TEST(NetletSocketEngine, WithNoSocketInUseItsThreadSleepsUntilAConnect) {
   KindsSeen seen;
   CTCPClientSocketEngine& engine = CTCPClientSocketEngine::Instance();
   engine.SetReceiver(&seen);
-  const std::vector<pid_t> threads = vextest::ThreadsNamed("netlet sockets");
+  // The thread names itself once it runs, which may be after Instance().
+  std::vector<pid_t> threads;
+  ASSERT_TRUE(vextest::WaitUntil([&] {
+    threads = vextest::ThreadsNamed("netlet sockets");
+    return !threads.empty();
+  }));
   ASSERT_EQ(threads.size(), 1u);
   EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(threads[0]); }))
       << "with no socket to poll the engine still wakes on its own";
