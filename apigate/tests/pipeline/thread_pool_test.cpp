@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/syscall.h>
 
 #include <atomic>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,12 +42,7 @@ class CountingTask : public Runnable {
 
 std::set<std::string> ThreadsOfThisProcess() {
   std::set<std::string> threads;
-  DIR* folder = opendir("/proc/self/task");
-  if (folder == nullptr) return threads;
-  while (dirent* entry = readdir(folder)) {
-    if (entry->d_name[0] != '.') threads.insert(entry->d_name);
-  }
-  closedir(folder);
+  for (const pid_t thread : vextest::ThreadsOf()) threads.insert(std::to_string(thread));
   return threads;
 }
 
@@ -71,9 +64,8 @@ bool AsleepInAFutexWait(const std::string& thread) {
   const std::string folder = vextest::ThreadFolder(std::stoi(thread));
   const std::optional<vextest::ProcStat> stat = vextest::ReadProcStat(folder);
   if (!stat || stat->state != 'S') return false;
-  std::ifstream call(folder + "/syscall");
-  long number = -1;
-  return static_cast<bool>(call >> number) && number == SYS_futex;
+  const std::optional<vextest::SystemCall> call = vextest::ReadSystemCall(folder);
+  return call && call->number == SYS_futex;
 }
 
 // The workers' count of voluntary switches once every worker has gone to

@@ -9,12 +9,13 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "vexor/base/file_lock.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 
 using vexbase::FileLock;
@@ -26,9 +27,8 @@ constexpr int kLongWaitMs = 60000;
 // Whether the task (a process, or a thread of this one) sits in flock(),
 // as the kernel tells of it.
 bool InFlock(const std::string& procTask) {
-  std::ifstream file(procTask + "/syscall");
-  long number = -1;
-  return (file >> number) && number == SYS_flock;
+  const std::optional<vextest::SystemCall> call = vextest::ReadSystemCall(procTask);
+  return call && call->number == SYS_flock;
 }
 
 // What a child process found when it took the lock.

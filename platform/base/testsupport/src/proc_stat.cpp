@@ -69,17 +69,32 @@ std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder) {
   return switches;
 }
 
-std::vector<pid_t> ThreadsNamed(const std::string& name) {
+std::optional<SystemCall> ReadSystemCall(const std::string& folder) {
+  std::ifstream file(folder + "/syscall");
+  SystemCall call;
+  if (!(file >> call.number)) return std::nullopt;
+  // The stack and instruction pointers follow the six arguments.
+  for (std::string argument; call.arguments.size() < 6 && file >> argument;) call.arguments.push_back(argument);
+  return call;
+}
+
+std::vector<pid_t> ThreadsOf(pid_t pid) {
   std::vector<pid_t> threads;
-  DIR* folder = opendir("/proc/self/task");
+  DIR* folder = opendir((ProcFolder(pid) + "/task").c_str());
   if (!folder) return threads;
   while (const dirent* entry = readdir(folder)) {
-    if (entry->d_name[0] == '.') continue;
-    const pid_t thread = static_cast<pid_t>(std::stol(entry->d_name));
+    if (entry->d_name[0] != '.') threads.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
+  }
+  closedir(folder);
+  return threads;
+}
+
+std::vector<pid_t> ThreadsNamed(const std::string& name) {
+  std::vector<pid_t> threads;
+  for (const pid_t thread : ThreadsOf()) {
     const std::optional<ProcStat> stat = ReadProcStat(ThreadFolder(thread));
     if (stat && stat->name == name) threads.push_back(thread);
   }
-  closedir(folder);
   return threads;
 }
 
@@ -87,15 +102,12 @@ bool AsleepWithoutDeadline(pid_t thread) {
   const std::string folder = ThreadFolder(thread);
   const std::optional<ContextSwitches> before = ReadContextSwitches(folder);
   const std::optional<ProcStat> stat = ReadProcStat(folder);
-  // The call the thread is in and its arguments: futex's fourth is the
-  // time-out, 0 for none.
-  std::ifstream call(folder + "/syscall");
-  long number = -1;
-  std::string address, operation, value, timeout;
-  const bool read = static_cast<bool>(call >> number >> address >> operation >> value >> timeout);
+  // futex's fourth argument is the time-out, 0 for none.
+  const std::optional<SystemCall> call = ReadSystemCall(folder);
   const std::optional<ContextSwitches> after = ReadContextSwitches(folder);
-  return before && after && stat && read && stat->state == 'S' && number == SYS_futex && timeout == "0x0" &&
-         before->voluntary == after->voluntary && before->involuntary == after->involuntary;
+  return before && after && stat && call && stat->state == 'S' && call->number == SYS_futex &&
+         call->arguments.size() > 3 && call->arguments[3] == "0x0" && before->voluntary == after->voluntary &&
+         before->involuntary == after->involuntary;
 }
 
 }  // namespace vextest

@@ -36,6 +36,17 @@ struct ContextSwitches {
 // The switches so far of the status file in `folder`; nullopt when gone.
 std::optional<ContextSwitches> ReadContextSwitches(const std::string& folder);
 
+// The system call a task sleeps or runs in, from the syscall file in
+// `folder`: its number and its arguments as the kernel writes them (hex
+// text); nullopt when gone or in none ("running").
+struct SystemCall {
+  long number = -1;
+  std::vector<std::string> arguments;
+};
+std::optional<SystemCall> ReadSystemCall(const std::string& folder);
+
+// The threads of the process (0: this one).
+std::vector<pid_t> ThreadsOf(pid_t pid = 0);
 // The threads of this process whose name is `name`.
 std::vector<pid_t> ThreadsNamed(const std::string& name);
 
