@@ -1,5 +1,6 @@
-// The process's socket engine with no socket in use: its thread sleeps until
-// a session starts a connect, then serves that socket as before.
+// The process's socket engine sleeps while no socket has anything to do: with
+// no socket in use until a session starts a connect, with a connected one
+// until the peer sends or the session does.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <vexor/testsupport/proc_stat.h>
@@ -39,7 +41,7 @@ class KindsSeen final : public ISocketEventReceiver {
   std::vector<int> kinds_;
 };
 
-TEST(NetletSocketEngine, WithNoSocketInUseItsThreadSleepsUntilAConnect) {
+TEST(NetletSocketEngine, ItsThreadSleepsUntilAConnectASendOrAClose) {
   KindsSeen seen;
   CTCPClientSocketEngine& engine = CTCPClientSocketEngine::Instance();
   engine.SetReceiver(&seen);
@@ -66,6 +68,23 @@ TEST(NetletSocketEngine, WithNoSocketInUseItsThreadSleepsUntilAConnect) {
   ASSERT_GE(peer, 0);
   EXPECT_TRUE(vextest::WaitUntil([&] { return seen.Saw(kSocketConnected); }))
       << "the sleeping engine took up the new socket";
+
+  EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(threads[0]); }))
+      << "a connected socket with nothing to read or send still wakes the engine on its own";
+
+  // A send wakes the sleeping engine, which takes it out to the peer.
+  const std::string frame = "{\"cmd\":\"ping\"}\r\n\r\n";
+  ASSERT_TRUE(engine.SendToServer(key, 1, frame.data(), frame.size()));
+  std::string received;
+  while (received.size() < frame.size()) {
+    pollfd readable{peer, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1) << "the send did not go out: " << received;
+    char bytes[256];
+    const ssize_t got = read(peer, bytes, sizeof bytes);
+    ASSERT_GT(got, 0);
+    received.append(bytes, static_cast<size_t>(got));
+  }
+  EXPECT_EQ(received, frame);
 
   engine.CloseServer(key);
   EXPECT_TRUE(vextest::WaitUntil([&] { return vextest::AsleepWithoutDeadline(threads[0]); }))

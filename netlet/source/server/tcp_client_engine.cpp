@@ -1,6 +1,10 @@
 #include "tcp_client_engine.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <vexor/base/clock.h>
 
@@ -20,9 +24,13 @@ CTCPClientSocketEngine& CTCPClientSocketEngine::Instance() {
   return *engine;
 }
 
-CTCPClientSocketEngine::CTCPClientSocketEngine() : CThread("netlet sockets") {}
+CTCPClientSocketEngine::CTCPClientSocketEngine()
+    : CThread("netlet sockets"), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-CTCPClientSocketEngine::~CTCPClientSocketEngine() { StopAndJoin(); }
+CTCPClientSocketEngine::~CTCPClientSocketEngine() {
+  StopAndJoin();
+  if (wake_ >= 0) close(wake_);
+}
 
 CTCPClientSocket* CTCPClientSocketEngine::FindLocked(const ServerKey& key, bool create) {
   for (const InUse& entry : inUse_) {
@@ -51,11 +59,7 @@ bool CTCPClientSocketEngine::ConnectServer(const ServerKey& key, uint32_t addres
     socket = FindLocked(key, true);
   }
   if (!socket || !socket->Connect(address, port)) return false;
-  {
-    std::lock_guard<std::mutex> guard(connectsLock_);
-    ++connects_;
-  }
-  connectStarted_.notify_all();
+  Wake();
   return true;
 }
 
@@ -65,7 +69,9 @@ bool CTCPClientSocketEngine::SendToServer(const ServerKey& key, int tag, const v
     std::lock_guard<std::mutex> guard(tableLock_);
     socket = FindLocked(key, false);
   }
-  return socket && socket->Send(tag, bytes, length);
+  if (!socket || !socket->Send(tag, bytes, length)) return false;
+  Wake();
+  return true;
 }
 
 void CTCPClientSocketEngine::CloseServer(const ServerKey& key) {
@@ -81,27 +87,37 @@ void CTCPClientSocketEngine::CloseServer(const ServerKey& key) {
       }
     }
   }
-  if (socket) socket->Close();
+  if (!socket) return;
+  socket->Close();
+  // The closed socket leaves the thread's poll.
+  Wake();
 }
 
-void CTCPClientSocketEngine::WakeToStop() {
-  { std::lock_guard<std::mutex> guard(connectsLock_); }
-  connectStarted_.notify_all();
+void CTCPClientSocketEngine::Wake() {
+  const uint64_t one = 1;
+  if (write(wake_, &one, sizeof one) < 0) {
+    // The counter is full (EAGAIN): a wake is pending already.
+  }
 }
+
+void CTCPClientSocketEngine::TakeWakes() {
+  uint64_t count = 0;
+  if (read(wake_, &count, sizeof count) < 0) {
+    // Nothing to take (EAGAIN).
+  }
+}
+
+void CTCPClientSocketEngine::WakeToStop() { Wake(); }
 
 bool CTCPClientSocketEngine::Run() {
-  uint64_t connectsBefore = 0;
-  {
-    std::lock_guard<std::mutex> guard(connectsLock_);
-    connectsBefore = connects_;
-  }
   std::vector<CTCPClientSocket*> sockets;
   {
     std::lock_guard<std::mutex> guard(tableLock_);
     for (const auto& socket : table_) sockets.push_back(socket.get());
   }
-  std::vector<pollfd> fds;
-  std::vector<std::pair<CTCPClientSocket*, uint64_t>> owners;
+  std::vector<pollfd> fds{{wake_, POLLIN, 0}};
+  std::vector<std::pair<CTCPClientSocket*, uint64_t>> owners{{nullptr, 0}};
+  bool connecting = false;
   for (CTCPClientSocket* socket : sockets) {
     int fd = -1;
     uint64_t generation = 0;
@@ -109,14 +125,14 @@ bool CTCPClientSocketEngine::Run() {
     if (!events) continue;
     fds.push_back({fd, static_cast<short>(events), 0});
     owners.emplace_back(socket, generation);
+    // Only a connect has a deadline the passes must look at.
+    connecting = connecting || (events & POLLIN) == 0;
   }
-  if (fds.empty()) {
-    // No socket is connecting or connected: nothing can come in, time out or
-    // go out until a session starts a connect.
-    std::unique_lock<std::mutex> lock(connectsLock_);
-    connectStarted_.wait(lock, [&] { return connects_ != connectsBefore || StopRequested(); });
-  } else if (poll(fds.data(), fds.size(), kPollMs) > 0) {
-    for (size_t i = 0; i < fds.size(); ++i) {
+  if (StopRequested()) return true;
+  // Without its wake the thread keeps the pace it would have had.
+  if (poll(fds.data(), fds.size(), connecting || wake_ < 0 ? kPollMs : -1) > 0) {
+    if (fds[0].revents) TakeWakes();
+    for (size_t i = 1; i < fds.size(); ++i) {
       if (fds[i].revents) owners[i].first->OnPoll(fds[i].fd, owners[i].second, fds[i].revents);
     }
   }

@@ -1,12 +1,13 @@
 #pragma once
 // The process-wide socket engine: up to kMaxSockets client sockets, one
-// thread that polls them (20 ms a pass, real time) and fails connects that
-// pass their deadline on the process clock. With no socket connecting or
-// connected the thread waits for the next connect instead. Sockets are
-// found by their session's key; a closed socket is kept and reused, with
-// its id, for the next key.
+// thread that polls them and fails connects that pass their deadline on the
+// process clock (20 ms a pass, real time, while a connect is pending). With
+// no connect pending the thread sleeps until a socket has something to
+// read, takes what is queued to send, or a connect, send or close wakes it:
+// a connected socket has no time-out of its own, so a timed pass would find
+// nothing. Sockets are found by their session's key; a closed socket is
+// kept and reused, with its id, for the next key.
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ class CTCPClientSocketEngine final : public CThread {
  private:
   CTCPClientSocketEngine();
   CTCPClientSocket* FindLocked(const ServerKey& key, bool create);
+  // Ends the thread's poll (or the next one, if it is not in one).
+  void Wake();
+  void TakeWakes();
   void WakeToStop() override;
 
   std::atomic<ISocketEventReceiver*> receiver_{nullptr};
@@ -46,11 +50,8 @@ class CTCPClientSocketEngine final : public CThread {
     CTCPClientSocket* socket;
   };
   std::vector<InUse> inUse_;
-  // Connects started so far: a pass that found no socket to poll waits for
-  // the count to move.
-  std::mutex connectsLock_;
-  std::condition_variable connectStarted_;
-  uint64_t connects_ = 0;
+  // Polled with the sockets in every pass; written to wake the thread.
+  int wake_ = -1;
 };
 
 }  // namespace netlet

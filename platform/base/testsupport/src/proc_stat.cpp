@@ -27,6 +27,17 @@ bool ReadLabelled(const std::string& line, const std::string& label, long* value
   return true;
 }
 
+// futex's fourth argument is its time-out, 0 for none; poll's third its
+// milliseconds, negative for none (the int as the register holds it), and
+// ppoll's third its time-out, 0 for none.
+bool WaitsWithoutDeadline(const SystemCall& call) {
+  const auto argument = [&call](size_t at) { return at < call.arguments.size() ? call.arguments[at] : ""; };
+  if (call.number == SYS_futex) return argument(3) == "0x0";
+  if (call.number == SYS_poll) return argument(2) == "0xffffffff" || argument(2) == "0xffffffffffffffff";
+  if (call.number == SYS_ppoll) return argument(2) == "0x0";
+  return false;
+}
+
 }  // namespace
 
 std::string ProcFolder(pid_t pid) { return pid == 0 ? std::string("/proc/self") : "/proc/" + std::to_string(pid); }
@@ -102,12 +113,10 @@ bool AsleepWithoutDeadline(pid_t thread) {
   const std::string folder = ThreadFolder(thread);
   const std::optional<ContextSwitches> before = ReadContextSwitches(folder);
   const std::optional<ProcStat> stat = ReadProcStat(folder);
-  // futex's fourth argument is the time-out, 0 for none.
   const std::optional<SystemCall> call = ReadSystemCall(folder);
   const std::optional<ContextSwitches> after = ReadContextSwitches(folder);
-  return before && after && stat && call && stat->state == 'S' && call->number == SYS_futex &&
-         call->arguments.size() > 3 && call->arguments[3] == "0x0" && before->voluntary == after->voluntary &&
-         before->involuntary == after->involuntary;
+  return before && after && stat && call && stat->state == 'S' && WaitsWithoutDeadline(*call) &&
+         before->voluntary == after->voluntary && before->involuntary == after->involuntary;
 }
 
 }  // namespace vextest

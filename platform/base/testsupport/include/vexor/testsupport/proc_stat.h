@@ -51,9 +51,10 @@ std::vector<pid_t> ThreadsOf(pid_t pid = 0);
 std::vector<pid_t> ThreadsNamed(const std::string& name);
 
 // Whether the thread of this process sleeps in a wait without a deadline:
-// asleep in a futex wait (a condition's or a lock's) given no time-out, its
-// switches unchanged around the look. Such a thread wakes only when another
-// one wakes it; a timed wait, a poll or a sleep ends again on its own.
+// asleep in a futex wait (a condition's or a lock's) or a poll given no
+// time-out, its switches unchanged around the look. Such a thread wakes only
+// when another one (or a peer) wakes it; a timed wait, poll or sleep ends
+// again on its own.
 bool AsleepWithoutDeadline(pid_t thread);
 
 }  // namespace vextest
