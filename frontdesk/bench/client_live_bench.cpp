@@ -68,17 +68,19 @@
 // one by one and played for 100 s (the minute, a group of pictures), two
 // minutes for the allocator to settle and five minutes more, the client's
 // resident size and its replay buffers' bytes (the probe's replaybytes)
-// read every 10 s. Printed: the buffers' share apart; the rest a cell at
-// the end (resident less the size before the open and the buffers, over
-// the cells): 20 MB; the rest's growth over the last five minutes: within
-// 2 MB; then, after "turn off all" of
+// read every 10 s. Printed: the buffers' share apart; the rest a cell
+// (resident less the size before the open and the buffers, over the cells)
+// at its highest at the end of a play (below): 20 MB; the rest's growth
+// over the last five minutes: within 2 MB; then, after "turn off all" of
 // those cells and of 20 rounds of "open all", the resident size against
 // the size before the first open: within 20 MB. The buffers are full at the
-// first sample from a minute on that they grew by less than 3 %; a watch
-// in which they emptied (the client started the streams again: on fewer
-// than four processors it rates itself a low-end machine, whose
-// processor-load rule switches every cell to the smooth stream while the
-// load it reads is above 80 %) ends there and says so.
+// first sample from a minute after the streams started on that they grew
+// by less than 3 %. Where they emptied (the client started the streams
+// again: on fewer than four processors it rates itself a low-end machine,
+// whose processor-load rule switches every cell to the smooth stream while
+// the load it reads is above 80 %, and there they stay), the watch says so
+// and starts again, its buffers filling anew, then the settling and the
+// five minutes after it; a third start ends it there.
 //
 // The cores given are those of the process (taskset -c 0-2
 // client_live_bench); the client runs on them and the references are
@@ -175,6 +177,10 @@ constexpr int kTurnOffRounds = 20;
 constexpr double kRestPerCellTargetMb = 20;
 // Growth over the watch that is still "none": a tenth of a cell's rest.
 constexpr double kPlateauGrowthTargetMb = 2;
+// So many times the watch starts again where the streams did: on fewer than
+// four processors the client's load rule switches the cells to their smooth
+// streams once, and they stay there.
+constexpr size_t kRestartsWatched = 2;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "client_live_bench: %s\n", why.c_str());
@@ -297,7 +303,18 @@ struct MemoryFigures {
   // their smooth streams.
   int mainStreams = 0;
   int subStreams = 0;
+  // The samples at which the cells' streams had started again, each the
+  // first of a play watched anew.
+  std::vector<size_t> restarts;
 };
+
+// The buffers lost more than half of what they held since the sample
+// before: the cells' streams started again (the client switched their
+// rate, or a stream broke), and what follows is another play's.
+bool EmptiedAt(const std::vector<MemorySample>& samples, size_t at) {
+  return at > 0 && samples[at].replayMb < samples[at - 1].replayMb / 2;
+}
+bool StartedAgain(const std::vector<MemorySample>& samples) { return EmptiedAt(samples, samples.size() - 1); }
 
 class ClientBench {
  public:
@@ -428,8 +445,11 @@ class ClientBench {
     round.cells = kSettleCells;
     if (!Pick(kSettleCells, error) || !Open(kSettleCells, &round, error)) return false;
     const auto opened = Clock::now();
+    // Where the cells' streams started again, the watch starts again: their
+    // buffers fill anew and settle before the five minutes judged.
+    auto playFrom = opened;
     const pid_t pid = session_.client().Pid();
-    while (Clock::now() - opened < kFillWait + kSettleWait + kPlateauWatch) {
+    while (Clock::now() - playFrom < kFillWait + kSettleWait + kPlateauWatch) {
       const clientbench::PictureReading sampleStart = clientbench::ReadPictures(session_);
       Wait(kSampleEvery);
       CountStreams(sampleStart, clientbench::ReadPictures(session_), figures);
@@ -438,6 +458,10 @@ class ClientBench {
       figures->samples.push_back({std::chrono::duration<double>(Clock::now() - opened).count(),
                                   benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
       figures->watchedParts = benchsupport::ResidentPartsOf(pid);
+      if (figures->restarts.size() < kRestartsWatched && StartedAgain(figures->samples)) {
+        figures->restarts.push_back(figures->samples.size() - 1);
+        playFrom = Clock::now();
+      }
     }
     if (!clientbench::TurnOffAll(session_, usualWindows_)) {
       return Failed("the cells went on after \"turn off all\"", error);
@@ -902,26 +926,54 @@ void PrintTurnOff(const std::vector<Round>& rounds) {
   std::fflush(stdout);
 }
 
-// The replay buffers hold their minute at the first sample, from a minute
-// after the open on, whose buffers grew by less than kFullGrowth over the
-// sample before; the last sample when none did.
-constexpr double kFullGrowth = 0.03;
-size_t PlateauOf(const std::vector<MemorySample>& samples) {
-  const double minute = 60;
-  for (size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i].seconds >= minute && samples[i].replayMb <= samples[i - 1].replayMb * (1 + kFullGrowth)) return i;
+// One play of the settling cells: its first and last sample, and when its
+// streams started (the open, or the sample before the one in which its
+// buffers were found emptied).
+struct PlaySpan {
+  size_t first = 0;
+  size_t last = 0;
+  double startSeconds = 0;
+};
+
+std::vector<PlaySpan> PlaysOf(const MemoryFigures& figures) {
+  std::vector<PlaySpan> plays;
+  size_t first = 0;
+  double start = 0;
+  for (const size_t restart : figures.restarts) {
+    plays.push_back({first, restart - 1, start});
+    first = restart;
+    start = figures.samples[restart - 1].seconds;
   }
-  return samples.size() - 1;
+  plays.push_back({first, figures.samples.size() - 1, start});
+  return plays;
 }
 
-// The last sample from `plateau` on before the buffers lost more than half
-// of what they held: the cells' streams started again (the client switched
-// their rate, or a stream broke), and what follows is another play's.
-size_t WatchEndOf(const std::vector<MemorySample>& samples, size_t plateau) {
-  for (size_t i = plateau + 1; i < samples.size(); ++i) {
-    if (samples[i].replayMb < samples[i - 1].replayMb / 2) return i - 1;
+// The replay buffers hold their minute at the first sample of a play, from
+// a minute after its start on, whose buffers grew by less than kFullGrowth
+// over the sample before; its last sample when none did.
+constexpr double kFullGrowth = 0.03;
+size_t PlateauOf(const std::vector<MemorySample>& samples, const PlaySpan& play) {
+  const double minute = 60;
+  for (size_t i = play.first + 1; i <= play.last; ++i) {
+    if (samples[i].seconds - play.startSeconds >= minute &&
+        samples[i].replayMb <= samples[i - 1].replayMb * (1 + kFullGrowth)) {
+      return i;
+    }
   }
-  return samples.size() - 1;
+  return play.last;
+}
+
+// The last sample of a play from `plateau` on before its buffers emptied
+// (a third start of the streams, which is not watched anew).
+size_t WatchEndOf(const std::vector<MemorySample>& samples, size_t plateau, const PlaySpan& play) {
+  for (size_t i = plateau + 1; i <= play.last; ++i) {
+    if (EmptiedAt(samples, i)) return i - 1;
+  }
+  return play.last;
+}
+
+double RestPerCell(const MemorySample& sample, double before) {
+  return (sample.residentMb - before - sample.replayMb) / kSettleCells;
 }
 
 void PrintMemory(const MemoryFigures& figures, double before) {
@@ -931,11 +983,30 @@ void PrintMemory(const MemoryFigures& figures, double before) {
               static_cast<long long>(std::chrono::seconds(kSampleEvery).count()));
   for (const MemorySample& sample : figures.samples) std::printf(" %.0f/%.0f", sample.residentMb, sample.replayMb);
   std::printf("\n");
-  const size_t plateauAt = PlateauOf(figures.samples);
-  const size_t endAt = WatchEndOf(figures.samples, plateauAt);
+  const std::vector<PlaySpan> plays = PlaysOf(figures);
+  // The rest a cell is judged at its highest, the end of any play: the
+  // main streams' play before the client switched them holds the most.
+  double rest = -1e9;
+  const MemorySample* restAt = nullptr;
+  for (const PlaySpan& play : plays) {
+    const MemorySample& end = figures.samples[play.last];
+    if (RestPerCell(end, before) > rest) {
+      rest = RestPerCell(end, before);
+      restAt = &end;
+    }
+  }
+  for (const size_t restart : figures.restarts) {
+    std::printf("   the cells' streams started again by %.0f s (the replay buffers fell from %.1f MB to %.1f MB): the"
+                " watch went on from there, its buffers filling anew\n",
+                figures.samples[restart].seconds, figures.samples[restart - 1].replayMb,
+                figures.samples[restart].replayMb);
+  }
+  const PlaySpan& watched = plays.back();
+  const size_t plateauAt = PlateauOf(figures.samples, watched);
+  const size_t endAt = WatchEndOf(figures.samples, plateauAt, watched);
   const MemorySample& plateau = figures.samples[plateauAt];
   const MemorySample& last = figures.samples[endAt];
-  if (endAt + 1 < figures.samples.size()) {
+  if (endAt < watched.last) {
     std::printf("   WATCH CUT SHORT: the replay buffers emptied after %.0f s (%.1f MB to %.1f MB): the cells' streams"
                 " started again\n",
                 last.seconds, last.replayMb, figures.samples[endAt + 1].replayMb);
@@ -944,12 +1015,12 @@ void PrintMemory(const MemoryFigures& figures, double before) {
               " (the cells then played %d main and %d sub streams)\n",
               plateau.seconds, plateau.replayMb, plateau.replayMb / kSettleCells, last.seconds, last.replayMb,
               figures.mainStreams, figures.subStreams);
-  const double restAtFull = (plateau.residentMb - before - plateau.replayMb) / kSettleCells;
-  const double rest = (last.residentMb - before - last.replayMb) / kSettleCells;
-  std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s: resident %.1f MB less %.1f"
-              " MB before the open and the buffers; %.1f MB when they were full; the resident size grew by %s MB)\n",
-              rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, last.seconds, last.residentMb, before,
-              restAtFull, PartsGrowth(figures.beforeParts, figures.watchedParts).c_str());
+  std::printf("   the rest a cell             %6.1f MB = %.2f of the target %.0f MB (at %.0f s, its highest at the end"
+              " of a play: resident %.1f MB less %.1f MB before the open and the buffers; %.1f MB at the watched"
+              " play's full buffers, %.1f MB at its end; the resident size grew by %s MB)\n",
+              rest, rest / kRestPerCellTargetMb, kRestPerCellTargetMb, restAt->seconds, restAt->residentMb, before,
+              RestPerCell(plateau, before), RestPerCell(last, before),
+              PartsGrowth(figures.beforeParts, figures.watchedParts).c_str());
   // The watch's last five minutes: the rest's highest reading over its
   // first.
   const double watchFrom = last.seconds - std::chrono::duration<double>(kPlateauWatch).count();
