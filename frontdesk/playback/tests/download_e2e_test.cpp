@@ -294,7 +294,9 @@ TEST_F(FrontdeskDownloadE2eTest, TwoListeningClipsDownloadAsUrlTasksIntoOggFiles
   for (const DownloadListRow& row : dialog->rows()) files.push_back(vexbase::WideToUtf8(folder + row.name));
   ASSERT_TRUE(ui().Click(L"BtnDownFile"));
   ASSERT_TRUE(PumpUntilRealTime([] { return Rows(View::kFinished) == 2; }, kDownloadWaitMs)) << "both clips finished";
-  ui().Pump();
+  // A task's finished row and the end of its downloading row are told in
+  // messages of their own, the latter possibly still queued.
+  PumpUntilRealTime([] { return CDownLoadPage::Current()->UrlRowCount(View::kDownloading) == 0; }, kDownloadWaitMs);
   EXPECT_EQ(CDownLoadPage::Current()->UrlRowCount(View::kFinished), 2)
       << RowKeyList(View::kFinished) << " | " << RowKeyList(View::kDownloading);
   EXPECT_EQ(CDownLoadPage::Current()->UrlRowCount(View::kDownloading), 0) << RowKeyList(View::kDownloading);
