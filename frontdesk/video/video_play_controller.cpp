@@ -224,8 +224,7 @@ void VideoPlayController::RunBody(Entry& entry) {
     case kVideoCmdMyListPoll: CloseMyListGroup(entry.groupName); break;
     case kVideoCmdStopAll:
       StopAllLive(true);
-      controllerFreedMemoryTurnsLeft = kControllerFreedMemoryTurns;
-      SetTimer(gui_, kControllerFreedMemoryTimer, kControllerFreedMemoryMs, nullptr);
+      ReturnFreedMemorySoon();
       break;
     case kVideoCmdOpenList: {
       OpenListRequest request{entry.openList};
@@ -375,9 +374,19 @@ void VideoPlayController::ApplyBatchRate(bool cpuLimit) {
     player->ReStartPlay(cell, 0);
     ++changed;
   }
+  // The restarted streams' replay buffers of a minute were freed between
+  // blocks still in use, where the allocator keeps them.
+  if (changed > 0) ReturnFreedMemorySoon();
   if (cpuLimit && changed > 0) {
     if (HWND main = MainWindow()) PostMessageW(main, WM_UI_CPU_LIMIT, 0, 0);
   }
+}
+
+// The players let go of their memory over the seconds after they stop: it
+// is handed back to the system a few times over those seconds.
+void VideoPlayController::ReturnFreedMemorySoon() {
+  controllerFreedMemoryTurnsLeft = kControllerFreedMemoryTurns;
+  SetTimer(gui_, kControllerFreedMemoryTimer, kControllerFreedMemoryMs, nullptr);
 }
 
 void VideoPlayController::SetParkAllowed(bool allowed) {

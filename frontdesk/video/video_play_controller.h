@@ -127,6 +127,7 @@ class VideoPlayController {
 
   void CloseMyListGroup(const std::u16string& groupName);
   void StopAllLive(bool stopUntoured);
+  void ReturnFreedMemorySoon();
   void StopListed(const std::vector<std::string>& serials);
   void StopAlarmWindows();
   void CheckCpuLoad();

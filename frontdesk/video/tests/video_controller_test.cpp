@@ -6,7 +6,13 @@
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #include "base/stores/device_file.h"
 #include "base/stores/poll_store.h"
@@ -22,6 +28,14 @@
 namespace {
 
 constexpr int kControllerWaitMs = 10000;
+
+// This process's resident size (/proc/self/statm's second field, in pages).
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 class FrontdeskVideoControllerTest : public FrontdeskUiTest {
  protected:
@@ -258,6 +272,31 @@ TEST_F(FrontdeskVideoControllerTest, BatchRateRestartsOnlyLiveNonGbCellsOffTheTa
   controller()->ApplyBatchRate(true);
   messages = MainMessages();
   EXPECT_EQ(std::count(messages.begin(), messages.end(), WM_UI_CPU_LIMIT), 0) << "nothing changed, nothing posted";
+}
+
+// What a stream's replay buffer leaves once the stream restarted at another
+// rate: a minute of samples freed between blocks still in use, which the
+// allocator keeps until it is told to hand them back.
+TEST_F(FrontdeskVideoControllerTest, CellsRestartedAtTheSmoothRateGiveTheirFreedMemoryBack) {
+  constexpr size_t kBlockBytes = 16 * 1024, kBlocks = 4096, kKeptEvery = 64;
+  std::vector<void*> blocks(kBlocks);
+  for (void*& block : blocks) std::memset(block = std::malloc(kBlockBytes), 1, kBlockBytes);
+  for (size_t i = 0; i < kBlocks; ++i) {
+    if (i % kKeptEvery != kKeptEvery - 1) std::free(std::exchange(blocks[i], nullptr));
+  }
+  const double freedMb = static_cast<double>(kBlockBytes * kBlocks) / (1024.0 * 1024.0) * 0.9;
+  const double before = ResidentMb();
+  controller()->SetCellWindows({cells_[0].hwnd()});
+  Playing(cells_[0].hwnd(), em_RVC).nRate = 1000;
+  controller()->ApplyBatchRate(true);
+  ASSERT_EQ(hub().CallCount("HubletQzSdk.ReStartPlay"), 1);
+  // The hand-back runs on a timer of the controller's, a few seconds on.
+  EXPECT_TRUE(PumpUntilRealTime([&] {
+    clock().AdvanceMs(100);
+    return ResidentMb() < before - freedMb * 0.8;
+  }, kControllerWaitMs))
+      << "resident " << ResidentMb() << " MB, " << before << " MB before the restart";
+  for (void* block : blocks) std::free(block);
 }
 
 TEST_F(FrontdeskVideoControllerTest, ParkingStopsOnlyUnmarkedLiveCellsWhileAllowed) {
