@@ -142,7 +142,7 @@ bool PlayRound(realapp::Session& session, int cameras, Round* round, std::string
     }
     round->searchMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - from).count());
   }
-  round->residentMb = benchsupport::ResidentMb(pid);
+  round->residentMb = vextest::ResidentMb(pid);
   return true;
 }
 

@@ -108,6 +108,7 @@
 #include "load_trace.h"
 #include "own_processors_load.h"
 #include "realapp_harness.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 
 namespace {
@@ -228,8 +229,8 @@ struct Round {
   double openMb = 0;    // resident with the cells playing
   double closedMb = 0;  // after "turn off all"
   // The parts of the resident size before the open and after "turn off all".
-  benchsupport::ResidentParts beforeParts;
-  benchsupport::ResidentParts closedParts;
+  vextest::ResidentParts beforeParts;
+  vextest::ResidentParts closedParts;
   benchsupport::DecodeCost mainCost;
   benchsupport::DecodeCost subCost;
   std::string screen;  // the screen after the window
@@ -295,9 +296,9 @@ struct MemoryFigures {
   std::vector<double> closedMb;
   // The parts of the resident size before the open, at the watch's last
   // sample and after the last "turn off all".
-  benchsupport::ResidentParts beforeParts;
-  benchsupport::ResidentParts watchedParts;
-  benchsupport::ResidentParts closedParts;
+  vextest::ResidentParts beforeParts;
+  vextest::ResidentParts watchedParts;
+  vextest::ResidentParts closedParts;
   // The streams the cells played in the watch's last sample: on fewer than
   // four processors the client's load rule may have switched them all to
   // their smooth streams.
@@ -342,8 +343,8 @@ class ClientBench {
     Wait(kSettle);
     idleWaits_ = Growth(waitsStart, benchsupport::ThreadWaitsByName(pid));
     idleSeconds_ = std::chrono::duration<double>(Clock::now() - settleStart).count();
-    before_ = benchsupport::ResidentMb(pid);
-    beforeParts_ = benchsupport::ResidentPartsOf(pid);
+    before_ = vextest::ResidentMb(pid);
+    beforeParts_ = vextest::ResidentPartsOf(pid);
     return true;
   }
 
@@ -376,7 +377,7 @@ class ClientBench {
     round->openSeconds = trace.Elapsed();
     Wait(kWarmUp);
     const pid_t pid = session_.client().Pid();
-    round->openMb = benchsupport::ResidentMb(pid);
+    round->openMb = vextest::ResidentMb(pid);
     clientbench::PictureReading start;
     clientbench::PictureReading end;
     // A window in which the client's load rule switched cells to another
@@ -408,8 +409,8 @@ class ClientBench {
       return Failed("the cells went on after \"turn off all\"", error);
     }
     Wait(kGiveBack);
-    round->closedMb = benchsupport::ResidentMb(pid);
-    round->closedParts = benchsupport::ResidentPartsOf(pid);
+    round->closedMb = vextest::ResidentMb(pid);
+    round->closedParts = vextest::ResidentPartsOf(pid);
     round->mainCost = benchsupport::BracketedCost(mainBefore, benchsupport::RemeasuredCost(references_.main, true));
     round->subCost = benchsupport::BracketedCost(subBefore, benchsupport::RemeasuredCost(references_.sub, true));
     return true;
@@ -456,8 +457,8 @@ class ClientBench {
       const std::optional<int64_t> replay = session_.probe().ReplayBytes();
       if (!replay) return Failed("the client did not say what its replay buffers hold", error);
       figures->samples.push_back({std::chrono::duration<double>(Clock::now() - opened).count(),
-                                  benchsupport::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
-      figures->watchedParts = benchsupport::ResidentPartsOf(pid);
+                                  vextest::ResidentMb(pid), static_cast<double>(*replay) / (1024.0 * 1024.0)});
+      figures->watchedParts = vextest::ResidentPartsOf(pid);
       if (figures->restarts.size() < kRestartsWatched && StartedAgain(figures->samples)) {
         figures->restarts.push_back(figures->samples.size() - 1);
         playFrom = Clock::now();
@@ -468,7 +469,7 @@ class ClientBench {
     }
     for (int number = 0; number < kTurnOffRounds; ++number) {
       Wait(kGiveBack);
-      figures->closedMb.push_back(benchsupport::ResidentMb(pid));
+      figures->closedMb.push_back(vextest::ResidentMb(pid));
       clientbench::DismissPrompts(session_, usualWindows_);
       Round again;
       again.cells = kOpenAllCells;
@@ -479,8 +480,8 @@ class ClientBench {
     }
     }
     Wait(kGiveBack);
-    figures->closedMb.push_back(benchsupport::ResidentMb(pid));
-    figures->closedParts = benchsupport::ResidentPartsOf(pid);
+    figures->closedMb.push_back(vextest::ResidentMb(pid));
+    figures->closedParts = vextest::ResidentPartsOf(pid);
     return true;
   }
 
@@ -703,7 +704,7 @@ class ClientBench {
   realapp::Session& session_;
   const References& references_;
   double before_ = 0;
-  benchsupport::ResidentParts beforeParts_;
+  vextest::ResidentParts beforeParts_;
   std::map<std::string, double> idleWaits_;
   double idleSeconds_ = 0;
   // The stores' channel rows in tree order, and those found offline or of
@@ -738,7 +739,7 @@ std::string RateNote(const std::vector<Round>& rounds) {
 
 // "anonymous +4.1, files +9.8, shared +0.0": how each part of the resident
 // size grew from `from` to `to`.
-std::string PartsGrowth(const benchsupport::ResidentParts& from, const benchsupport::ResidentParts& to) {
+std::string PartsGrowth(const vextest::ResidentParts& from, const vextest::ResidentParts& to) {
   char text[120];
   std::snprintf(text, sizeof text, "anonymous %+.1f, files %+.1f, shared %+.1f", to.anonymousMb - from.anonymousMb,
                 to.filesMb - from.filesMb, to.sharedMb - from.sharedMb);

@@ -374,10 +374,11 @@ void VideoPlayController::ApplyBatchRate(bool cpuLimit) {
     player->ReStartPlay(cell, 0);
     ++changed;
   }
+  if (changed == 0) return;
   // The restarted streams' replay buffers of a minute were freed between
   // blocks still in use, where the allocator keeps them.
-  if (changed > 0) ReturnFreedMemorySoon();
-  if (cpuLimit && changed > 0) {
+  ReturnFreedMemorySoon();
+  if (cpuLimit) {
     if (HWND main = MainWindow()) PostMessageW(main, WM_UI_CPU_LIMIT, 0, 0);
   }
 }

@@ -184,30 +184,6 @@ std::vector<int> GivenCores() {
   return cores;
 }
 
-double ResidentMb(pid_t pid) {
-  std::ifstream in(vextest::ProcFolder(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
-
-ResidentParts ResidentPartsOf(pid_t pid) {
-  std::ifstream in(vextest::ProcFolder(pid) + "/status");
-  ResidentParts parts;
-  std::string line;
-  const auto field = [&line](const char* name, double* mb) {
-    if (line.rfind(name, 0) == 0) *mb = std::stod(line.substr(std::char_traits<char>::length(name))) / 1024.0;
-  };
-  while (std::getline(in, line)) {
-    field("RssAnon:", &parts.anonymousMb);
-    field("RssFile:", &parts.filesMb);
-    field("RssShmem:", &parts.sharedMb);
-  }
-  return parts;
-}
-
 DecodeCost DecodeCostOf(const std::vector<std::vector<uint8_t>>& pictures) {
   cloudsim::e2e::PictureDecoder decoder(false);
   const std::vector<int> cores = GivenCores();

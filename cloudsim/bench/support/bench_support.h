@@ -86,18 +86,6 @@ std::map<std::string, double> ThreadWakeUpsByName(pid_t pid = 0);
 // 0 is this process.
 inline constexpr char kFirstThread[] = "[first thread]";
 std::map<std::string, double> ThreadWaitsByName(pid_t pid = 0);
-// Resident memory of a process in MB (0 when unreadable); pid 0 is this
-// process.
-double ResidentMb(pid_t pid = 0);
-// The resident memory's parts in MB: anonymous (the heap, stacks, private
-// mappings), of files (the program's and its libraries' pages) and shared
-// memory (the shared images of windows); pid 0 is this process.
-struct ResidentParts {
-  double anonymousMb = 0;
-  double filesMb = 0;
-  double sharedMb = 0;
-};
-ResidentParts ResidentPartsOf(pid_t pid = 0);
 // The cores this process may run on.
 std::vector<int> GivenCores();
 // "3 cores given, load 12.4": the cores this process may run on and the

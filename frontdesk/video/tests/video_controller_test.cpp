@@ -3,14 +3,12 @@
 // rate choices, parking and the tour starts.
 #include <hublet/wm_hub_ids.h>
 #include <vexor/base/text.h>
+#include <vexor/testsupport/proc_stat.h>
 #include <vexor/win32/headless.h>
 #include <vexor/win32/windows.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -28,14 +26,6 @@
 namespace {
 
 constexpr int kControllerWaitMs = 10000;
-
-// This process's resident size (/proc/self/statm's second field, in pages).
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 class FrontdeskVideoControllerTest : public FrontdeskUiTest {
  protected:
@@ -285,7 +275,7 @@ TEST_F(FrontdeskVideoControllerTest, CellsRestartedAtTheSmoothRateGiveTheirFreed
     if (i % kKeptEvery != kKeptEvery - 1) std::free(std::exchange(blocks[i], nullptr));
   }
   const double freedMb = static_cast<double>(kBlockBytes * kBlocks) / (1024.0 * 1024.0) * 0.9;
-  const double before = ResidentMb();
+  const double before = vextest::ResidentMb();
   controller()->SetCellWindows({cells_[0].hwnd()});
   Playing(cells_[0].hwnd(), em_RVC).nRate = 1000;
   controller()->ApplyBatchRate(true);
@@ -293,9 +283,9 @@ TEST_F(FrontdeskVideoControllerTest, CellsRestartedAtTheSmoothRateGiveTheirFreed
   // The hand-back runs on a timer of the controller's, a few seconds on.
   EXPECT_TRUE(PumpUntilRealTime([&] {
     clock().AdvanceMs(100);
-    return ResidentMb() < before - freedMb * 0.8;
+    return vextest::ResidentMb() < before - freedMb * 0.8;
   }, kControllerWaitMs))
-      << "resident " << ResidentMb() << " MB, " << before << " MB before the restart";
+      << "resident " << vextest::ResidentMb() << " MB, " << before << " MB before the restart";
   for (void* block : blocks) std::free(block);
 }
 

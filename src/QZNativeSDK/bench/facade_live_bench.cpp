@@ -51,6 +51,7 @@
 #include "live_lag.h"
 #include "player_fixture.h"
 #include "service_client.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
@@ -155,7 +156,7 @@ bool RunPlays(size_t count, uint16_t linkWord, const std::vector<benchsupport::L
     if (!sdk.playLive(&plays[i].dc)) return false;
   }
   std::this_thread::sleep_for(kWarmUp);
-  const double memoryAfter = benchsupport::ResidentMb();
+  const double memoryAfter = vextest::ResidentMb();
   for (FacadePlay& play : plays) play.presents = vexwin32::headless::PresentCount(play.window);
   std::vector<playertest::LagStream> watched;
   for (const FacadePlay& play : plays) watched.push_back(LagStreamOf(sdk, play));
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
   if (clip.atStart.pictures == 0 || subClip.atStart.pictures == 0) return Fail("no reference picture decoded");
   std::printf("QZNativeSDK_bench: live 1080p25 H.264 through libQZNetwork, the facade and the player into headless"
               " windows\n");
-  const double memoryBefore = benchsupport::ResidentMb();
+  const double memoryBefore = vextest::ResidentMb();
   const bool played =
       benchsupport::PlayEachCount(
           counts,

@@ -43,6 +43,7 @@
 #include "player_fixture.h"
 #include "service_client.h"
 #include "soak_download.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/windows.h"
 
@@ -173,9 +174,9 @@ struct MemoryFigure {
 
 MemoryFigure TakeMemory() {
   MemoryFigure figure;
-  figure.resident = benchsupport::ResidentMb();
+  figure.resident = vextest::ResidentMb();
   malloc_trim(0);
-  figure.held = benchsupport::ResidentMb();
+  figure.held = vextest::ResidentMb();
   return figure;
 }
 
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
       download.Step();
       peakQueued = std::max(peakQueued, sdk.QueuedVideoSamples(&playback.dc));
       if (Clock::now() >= nextPeak) {
-        peakResident = std::max(peakResident, benchsupport::ResidentMb());
+        peakResident = std::max(peakResident, vextest::ResidentMb());
         nextPeak = Clock::now() + kPeakStep;
       }
       std::this_thread::sleep_for(kPoll);

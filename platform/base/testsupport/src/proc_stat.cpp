@@ -27,6 +27,11 @@ bool ReadLabelled(const std::string& line, const std::string& label, long* value
   return true;
 }
 
+// The status file's memory lines are in kB: "VmRSS:     12345 kB".
+double StatusMb(const std::string& line, const char* label) {
+  return std::stod(line.substr(std::char_traits<char>::length(label))) / 1024.0;
+}
+
 // futex's fourth argument is its time-out, 0 for none; poll's third its
 // milliseconds, negative for none (the int as the register holds it), and
 // ppoll's third its time-out, 0 for none.
@@ -87,6 +92,30 @@ std::optional<SystemCall> ReadSystemCall(const std::string& folder) {
   // The stack and instruction pointers follow the six arguments.
   for (std::string argument; call.arguments.size() < 6 && file >> argument;) call.arguments.push_back(argument);
   return call;
+}
+
+double ResidentMb(pid_t pid) {
+  std::ifstream in(ProcFolder(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return StatusMb(line, "VmRSS:");
+  }
+  return 0;
+}
+
+ResidentParts ResidentPartsOf(pid_t pid) {
+  std::ifstream in(ProcFolder(pid) + "/status");
+  ResidentParts parts;
+  std::string line;
+  const auto field = [&line](const char* label, double* mb) {
+    if (line.rfind(label, 0) == 0) *mb = StatusMb(line, label);
+  };
+  while (std::getline(in, line)) {
+    field("RssAnon:", &parts.anonymousMb);
+    field("RssFile:", &parts.filesMb);
+    field("RssShmem:", &parts.sharedMb);
+  }
+  return parts;
 }
 
 std::vector<pid_t> ThreadsOf(pid_t pid) {

@@ -44,6 +44,7 @@
 #include "player_fixture.h"
 #include "service_client.h"
 #include "stream_client.h"
+#include "vexor/testsupport/proc_stat.h"
 #include "vexor/testsupport/temp_dir.h"
 #include "vexor/win32/headless.h"
 #include "vexor/win32/windows.h"
@@ -164,7 +165,7 @@ bool RunStreams(size_t count, uint16_t linkWord, const std::vector<benchsupport:
     streams.push_back(std::move(stream));
   }
   std::this_thread::sleep_for(kWarmUp);
-  const double memoryAfter = benchsupport::ResidentMb();
+  const double memoryAfter = vextest::ResidentMb();
   std::vector<playertest::LagStream> watched;
   for (auto& stream : streams) watched.push_back(LagStreamOf(*stream));
   playertest::LiveLagSampler sampler(std::move(watched));
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
   for (const benchsupport::ReferenceClip* clip : {&mainClip, &subClip}) {
     if (clip->atStart.pictures < static_cast<int>(kReferencePictures) / 2) return Fail("a reference stream did not decode");
   }
-  const double memoryBefore = benchsupport::ResidentMb();
+  const double memoryBefore = vextest::ResidentMb();
   const bool played =
       benchsupport::PlayEachCount(counts, [&](size_t count, std::vector<benchsupport::LiveFigures>* plays) {
         const bool sub = count >= kSubStreamCells;

@@ -1,7 +1,7 @@
 #pragma once
 // What /proc tells of a process or one of its threads, as the tests and
 // benchmarks read it: the stat line (state, parent, processor time, start)
-// and the context switches of the status file.
+// the context switches and the resident memory of the status file.
 #include <sys/types.h>
 
 #include <optional>
@@ -44,6 +44,19 @@ struct SystemCall {
   std::vector<std::string> arguments;
 };
 std::optional<SystemCall> ReadSystemCall(const std::string& folder);
+
+// Resident memory of a process in MB (0 when unreadable); pid 0 is this
+// process.
+double ResidentMb(pid_t pid = 0);
+// The resident memory's parts in MB: anonymous (the heap, stacks, private
+// mappings), of files (the program's and its libraries' pages) and shared
+// memory (the shared images of windows); pid 0 is this process.
+struct ResidentParts {
+  double anonymousMb = 0;
+  double filesMb = 0;
+  double sharedMb = 0;
+};
+ResidentParts ResidentPartsOf(pid_t pid = 0);
 
 // The threads of the process (0: this one).
 std::vector<pid_t> ThreadsOf(pid_t pid = 0);
