@@ -2,8 +2,6 @@
 
 #include <vexor/win32/picture_counts.h>
 
-#include <cstring>
-
 #include "mediakit/vex_time.h"
 
 using VEX_Common_Player::vex_AutoMutex;
@@ -24,21 +22,15 @@ int64_t BytesOfCopy(uint32_t size) {
 }
 
 // The buffer's own copy: timestamp, flags and payload, nothing else.
-QZMediaSample* CopyOf(const QZMediaSample& sample) {
-  const uint32_t size = sample.data ? sample.size : 0;
-  QZMediaSample* copy = createMediaSample(size);
-  if (!copy) return nullptr;
-  copy->timestamp = sample.timestamp;
-  copy->flags = sample.flags;
-  copy->size = size;
-  if (size > 0) std::memcpy(copy->data, sample.data, size);
-  VexCountReplayBytes(BytesOfCopy(size));
+QZMediaSample* CopyOf(const QZMediaSample& sample, SampleBlocks* blocks) {
+  QZMediaSample* copy = blocks->Copy(sample);
+  if (copy) VexCountReplayBytes(BytesOfCopy(copy->size));
   return copy;
 }
 
-void ReleaseCopy(QZMediaSample* copy) {
+void ReleaseCopy(QZMediaSample* copy, SampleBlocks* blocks) {
   VexCountReplayBytes(-BytesOfCopy(copy->size));
-  releaseMediaSample(copy);
+  blocks->Release(copy);
 }
 
 }  // namespace
@@ -54,53 +46,54 @@ int32_t CMediaOneMinPlay::reserved() { return reset(); }
 int32_t CMediaOneMinPlay::reset() {
   {
     vex_AutoMutex guard(&videoLock_);
-    ReleaseAll(&videoRecord_);
+    ReleaseAll(&videoRecord_, &videoBlocks_);
   }
   vex_AutoMutex guard(&audioLock_);
-  ReleaseAll(&audioRecord_);
+  ReleaseAll(&audioRecord_, &audioBlocks_);
   return 0;
 }
 
 int32_t CMediaOneMinPlay::addFrame(int32_t track, QZMediaSample* sample) {
   if (!sample || (track != QZ_TRACK_AUDIO && track != QZ_TRACK_VIDEO)) return 0;
-  QZMediaSample* copy = CopyOf(*sample);
-  if (!copy) return 0;
-  const Stored stored{copy, VEX_Common_Player::vex_tick_count()};
   if (track == QZ_TRACK_VIDEO) {
-    AddVideo(stored);
+    AddVideo(*sample);
   } else {
-    AddAudio(stored);
+    AddAudio(*sample);
   }
   return 0;
 }
 
-void CMediaOneMinPlay::AddVideo(Stored copy) {
+void CMediaOneMinPlay::AddVideo(const QZMediaSample& sample) {
   vex_AutoMutex guard(&videoLock_);
+  const Stored copy{CopyOf(sample, &videoBlocks_), VEX_Common_Player::vex_tick_count()};
+  if (!copy.sample) return;
   while (!videoRecord_.empty() &&
          SpanExceeded(videoRecord_.front().sample->timestamp, videoRecord_.back().sample->timestamp)) {
     // Whole groups of pictures leave together.
     do {
-      ReleaseCopy(videoRecord_.front().sample);
+      ReleaseCopy(videoRecord_.front().sample, &videoBlocks_);
       videoRecord_.pop_front();
     } while (!videoRecord_.empty() && !IsKeyFrame(videoRecord_.front().sample));
   }
   // Also after an eviction that emptied the record: a replay must start on
   // a picture that decodes.
   if (videoRecord_.empty() && !IsKeyFrame(copy.sample)) {
-    ReleaseCopy(copy.sample);
+    ReleaseCopy(copy.sample, &videoBlocks_);
     return;
   }
   videoRecord_.push_back(copy);
 }
 
-void CMediaOneMinPlay::AddAudio(Stored copy) {
+void CMediaOneMinPlay::AddAudio(const QZMediaSample& sample) {
   vex_AutoMutex guard(&audioLock_);
+  const Stored copy{CopyOf(sample, &audioBlocks_), VEX_Common_Player::vex_tick_count()};
+  if (!copy.sample) return;
   // Audio whose timestamps do not move (some devices stamp every frame 0)
   // would never leave by media time; arrival time bounds it to the minute.
   while (!audioRecord_.empty() &&
          (SpanExceeded(audioRecord_.front().sample->timestamp, audioRecord_.back().sample->timestamp) ||
           SpanExceeded(audioRecord_.front().arrivalTick, audioRecord_.back().arrivalTick))) {
-    ReleaseCopy(audioRecord_.front().sample);
+    ReleaseCopy(audioRecord_.front().sample, &audioBlocks_);
     audioRecord_.pop_front();
   }
   audioRecord_.push_back(copy);
@@ -141,14 +134,14 @@ int32_t CMediaOneMinPlay::startAudioReplay() {
 
 int32_t CMediaOneMinPlay::clearVideoReplay() {
   vex_AutoMutex guard(&videoLock_);
-  ReleaseAll(&videoReplay_);
+  ReleaseAll(&videoReplay_, &videoBlocks_);
   videoIndex_ = 0;
   return 0;
 }
 
 int32_t CMediaOneMinPlay::clearAudioReplay() {
   vex_AutoMutex guard(&audioLock_);
-  ReleaseAll(&audioReplay_);
+  ReleaseAll(&audioReplay_, &audioBlocks_);
   audioIndex_ = 0;
   return 0;
 }
@@ -197,8 +190,8 @@ int32_t CMediaOneMinPlay::getReplayElapsed(uint32_t* out) {
   return 0;
 }
 
-void CMediaOneMinPlay::ReleaseAll(StoredList* list) {
-  for (const Stored& stored : *list) ReleaseCopy(stored.sample);
+void CMediaOneMinPlay::ReleaseAll(StoredList* list, SampleBlocks* blocks) {
+  for (const Stored& stored : *list) ReleaseCopy(stored.sample, blocks);
   list->clear();
 }
 

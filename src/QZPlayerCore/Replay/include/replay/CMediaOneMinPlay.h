@@ -19,6 +19,7 @@
 
 #include "IQZMediaBufferManager.h"
 #include "mediakit/vex_mutex.h"
+#include "replay/SampleBlocks.h"
 
 constexpr int32_t kReplayNoMore = static_cast<int32_t>(0x80000008u);
 
@@ -64,20 +65,22 @@ class CMediaOneMinPlay final : public IQZMediaBufferManager {
   };
   using StoredList = std::deque<Stored>;
 
-  static void ReleaseAll(StoredList* list);
+  static void ReleaseAll(StoredList* list, SampleBlocks* blocks);
   static void MoveAll(StoredList* from, StoredList* to);
   static int32_t HandOut(const StoredList& list, int32_t* index, QZMediaSample* out);
-  void AddVideo(Stored copy);
-  void AddAudio(Stored copy);
+  void AddVideo(const QZMediaSample& sample);
+  void AddAudio(const QZMediaSample& sample);
   void SeekAudioTo(uint32_t timestamp);
 
   VEX_Common_Player::vex_CMutex videoLock_;
+  SampleBlocks videoBlocks_{SampleBlocks::kVideoBlockBytes};
   StoredList videoRecord_;
   StoredList videoReplay_;
   int32_t videoIndex_ = 0;
   uint32_t elapsedMs_ = 0;
 
   VEX_Common_Player::vex_CMutex audioLock_;
+  SampleBlocks audioBlocks_{SampleBlocks::kAudioBlockBytes};
   StoredList audioRecord_;
   StoredList audioReplay_;
   int32_t audioIndex_ = 0;
