@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,7 @@ SampleBlocks::SampleBlocks(size_t blockBytes) : blockBytes_(blockBytes) {}
 
 SampleBlocks::~SampleBlocks() {
   if (current_ != nullptr && current_->live == 0) FreeBlock(current_);
+  if (spare_ != nullptr) FreeBlock(spare_);
 }
 
 QZMediaSample* SampleBlocks::Copy(const QZMediaSample& sample) {
@@ -74,7 +76,7 @@ void SampleBlocks::Release(QZMediaSample* copy) {
   ASAN_POISON_MEMORY_REGION(slot, bytes);
   if (--block->live > 0) return;
   if (block != current_) {
-    FreeBlock(block);
+    SetAside(block);
   } else {
     // The block being filled starts again from its head.
     block->used = kBlockHead;
@@ -108,15 +110,29 @@ SampleBlocks::Slot* SampleBlocks::PlaceAlone(size_t bytes) {
 // hands it back to the system at once.
 bool SampleBlocks::StartBlock() {
   static_assert(sizeof(Block) <= kBlockHead, "the head fits before the first copy");
-  void* memory = std::aligned_alloc(kSlotAlignment, blockBytes_);
-  if (memory == nullptr) return false;
-  Block* previous = current_;
-  current_ = new (memory) Block{};
-  current_->used = kBlockHead;
-  heldBytes_ += blockBytes_;
-  ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(memory) + kBlockHead, blockBytes_ - kBlockHead);
-  if (previous != nullptr && previous->live == 0) FreeBlock(previous);
+  Block* next = std::exchange(spare_, nullptr);
+  if (next == nullptr) {
+    void* memory = std::aligned_alloc(kSlotAlignment, blockBytes_);
+    if (memory == nullptr) return false;
+    next = new (memory) Block{};
+    next->used = kBlockHead;
+    heldBytes_ += blockBytes_;
+    ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(memory) + kBlockHead, blockBytes_ - kBlockHead);
+  }
+  Block* previous = std::exchange(current_, next);
+  if (previous != nullptr && previous->live == 0) SetAside(previous);
   return true;
+}
+
+// An emptied block is kept for the next one to be filled, unless one is
+// kept already.
+void SampleBlocks::SetAside(Block* block) {
+  if (spare_ != nullptr) {
+    FreeBlock(block);
+    return;
+  }
+  block->used = kBlockHead;
+  spare_ = block;
 }
 
 void SampleBlocks::FreeBlock(Block* block) {

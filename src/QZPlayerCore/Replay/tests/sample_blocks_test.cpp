@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <random>
@@ -62,17 +63,20 @@ TEST(SampleBlocksTest, ACopyKeepsTimestampFlagsAndPayloadWithZeroPadding) {
 
 // A minute of a 3000 kb/s stream (25 pictures a second of 4 to 30 KB, a
 // key picture of 120 KB every 25) recorded for ten minutes: the oldest
-// copies leave as the newest come, and the blocks held beyond the minute's
-// payload (the copies' heads and padding, the tails of blocks a key picture
-// did not fit in, the block being filled and the oldest, partly given back)
-// stay within three blocks from the first minute to the last.
+// copies leave as the newest come. Beyond the minute's payload the blocks
+// held (the copies' heads and padding, the tails of blocks a key picture
+// did not fit in, the block being filled, the oldest, partly given back,
+// and the one kept) stay within four blocks, and once the minute is full
+// what is held moves by no more than a block: an emptied block is the
+// next one filled.
 TEST(SampleBlocksTest, AMinuteFlowingThroughHoldsASteadyNumberOfBlocks) {
   SampleBlocks blocks(kBlock);
   std::mt19937 random(149);
   std::uniform_int_distribution<size_t> pictureBytes(4000, 30000);
   std::deque<QZMediaSample*> minute;
   size_t minuteBytes = 0;
-  size_t mostHeldOverMinute = 0;
+  size_t mostOverMinute = 0;
+  size_t leastHeld = SIZE_MAX, mostHeld = 0;
   for (uint32_t picture = 0; picture < 25 * 600; ++picture) {
     std::vector<uint8_t> payload(picture % 25 == 0 ? 120000 : pictureBytes(random), 0x5A);
     const QZMediaSample sample = SampleOf(&payload, picture * 40, 0);
@@ -85,14 +89,16 @@ TEST(SampleBlocksTest, AMinuteFlowingThroughHoldsASteadyNumberOfBlocks) {
       blocks.Release(minute.front());
       minute.pop_front();
     }
-    if (picture >= 25 * 60) {
-      const size_t over = blocks.HeldBytes() > minuteBytes ? blocks.HeldBytes() - minuteBytes : 0;
-      mostHeldOverMinute = std::max(mostHeldOverMinute, over);
-    }
+    if (picture < 25 * 120) continue;
+    const size_t held = blocks.HeldBytes();
+    mostOverMinute = std::max(mostOverMinute, held > minuteBytes ? held - minuteBytes : 0);
+    leastHeld = std::min(leastHeld, held);
+    mostHeld = std::max(mostHeld, held);
   }
-  EXPECT_LE(mostHeldOverMinute, 3 * kBlock);
+  EXPECT_LE(mostOverMinute, 4 * kBlock);
+  EXPECT_LE(mostHeld - leastHeld, kBlock) << "held between " << leastHeld << " and " << mostHeld << " bytes";
   for (QZMediaSample* copy : minute) blocks.Release(copy);
-  EXPECT_EQ(blocks.HeldBytes(), kBlock);
+  EXPECT_EQ(blocks.HeldBytes(), 2 * kBlock) << "the block being filled and the one kept are left";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
