@@ -34,6 +34,9 @@
 
 namespace {
 
+// The one-minute replay bar's height (its layout's window).
+constexpr int kShortcutBarHeight = 26;
+
 // The tool windows of a cell and the layouts they are built from.
 constexpr CellToolLayout kCellToolLayouts[] = {
     {L"BtnWnd", L"BTN_WND.xml"},
@@ -482,15 +485,28 @@ void CVideoWndUI::OnDrawArea(const void* area) {
   CDlgTodayFlow::ShowFor(flowDlg_, GetHWND(), *static_cast<const SdkKeliuDailyInfo*>(area), flowShown_ && IsVisible());
 }
 
+// The replay bar is centred at the bottom: beside the name label when both
+// fit in half the cell's width, above it otherwise. It floats in its row,
+// placed from the cell's bottom edge: a gap kept as padding inside its
+// 26-pixel row squeezed the bar to nothing once the gap passed the row's
+// height (a four-cell page at 1280x800 showed no bar at all).
 void CVideoWndUI::PlaceToolWindows() {
   if (!shortcutWnd_ || !nameWnd_) return;
   RECT rc{};
   GetClientRect(GetHWND(), &rc);
   const int width = rc.right - rc.left;
   const bool fits = shortcutWnd_->GetFixedWidth() + nameWnd_->GetFixedWidth() <= width / 2;
-  // Only a change re-lays the cell out (and paints it again).
-  const LONG barGap = fits ? 6 : 32;
-  if (shortcutWnd_->GetPadding().bottom != barGap) shortcutWnd_->SetPadding(RECT{0, 0, 0, barGap});
+  const int barGap = fits ? 6 : 32;
+  if (DirectUICore::CControlUI* row = shortcutWnd_->GetParent()) {
+    const RECT rowRect = row->GetPos();
+    const int barWidth = shortcutWnd_->GetFixedWidth();
+    const int left = (width - barWidth) / 2 - rowRect.left;
+    const int top = rc.bottom - barGap - kShortcutBarHeight - rowRect.top;
+    const RECT place{left, top, left + barWidth, top + kShortcutBarHeight};
+    // Only a change re-lays the cell out (and paints it again).
+    const RECT now = shortcutWnd_->GetFloatPos();
+    if (!shortcutWnd_->IsFloat() || !EqualRect(&now, &place)) shortcutWnd_->SetFloatPos(place);
+  }
   if (nameWnd_->GetPadding().bottom != 6) nameWnd_->SetPadding(RECT{0, 0, 0, 6});
 }
 

@@ -10,6 +10,7 @@
 #include "video/overlays/dlg_cash_info.h"
 #include <apigate/cash_records.h>
 #include <vexor/directui/container.h>
+#include <vexor/directui/control_wnd.h>
 
 #include <cstring>
 #include "testkit/fake_fixture.h"
@@ -297,6 +298,40 @@ TEST_F(FrontdeskVideoCellTest, ALiveCellsReceiptKeepsItsMarginAtEveryWidth) {
     ASSERT_EQ(cellWidth, width);
     const RECT over = cell->CashPopup()->ScreenRect();
     EXPECT_EQ(over.right - over.left, std::min(450, cellWidth - 50)) << "a cell " << cellWidth << " px wide";
+  }
+}
+
+// The pointer over a live cell shows its one-minute replay bar, centred at
+// the bottom: 6 px above the edge beside the name label where both fit in
+// half the cell, 32 px above it (over the name) in a narrower cell, as in a
+// four-cell page at 1280x800.
+TEST_F(FrontdeskVideoCellTest, TheReplayBarShowsCentredAtTheBottomOfAWideOrNarrowCell) {
+  CVideoWndUI* cell = page_->cell();
+  Live(CellWindow());
+  cell->ShowStream();
+  auto* bar = dynamic_cast<DirectUICore::CControlWndUI*>(cell->FindWindowControl(L"BtnShortcutWnd"));
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    int width;
+    int gap;
+  };
+  for (const Case c : {Case{480, 6}, Case{370, 32}, Case{600, 6}}) {
+    SCOPED_TRACE(c.width);
+    cell->SetFixedWidth(c.width);
+    page_->GetPaintManager().UpdateLayout();
+    vexwin32::headless::PumpUntilIdle();
+    Send(WM_MOUSEMOVE, 0, c.width / 2, 60);
+    Send(WM_MOUSEMOVE, 0, c.width / 2 + 4, 64);
+    vexwin32::headless::PumpUntilIdle();
+    RECT cellRect{}, barRect{};
+    GetWindowRect(CellWindow(), &cellRect);
+    ASSERT_EQ(cellRect.right - cellRect.left, c.width);
+    ASSERT_TRUE(IsWindowVisible(bar->GetHWND()));
+    GetWindowRect(bar->GetHWND(), &barRect);
+    EXPECT_EQ(barRect.bottom - barRect.top, 26);
+    EXPECT_EQ(barRect.right - barRect.left, 190);
+    EXPECT_EQ(cellRect.bottom - barRect.bottom, c.gap);
+    EXPECT_EQ((barRect.left - cellRect.left) - (cellRect.right - barRect.right), c.width % 2) << "centred";
   }
 }
 
