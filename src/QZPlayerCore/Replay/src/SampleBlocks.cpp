@@ -105,9 +105,9 @@ SampleBlocks::Slot* SampleBlocks::PlaceAlone(size_t bytes) {
   return slot;
 }
 
-// A block this large is mapped on its own by the allocator (the client
-// fixes the size from which it does so below a block's), so freeing it
-// hands it back to the system at once.
+// A video block is mapped on its own by the client's allocator (the client
+// fixes the size from which it does so below a video block's), so freeing
+// it hands it back to the system at once.
 bool SampleBlocks::StartBlock() {
   static_assert(sizeof(Block) <= kBlockHead, "the head fits before the first copy");
   Block* next = std::exchange(spare_, nullptr);

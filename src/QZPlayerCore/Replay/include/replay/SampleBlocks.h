@@ -7,9 +7,10 @@
 // Once the last copy in it is released, the block is kept for the next
 // one to be filled (cells opened together fill and empty their blocks in
 // step, and handing each back at once made the process's memory rise and
-// fall by a block a cell), or goes back whole when one is kept already (a
-// block this large is a mapping of its own, unmapped when freed). A copy
-// larger than a quarter of a block is allocated on its own.
+// fall by a block a cell), or goes back whole when one is kept already (in
+// the client a video block is above the size from which the allocator maps
+// a block on its own, so it is unmapped when freed). A copy larger than a
+// quarter of a block is allocated on its own.
 //
 // Not locked: the buffer uses each track's blocks under that track's lock.
 #include <cstddef>
